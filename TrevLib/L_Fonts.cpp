@@ -1,0 +1,4 @@
+#include "TrevLib/L_Fonts.h"
+
+void LI_FONTS_InitSystem() {}
+void LI_FONTS_RemoveSystem() {}

@@ -1,0 +1,37 @@
+// Files and the one path resolver of the game.
+//
+// Names in the game use '\' between folders. The resolver turns a name into a
+// native path: relative names are taken from the home folder (the folder of the
+// executable unless set otherwise), "CD:" stands for the home folder, '\'
+// becomes '/', and each component that exists is matched case-insensitively.
+// Names from outside (data, saved games, INI files, the network) are
+// resolved as untrusted: absolute names, drive letters and ".." are refused.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+enum class Trust { Trusted, Untrusted };
+
+// The executable's full path in game form ('\' separators, e.g. "\opt\game\estatory").
+std::string GetModuleFileName();
+void SetHomeFolder(const std::string& native_folder);
+std::string HomeFolder();  // native, ends in '/'
+
+std::optional<std::string> ResolvePath(std::string_view name, Trust trust = Trust::Trusted);
+// True for an existing file that is not a directory.
+bool FileExists(std::string_view name);
+bool DirectoryExists(std::string_view name);
+// The full path of a name in game form, without touching the file system
+// beyond the home folder ("." and ".." folded).
+std::string GetFullPathName(std::string_view name);
+// Opens a file through the resolver (fopen modes).
+std::FILE* OpenFile(std::string_view name, const char* mode, Trust trust = Trust::Trusted);
+bool CreateFolder(std::string_view name);
+bool DeleteFile(std::string_view name);
+
+}  // namespace plat

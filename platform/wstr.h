@@ -1,0 +1,23 @@
+// 16-bit text: the game's wide strings, and their conversion at the platform boundary.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+std::size_t WStrLen(const char16_t* s);
+// Copies at most size - 1 characters and terminates (size 0 copies nothing);
+// returns the characters copied.
+std::size_t WStrCopy(char16_t* out, std::size_t size, const char16_t* in);
+int WStrCompare(const char16_t* a, const char16_t* b);
+// Case-insensitive for ASCII and Latin-1 letters.
+int WStrCompareNoCase(const char16_t* a, const char16_t* b);
+std::u16string Utf8ToWide(std::string_view utf8);
+std::string WideToUtf8(std::u16string_view wide);
+std::u16string Latin1ToWide(std::string_view text);
+// Characters above 0xFF become '?'.
+std::string WideToLatin1(std::u16string_view wide);
+std::u16string IntToWide(long long value);
+
+}  // namespace plat

@@ -1,0 +1,7 @@
+#pragma once
+#include <string>
+#include <vector>
+
+extern std::vector<std::string> fake_game_calls;
+extern int fake_game_init_result;
+extern int fake_game_tick_result;
