@@ -31,7 +31,3 @@ int LI_ERROR_ShowDialog(const char* text, const char* title);
 int LE_ERROR_Message(const char* text, int level, int fatal,
                      std::source_location where = std::source_location::current());
 [[noreturn]] void LE_ERROR_Fatal(const char* text, std::source_location where = std::source_location::current());
-
-// Called by the box when it closes (the window procedure re-reads activation).
-using LE_ERROR_BoxClosedHook = void (*)();
-extern LE_ERROR_BoxClosedHook error_box_closed_hook;

@@ -1,0 +1,45 @@
+// A backend without a window, sound or user: boxes answer with their default.
+#include <atomic>
+
+#include "platform/backend.h"
+#include "platform/null/null_backend.h"
+
+namespace plat {
+
+namespace {
+std::atomic<bool> fail_create{false};
+std::atomic<int> present_count{0};
+
+class NullBackend final : public detail::WindowBackend {
+ public:
+  void* CreateNative(const std::string&, int, int, int, int) override {
+    if (fail_create) return nullptr;
+    return &token_;
+  }
+  void DestroyNative(void*) override {}
+  void ShowNative(void*) override {}
+  void Pump(void*, std::vector<detail::BackendEvent>&) override {}
+  void WaitForEvents(std::uint32_t) override {}
+  int ShowBox(void*, const BoxRequest& request) override { return request.default_id; }
+  void ShowSystemCursor(bool) override {}
+  bool AltDown() override { return false; }
+  void Beep() override {}
+  bool PresentFrame(void*, const FrameBuffer&) override {
+    ++present_count;
+    return true;
+  }
+
+ private:
+  int token_ = 0;
+};
+}  // namespace
+
+void NullBackendFailCreate(bool fail) { fail_create = fail; }
+int NullBackendPresentCount() { return present_count; }
+
+detail::WindowBackend* detail::NullWindowBackend() {
+  static NullBackend backend;
+  return &backend;
+}
+
+}  // namespace plat

@@ -1,0 +1,251 @@
+// The SDL2 backend: the native window, its events in Windows message form,
+// message boxes and presenting frames.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/backend.h"
+
+namespace plat {
+
+namespace {
+
+// Virtual-key numbers of the keys the game knows or reports.
+constexpr std::uint32_t VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
+                        VK_MENU = 0x12, VK_PAUSE = 0x13, VK_CAPITAL = 0x14, VK_ESCAPE = 0x1B, VK_SPACE = 0x20,
+                        VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25,
+                        VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
+                        VK_NUMPAD0 = 0x60, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D,
+                        VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F, VK_F1 = 0x70, VK_F10 = 0x79, VK_NUMLOCK = 0x90,
+                        VK_SCROLL = 0x91, VK_OEM_1 = 0xBA, VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC,
+                        VK_OEM_MINUS = 0xBD, VK_OEM_PERIOD = 0xBE, VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0,
+                        VK_OEM_4 = 0xDB, VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE;
+
+std::uint32_t VirtualKeyOf(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return 0x41 + (key - SDLK_a);
+  if (key >= SDLK_0 && key <= SDLK_9) return 0x30 + (key - SDLK_0);
+  if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (key - SDLK_KP_1);
+  switch (key) {
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_KP_0: return VK_NUMPAD0;
+    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDLK_KP_PLUS: return VK_ADD;
+    case SDLK_KP_MINUS: return VK_SUBTRACT;
+    case SDLK_KP_PERIOD: return VK_DECIMAL;
+    case SDLK_KP_DIVIDE: return VK_DIVIDE;
+    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDLK_SCROLLLOCK: return VK_SCROLL;
+    case SDLK_SEMICOLON: return VK_OEM_1;
+    case SDLK_EQUALS: return VK_OEM_PLUS;
+    case SDLK_COMMA: return VK_OEM_COMMA;
+    case SDLK_MINUS: return VK_OEM_MINUS;
+    case SDLK_PERIOD: return VK_OEM_PERIOD;
+    case SDLK_SLASH: return VK_OEM_2;
+    case SDLK_BACKQUOTE: return VK_OEM_3;
+    case SDLK_LEFTBRACKET: return VK_OEM_4;
+    case SDLK_BACKSLASH: return VK_OEM_5;
+    case SDLK_RIGHTBRACKET: return VK_OEM_6;
+    case SDLK_QUOTE: return VK_OEM_7;
+    default: return 0;
+  }
+}
+
+LParam ClientPoint(int x, int y) {
+  return MakeLParam(static_cast<std::uint16_t>(std::clamp(x, 0, 0xFFFF)),
+                    static_cast<std::uint16_t>(std::clamp(y, 0, 0xFFFF)));
+}
+
+// Appends the characters of typed text that fit in 8 bits.
+void AppendText(const char* utf8, std::vector<detail::BackendEvent>& out) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+  while (*s) {
+    std::uint32_t c = *s++;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (extra) c &= 0x3F >> extra;
+    for (int i = 0; i < extra && (*s & 0xC0) == 0x80; ++i) c = (c << 6) | (*s++ & 0x3F);
+    if (c <= 0xFF) out.push_back({WM_CHAR, c, 1});
+  }
+}
+
+class SdlBackend final : public detail::WindowBackend {
+ public:
+  void* CreateNative(const std::string& title, int x, int y, int width, int height) override {
+    if (!Start()) return nullptr;
+    SDL_Window* w = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    if (!w) std::fprintf(stderr, "window: %s\n", SDL_GetError());
+    return w;
+  }
+
+  void DestroyNative(void* native) override {
+    if (native) SDL_DestroyWindow(static_cast<SDL_Window*>(native));
+  }
+
+  void ShowNative(void* native) override {
+    if (!native) return;
+    SDL_ShowWindow(static_cast<SDL_Window*>(native));
+    SDL_StartTextInput();
+  }
+
+  void Pump(void* native, std::vector<detail::BackendEvent>& out) override {
+    if (!started_) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Translate(native, e, out);
+  }
+
+  void WaitForEvents(std::uint32_t timeout_ms) override {
+    if (!started_) {
+      SDL_Delay(timeout_ms);
+      return;
+    }
+    // Leaves the event queued: Pump takes it.
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(timeout_ms));
+  }
+
+  int ShowBox(void* native, const BoxRequest& request) override {
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (const auto& b : request.buttons) {
+      SDL_MessageBoxButtonData d{};
+      d.buttonid = b.id;
+      d.text = b.text.c_str();
+      if (b.id == request.default_id) d.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+      buttons.push_back(d);
+    }
+    SDL_MessageBoxData data{};
+    data.flags = SDL_MESSAGEBOX_ERROR;
+    data.window = static_cast<SDL_Window*>(native);
+    data.title = request.title.c_str();
+    data.message = request.text.c_str();
+    data.numbuttons = static_cast<int>(buttons.size());
+    data.buttons = buttons.data();
+    int answer = request.default_id;
+    if (SDL_ShowMessageBox(&data, &answer) != 0 || answer < 0) answer = request.default_id;
+    return answer;
+  }
+
+  void ShowSystemCursor(bool show) override {
+    if (started_) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+  }
+
+  bool AltDown() override { return started_ && (SDL_GetModState() & KMOD_ALT) != 0; }
+
+  void Beep() override { std::fputc('\a', stderr); }
+
+  bool PresentFrame(void* native, const FrameBuffer& frame) override {
+    auto* window = static_cast<SDL_Window*>(native);
+    if (!window) return false;
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (!target) return false;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(frame.pixels, frame.width, frame.height, 16,
+                                                             frame.pitch, SDL_PIXELFORMAT_RGB565);
+    if (!source) return false;
+    bool ok = (target->w == frame.width && target->h == frame.height)
+                  ? SDL_BlitSurface(source, nullptr, target, nullptr) == 0
+                  : SDL_BlitScaled(source, nullptr, target, nullptr) == 0;
+    SDL_FreeSurface(source);
+    return ok && SDL_UpdateWindowSurface(window) == 0;
+  }
+
+  ~SdlBackend() override {
+    if (started_) SDL_Quit();
+  }
+
+ private:
+  bool Start() {
+    if (started_) return true;
+    // The stop signals are the platform's own.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      std::fprintf(stderr, "video: %s\n", SDL_GetError());
+      return false;
+    }
+    started_ = true;
+    return true;
+  }
+
+  void Translate(void* native, const SDL_Event& e, std::vector<detail::BackendEvent>& out) {
+    switch (e.type) {
+      case SDL_QUIT:
+        // One close request per close: the window's own close event is not mapped.
+        out.push_back({WM_SYSCOMMAND, SC_CLOSE, 0});
+        break;
+      case SDL_WINDOWEVENT:
+        if (native && e.window.windowID != SDL_GetWindowID(static_cast<SDL_Window*>(native))) break;
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({WM_ACTIVATEAPP, 1, 0}); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({WM_ACTIVATEAPP, 0, 0}); break;
+          case SDL_WINDOWEVENT_EXPOSED: out.push_back({WM_PAINT, 0, 0}); break;
+          case SDL_WINDOWEVENT_MOVED: out.push_back({WM_MOVE, 0, ClientPoint(e.window.data1, e.window.data2)}); break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            out.push_back({WM_SIZE, 0, ClientPoint(e.window.data1, e.window.data2)});
+            break;
+          default: break;
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        std::uint32_t vk = VirtualKeyOf(e.key.keysym.sym);
+        if (vk == 0) vk = 0xFF;  // a key without a virtual-key number
+        bool down = e.type == SDL_KEYDOWN;
+        bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        bool system = alt || vk == VK_MENU || vk == VK_F10;
+        LParam lp = 1 | (static_cast<LParam>(e.key.keysym.scancode & 0xFF) << 16);
+        if (alt) lp |= 1 << 29;
+        if (!down || e.key.repeat) lp |= 1 << 30;
+        if (!down) lp |= static_cast<LParam>(1) << 31;
+        std::uint32_t message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+        out.push_back({message, vk, lp});
+        break;
+      }
+      case SDL_TEXTINPUT:
+        if (!(SDL_GetModState() & KMOD_ALT)) AppendText(e.text.text, out);
+        break;
+      case SDL_MOUSEMOTION:
+        out.push_back({WM_MOUSEMOVE, 0, ClientPoint(e.motion.x, e.motion.y)});
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        std::uint32_t message = 0;
+        if (e.button.button == SDL_BUTTON_LEFT) message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        if (e.button.button == SDL_BUTTON_RIGHT) message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        if (e.button.button == SDL_BUTTON_MIDDLE) message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+        if (message) out.push_back({message, 0, ClientPoint(e.button.x, e.button.y)});
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  bool started_ = false;
+};
+
+}  // namespace
+
+detail::WindowBackend* detail::SdlWindowBackend() {
+  static SdlBackend backend;
+  return &backend;
+}
+
+}  // namespace plat
