@@ -1,0 +1,72 @@
+// The screen: the display set up through the 3D layer, the render surface
+// that all drawing goes to, and presenting it when part of it changed.
+#include "TrevLib/L_Grafix.h"
+
+#include "PC3D/PC3D.h"
+#include "TrevLib/L_Error.h"
+#include "TrevLib/L_Main.h"
+
+int grafix_screen_depth = 0;
+int grafix_render_width = 0;
+int grafix_render_height = 0;
+plat::Rect grafix_virtual_screen_rect;
+plat::FrameBuffer grafix_render_surface;
+int grafix_frame_invalid = 0;
+
+namespace {
+// The window class's background: the stock gray brush.
+constexpr std::uint16_t kGray565 = (16 << 11) | (32 << 5) | 16;
+
+void LI_GRAFIX_Clear(plat::FrameBuffer& frame, std::uint16_t colour) {
+  for (int y = 0; y < frame.height; ++y) {
+    auto* row = reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(frame.pixels) +
+                                                 static_cast<std::size_t>(y) * frame.pitch);
+    for (int x = 0; x < frame.width; ++x) row[x] = colour;
+  }
+}
+}  // namespace
+
+int LE_GRAFIX_InitSystem(int width, int height, int, int, int depth_code, int, int fatal_on_failure,
+                         int window_mode) {
+  if (!PC3DInitialise(main_window, width, height, depth_code * 8, 1, 0, window_mode)) {
+    if (fatal_on_failure) LE_ERROR_Fatal("LE_GRAFIX_InitSystem: Unable to create the 3D DirectDraw stuff.");
+    return 0;
+  }
+  grafix_render_surface = *PC3DGetRenderSurface();
+  grafix_screen_depth = depth_code * 8;
+  grafix_render_width = grafix_render_surface.width;
+  grafix_render_height = grafix_render_surface.height;
+  grafix_virtual_screen_rect = plat::Rect{0, 0, grafix_render_width, grafix_render_height};
+  LI_GRAFIX_Clear(grafix_render_surface, kGray565);
+  grafix_frame_invalid = 1;
+  return 1;
+}
+
+void LI_GRAFIX_RemoveSystem() {
+  PC3DShutDown();
+  grafix_render_surface = plat::FrameBuffer{};
+  grafix_render_width = grafix_render_height = 0;
+  grafix_frame_invalid = 0;
+}
+
+void LE_GRAFIX_InvalidateRect(const plat::Rect*) {
+  if (grafix_render_surface.pixels) grafix_frame_invalid = 1;
+}
+
+void LE_GRAFIX_WindowToScreenPoint(plat::Point* point) {
+  const int w = grafix_window_rect.right - grafix_window_rect.left;
+  const int h = grafix_window_rect.bottom - grafix_window_rect.top;
+  if (w <= 0 || h <= 0) {
+    *point = plat::Point{0, 0};
+    return;
+  }
+  const int vw = grafix_virtual_screen_rect.right - grafix_virtual_screen_rect.left;
+  const int vh = grafix_virtual_screen_rect.bottom - grafix_virtual_screen_rect.top;
+  point->x = grafix_virtual_screen_rect.left + (point->x - grafix_window_rect.left) * vw / w;
+  point->y = grafix_virtual_screen_rect.top + (point->y - grafix_window_rect.top) * vh / h;
+}
+
+void LE_GRAFIX_Present() {
+  if (!grafix_frame_invalid || !pGlobalData) return;
+  if (pGlobalData->Present()) grafix_frame_invalid = 0;
+}
