@@ -48,8 +48,10 @@ detail::WindowBackend* Impl() {
   return State().backend == Backend::Sdl ? detail::SdlWindowBackend() : detail::NullWindowBackend();
 }
 
+// Keys and mouse; typed characters are kept.
 bool IsInputMessage(std::uint32_t message) {
-  return (message >= WM_KEYDOWN && message <= WM_SYSCHAR) || (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK);
+  return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP ||
+         (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK);
 }
 
 WindowRec* MainWindow() {

@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev zlib1g-dev libfreetype-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   espeak-ng libespeak-ng-dev sox
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils python3 python3-xlib
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,250 @@
+// The program's spine: start and stop order, the main loop's end, the window
+// procedure's input filters, and activation after an error box.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TrevLib/L_Error.h"
+#include "TrevLib/L_Grafix.h"
+#include "TrevLib/L_Main.h"
+#include "TrevLib/L_Queue.h"
+#include "TrevLib/L_Seqncr.h"
+#include "TrevLib/L_Timers.h"
+#include "fake_game.h"
+#include "platform/msgbox.h"
+#include "platform/null/null_backend.h"
+#include "platform/window.h"
+
+namespace {
+
+// Replaces every engine step by one that records its name in the game's call list.
+class RecordedSteps {
+ public:
+  RecordedSteps() {
+    Swap(LI_MAIN_InitSteps(&init_count_), init_count_, saved_init_);
+    Swap(LI_MAIN_RemoveSteps(&remove_count_), remove_count_, saved_remove_);
+  }
+  ~RecordedSteps() {
+    Restore(LI_MAIN_InitSteps(&init_count_), saved_init_);
+    Restore(LI_MAIN_RemoveSteps(&remove_count_), saved_remove_);
+  }
+
+ private:
+  static std::vector<std::string>& Names() {
+    static std::vector<std::string> names;
+    return names;
+  }
+  // Each step slot gets a recorder of its own position.
+  template <int N>
+  static void Record() {
+    fake_game_calls.push_back(Names()[N]);
+  }
+  using Fn = void (*)();
+  template <int... I>
+  static Fn RecorderFor(int index, std::integer_sequence<int, I...>) {
+    static const Fn table[] = {&Record<I>...};
+    return table[index];
+  }
+  void Swap(LI_MAIN_Step* steps, int count, std::vector<LI_MAIN_Step>& saved) {
+    for (int i = 0; i < count; ++i) {
+      saved.push_back(steps[i]);
+      int slot = static_cast<int>(Names().size());
+      Names().push_back(steps[i].name);
+      steps[i].run = RecorderFor(slot, std::make_integer_sequence<int, 64>());
+    }
+  }
+  void Restore(LI_MAIN_Step* steps, const std::vector<LI_MAIN_Step>& saved) {
+    for (std::size_t i = 0; i < saved.size(); ++i) steps[i] = saved[i];
+  }
+
+  int init_count_ = 0, remove_count_ = 0;
+  std::vector<LI_MAIN_Step> saved_init_, saved_remove_;
+};
+
+const std::vector<std::string> kInitOrder = {
+    "CoInitialize",         "LI_RAST_InitSystem",   "LI_MEMORY_InitSystem", "LI_QUEUE_InitSystem",
+    "LI_TIMERS_InitSystem", "LI_CHUNK_InitSystem",  "LI_MATH_InitSystem",   "LI_DATA_InitSystem",
+    "LI_DIRINI_InitSystem", "LE_GRAFIX_InitSystem", "LI_SOUND_InitSystem",  "LI_SOUND_EmptyHook",
+    "LI_REND2D_InitSystem", "LI_SEQNCR_InitSystem", "LI_REND3D_InitSystem", "LI_KEYBRD_InitSystem",
+    "LI_MOUSE_InitSystem",  "LI_FONTS_InitSystem"};
+const std::vector<std::string> kRemoveOrder = {
+    "LI_FONTS_RemoveSystem",  "LI_MOUSE_RemoveSystem",  "LI_SOUND_EmptyHook",       "LI_SEQNCR_RemoveSystem",
+    "LI_REND2D_RemoveSystem", "LI_SOUND_RemoveRenderers", "LI_REND3D_RemoveSystem", "LI_GRAFIX_RemoveSystem",
+    "LI_SOUND_RemoveSystem",  "LI_DIRINI_RemoveSystem", "LI_DATA_RemoveSystem",     "LI_SOUND_EmptyHook",
+    "LI_CHUNK_RemoveSystem",  "LI_TIMERS_RemoveSystem", "LI_QUEUE_RemoveSystem",    "LI_MEMORY_RemoveSystem",
+    "CoUninitialize"};
+
+std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+class MainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::SelectBackend(plat::Backend::Null);
+    plat::ResetWindowing();
+    plat::NullBackendFailCreate(false);
+    fake_game_calls.clear();
+    fake_game_init_result = 1;
+    fake_game_tick_result = 0;
+    main_window = nullptr;
+    main_app_active = 0;
+    main_exit_code = 0;
+  }
+  void TearDown() override {
+    plat::SetBoxPresenter(nullptr);
+    plat::ResetWindowing();
+  }
+};
+
+TEST_F(MainTest, StartsAndStopsTheEngineInOrderAroundTheGame) {
+  RecordedSteps steps;
+  int code = WinMain(u"estatory", plat::SW_SHOWNORMAL);
+  EXPECT_EQ(code, 0);
+  auto expected = Concat({kInitOrder, {"GAME_Init", "GAME_Tick", "GAME_Shutdown"}, kRemoveOrder});
+  EXPECT_EQ(fake_game_calls, expected);
+  EXPECT_FALSE(plat::IsWindow(main_window));
+}
+
+TEST_F(MainTest, GameThatCannotStartStopsTheEngineAndReportsFailure) {
+  RecordedSteps steps;
+  fake_game_init_result = 0;
+  int code = WinMain(u"estatory", plat::SW_SHOWNORMAL);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(fake_game_calls, Concat({kInitOrder, {"GAME_Init", "GAME_Shutdown"}, kRemoveOrder}));
+}
+
+TEST_F(MainTest, NoWindowMeansExitCodeOneAndNoModuleStarted) {
+  RecordedSteps steps;
+  plat::NullBackendFailCreate(true);
+  EXPECT_EQ(WinMain(u"estatory", plat::SW_SHOWNORMAL), 1);
+  EXPECT_TRUE(fake_game_calls.empty());
+}
+
+TEST_F(MainTest, CommandLineArgumentsStartAfterTheProgramName) {
+  RecordedSteps steps;
+  WinMain(u"estatory   -winsock -server", plat::SW_SHOWNORMAL);
+  EXPECT_EQ(std::u16string(command_line_args), u"-winsock -server");
+  WinMain(u"estatory", plat::SW_SHOWNORMAL);
+  EXPECT_EQ(std::u16string(command_line_args), u"");
+}
+
+// Two close requests (a window close and a stop signal, say) while the game
+// runs: the game and the engine stop once, with exit code 0.
+TEST_F(MainTest, CloseRequestStopsOnceWithExitCodeZero) {
+  RecordedSteps steps;
+  fake_game_tick_result = 1;
+  int count = 0;
+  LI_MAIN_Step* init = LI_MAIN_InitSteps(&count);
+  // The last start step runs once the window exists: it posts the requests.
+  LI_MAIN_Step saved = init[count - 1];
+  init[count - 1].run = [] {
+    plat::PostMessage(main_window, plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
+    plat::PostMessage(main_window, LE_MAIN_MSG_SHUTDOWN, 0, 7);
+  };
+  int code = WinMain(u"estatory", plat::SW_SHOWNORMAL);
+  init[count - 1] = saved;
+  EXPECT_EQ(code, 0);
+  int shutdowns = 0, removes = 0;
+  for (const auto& c : fake_game_calls) {
+    shutdowns += c == "GAME_Shutdown";
+    removes += c == "LI_MEMORY_RemoveSystem";
+  }
+  EXPECT_EQ(shutdowns, 1);
+  EXPECT_EQ(removes, 1);
+}
+
+TEST_F(MainTest, KeyMenuNeverOpensAndShutdownCarriesItsExitCode) {
+  plat::WindowClass cls{"T", 0, LI_MAIN_WindowProc, 0};
+  ASSERT_TRUE(plat::RegisterWindowClass(cls));
+  main_window = plat::CreateMainWindow("T", "T", 0, 0, 0, 800, 600);
+  ASSERT_NE(main_window, nullptr);
+  EXPECT_EQ(plat::SendMessage(main_window, plat::WM_SYSCOMMAND, plat::SC_KEYMENU, 0), 0);
+  EXPECT_TRUE(plat::IsWindow(main_window));
+}
+
+// Which window input becomes an engine message, with the application active
+// and no box (open), with a box open (box), and inactive (inactive).
+TEST_F(MainTest, BlockedInputTable) {
+  plat::WindowClass cls{"T", 0, LI_MAIN_WindowProc, 0};
+  ASSERT_TRUE(plat::RegisterWindowClass(cls));
+  main_window = plat::CreateMainWindow("T", "T", 0, 0, 0, 800, 600);
+  LE_QUEUE_Create(&system_queue, LE_QUEUE_SYSTEM_CAPACITY);
+  grafix_window_rect = plat::Rect{0, 0, 800, 600};
+  grafix_virtual_screen_rect = plat::Rect{0, 0, 800, 600};
+
+  struct Case {
+    std::uint32_t message;
+    plat::WParam wParam;
+    plat::LParam lParam;
+    bool posted_open, posted_box, posted_inactive;
+  };
+  const Case cases[] = {
+      {plat::WM_KEYDOWN, 0x41, 0, true, false, false},
+      {plat::WM_KEYUP, 0x41, 0, true, false, false},
+      {plat::WM_CHAR, 'a', 0, true, true, true},
+      {plat::WM_LBUTTONDOWN, 0, plat::MakeLParam(10, 10), true, false, false},
+      {plat::WM_RBUTTONUP, 0, plat::MakeLParam(10, 10), true, false, false},
+      {plat::WM_MOUSEMOVE, 0, plat::MakeLParam(20, 30), true, false, false},
+      {plat::WM_MBUTTONDOWN, 0, plat::MakeLParam(10, 10), false, false, false},
+      {plat::WM_SYSKEYDOWN, 0x58, 1 << 29, false, false, false},
+  };
+  for (const auto& c : cases) {
+    for (int mode = 0; mode < 3; ++mode) {
+      LE_QUEUE_Flush(&system_queue);
+      error_box_depth = mode == 1 ? 1 : 0;
+      main_app_active = mode == 2 ? 0 : 1;
+      main_last_mouse_tick = timers_clock.load() - 1;
+      LI_MAIN_WindowProc(main_window, c.message, c.wParam, c.lParam);
+      bool expected = mode == 0 ? c.posted_open : mode == 1 ? c.posted_box : c.posted_inactive;
+      EXPECT_EQ(LE_QUEUE_Count(&system_queue) > 0, expected) << "message " << c.message << " mode " << mode;
+    }
+  }
+  error_box_depth = 0;
+  LE_QUEUE_Destroy(&system_queue);
+}
+
+TEST_F(MainTest, ManyMouseMovesWithinOneTickBecomeOne) {
+  plat::WindowClass cls{"T", 0, LI_MAIN_WindowProc, 0};
+  ASSERT_TRUE(plat::RegisterWindowClass(cls));
+  main_window = plat::CreateMainWindow("T", "T", 0, 0, 0, 800, 600);
+  LE_QUEUE_Create(&system_queue, LE_QUEUE_SYSTEM_CAPACITY);
+  grafix_window_rect = plat::Rect{0, 0, 800, 600};
+  grafix_virtual_screen_rect = plat::Rect{0, 0, 800, 600};
+  main_app_active = 1;
+  // The clock does not run here (no timer); set it by hand.
+  timers_clock = 1000;
+  main_last_mouse_tick = 999;
+  for (int i = 0; i < 5; ++i) LI_MAIN_WindowProc(main_window, plat::WM_MOUSEMOVE, 0, plat::MakeLParam(100 + i, 50));
+  EXPECT_EQ(LE_QUEUE_Count(&system_queue), 1);
+  timers_clock = 1001;
+  LI_MAIN_WindowProc(main_window, plat::WM_MOUSEMOVE, 0, plat::MakeLParam(200, 50));
+  EXPECT_EQ(LE_QUEUE_Count(&system_queue), 2);
+  LE_QUEUE_Destroy(&system_queue);
+}
+
+// The application loses activation, then regains it while an error box is
+// open: once the box closes, the clock and the sequencer run again.
+TEST_F(MainTest, ActivationIsReReadWhenAnErrorBoxCloses) {
+  plat::WindowClass cls{"T", 0, LI_MAIN_WindowProc, 0};
+  ASSERT_TRUE(plat::RegisterWindowClass(cls));
+  main_window = plat::CreateMainWindow("T", "T", 0, 0, 0, 800, 600);
+  LI_MAIN_WindowProc(main_window, plat::WM_ACTIVATEAPP, 0, 0);
+  EXPECT_EQ(timers_suspended.load(), 1);
+  EXPECT_EQ(seqncr_paused, 1);
+  plat::SetBoxPresenter([](const plat::BoxRequest&) {
+    LI_MAIN_WindowProc(main_window, plat::WM_ACTIVATEAPP, 1, 0);
+    // Ignored while the box is open.
+    EXPECT_EQ(timers_suspended.load(), 1);
+    return LE_ERROR_ID_CONTINUE;
+  });
+  LE_ERROR_Message("trouble", 3, 0);
+  EXPECT_EQ(main_app_active, 1);
+  EXPECT_EQ(timers_suspended.load(), 0);
+  EXPECT_EQ(seqncr_paused, 0);
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Under an X server: the game opens one 800 x 600 window titled "Estatory",
+and the window's close request ends it with exit code 0."""
+import os
+import subprocess
+import sys
+import time
+
+from Xlib import X, display, protocol
+
+game = sys.argv[1]
+proc = subprocess.Popen([game], env=dict(os.environ, SDL_AUDIODRIVER="dummy"), cwd=os.path.dirname(game))
+d = display.Display()
+root = d.screen().root
+WM_PROTOCOLS = d.intern_atom("WM_PROTOCOLS")
+WM_DELETE = d.intern_atom("WM_DELETE_WINDOW")
+
+def find(win):
+    try:
+        if win.get_wm_name() == "Estatory" and win.get_attributes().map_state == X.IsViewable:
+            return win
+        for child in win.query_tree().children:
+            found = find(child)
+            if found:
+                return found
+    except Exception:
+        pass
+    return None
+
+window = None
+deadline = time.monotonic() + 20
+while window is None and time.monotonic() < deadline and proc.poll() is None:
+    window = find(root)
+    if window is None:
+        time.sleep(0.2)
+if window is None:
+    proc.kill()
+    sys.exit("no window titled Estatory appeared")
+geometry = window.get_geometry()
+print(f"window {geometry.width} x {geometry.height} at {geometry.x},{geometry.y}")
+assert (geometry.width, geometry.height) == (800, 600)
+
+time.sleep(0.5)
+event = protocol.event.ClientMessage(window=window, client_type=WM_PROTOCOLS,
+                                     data=(32, [WM_DELETE, X.CurrentTime, 0, 0, 0]))
+window.send_event(event, event_mask=X.NoEventMask)
+d.flush()
+try:
+    code = proc.wait(timeout=20)
+except subprocess.TimeoutExpired:
+    proc.kill()
+    sys.exit("the game did not stop on the window's close request")
+print(f"exit code {code}")
+assert code == 0
+print("1 passed, 0 failed")
