@@ -124,10 +124,14 @@ class SdlBackend final : public detail::WindowBackend {
 
   int ShowBox(void* native, const BoxRequest& request) override {
     std::vector<SDL_MessageBoxButtonData> buttons;
-    for (const auto& b : request.buttons) {
+    std::vector<std::string> labels;
+    labels.reserve(request.buttons.size());
+    for (const auto& b : request.buttons) labels.push_back(Label(b.text));
+    for (std::size_t i = 0; i < request.buttons.size(); ++i) {
+      const auto& b = request.buttons[i];
       SDL_MessageBoxButtonData d{};
       d.buttonid = b.id;
-      d.text = b.text.c_str();
+      d.text = labels[i].c_str();
       if (b.id == request.default_id) d.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
       buttons.push_back(d);
     }
@@ -171,6 +175,16 @@ class SdlBackend final : public detail::WindowBackend {
   }
 
  private:
+  // A button label without its mnemonic marks ("&&" stands for "&").
+  static std::string Label(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '&' && i + 1 < text.size()) ++i;
+      out += text[i];
+    }
+    return out;
+  }
+
   bool Start() {
     if (started_) return true;
     // The stop signals are the platform's own.
