@@ -6,6 +6,7 @@
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Input.h"
 #include "TrevLib/L_Main.h"
+#include "TrevLib/L_Memory.h"
 #include "TrevLib/L_Queue.h"
 #include "platform/window.h"
 
@@ -15,6 +16,7 @@ class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::SelectBackend(plat::Backend::Null);
+    LI_MEMORY_InitSystem();
     LE_QUEUE_Create(&system_queue, LE_QUEUE_SYSTEM_CAPACITY);
     LI_KEYBRD_InitSystem();
     LI_MOUSE_InitSystem();
@@ -24,6 +26,7 @@ class InputTest : public ::testing::Test {
   void TearDown() override {
     LI_MOUSE_RemoveSystem();
     LE_QUEUE_Destroy(&system_queue);
+    LI_MEMORY_RemoveSystem();
   }
   std::vector<LE_QUEUE_MessageRecord> Taken() {
     std::vector<LE_QUEUE_MessageRecord> all;

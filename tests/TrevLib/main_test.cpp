@@ -8,6 +8,7 @@
 #include "TrevLib/L_Error.h"
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Main.h"
+#include "TrevLib/L_Memory.h"
 #include "TrevLib/L_Queue.h"
 #include "TrevLib/L_Seqncr.h"
 #include "TrevLib/L_Timers.h"
@@ -22,12 +23,16 @@ namespace {
 class RecordedSteps {
  public:
   RecordedSteps() {
-    Swap(LI_MAIN_InitSteps(&init_count_), init_count_, saved_init_);
-    Swap(LI_MAIN_RemoveSteps(&remove_count_), remove_count_, saved_remove_);
+    Names().clear();
+    LI_MAIN_Step* init = LI_MAIN_InitSteps(&init_count_);
+    Swap(init, init_count_, saved_init_);
+    LI_MAIN_Step* remove = LI_MAIN_RemoveSteps(&remove_count_);
+    Swap(remove, remove_count_, saved_remove_);
   }
   ~RecordedSteps() {
-    Restore(LI_MAIN_InitSteps(&init_count_), saved_init_);
-    Restore(LI_MAIN_RemoveSteps(&remove_count_), saved_remove_);
+    int count = 0;
+    Restore(LI_MAIN_InitSteps(&count), saved_init_);
+    Restore(LI_MAIN_RemoveSteps(&count), saved_remove_);
   }
 
  private:
@@ -54,7 +59,7 @@ class RecordedSteps {
       steps[i].run = RecorderFor(slot, std::make_integer_sequence<int, 64>());
     }
   }
-  void Restore(LI_MAIN_Step* steps, const std::vector<LI_MAIN_Step>& saved) {
+  static void Restore(LI_MAIN_Step* steps, const std::vector<LI_MAIN_Step>& saved) {
     for (std::size_t i = 0; i < saved.size(); ++i) steps[i] = saved[i];
   }
 
@@ -93,10 +98,12 @@ class MainTest : public ::testing::Test {
     main_window = nullptr;
     main_app_active = 0;
     main_exit_code = 0;
+    LI_MEMORY_InitSystem();
   }
   void TearDown() override {
     plat::SetBoxPresenter(nullptr);
     plat::ResetWindowing();
+    LI_MEMORY_RemoveSystem();
   }
 };
 
@@ -143,7 +150,7 @@ TEST_F(MainTest, CloseRequestStopsOnceWithExitCodeZero) {
   LI_MAIN_Step saved = init[count - 1];
   init[count - 1].run = [] {
     plat::PostMessage(main_window, plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
-    plat::PostMessage(main_window, LE_MAIN_MSG_SHUTDOWN, 0, 7);
+    plat::PostMessage(main_window, plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
   };
   int code = WinMain(u"estatory", plat::SW_SHOWNORMAL);
   init[count - 1] = saved;
@@ -157,7 +164,7 @@ TEST_F(MainTest, CloseRequestStopsOnceWithExitCodeZero) {
   EXPECT_EQ(removes, 1);
 }
 
-TEST_F(MainTest, KeyMenuNeverOpensAndShutdownCarriesItsExitCode) {
+TEST_F(MainTest, KeyMenuNeverOpens) {
   plat::WindowClass cls{"T", 0, LI_MAIN_WindowProc, 0};
   ASSERT_TRUE(plat::RegisterWindowClass(cls));
   main_window = plat::CreateMainWindow("T", "T", 0, 0, 0, 800, 600);

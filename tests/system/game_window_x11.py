@@ -9,7 +9,7 @@ import time
 from Xlib import X, display, protocol
 
 game = sys.argv[1]
-proc = subprocess.Popen([game], env=dict(os.environ, SDL_AUDIODRIVER="dummy"), cwd=os.path.dirname(game))
+proc = subprocess.Popen([game], env=dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy"), cwd=os.path.dirname(game))
 d = display.Display()
 root = d.screen().root
 WM_PROTOCOLS = d.intern_atom("WM_PROTOCOLS")
@@ -34,6 +34,8 @@ while window is None and time.monotonic() < deadline and proc.poll() is None:
     if window is None:
         time.sleep(0.2)
 if window is None:
+    if proc.poll() is not None:
+        sys.exit(f"the game ended with {proc.returncode} before its window appeared")
     proc.kill()
     sys.exit("no window titled Estatory appeared")
 geometry = window.get_geometry()
