@@ -20,4 +20,7 @@ std::u16string Latin1ToWide(std::string_view text);
 std::string WideToLatin1(std::u16string_view wide);
 std::u16string IntToWide(long long value);
 
+// Narrow names (files, INI sections and keys) compared regardless of ASCII letter case.
+bool EqualNoCaseAscii(std::string_view a, std::string_view b);
+
 }  // namespace plat
