@@ -5,7 +5,8 @@
 // executable unless set otherwise), "CD:" stands for the home folder, '\'
 // becomes '/', and each component that exists is matched case-insensitively.
 // Names from outside (data, saved games, INI files, the network) are
-// resolved as untrusted: absolute names, drive letters and ".." are refused.
+// resolved as untrusted: absolute names and ".." are refused. Drive letters
+// ("C:") have no meaning here and are refused in every name.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -27,11 +28,13 @@ std::optional<std::string> ResolvePath(std::string_view name, Trust trust = Trus
 bool FileExists(std::string_view name);
 bool DirectoryExists(std::string_view name);
 // The full path of a name in game form, without touching the file system
-// beyond the home folder ("." and ".." folded).
+// beyond the home folder ("." and ".." folded); empty for a drive letter.
 std::string GetFullPathName(std::string_view name);
 // Opens a file through the resolver (fopen modes).
 std::FILE* OpenFile(std::string_view name, const char* mode, Trust trust = Trust::Trusted);
+// False when the folder exists already or cannot be made.
 bool CreateFolder(std::string_view name);
+// Deletes a file (never a folder).
 bool DeleteFile(std::string_view name);
 
 }  // namespace plat

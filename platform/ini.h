@@ -5,12 +5,25 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
+// The text engine behind the file functions, over a file's contents. Lines
+// end in CRLF or LF; lines starting with ';' are comments.
+// The value of key in section (the first match), or nullopt when missing.
+std::optional<std::string> IniLookup(std::string_view text, std::string_view section, std::string_view key);
+// The text after the write (a null value deletes the key, a null key the
+// section); every other line is kept byte for byte. nullopt when the write is
+// refused: no section, a line break in a name or value, a key holding '=' or
+// starting with ';' or '['.
+std::optional<std::string> IniEdit(std::string_view text, const char* section, const char* key, const char* value);
+
 // Copies the value (or the default) into out, truncated to size - 1
-// characters and terminated; returns the characters copied.
+// characters and terminated; returns the characters copied. A null section
+// or key reads as the default.
 std::uint32_t GetPrivateProfileString(const char* section, const char* key, const char* default_value,
                                       char* out, std::uint32_t size, const std::string& file);
 std::string GetProfileString(const std::string& file, const std::string& section, const std::string& key,
@@ -20,7 +33,8 @@ std::string GetProfileString(const std::string& file, const std::string& section
 std::uint32_t GetPrivateProfileInt(const char* section, const char* key, std::uint32_t default_value,
                                    const std::string& file);
 // Writes a value; a null value deletes the key, a null key deletes the
-// section. Creates the file when needed. False when the file cannot be written.
+// section. Creates the file when needed. False when the file cannot be written
+// or IniEdit refuses the write.
 bool WritePrivateProfileString(const char* section, const char* key, const char* value, const std::string& file);
 
 }  // namespace plat

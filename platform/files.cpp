@@ -1,0 +1,218 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "platform/wstr.h"
+
+namespace plat {
+
+namespace {
+
+std::mutex home_mutex;
+std::string home_folder;  // native, ends in '/'; empty until first asked for
+bool home_set = false;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string ToGameForm(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+std::string ExecutablePath() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(n));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string WithTrailingSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// A name split into the base it is taken from and its components.
+struct SplitName {
+  bool from_root = false;  // else from the home folder
+  std::vector<std::string_view> components;
+  bool trailing_separator = false;
+};
+
+// "CD:" (any letter case) with one optional separator after it.
+bool StripMediaPrefix(std::string_view& name) {
+  if (name.size() < 3 || !EqualNoCaseAscii(name.substr(0, 3), "CD:")) return false;
+  name.remove_prefix(3);
+  if (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
+  return true;
+}
+
+bool HasDriveLetter(std::string_view name) {
+  return name.size() >= 2 && name[1] == ':' &&
+         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+// Empty components and "." are dropped; ".." is kept for the caller to judge.
+std::optional<SplitName> Split(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return std::nullopt;
+  SplitName split;
+  if (!StripMediaPrefix(name)) {
+    if (HasDriveLetter(name)) return std::nullopt;
+    split.from_root = !name.empty() && IsSeparator(name.front());
+  }
+  split.trailing_separator = !name.empty() && IsSeparator(name.back());
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = start;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    std::string_view part = name.substr(start, end - start);
+    if (!part.empty() && part != ".") split.components.push_back(part);
+    start = end + 1;
+  }
+  return split;
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of folder whose name equals part regardless of letter case; the
+// first in byte order when several do.
+std::optional<std::string> FindNoCase(const std::string& folder, std::string_view part) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::string> best;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view entry_name(entry->d_name);
+    if (EqualNoCaseAscii(entry_name, part) && (!best || entry_name < *best)) best = std::string(entry_name);
+  }
+  closedir(dir);
+  return best;
+}
+
+}  // namespace
+
+std::string GetModuleFileName() { return ToGameForm(ExecutablePath()); }
+
+void SetHomeFolder(const std::string& native_folder) {
+  std::lock_guard lock(home_mutex);
+  if (native_folder.empty()) {
+    home_set = false;
+    home_folder.clear();
+    return;
+  }
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(native_folder, error);
+  home_folder = WithTrailingSlash(error ? native_folder : absolute.string());
+  home_set = true;
+}
+
+std::string HomeFolder() {
+  std::lock_guard lock(home_mutex);
+  if (!home_set) {
+    std::string exe = ExecutablePath();
+    std::size_t slash = exe.rfind('/');
+    home_folder = slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
+    home_set = !home_folder.empty();
+  }
+  return home_folder;
+}
+
+std::optional<std::string> ResolvePath(std::string_view name, Trust trust) {
+  std::optional<SplitName> split = Split(name);
+  if (!split) return std::nullopt;
+  if (trust == Trust::Untrusted) {
+    if (split->from_root) return std::nullopt;
+    for (std::string_view part : split->components)
+      if (part == "..") return std::nullopt;
+  }
+  std::string path = split->from_root ? std::string("/") : HomeFolder();
+  bool matching = true;  // false once a component does not exist
+  for (std::size_t i = 0; i < split->components.size(); ++i) {
+    std::string_view part = split->components[i];
+    if (i > 0) path += '/';
+    if (matching && part != "..") {
+      std::string exact = path + std::string(part);
+      if (EntryExists(exact)) {
+        path = std::move(exact);
+        continue;
+      }
+      if (std::optional<std::string> found = FindNoCase(path, part)) {
+        path += *found;
+        continue;
+      }
+      matching = false;
+    }
+    path += part;
+  }
+  return path;
+}
+
+bool FileExists(std::string_view name) {
+  std::optional<std::string> path = ResolvePath(name);
+  struct stat st;
+  return path && stat(path->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(std::string_view name) {
+  std::optional<std::string> path = ResolvePath(name);
+  struct stat st;
+  return path && stat(path->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string GetFullPathName(std::string_view name) {
+  std::optional<SplitName> split = Split(name);
+  if (!split) return {};
+  std::vector<std::string_view> folded;
+  std::string home;
+  if (!split->from_root) {
+    home = HomeFolder();
+    std::optional<SplitName> home_split = Split(home);
+    if (home_split)
+      for (std::string_view part : home_split->components) folded.push_back(part);
+  }
+  for (std::string_view part : split->components) {
+    if (part == "..") {
+      if (!folded.empty()) folded.pop_back();
+    } else {
+      folded.push_back(part);
+    }
+  }
+  std::string out;
+  for (std::string_view part : folded) {
+    out += '\\';
+    out += part;
+  }
+  if (out.empty() || split->trailing_separator || split->components.empty()) out += '\\';
+  return out;
+}
+
+std::FILE* OpenFile(std::string_view name, const char* mode, Trust trust) {
+  std::optional<std::string> path = ResolvePath(name, trust);
+  if (!path || !mode) return nullptr;
+  return std::fopen(path->c_str(), mode);
+}
+
+bool CreateFolder(std::string_view name) {
+  std::optional<std::string> path = ResolvePath(name);
+  return path && mkdir(path->c_str(), 0777) == 0;
+}
+
+bool DeleteFile(std::string_view name) {
+  std::optional<std::string> path = ResolvePath(name);
+  struct stat st;
+  if (!path || lstat(path->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return unlink(path->c_str()) == 0;
+}
+
+}  // namespace plat

@@ -1,0 +1,273 @@
+#include "platform/ini.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/wstr.h"
+
+namespace plat {
+
+namespace {
+
+// Serialises read-modify-write of profile files within the process.
+std::mutex ini_mutex;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+enum class LineKind { Other, Section, Key };
+
+// One line of the file: [begin, end) without its line break, which runs to next.
+struct Line {
+  std::size_t begin = 0, end = 0, next = 0;
+  LineKind kind = LineKind::Other;
+  std::string_view name;   // section or key name, trimmed
+  std::string_view value;  // key value, trimmed
+};
+
+std::vector<Line> SplitLines(std::string_view text) {
+  std::vector<Line> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    Line line;
+    line.begin = pos;
+    std::size_t lf = text.find('\n', pos);
+    line.next = lf == std::string_view::npos ? text.size() : lf + 1;
+    line.end = lf == std::string_view::npos ? text.size() : lf;
+    if (line.end > line.begin && text[line.end - 1] == '\r') --line.end;
+    pos = line.next;
+
+    std::string_view content = Trim(text.substr(line.begin, line.end - line.begin));
+    if (!content.empty() && content.front() == '[') {
+      std::size_t close = content.rfind(']');
+      if (close != std::string_view::npos && close > 0) {
+        line.kind = LineKind::Section;
+        line.name = Trim(content.substr(1, close - 1));
+      }
+    } else if (!content.empty() && content.front() != ';') {
+      std::size_t equals = content.find('=');
+      if (equals != std::string_view::npos) {
+        line.kind = LineKind::Key;
+        line.name = Trim(content.substr(0, equals));
+        line.value = Trim(content.substr(equals + 1));
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The lines [first, last) of each section named name; first is the header.
+struct SectionSpan {
+  std::size_t first, last;
+};
+
+std::vector<SectionSpan> FindSections(const std::vector<Line>& lines, std::string_view name) {
+  std::vector<SectionSpan> spans;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].kind != LineKind::Section || !EqualNoCaseAscii(lines[i].name, name)) continue;
+    std::size_t j = i + 1;
+    while (j < lines.size() && lines[j].kind != LineKind::Section) ++j;
+    spans.push_back({i, j});
+  }
+  return spans;
+}
+
+std::string_view LineBreakOf(std::string_view text) {
+  std::size_t lf = text.find('\n');
+  if (lf != std::string_view::npos && (lf == 0 || text[lf - 1] != '\r')) return "\n";
+  return "\r\n";
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+std::string ReadWholeFile(const std::string& path) {
+  std::string text;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return text;
+  char buffer[8192];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
+// Writes a temporary file beside path and renames it over path.
+bool ReplaceFile(const std::string& path, std::string_view text) {
+  std::string temp = path + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  struct stat st;
+  fchmod(fd, stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+  bool ok = true;
+  std::size_t done = 0;
+  while (ok && done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n > 0)
+      done += static_cast<std::size_t>(n);
+    else
+      ok = false;
+  }
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+std::optional<std::string> LookupInFile(const std::string& file, std::string_view section, std::string_view key) {
+  std::optional<std::string> path = ResolvePath(file);
+  if (!path) return std::nullopt;
+  std::lock_guard lock(ini_mutex);
+  return IniLookup(ReadWholeFile(*path), section, key);
+}
+
+}  // namespace
+
+std::optional<std::string> IniLookup(std::string_view text, std::string_view section, std::string_view key) {
+  section = Trim(section);
+  key = Trim(key);
+  std::vector<Line> lines = SplitLines(text);
+  for (const SectionSpan& span : FindSections(lines, section)) {
+    for (std::size_t i = span.first + 1; i < span.last; ++i) {
+      if (lines[i].kind != LineKind::Key || !EqualNoCaseAscii(lines[i].name, key)) continue;
+      std::string_view value = lines[i].value;
+      if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+      return std::string(value);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> IniEdit(std::string_view text, const char* section, const char* key, const char* value) {
+  if (!section) return std::nullopt;
+  std::string_view section_name = Trim(section);
+  if (section_name.empty() || HasLineBreak(section_name)) return std::nullopt;
+  std::string_view key_name;
+  if (key) {
+    key_name = Trim(key);
+    if (HasLineBreak(key_name) || key_name.find('=') != std::string_view::npos ||
+        (!key_name.empty() && (key_name.front() == ';' || key_name.front() == '[')))
+      return std::nullopt;
+  }
+  if (value && HasLineBreak(value)) return std::nullopt;
+
+  std::vector<Line> lines = SplitLines(text);
+  std::vector<SectionSpan> sections = FindSections(lines, section_name);
+  std::vector<bool> drop(lines.size(), false);
+
+  auto rebuild = [&](std::size_t insert_after, const std::string& inserted) {
+    std::string out;
+    out.reserve(text.size() + inserted.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (!drop[i]) out.append(text.substr(lines[i].begin, lines[i].next - lines[i].begin));
+      if (i == insert_after) out += inserted;
+    }
+    if (insert_after == lines.size()) out += inserted;
+    return out;
+  };
+
+  if (!key) {  // delete the section
+    for (const SectionSpan& span : sections)
+      for (std::size_t i = span.first; i < span.last; ++i) drop[i] = true;
+    return rebuild(lines.size() + 1, {});
+  }
+  if (!value) {  // delete the key
+    for (const SectionSpan& span : sections)
+      for (std::size_t i = span.first + 1; i < span.last; ++i)
+        if (lines[i].kind == LineKind::Key && EqualNoCaseAscii(lines[i].name, key_name)) drop[i] = true;
+    return rebuild(lines.size() + 1, {});
+  }
+
+  const std::string_view line_break = LineBreakOf(text);
+  if (!sections.empty()) {
+    const SectionSpan& span = sections.front();
+    for (std::size_t i = span.first + 1; i < span.last; ++i) {
+      if (lines[i].kind != LineKind::Key || !EqualNoCaseAscii(lines[i].name, key_name)) continue;
+      // Same key spelling and line break; new value.
+      std::string out(text.substr(0, lines[i].begin));
+      out.append(lines[i].name).append("=").append(value);
+      out.append(text.substr(lines[i].end));
+      return out;
+    }
+    // A new key goes after the section's last non-blank line.
+    std::size_t after = span.first;
+    for (std::size_t i = span.first + 1; i < span.last; ++i)
+      if (!Trim(text.substr(lines[i].begin, lines[i].end - lines[i].begin)).empty()) after = i;
+    std::string inserted;
+    if (text[lines[after].next - 1] != '\n') inserted.append(line_break);  // last line had no break
+    inserted.append(key_name).append("=").append(value).append(line_break);
+    return rebuild(after, inserted);
+  }
+  std::string inserted;
+  if (!text.empty() && text.back() != '\n') inserted.append(line_break);
+  inserted.append("[").append(section_name).append("]").append(line_break);
+  inserted.append(key_name).append("=").append(value).append(line_break);
+  return rebuild(lines.size(), inserted);
+}
+
+std::uint32_t GetPrivateProfileString(const char* section, const char* key, const char* default_value,
+                                      char* out, std::uint32_t size, const std::string& file) {
+  if (!out || size == 0) return 0;
+  std::optional<std::string> value;
+  if (section && key) value = LookupInFile(file, section, key);
+  std::string_view text = value ? std::string_view(*value) : std::string_view(default_value ? default_value : "");
+  std::size_t n = std::min<std::size_t>(text.size(), size - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+  return static_cast<std::uint32_t>(n);
+}
+
+std::string GetProfileString(const std::string& file, const std::string& section, const std::string& key,
+                             const std::string& default_value) {
+  return LookupInFile(file, section, key).value_or(default_value);
+}
+
+std::uint32_t GetPrivateProfileInt(const char* section, const char* key, std::uint32_t default_value,
+                                   const std::string& file) {
+  if (!section || !key) return default_value;
+  std::optional<std::string> value = LookupInFile(file, section, key);
+  if (!value) return default_value;
+  std::string_view s = *value;
+  bool negative = false;
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty() || s.front() < '0' || s.front() > '9') return default_value;
+  std::uint32_t number = 0;  // wraps modulo 2^32 like the 32-bit original
+  for (char c : s) {
+    if (c < '0' || c > '9') break;
+    number = number * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return negative ? 0u - number : number;
+}
+
+bool WritePrivateProfileString(const char* section, const char* key, const char* value, const std::string& file) {
+  std::optional<std::string> path = ResolvePath(file);
+  if (!path) return false;
+  std::lock_guard lock(ini_mutex);
+  std::string old_text = ReadWholeFile(*path);
+  std::optional<std::string> new_text = IniEdit(old_text, section, key, value);
+  if (!new_text) return false;
+  struct stat st;
+  const bool exists = stat(path->c_str(), &st) == 0;
+  if (*new_text == old_text && (exists || new_text->empty())) return true;  // nothing to change
+  return ReplaceFile(*path, *new_text);
+}
+
+}  // namespace plat

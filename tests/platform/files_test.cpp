@@ -1,0 +1,123 @@
+// The path resolver over a temporary tree: letter case, "CD:", refusals of
+// names from outside, full path names, and the file operations.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+#include "temp_folder.h"
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home.Write("dat_est/DAT_MAIN.DAT", "data");
+    home.Write("a/x.txt", "lower");
+    home.Write("a/X.TXT", "upper");
+    plat::SetHomeFolder(home.path());
+  }
+  void TearDown() override { plat::SetHomeFolder(""); }
+  TempFolder home;
+};
+
+TEST_F(FilesTest, ComponentsMatchInAnyLetterCase) {
+  struct Case {
+    const char* name;
+    std::string expected;  // below the home folder
+  };
+  const Case cases[] = {
+      {"Dat_Est\\dat_main.dat", "dat_est/DAT_MAIN.DAT"},
+      {"DAT_EST/Dat_Main.Dat", "dat_est/DAT_MAIN.DAT"},
+      {"dat_est\\\\.\\DAT_MAIN.DAT", "dat_est/DAT_MAIN.DAT"},  // empty and "." components dropped
+      {"a\\x.txt", "a/x.txt"},                                 // exact spelling first
+      {"a\\X.TXT", "a/X.TXT"},
+      {"A\\x.TxT", "a/X.TXT"},  // else the first match in byte order
+      // From the first component that does not exist on, names stay as given.
+      {"Dat_Est\\NEW\\File.Sav", "dat_est/NEW/File.Sav"},
+      {"New\\DAT_EST", "New/DAT_EST"},
+      // "CD:" is the home folder.
+      {"CD:\\Dat_Est\\dat_main.dat", "dat_est/DAT_MAIN.DAT"},
+      {"cd:dat_est\\dat_main.dat", "dat_est/DAT_MAIN.DAT"},
+      {"Cd:/DAT_EST/dat_main.dat", "dat_est/DAT_MAIN.DAT"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plat::ResolvePath(c.name), home.path() + c.expected) << c.name;
+  // Absolute names are matched too.
+  EXPECT_EQ(plat::ResolvePath(home.game_path() + "DAT_EST\\dat_main.dat"), home.path() + "dat_est/DAT_MAIN.DAT");
+}
+
+TEST_F(FilesTest, UntrustedNamesStayBelowTheHomeFolder) {
+  const char* refused[] = {"\\etc\\passwd", "/etc/passwd", "C:\\x.dat", "c:x.dat", "..", "..\\x",
+                           "a\\..\\..\\x", "a/../x",   "a\\..",     "CD:..\\x", "CD:\\..\\x"};
+  for (const char* name : refused) {
+    EXPECT_EQ(plat::ResolvePath(name, plat::Trust::Untrusted), std::nullopt) << name;
+    EXPECT_EQ(plat::OpenFile(name, "rb", plat::Trust::Untrusted), nullptr) << name;
+  }
+  const char* accepted[] = {"a\\x.txt", "CD:\\a\\x.txt", "a..b\\c", "...\\x", "savegame\\slot1.sav"};
+  for (const char* name : accepted) EXPECT_NE(plat::ResolvePath(name, plat::Trust::Untrusted), std::nullopt) << name;
+
+  // Trusted names may be absolute and hold "..", never a drive letter.
+  EXPECT_EQ(plat::ResolvePath("a\\..\\Dat_Est"), home.path() + "a/../dat_est");
+  EXPECT_EQ(plat::ResolvePath("\\"), "/");
+  EXPECT_EQ(plat::ResolvePath("C:\\x.dat"), std::nullopt);
+  EXPECT_EQ(plat::ResolvePath(std::string_view("a\0b", 3)), std::nullopt);
+}
+
+TEST_F(FilesTest, ExistenceOfFilesAndFolders) {
+  EXPECT_TRUE(plat::FileExists("Dat_Est\\dat_main.dat"));
+  EXPECT_FALSE(plat::FileExists("Dat_Est"));
+  EXPECT_FALSE(plat::FileExists("Dat_Est\\missing.dat"));
+  EXPECT_TRUE(plat::DirectoryExists("DAT_EST"));
+  EXPECT_TRUE(plat::DirectoryExists("CD:\\"));
+  EXPECT_FALSE(plat::DirectoryExists("Dat_Est\\dat_main.dat"));
+}
+
+TEST_F(FilesTest, FullPathNamesAreFoldedInGameForm) {
+  const std::string game_home = home.game_path();
+  struct Case {
+    const char* name;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a\\.\\b\\..\\c.txt", game_home + "a\\c.txt"},
+      {"Dat_Est/dat_main.dat", game_home + "Dat_Est\\dat_main.dat"},  // spelling as given
+      {"sub\\", game_home + "sub\\"},
+      {"CD:\\", game_home},
+      {"CD:Dat_Est\\x", game_home + "Dat_Est\\x"},
+      {"\\x\\..\\..\\y", "\\y"},
+      {"/", "\\"},
+      {"C:\\x", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plat::GetFullPathName(c.name), c.expected) << c.name;
+}
+
+TEST_F(FilesTest, CreateOpenAndDelete) {
+  EXPECT_TRUE(plat::CreateFolder("SaveGame"));
+  EXPECT_FALSE(plat::CreateFolder("savegame"));  // exists already
+  std::FILE* f = plat::OpenFile("SAVEGAME\\Slot1.sav", "wb", plat::Trust::Untrusted);
+  ASSERT_NE(f, nullptr);
+  std::fputs("saved", f);
+  std::fclose(f);
+  EXPECT_EQ(home.Read("SaveGame/Slot1.sav"), "saved");
+  EXPECT_FALSE(plat::DeleteFile("savegame"));  // a folder
+  EXPECT_TRUE(plat::DeleteFile("savegame\\slot1.SAV"));
+  EXPECT_FALSE(home.Exists("SaveGame/Slot1.sav"));
+  EXPECT_FALSE(plat::DeleteFile("savegame\\slot1.sav"));
+}
+
+TEST(Files, TheExecutableAndTheDefaultHomeFolder) {
+  plat::SetHomeFolder("");
+  const std::string exe = plat::GetModuleFileName();
+  ASSERT_FALSE(exe.empty());
+  EXPECT_EQ(exe.front(), '\\');
+  EXPECT_EQ(exe.find('/'), std::string::npos);
+  EXPECT_TRUE(plat::FileExists(exe));
+  std::string folder = exe.substr(0, exe.rfind('\\') + 1);
+  for (char& c : folder)
+    if (c == '\\') c = '/';
+  EXPECT_EQ(plat::HomeFolder(), folder);
+}
+
+}  // namespace
