@@ -29,9 +29,12 @@ void LE_MATH_Scale2D(float s, LE_MATH_Matrix2D* out);
 void LE_MATH_ScaleXY2D(float sx, float sy, LE_MATH_Matrix2D* out);
 void LE_MATH_Scale3D(float s, LE_MATH_Matrix3D* out);
 void LE_MATH_ScaleXYZ3D(float sx, float sy, float sz, LE_MATH_Matrix3D* out);
+// out = a x b; out may be a or b.
 void LE_MATH_Multiply2D(const LE_MATH_Matrix2D* a, const LE_MATH_Matrix2D* b, LE_MATH_Matrix2D* out);
 void LE_MATH_Multiply3D(const LE_MATH_Matrix3D* a, const LE_MATH_Matrix3D* b, LE_MATH_Matrix3D* out);
+// 1, or 0 with the point (0, 0) when the point's w is 0. Out may be in.
 int LE_MATH_TransformPoint2D(const LE_MATH_Point2D* in, const LE_MATH_Matrix2D* matrix, LE_MATH_Point2D* out);
+// The zero vector when w is 0. Out may be in.
 void LE_MATH_TransformPoint3D(const LE_MATH_Vector3D* in, const LE_MATH_Matrix3D* matrix, LE_MATH_Vector3D* out);
 int LE_MATH_Invert2D(const LE_MATH_Matrix2D* matrix, LE_MATH_Matrix2D* out);
 int LE_MATH_Normalize(const LE_MATH_Vector3D* in, LE_MATH_Vector3D* out);
