@@ -1,5 +1,6 @@
 // DIRINI: the main INI file and the search paths for the engine's files.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
