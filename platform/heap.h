@@ -15,9 +15,14 @@ constexpr std::size_t kBadSize = static_cast<std::size_t>(-1);
 Heap HeapCreate(std::size_t initial_size, std::size_t maximum_size);
 // Frees every block of the heap and the heap.
 void HeapDestroy(Heap heap);
+// Blocks are 16-byte aligned and not zero-filled; their size as the heap
+// counts it is the size asked for rounded up to 16. Null on failure.
 void* HeapAlloc(Heap heap, std::size_t bytes);
+// A null block is allocated afresh; on failure the old block stays valid.
 void* HeapReAlloc(Heap heap, void* block, std::size_t bytes);
-// False for a null block or one the heap does not hold.
+// False for a null block or one the heap does not hold (a block of another
+// heap). A block is recognised by its header: a pointer that never came from
+// any heap must not be passed.
 bool HeapFree(Heap heap, void* block);
 // The block's size as the heap counts it (at least the size asked for);
 // kBadSize for a null or foreign block.
