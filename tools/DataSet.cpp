@@ -1,0 +1,310 @@
+#include "tools/DataSet.h"
+
+#include <charconv>
+#include <set>
+#include <sstream>
+
+namespace datawriter {
+
+const DataFileName kDataFiles[8] = {
+    {2, "dat_main.dat"}, {3, "dat_pat.dat"},  {6, "dat_bord.dat"}, {7, "dat_brd2.dat"},
+    {8, "dat_3d.dat"},   {9, "dat_ln01.dat"}, {5, "dat_lm01.dat"}, {10, "dat_lk01.dat"},
+};
+
+namespace {
+
+constexpr std::uint32_t kTextIndexId = 0x90000;
+constexpr std::uint16_t kTextGroup = 9;
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+bool ParseNumber(std::string_view s, std::uint32_t* value) {
+  int base = 10;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    s.remove_prefix(2);
+    base = 16;
+  }
+  if (s.empty()) return false;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *value, base);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool ParseInt(const std::string& s, int low, int high, int* value) {
+  std::uint32_t v = 0;
+  if (!ParseNumber(s, &v) || v < static_cast<std::uint32_t>(low) || v > static_cast<std::uint32_t>(high)) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+std::string Where(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+
+bool ReadText(const std::string& path, std::string* text) {
+  Bytes bytes;
+  if (!ReadFile(path, &bytes)) return false;
+  text->assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+// A colour of its own for each placeholder, so they can be told apart.
+std::uint32_t PlaceholderColour(std::uint32_t id) {
+  std::uint32_t h = id * 2654435761u;
+  h ^= h >> 15;
+  return (h & 0x7F7F7F) | 0x404040;
+}
+
+// The item a manifest entry makes; false with a message on a fault.
+bool MakeItem(const ManifestEntry& e, const std::string& content_dir, Item* item, TextTable* texts,
+              std::string* error) {
+  const auto& p = e.parameters;
+  auto size_params = [&](int* w, int* h) {
+    if (p.size() < 2 || !ParseInt(p[0], 1, 4096, w) || !ParseInt(p[1], 1, 4096, h)) {
+      *error = Where(e.line, e.kind + " needs a width and a height of 1-4096");
+      return false;
+    }
+    return true;
+  };
+  int w = 0, h = 0;
+  const std::uint32_t colour = PlaceholderColour(e.id);
+  if (e.kind == "uap") {
+    int x = 0, y = 0;
+    if (!size_params(&w, &h)) return false;
+    if (p.size() >= 4) {
+      std::istringstream xs(p[2]), ys(p[3]);
+      if (!(xs >> x) || !(ys >> y) || x < -32768 || x > 65535 || y < -32768 || y > 65535) {
+        *error = Where(e.line, "uap offsets must be numbers");
+        return false;
+      }
+    }
+    *item = Item{3, Uap(w, h, colour, x, y)};
+  } else if (e.kind == "bmp" || e.kind == "gpic" || e.kind == "gtxr") {
+    if (!size_params(&w, &h)) return false;
+    *item = Item{e.kind == "bmp" ? 1 : e.kind == "gpic" ? 6 : 5, Bmp24(w, h, colour)};
+  } else if (e.kind == "wave") {
+    int ticks = 0;
+    if (p.empty() || !ParseInt(p[0], 1, 60 * 600, &ticks)) {
+      *error = Where(e.line, "wave needs a length of 1-36000 ticks");
+      return false;
+    }
+    *item = Item{8, WaveSilence(ticks)};
+  } else if (e.kind == "chunky") {
+    std::uint32_t child = 0;
+    if (!p.empty() && !ParseNumber(p[0], &child)) {
+      *error = Where(e.line, "chunky takes a data ID");
+      return false;
+    }
+    *item = Item{12, ChunkySequence(child)};
+  } else if (e.kind == "hmd") {
+    *item = Item{16, HmdTriangle(colour)};
+  } else if (e.kind == "empty") {
+    *item = Item{};
+  } else if (e.kind == "file") {
+    int type = 0;
+    Bytes bytes;
+    if (p.size() < 2 || !ParseInt(p[1], 0, 17, &type)) {
+      *error = Where(e.line, "file needs a file name and a data type 0-17");
+      return false;
+    }
+    if (!ReadFile(content_dir + "/" + p[0], &bytes) || bytes.empty()) {
+      *error = Where(e.line, "cannot read " + p[0]);
+      return false;
+    }
+    *item = Item{type, std::move(bytes)};
+  } else if (e.kind == "texts") {
+    std::string text;
+    if (e.id != kTextIndexId || p.empty()) {
+      *error = Where(e.line, "texts makes the text index 0x90000 from a table");
+      return false;
+    }
+    if (!ReadText(content_dir + "/" + p[0], &text)) {
+      *error = Where(e.line, "cannot read " + p[0]);
+      return false;
+    }
+    std::string table_error;
+    if (!ParseTextTable(text, texts, &table_error)) {
+      *error = p[0] + ": " + table_error;
+      return false;
+    }
+  } else {
+    *error = Where(e.line, "unknown kind \"" + e.kind + "\"");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseManifest(std::string_view text, std::vector<ManifestEntry>* entries, std::string* error) {
+  entries->clear();
+  std::set<std::uint32_t> seen;
+  int number = 0;
+  for (std::string_view line : SplitLines(text)) {
+    ++number;
+    if (line.empty() || line[0] == '#') continue;
+    const std::vector<std::string_view> fields = SplitTabs(line);
+    ManifestEntry e;
+    e.line = number;
+    if (fields.size() < 2 || !ParseNumber(fields[0], &e.id)) {
+      *error = Where(number, "expected a data ID and a kind");
+      return false;
+    }
+    const std::uint32_t group = e.id >> 16;
+    if (group == 0 || group > 15) {
+      *error = Where(number, "data ID outside the data-file groups");
+      return false;
+    }
+    if (!seen.insert(e.id).second) {
+      *error = Where(number, "data ID listed twice");
+      return false;
+    }
+    e.kind = std::string(fields[1]);
+    if (fields.size() > 2) {
+      std::istringstream words{std::string(fields[2])};
+      for (std::string word; words >> word;) e.parameters.push_back(word);
+    }
+    entries->push_back(std::move(e));
+  }
+  return true;
+}
+
+bool ParseTextTable(std::string_view text, TextTable* table, std::string* error) {
+  table->clear();
+  int number = 0;
+  for (std::string_view line : SplitLines(text)) {
+    ++number;
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t tab = line.find('\t');
+    std::uint32_t key = 0;
+    if (tab == std::string_view::npos || !ParseNumber(line.substr(0, tab), &key)) {
+      *error = Where(number, "expected number<TAB>text");
+      return false;
+    }
+    std::u16string wide;
+    if (!Utf8ToUtf16(line.substr(tab + 1), &wide)) {
+      *error = Where(number, "text is not UTF-8");
+      return false;
+    }
+    std::u16string out;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+      if (wide[i] != u'\\') {
+        out.push_back(wide[i]);
+        continue;
+      }
+      if (++i >= wide.size()) {
+        *error = Where(number, "escape at the end of the line");
+        return false;
+      }
+      const char16_t c = wide[i];
+      int digits = 0;
+      switch (c) {
+        case u'n': out.push_back(u'\n'); break;
+        case u'r': out.push_back(u'\r'); break;
+        case u't': out.push_back(u'\t'); break;
+        case u'\\': out.push_back(u'\\'); break;
+        case u'x': digits = 2; break;
+        case u'u': digits = 4; break;
+        default:
+          *error = Where(number, "unknown escape");
+          return false;
+      }
+      if (digits == 0) continue;
+      std::string hex;
+      for (int k = 0; k < digits && i + 1 < wide.size(); ++k) hex.push_back(static_cast<char>(wide[++i]));
+      std::uint32_t v = 0;
+      const auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), v, 16);
+      if (static_cast<int>(hex.size()) != digits || ec != std::errc() || end != hex.data() + hex.size() || v == 0) {
+        *error = Where(number, "bad hexadecimal escape");
+        return false;
+      }
+      out.push_back(static_cast<char16_t>(v));
+    }
+    if (!table->emplace(key, std::move(out)).second) {
+      *error = Where(number, "text number " + std::to_string(key) + " listed twice");
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<Item> LanguageTextItems(const TextTable& table) {
+  std::vector<Item> items(1);
+  std::vector<std::pair<std::uint32_t, std::uint16_t>> index;
+  for (const auto& [number, text] : table) {
+    index.emplace_back(number, static_cast<std::uint16_t>(items.size()));
+    items.push_back(Item{9, WideText(text)});
+  }
+  items[0] = Item{11, IndexTable(std::move(index))};
+  return items;
+}
+
+bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error) {
+  std::string manifest_text;
+  if (!ReadText(content_dir + "/manifest.tsv", &manifest_text)) {
+    *error = "cannot read manifest.tsv";
+    return false;
+  }
+  std::vector<ManifestEntry> entries;
+  if (!ParseManifest(manifest_text, &entries, error)) {
+    *error = "manifest.tsv: " + *error;
+    return false;
+  }
+  std::map<std::uint16_t, std::vector<Item>> groups;
+  for (const DataFileName& f : kDataFiles) groups[f.group];
+  TextTable texts;
+  bool have_texts = false;
+  for (const ManifestEntry& e : entries) {
+    const auto group = static_cast<std::uint16_t>(e.id >> 16);
+    const std::uint32_t index = e.id & 0xFFFF;
+    auto it = groups.find(group);
+    if (it == groups.end()) {
+      *error = "manifest.tsv: " + Where(e.line, "no data file holds group " + std::to_string(group));
+      return false;
+    }
+    if (group == kTextGroup && e.id != kTextIndexId) {
+      *error = "manifest.tsv: " + Where(e.line, "the texts file holds only the texts");
+      return false;
+    }
+    Item item;
+    if (!MakeItem(e, content_dir, &item, &texts, error)) {
+      if (error->rfind("line ", 0) == 0) *error = "manifest.tsv: " + *error;
+      return false;
+    }
+    if (e.kind == "texts") {
+      have_texts = true;
+      continue;
+    }
+    std::vector<Item>& items = it->second;
+    if (items.size() <= index) items.resize(index + 1);
+    items[index] = std::move(item);
+  }
+  if (have_texts) groups[kTextGroup] = LanguageTextItems(texts);
+  files->clear();
+  for (const DataFileName& f : kDataFiles) {
+    std::vector<Item>& items = groups[f.group];
+    if (items.empty()) items.resize(1);  // a file always has an index
+    files->push_back(DataSetFile{f.group, f.name, BuildDataFile(items)});
+  }
+  return true;
+}
+
+}  // namespace datawriter

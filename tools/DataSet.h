@@ -1,0 +1,63 @@
+// The game's data set, made from the sources in content/: the manifest (one
+// item per line: data ID, kind, parameters) and the text tables.
+//
+// Manifest lines: "<data ID><TAB><kind><TAB><parameters><TAB><note>", '#'
+// starts a comment line. Kinds and their parameters (blank-separated):
+//   uap W H [X Y]      8-bit picture with palette (type 3), offset X, Y
+//   bmp W H            24-bit Windows BMP (type 1)
+//   gpic W H           picture loaded as a surface bitmap (type 6)
+//   gtxr W H           texture loaded as a surface bitmap (type 5)
+//   wave TICKS         sound of TICKS / 60 s (type 8)
+//   chunky [ID]        sequence (type 12), showing picture ID when given
+//   hmd                3D model block (type 16)
+//   texts FILE         the text index of a language file (type 11); the texts
+//                      of the table FILE become the group's further items
+//   file FILE TYPE     the bytes of FILE as an item of data type TYPE
+//   empty              an entry that never loads
+// Items a manifest does not name, below the highest one of their file, are
+// empty entries, so every index is dense.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/DataWriter.h"
+
+namespace datawriter {
+
+struct ManifestEntry {
+  std::uint32_t id = 0;
+  std::string kind;
+  std::vector<std::string> parameters;
+  int line = 0;
+};
+
+using TextTable = std::map<std::uint32_t, std::u16string>;
+
+bool ParseManifest(std::string_view text, std::vector<ManifestEntry>* entries, std::string* error);
+// "number<TAB>text" lines, UTF-8; escapes \n \r \t \\ \xHH \uHHHH.
+bool ParseTextTable(std::string_view text, TextTable* table, std::string* error);
+
+// The items of one language text file: item 0 the index, then one text item
+// per number in ascending order.
+std::vector<Item> LanguageTextItems(const TextTable& table);
+
+struct DataSetFile {
+  std::uint16_t group = 0;
+  std::string name;  // file name in the data folder
+  Bytes bytes;
+};
+// The data files of the game, in a fixed order.
+struct DataFileName {
+  std::uint16_t group;
+  const char* name;
+};
+extern const DataFileName kDataFiles[8];
+
+// Builds every data file from content_dir; false with a message naming the
+// source line on any fault.
+bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error);
+
+}  // namespace datawriter

@@ -1,0 +1,248 @@
+#include "tools/DataWriter.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace datawriter {
+
+namespace {
+constexpr std::size_t kHeaderSize = 28;
+constexpr std::size_t kEntrySize = 16;
+constexpr std::uint32_t kLargestFile = 0xFFFFFFFFu;
+
+void SetU32(Bytes& out, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+}  // namespace
+
+void PutU16(Bytes& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void PutU32(Bytes& out, std::uint32_t v) {
+  PutU16(out, v & 0xFFFF);
+  PutU16(out, v >> 16);
+}
+
+Bytes Compress(const Bytes& bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  Bytes out(size);
+  if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), kCompressionLevel) != Z_OK)
+    throw std::runtime_error("zlib compression failed");
+  out.resize(size);
+  return out;
+}
+
+Bytes BuildDataFile(const std::vector<Item>& items) {
+  if (items.size() > 0xFFFF) throw std::runtime_error("a data file holds at most 65535 items");
+  Bytes out(kHeaderSize + items.size() * kEntrySize, 0);
+  const char magic[] = "Trevok";
+  std::copy(magic, magic + 7, out.begin());  // with its terminating zero
+  out[8] = 2;                                // version 2.3
+  out[10] = 3;
+  SetU32(out, 20, static_cast<std::uint32_t>(items.size()));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Item& item = items[i];
+    if (item.type < 0 || item.type > 17) throw std::runtime_error("data type out of range");
+    if (item.bytes.empty()) continue;
+    const Bytes stream = Compress(item.bytes);
+    if (out.size() + stream.size() > kLargestFile || item.bytes.size() > kLargestFile)
+      throw std::runtime_error("a data file stays below 4 GB");
+    const std::size_t entry = kHeaderSize + i * kEntrySize;
+    SetU32(out, entry, static_cast<std::uint32_t>(out.size()));
+    SetU32(out, entry + 4, static_cast<std::uint32_t>(item.bytes.size()));
+    SetU32(out, entry + 8, static_cast<std::uint32_t>(item.type));
+    SetU32(out, entry + 12, static_cast<std::uint32_t>(stream.size()));
+    out.insert(out.end(), stream.begin(), stream.end());
+  }
+  return out;
+}
+
+bool ReadFile(const std::string& path, Bytes* bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  bytes->clear();
+  std::uint8_t buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes->insert(bytes->end(), buffer, buffer + n);
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+bool WriteFile(const std::string& path, const Bytes& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
+Bytes IndexTable(std::vector<std::pair<std::uint32_t, std::uint16_t>> entries) {
+  std::sort(entries.begin(), entries.end());
+  Bytes out;
+  for (const auto& [key, item] : entries) {
+    PutU32(out, key);
+    PutU16(out, item);
+  }
+  return out;
+}
+
+Bytes WideText(std::u16string_view text) {
+  Bytes out;
+  for (char16_t c : text) PutU16(out, c);
+  PutU16(out, 0);
+  return out;
+}
+
+bool Utf8ToUtf16(std::string_view utf8, std::u16string* out) {
+  out->clear();
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<std::uint8_t>(utf8[i]);
+    std::uint32_t cp;
+    int extra;
+    if (b < 0x80) cp = b, extra = 0;
+    else if ((b & 0xE0) == 0xC0) cp = b & 0x1F, extra = 1;
+    else if ((b & 0xF0) == 0xE0) cp = b & 0x0F, extra = 2;
+    else if ((b & 0xF8) == 0xF0) cp = b & 0x07, extra = 3;
+    else return false;
+    if (extra > 0 && i + extra >= utf8.size()) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const auto c = static_cast<std::uint8_t>(utf8[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    i += 1 + extra;
+    constexpr std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};  // no overlong forms
+    if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out->push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return true;
+}
+
+Bytes Bmp24(int width, int height, std::uint32_t rgb) {
+  if (width <= 0 || height <= 0) throw std::runtime_error("picture without pixels");
+  const std::uint32_t pitch = (3u * width + 3) & ~3u;
+  const std::uint32_t pixels = pitch * static_cast<std::uint32_t>(height);
+  Bytes out;
+  out.push_back('B');
+  out.push_back('M');
+  PutU32(out, 54 + pixels);  // file size
+  PutU32(out, 0);
+  PutU32(out, 54);  // pixel data offset
+  PutU32(out, 40);  // info header
+  PutU32(out, static_cast<std::uint32_t>(width));
+  PutU32(out, static_cast<std::uint32_t>(height));  // positive: bottom-up
+  PutU16(out, 1);
+  PutU16(out, 24);
+  PutU32(out, 0);  // no compression
+  PutU32(out, pixels);
+  PutU32(out, 2835);  // 72 dpi
+  PutU32(out, 2835);
+  PutU32(out, 0);
+  PutU32(out, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      out.push_back(static_cast<std::uint8_t>(rgb));
+      out.push_back(static_cast<std::uint8_t>(rgb >> 8));
+      out.push_back(static_cast<std::uint8_t>(rgb >> 16));
+    }
+    for (std::uint32_t pad = 3u * width; pad < pitch; ++pad) out.push_back(0);
+  }
+  return out;
+}
+
+Bytes Uap(int width, int height, std::uint32_t rgb, int x_offset, int y_offset) {
+  if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) throw std::runtime_error("bad picture size");
+  Bytes out;
+  PutU16(out, static_cast<std::uint32_t>(width));
+  PutU16(out, static_cast<std::uint32_t>(height));
+  PutU16(out, static_cast<std::uint32_t>(x_offset) & 0xFFFF);
+  PutU16(out, static_cast<std::uint32_t>(y_offset) & 0xFFFF);
+  PutU32(out, 0);   // flags: not opaque, not translucent
+  PutU16(out, 2);   // palette entries
+  PutU16(out, 0);   // translucent entries
+  PutU32(out, 0);   // entry 0: transparent
+  PutU32(out, 0);
+  out.push_back(static_cast<std::uint8_t>(rgb));
+  out.push_back(static_cast<std::uint8_t>(rgb >> 8));
+  out.push_back(static_cast<std::uint8_t>(rgb >> 16));
+  out.push_back(0);
+  PutU32(out, 255);
+  const int pitch = (width + 3) & ~3;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < pitch; ++x) out.push_back(x < width ? 1 : 0);
+  return out;
+}
+
+Bytes WaveSilence(int ticks) {
+  constexpr std::uint32_t kRate = 22050;
+  const std::uint32_t samples = static_cast<std::uint32_t>(std::max(ticks, 1)) * kRate / 60;
+  const std::uint32_t data = samples * 2;
+  Bytes out;
+  for (char c : std::string_view("RIFF")) out.push_back(static_cast<std::uint8_t>(c));
+  PutU32(out, 4 + 8 + 16 + 8 + data);
+  for (char c : std::string_view("WAVEfmt ")) out.push_back(static_cast<std::uint8_t>(c));
+  PutU32(out, 16);
+  PutU16(out, 1);  // PCM
+  PutU16(out, 1);  // mono
+  PutU32(out, kRate);
+  PutU32(out, kRate * 2);
+  PutU16(out, 2);
+  PutU16(out, 16);
+  for (char c : std::string_view("data")) out.push_back(static_cast<std::uint8_t>(c));
+  PutU32(out, data);
+  out.resize(out.size() + data, 0);
+  return out;
+}
+
+Bytes ChunkySequence(std::uint32_t bitmap_id) {
+  constexpr std::uint32_t kGrouping = 0x01, kBitmap = 0x03, kDimension = 0x81;
+  constexpr std::uint32_t kNeverEnds = 0, kAbsoluteIds = 1u << 4;
+  Bytes child;
+  if (bitmap_id != 0) {
+    PutU32(child, (kBitmap << 24) | 20);
+    PutU32(child, 0);                             // start 0, label 0
+    PutU32(child, kNeverEnds | (60u << 24));      // frame step 60
+    PutU32(child, 2 | kAbsoluteIds);              // hold the last frame; full data IDs
+    PutU32(child, bitmap_id);
+  }
+  Bytes out;
+  const std::uint32_t length = 16 + 5 + static_cast<std::uint32_t>(child.size());
+  PutU32(out, (kGrouping << 24) | length);
+  PutU32(out, 0);
+  PutU32(out, kNeverEnds | (1u << 24) | (1u << 30));  // frame step 1, keeps to the parent clock
+  PutU32(out, 2);                                      // hold
+  PutU32(out, (kDimension << 24) | 5);
+  out.push_back(2);
+  out.insert(out.end(), child.begin(), child.end());
+  return out;
+}
+
+Bytes HmdTriangle(std::uint32_t rgb) {
+  // Word offsets: header 0-4, primitive headers 5-9, polygon set 10-15,
+  // packet 16-18, vertex table 19-24, normal table 25-26.
+  constexpr std::uint32_t kSection = 0x80000000u, kNotRead = 0x80000000u;
+  const std::uint32_t words[] = {
+      0x50, 0, 5, 1, 10,                                          // id, mapped flag, headers, one block -> set
+      1, 3, kSection | 16, kSection | 19, kSection | 25,          // one polygon header
+      0xFFFFFFFFu, 6, kNotRead | 1,                               // set: no next, header, one entry
+      0x08, kNotRead | (1u << 16) | 2, 0,                         // flat untextured triangles, one packet
+      rgb & 0xFFFFFF, 0x00000000, 0x00020001,                     // colour, vertex 0 / normal 0, vertices 1 and 2
+      0, 0, 100, 0, 0, 100,                                       // (0,0,0) (100,0,0) (0,0,100)
+      0xF0000000u, 0,                                             // normal (0, -4096, 0): up
+  };
+  Bytes out;
+  for (std::uint32_t w : words) PutU32(out, w);
+  return out;
+}
+
+}  // namespace datawriter

@@ -1,0 +1,58 @@
+// Writing packed data files: a 28-byte header ("Trevok", version 2.3, the item
+// count), an index of 16-byte entries {offset, size, type, compressed size}
+// and one zlib stream per item, in index order. Compression uses a fixed level,
+// so the same items always give the same bytes. Also the item contents the
+// game's loaders read (index tables, texts, pictures, sounds, sequences,
+// meshes) in their smallest valid forms.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace datawriter {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kCompressionLevel = 9;
+
+struct Item {
+  std::int32_t type = 0;  // data type 0-17
+  Bytes bytes;            // empty: an index entry of size 0 that never loads
+};
+
+// The whole file. Items without bytes get an all-zero entry.
+Bytes BuildDataFile(const std::vector<Item>& items);
+// The zlib stream of one item (window bits 15, the fixed level).
+Bytes Compress(const Bytes& bytes);
+bool WriteFile(const std::string& path, const Bytes& bytes);
+bool ReadFile(const std::string& path, Bytes* bytes);
+
+// Little-endian appends.
+void PutU16(Bytes& out, std::uint32_t v);
+void PutU32(Bytes& out, std::uint32_t v);
+
+// An index table: {key, item} entries sorted by unsigned key.
+Bytes IndexTable(std::vector<std::pair<std::uint32_t, std::uint16_t>> entries);
+// A NUL-terminated UTF-16LE text.
+Bytes WideText(std::u16string_view text);
+// UTF-8 to UTF-16; false on a malformed sequence.
+bool Utf8ToUtf16(std::string_view utf8, std::u16string* out);
+
+// A Windows BMP file, 24 bits per pixel, bottom-up rows padded to 4 bytes,
+// every pixel of one colour (0xRRGGBB).
+Bytes Bmp24(int width, int height, std::uint32_t rgb);
+// An 8-bit image with palette: 16-byte bitmap header, palette entries of 8
+// bytes {B, G, R, 0, u32 alpha}, top-down rows padded to 4. Entry 0 is
+// transparent (alpha 0), entry 1 the colour (alpha 255); every pixel uses 1.
+Bytes Uap(int width, int height, std::uint32_t rgb, int x_offset = 0, int y_offset = 0);
+// A RIFF/WAVE of 16-bit mono PCM silence at 22050 Hz lasting ticks / 60 s.
+Bytes WaveSilence(int ticks);
+// A chunky sequence: a 2D grouping that never ends and holds its last frame,
+// with one 2D bitmap child showing the picture bitmap_id (0: no child).
+Bytes ChunkySequence(std::uint32_t bitmap_id);
+// An HMD model block holding one flat untextured triangle.
+Bytes HmdTriangle(std::uint32_t rgb);
+
+}  // namespace datawriter

@@ -1,0 +1,31 @@
+// estatory_databuild CONTENT_DIR OUTPUT_DIR: makes every data file of the game
+// from the sources in CONTENT_DIR and writes them into OUTPUT_DIR.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/DataSet.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s CONTENT_DIR OUTPUT_DIR\n", argv[0]);
+    return 2;
+  }
+  std::vector<datawriter::DataSetFile> files;
+  std::string error;
+  if (!datawriter::BuildDataSet(argv[1], &files, &error)) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+    return 1;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(argv[2], ec);
+  for (const datawriter::DataSetFile& f : files) {
+    const std::string path = std::string(argv[2]) + "/" + f.name;
+    if (!datawriter::WriteFile(path, f.bytes)) {
+      std::fprintf(stderr, "%s: cannot write %s\n", argv[0], path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
