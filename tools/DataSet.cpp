@@ -74,8 +74,8 @@ std::uint32_t PlaceholderColour(std::uint32_t id) {
 }
 
 // The item a manifest entry makes; false with a message on a fault.
-bool MakeItem(const ManifestEntry& e, const std::string& content_dir, Item* item, TextTable* texts,
-              std::string* error) {
+bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& content_dir, Item* item,
+              TextTable* texts, std::string* error) {
   const auto& p = e.parameters;
   auto size_params = [&](int* w, int* h) {
     if (p.size() < 2 || !ParseInt(p[0], 1, 4096, w) || !ParseInt(p[1], 1, 4096, h)) {
@@ -85,7 +85,7 @@ bool MakeItem(const ManifestEntry& e, const std::string& content_dir, Item* item
     return true;
   };
   int w = 0, h = 0;
-  const std::uint32_t colour = PlaceholderColour(e.id);
+  const std::uint32_t colour = PlaceholderColour(id);
   if (e.kind == "uap") {
     int x = 0, y = 0;
     if (!size_params(&w, &h)) return false;
@@ -108,12 +108,18 @@ bool MakeItem(const ManifestEntry& e, const std::string& content_dir, Item* item
     }
     *item = Item{8, WaveSilence(ticks)};
   } else if (e.kind == "chunky") {
-    std::uint32_t child = 0;
-    if (!p.empty() && !ParseNumber(p[0], &child)) {
-      *error = Where(e.line, "chunky takes a data ID");
-      return false;
+    std::uint32_t show = 0, end = 0, mode = 2;
+    for (const std::string& param : p) {
+      const std::size_t eq = param.find('=');
+      const std::string key = param.substr(0, eq == std::string::npos ? 0 : eq);
+      std::uint32_t* value = key == "show" ? &show : key == "end" ? &end : key == "mode" ? &mode : nullptr;
+      if (value == nullptr || !ParseNumber(std::string_view(param).substr(eq + 1), value) ||
+          (value == &mode && mode > 3) || (value == &end && end > 0xFFFFFF)) {
+        *error = Where(e.line, "chunky takes end=TICKS, mode=0-3 and show=DATA_ID");
+        return false;
+      }
     }
-    *item = Item{12, ChunkySequence(child)};
+    *item = Item{12, ChunkySequence(show, end, mode)};
   } else if (e.kind == "hmd") {
     *item = Item{16, HmdTriangle(colour)};
   } else if (e.kind == "empty") {
@@ -164,18 +170,23 @@ bool ParseManifest(std::string_view text, std::vector<ManifestEntry>* entries, s
     const std::vector<std::string_view> fields = SplitTabs(line);
     ManifestEntry e;
     e.line = number;
-    if (fields.size() < 2 || !ParseNumber(fields[0], &e.id)) {
-      *error = Where(number, "expected a data ID and a kind");
+    const std::string_view ids = fields[0];
+    const std::size_t dash = ids.find('-');
+    if (fields.size() < 2 || !ParseNumber(ids.substr(0, dash), &e.id) ||
+        !ParseNumber(dash == std::string_view::npos ? ids : ids.substr(dash + 1), &e.last_id)) {
+      *error = Where(number, "expected a data ID (or a run first-last) and a kind");
       return false;
     }
     const std::uint32_t group = e.id >> 16;
-    if (group == 0 || group > 15) {
-      *error = Where(number, "data ID outside the data-file groups");
+    if (group == 0 || group > 15 || (e.last_id >> 16) != group || e.last_id < e.id) {
+      *error = Where(number, "data IDs outside the data-file groups, or a run across groups");
       return false;
     }
-    if (!seen.insert(e.id).second) {
-      *error = Where(number, "data ID listed twice");
-      return false;
+    for (std::uint32_t id = e.id; id <= e.last_id; ++id) {
+      if (!seen.insert(id).second) {
+        *error = Where(number, "data ID listed twice");
+        return false;
+      }
     }
     e.kind = std::string(fields[1]);
     if (fields.size() > 2) {
@@ -268,39 +279,45 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
     *error = "manifest.tsv: " + *error;
     return false;
   }
-  std::map<std::uint16_t, std::vector<Item>> groups;
+  std::map<std::uint16_t, std::vector<PackedItem>> groups;
   for (const DataFileName& f : kDataFiles) groups[f.group];
   TextTable texts;
   bool have_texts = false;
   for (const ManifestEntry& e : entries) {
     const auto group = static_cast<std::uint16_t>(e.id >> 16);
-    const std::uint32_t index = e.id & 0xFFFF;
     auto it = groups.find(group);
     if (it == groups.end()) {
       *error = "manifest.tsv: " + Where(e.line, "no data file holds group " + std::to_string(group));
       return false;
     }
-    if (group == kTextGroup && e.id != kTextIndexId) {
+    if (group == kTextGroup && (e.id != kTextIndexId || e.last_id != kTextIndexId)) {
       *error = "manifest.tsv: " + Where(e.line, "the texts file holds only the texts");
       return false;
     }
-    Item item;
-    if (!MakeItem(e, content_dir, &item, &texts, error)) {
-      if (error->rfind("line ", 0) == 0) *error = "manifest.tsv: " + *error;
-      return false;
+    for (std::uint32_t id = e.id; id <= e.last_id; ++id) {
+      Item item;
+      if (!MakeItem(e, id, content_dir, &item, &texts, error)) {
+        if (error->rfind("line ", 0) == 0) *error = "manifest.tsv: " + *error;
+        return false;
+      }
+      if (e.kind == "texts") {
+        have_texts = true;
+        continue;
+      }
+      std::vector<PackedItem>& items = it->second;
+      const std::uint32_t index = id & 0xFFFF;
+      if (items.size() <= index) items.resize(index + 1);
+      items[index] = Pack(item);
     }
-    if (e.kind == "texts") {
-      have_texts = true;
-      continue;
-    }
-    std::vector<Item>& items = it->second;
-    if (items.size() <= index) items.resize(index + 1);
-    items[index] = std::move(item);
   }
-  if (have_texts) groups[kTextGroup] = LanguageTextItems(texts);
+  if (have_texts) {
+    std::vector<PackedItem>& items = groups[kTextGroup];
+    items.clear();
+    for (const Item& item : LanguageTextItems(texts)) items.push_back(Pack(item));
+  }
   files->clear();
   for (const DataFileName& f : kDataFiles) {
-    std::vector<Item>& items = groups[f.group];
+    std::vector<PackedItem>& items = groups[f.group];
     if (items.empty()) items.resize(1);  // a file always has an index
     files->push_back(DataSetFile{f.group, f.name, BuildDataFile(items)});
   }

@@ -2,13 +2,16 @@
 // item per line: data ID, kind, parameters) and the text tables.
 //
 // Manifest lines: "<data ID><TAB><kind><TAB><parameters><TAB><note>", '#'
-// starts a comment line. Kinds and their parameters (blank-separated):
+// starts a comment line; "<first>-<last>" in place of the data ID makes a run
+// of items of one group alike. Kinds and their parameters (blank-separated):
 //   uap W H [X Y]      8-bit picture with palette (type 3), offset X, Y
 //   bmp W H            24-bit Windows BMP (type 1)
 //   gpic W H           picture loaded as a surface bitmap (type 6)
 //   gtxr W H           texture loaded as a surface bitmap (type 5)
 //   wave TICKS         sound of TICKS / 60 s (type 8)
-//   chunky [ID]        sequence (type 12), showing picture ID when given
+//   chunky [end=T] [mode=M] [show=ID]
+//                      sequence (type 12) ending after T ticks (default never)
+//                      with end mode M (default 2, hold), showing picture ID
 //   hmd                3D model block (type 16)
 //   texts FILE         the text index of a language file (type 11); the texts
 //                      of the table FILE become the group's further items
@@ -29,6 +32,7 @@ namespace datawriter {
 
 struct ManifestEntry {
   std::uint32_t id = 0;
+  std::uint32_t last_id = 0;  // the same as id for a single item
   std::string kind;
   std::vector<std::string> parameters;
   int line = 0;

@@ -37,7 +37,26 @@ Bytes Compress(const Bytes& bytes) {
   return out;
 }
 
+PackedItem Pack(const Item& item) {
+  if (item.type < 0 || item.type > 17) throw std::runtime_error("data type out of range");
+  if (item.bytes.size() > kLargestFile) throw std::runtime_error("an item stays below 4 GB");
+  PackedItem packed;
+  packed.type = item.type;
+  if (!item.bytes.empty()) {
+    packed.size = static_cast<std::uint32_t>(item.bytes.size());
+    packed.stream = Compress(item.bytes);
+  }
+  return packed;
+}
+
 Bytes BuildDataFile(const std::vector<Item>& items) {
+  std::vector<PackedItem> packed;
+  packed.reserve(items.size());
+  for (const Item& item : items) packed.push_back(Pack(item));
+  return BuildDataFile(packed);
+}
+
+Bytes BuildDataFile(const std::vector<PackedItem>& items) {
   if (items.size() > 0xFFFF) throw std::runtime_error("a data file holds at most 65535 items");
   Bytes out(kHeaderSize + items.size() * kEntrySize, 0);
   const char magic[] = "Trevok";
@@ -46,18 +65,15 @@ Bytes BuildDataFile(const std::vector<Item>& items) {
   out[10] = 3;
   SetU32(out, 20, static_cast<std::uint32_t>(items.size()));
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const Item& item = items[i];
-    if (item.type < 0 || item.type > 17) throw std::runtime_error("data type out of range");
-    if (item.bytes.empty()) continue;
-    const Bytes stream = Compress(item.bytes);
-    if (out.size() + stream.size() > kLargestFile || item.bytes.size() > kLargestFile)
-      throw std::runtime_error("a data file stays below 4 GB");
+    const PackedItem& item = items[i];
+    if (item.size == 0) continue;
+    if (out.size() + item.stream.size() > kLargestFile) throw std::runtime_error("a data file stays below 4 GB");
     const std::size_t entry = kHeaderSize + i * kEntrySize;
     SetU32(out, entry, static_cast<std::uint32_t>(out.size()));
-    SetU32(out, entry + 4, static_cast<std::uint32_t>(item.bytes.size()));
+    SetU32(out, entry + 4, item.size);
     SetU32(out, entry + 8, static_cast<std::uint32_t>(item.type));
-    SetU32(out, entry + 12, static_cast<std::uint32_t>(stream.size()));
-    out.insert(out.end(), stream.begin(), stream.end());
+    SetU32(out, entry + 12, static_cast<std::uint32_t>(item.stream.size()));
+    out.insert(out.end(), item.stream.begin(), item.stream.end());
   }
   return out;
 }
@@ -204,23 +220,24 @@ Bytes WaveSilence(int ticks) {
   return out;
 }
 
-Bytes ChunkySequence(std::uint32_t bitmap_id) {
+Bytes ChunkySequence(std::uint32_t bitmap_id, std::uint32_t end_ticks, std::uint32_t end_mode) {
   constexpr std::uint32_t kGrouping = 0x01, kBitmap = 0x03, kDimension = 0x81;
-  constexpr std::uint32_t kNeverEnds = 0, kAbsoluteIds = 1u << 4;
+  constexpr std::uint32_t kAbsoluteIds = 1u << 4;
+  const std::uint32_t end = end_ticks & 0xFFFFFF;  // 0: never ends
   Bytes child;
   if (bitmap_id != 0) {
     PutU32(child, (kBitmap << 24) | 20);
-    PutU32(child, 0);                             // start 0, label 0
-    PutU32(child, kNeverEnds | (60u << 24));      // frame step 60
-    PutU32(child, 2 | kAbsoluteIds);              // hold the last frame; full data IDs
+    PutU32(child, 0);                      // start 0, label 0
+    PutU32(child, end | (60u << 24));      // frame step 60
+    PutU32(child, 2 | kAbsoluteIds);       // hold the last frame; full data IDs
     PutU32(child, bitmap_id);
   }
   Bytes out;
   const std::uint32_t length = 16 + 5 + static_cast<std::uint32_t>(child.size());
   PutU32(out, (kGrouping << 24) | length);
   PutU32(out, 0);
-  PutU32(out, kNeverEnds | (1u << 24) | (1u << 30));  // frame step 1, keeps to the parent clock
-  PutU32(out, 2);                                      // hold
+  PutU32(out, end | (1u << 24) | (1u << 30));  // frame step 1, keeps to the parent clock
+  PutU32(out, end_mode & 3);
   PutU32(out, (kDimension << 24) | 5);
   out.push_back(2);
   out.insert(out.end(), child.begin(), child.end());

@@ -22,8 +22,17 @@ struct Item {
   Bytes bytes;            // empty: an index entry of size 0 that never loads
 };
 
+// An item ready for its file: its zlib stream and sizes.
+struct PackedItem {
+  std::int32_t type = 0;
+  std::uint32_t size = 0;  // 0: an entry that never loads
+  Bytes stream;
+};
+PackedItem Pack(const Item& item);
+
 // The whole file. Items without bytes get an all-zero entry.
 Bytes BuildDataFile(const std::vector<Item>& items);
+Bytes BuildDataFile(const std::vector<PackedItem>& items);
 // The zlib stream of one item (window bits 15, the fixed level).
 Bytes Compress(const Bytes& bytes);
 bool WriteFile(const std::string& path, const Bytes& bytes);
@@ -49,9 +58,10 @@ Bytes Bmp24(int width, int height, std::uint32_t rgb);
 Bytes Uap(int width, int height, std::uint32_t rgb, int x_offset = 0, int y_offset = 0);
 // A RIFF/WAVE of 16-bit mono PCM silence at 22050 Hz lasting ticks / 60 s.
 Bytes WaveSilence(int ticks);
-// A chunky sequence: a 2D grouping that never ends and holds its last frame,
-// with one 2D bitmap child showing the picture bitmap_id (0: no child).
-Bytes ChunkySequence(std::uint32_t bitmap_id);
+// A chunky sequence: a 2D grouping ending after end_ticks (0: never) with
+// end mode 0 discard, 1 remove, 2 hold or 3 loop, and one 2D bitmap child
+// showing the picture bitmap_id (0: no child).
+Bytes ChunkySequence(std::uint32_t bitmap_id, std::uint32_t end_ticks = 0, std::uint32_t end_mode = 2);
 // An HMD model block holding one flat untextured triangle.
 Bytes HmdTriangle(std::uint32_t rgb);
 

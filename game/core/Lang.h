@@ -50,14 +50,19 @@ struct LANG_TextStyle {
 };
 extern LANG_TextStyle lang_text_style;
 
+// Forgets the applied font index and sets the default style (2, 12, 3, 0).
 void LANG_ResetTextStyle(int language);
 void LANG_SetDefaultTextStyle();
 // -1 keeps a field; a new font index also resets the size.
 void LANG_SetTextStyle(int font_index, int size, int style, int value);
 void LANG_ApplyTextStyle(const LANG_TextStyle* style);
 
-// Height and width in the current font; 0 for a null or empty text.
-std::int16_t LANG_TextHeight(const char16_t* text);
-std::int16_t LANG_TextWidth(const char16_t* text);
-// Draws a text into an engine bitmap object.
-void LANG_DrawText(void* bitmap, std::int16_t x, std::int16_t y, std::uint32_t colour, const char16_t* text);
+// What a style sets in the fonts module: the point size clamped to 4-72 (or
+// a reset of the font when the size is below 0), the weight and italics.
+struct LANG_FontSettings {
+  bool reset_font = false;
+  int point_size = 12;
+  int weight = 400;
+  bool italic = false;
+};
+LANG_FontSettings LANG_FontSettingsOf(const LANG_TextStyle& style);

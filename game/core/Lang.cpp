@@ -1,0 +1,173 @@
+// LANG: the three language files, texts by number with a visible fallback,
+// and the current text style.
+#include "game/core/Lang.h"
+
+#include <cstdio>
+#include <string>
+
+#include "TrevLib/L_Data.h"
+#include "platform/wstr.h"
+
+std::int16_t display_language = 0;
+std::int32_t lang_text_count = 0;
+std::uint8_t lobby_language = 0;
+LANG_TextStyle lang_text_style;
+
+namespace {
+
+constexpr int kLanguageCount = 10;
+constexpr std::size_t kTrimmedSize = 512;
+constexpr std::size_t kFallbackSize = 512;
+// The fallback texts rotate through a few buffers, so a template being
+// expanded survives the miss of a name it refers to.
+constexpr int kFallbackBuffers = 4;
+constexpr char16_t kNotAvailable[] = u" message not available.  (1:^1, 2:^2, 3:^3, A:^A, P:^P, S:^S)";
+
+struct LanguageFile {
+  const char* pattern;
+  std::uint16_t group;
+};
+const LanguageFile kFiles[3] = {
+    {"dat_est\\dat_ln%02d.dat", LANG_GROUP_TEXTS},
+    {"dat_est\\dat_lm%02d.dat", LANG_GROUP_PICTURES},
+    {"dat_est\\dat_lk%02d.dat", LANG_GROUP_ITEMS},
+};
+// Non-zero while the group of each file is open.
+LE_DATA_DataId lang_group_handles[3] = {};
+
+char16_t lang_trimmed_buffer[kTrimmedSize];
+char16_t lang_fallback_buffers[kFallbackBuffers][kFallbackSize];
+int lang_fallback_next = 0;
+// The font index of the style last applied; -1 when forgotten.
+std::int32_t lang_applied_font_index = -1;
+
+// Closes the group of file f if open and opens the file of the language.
+bool OpenFile(int f, int file_number) {
+  const std::uint16_t group = kFiles[f].group;
+  if (lang_group_handles[f] != LED_EI) {
+    LE_DATA_CloseGroup(group);
+    lang_group_handles[f] = LED_EI;
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, kFiles[f].pattern, file_number);
+  if (!LE_DATA_InitDatafile(name, group, 0, nullptr)) return false;
+  lang_group_handles[f] = LE_DATA_IdFromGroupItem(group, 0);
+  return true;
+}
+
+// The data of a loaded item, locked so that the pointer handed out stays
+// valid while the language stays loaded.
+const std::uint8_t* Pinned(LE_DATA_DataId id) {
+  if (LE_DATA_GetLockCount(id) > 0) return static_cast<const std::uint8_t*>(LE_DATA_GetPointer(id));
+  return static_cast<const std::uint8_t*>(LE_DATA_UseAndLock(id));
+}
+
+// The highest key of the text index, 0 when the index is missing or empty.
+std::int32_t LastTextNumber() {
+  if (LE_DATA_GetType(LANG_TEXT_INDEX_ID) != LE_DATA_DataIndexTable) return 0;
+  const std::uint8_t* index = Pinned(LANG_TEXT_INDEX_ID);
+  const std::uint32_t entries = LE_DATA_GetCurrentSize(LANG_TEXT_INDEX_ID) / LE_DATA_INDEX_ENTRY_SIZE;
+  if (index == nullptr || entries == 0) return 0;
+  const std::uint8_t* last = index + (entries - 1) * LE_DATA_INDEX_ENTRY_SIZE;
+  const std::uint32_t key = last[0] | (last[1] << 8) | (last[2] << 16) | (static_cast<std::uint32_t>(last[3]) << 24);
+  return key > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(key);
+}
+
+void AppendText(char16_t* buffer, std::size_t size, const char16_t* text) {
+  const std::size_t used = plat::WStrLen(buffer);
+  if (used + 1 < size) plat::WStrCopy(buffer + used, size - used, text);
+}
+
+}  // namespace
+
+std::int16_t LANG_GetInstallLanguage() { return 1; }
+
+int LANG_LoadFiles(int language) {
+  if (language & 0x8000) language = LANG_GetInstallLanguage();
+  const int file_number = language >= 1 && language <= kLanguageCount ? language : 1;
+  display_language = static_cast<std::int16_t>(file_number);
+  if (!OpenFile(0, file_number)) {
+    lang_text_count = 0;
+    return 1;
+  }
+  lang_text_count = LastTextNumber();
+  if (!OpenFile(1, file_number)) return 1;
+  return OpenFile(2, file_number) ? 0 : 1;
+}
+
+int LANG_Init() {
+  if (LANG_LoadFiles(0xFFFF) != 0) return 0;
+  lobby_language = static_cast<std::uint8_t>(display_language);
+  LANG_ResetTextStyle(display_language);
+  return 1;
+}
+
+const char16_t* LANG_LookupText(int number) {
+  if (display_language == 0 || lang_group_handles[0] == LED_EI || number < 0 || number > lang_text_count)
+    return nullptr;
+  const LE_DATA_DataId id = LE_DATA_IndexTableLookup(LANG_TEXT_INDEX_ID, static_cast<std::uint32_t>(number));
+  if (id == LED_EI || id == LANG_TEXT_INDEX_ID) return nullptr;
+  const std::uint8_t* data = Pinned(id);
+  const std::uint32_t size = LE_DATA_GetCurrentSize(id);
+  // The file is untrusted: a text must end in its terminating zero.
+  if (data == nullptr || size < 2 || size % 2 != 0 || data[size - 2] != 0 || data[size - 1] != 0) return nullptr;
+  return reinterpret_cast<const char16_t*>(data);
+}
+
+const char16_t* LANG_GetText(int number) {
+  if (const char16_t* text = LANG_LookupText(number)) return text;
+  char16_t* buffer = lang_fallback_buffers[lang_fallback_next];
+  lang_fallback_next = (lang_fallback_next + 1) % kFallbackBuffers;
+  buffer[0] = u'#';
+  buffer[1] = 0;
+  AppendText(buffer, kFallbackSize, plat::IntToWide(number).c_str());
+  const char16_t* missing = number != LANG_TEXT_MISSING ? LANG_LookupText(LANG_TEXT_MISSING) : nullptr;
+  AppendText(buffer, kFallbackSize, missing ? missing : kNotAvailable);
+  return buffer;
+}
+
+const char16_t* LANG_GetTrimmedText(int number) {
+  plat::WStrCopy(lang_trimmed_buffer, kTrimmedSize, LANG_GetText(number));
+  std::size_t n = plat::WStrLen(lang_trimmed_buffer);
+  while (n > 1 && lang_trimmed_buffer[n - 1] <= 32) --n;
+  lang_trimmed_buffer[n] = 0;
+  return lang_trimmed_buffer;
+}
+
+// ---------------------------------------------------------------- text style
+
+void LANG_ApplyTextStyle(const LANG_TextStyle* style) {
+  if (style == nullptr) return;
+  if (style != &lang_text_style) lang_text_style = *style;
+  lang_applied_font_index = lang_text_style.font_index;
+}
+
+void LANG_SetTextStyle(int font_index, int size, int style, int value) {
+  if (font_index != -1 && font_index != lang_applied_font_index) {
+    lang_text_style.font_index = font_index;
+    lang_text_style.size = -1;
+  }
+  if (size != -1) lang_text_style.size = size;
+  if (style != -1) lang_text_style.style = style;
+  if (value != -1) lang_text_style.value = value;
+  LANG_ApplyTextStyle(&lang_text_style);
+}
+
+void LANG_SetDefaultTextStyle() {
+  LANG_SetTextStyle(2, 12, 3, 0);
+  LANG_SetTextStyle(2, 12, 3, 0);
+}
+
+void LANG_ResetTextStyle(int) {
+  lang_applied_font_index = -1;
+  LANG_SetDefaultTextStyle();
+}
+
+LANG_FontSettings LANG_FontSettingsOf(const LANG_TextStyle& style) {
+  LANG_FontSettings f;
+  f.reset_font = style.size < 0;
+  f.point_size = style.size < 4 ? 4 : style.size > 72 ? 72 : style.size;
+  f.weight = style.style == 4 ? 700 : 400;
+  f.italic = style.style == 5;
+  return f;
+}

@@ -1,0 +1,158 @@
+// The data-file writer and the data-set maker: the file layout, the sources'
+// syntax and its faults, and builds that repeat byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/DataSet.h"
+
+namespace {
+
+using datawriter::Bytes;
+using datawriter::Item;
+
+std::uint32_t U32(const Bytes& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+TEST(DataWriter, HeaderIndexAndStreams) {
+  const Bytes file = datawriter::BuildDataFile({Item{12, Bytes(53, 7)}, Item{}, Item{17, Bytes{1}}});
+  ASSERT_GE(file.size(), 28u + 3 * 16);
+  EXPECT_EQ(std::string(file.begin(), file.begin() + 7), std::string("Trevok\0", 7));
+  EXPECT_EQ(file[8] | (file[9] << 8), 2);
+  EXPECT_EQ(file[10] | (file[11] << 8), 3);
+  EXPECT_EQ(U32(file, 20), 3u);
+  EXPECT_EQ(U32(file, 24), 0u);
+  // Entry 0: its stream right after the index, exactly as long as it says.
+  EXPECT_EQ(U32(file, 28), 28u + 3 * 16);
+  EXPECT_EQ(U32(file, 32), 53u);
+  EXPECT_EQ(U32(file, 36), 12u);
+  EXPECT_EQ(file[U32(file, 28)], 0x78) << "a zlib stream";
+  // Entry 1 is empty, entry 2 follows entry 0's stream.
+  for (std::size_t at = 44; at < 60; ++at) EXPECT_EQ(file[at], 0) << at;
+  EXPECT_EQ(U32(file, 60), U32(file, 28) + U32(file, 40));
+  EXPECT_EQ(U32(file, 60) + U32(file, 72), file.size());
+  EXPECT_THROW(datawriter::BuildDataFile({Item{18, Bytes{1}}}), std::runtime_error);
+}
+
+TEST(DataWriter, ItemContents) {
+  const Bytes table = datawriter::IndexTable({{0x80000000u, 3}, {5, 1}, {7, 2}});
+  EXPECT_EQ(table, (Bytes{5, 0, 0, 0, 1, 0, 7, 0, 0, 0, 2, 0, 0, 0, 0, 0x80, 3, 0})) << "sorted, unsigned";
+  EXPECT_EQ(datawriter::WideText(u"A\u00e9"), (Bytes{'A', 0, 0xE9, 0, 0, 0}));
+
+  const Bytes bmp = datawriter::Bmp24(3, 2, 0x112233);
+  EXPECT_EQ(bmp.size(), 54u + 2 * 12);
+  EXPECT_EQ(bmp[0], 'B');
+  EXPECT_EQ(U32(bmp, 2), bmp.size());
+  EXPECT_EQ(bmp[28], 24) << "bits per pixel";
+  EXPECT_EQ((Bytes{bmp[54], bmp[55], bmp[56]}), (Bytes{0x33, 0x22, 0x11})) << "blue, green, red";
+
+  const Bytes uap = datawriter::Uap(5, 2, 0x112233, -3, 4);
+  EXPECT_EQ(uap.size(), 16u + 2 * 8 + 2 * 8) << "header, two palette entries, rows padded to 8";
+  EXPECT_EQ(uap[4] | (uap[5] << 8), 0xFFFD) << "x offset -3";
+  EXPECT_EQ(U32(uap, 28), 255u) << "entry 1 opaque";
+
+  const Bytes wave = datawriter::WaveSilence(60);
+  EXPECT_EQ(U32(wave, 4), wave.size() - 8);
+  EXPECT_EQ(U32(wave, 40), 22050u * 2);
+
+  const Bytes seq = datawriter::ChunkySequence(0x50004, 30, 1);
+  EXPECT_EQ(U32(seq, 0), (1u << 24) | static_cast<std::uint32_t>(seq.size()));
+  EXPECT_EQ(U32(seq, 8) & 0xFFFFFF, 30u);
+  EXPECT_EQ(U32(seq, 21), (3u << 24) | 20u) << "the bitmap child";
+  EXPECT_EQ(U32(seq, 37), 0x50004u);
+  EXPECT_EQ(datawriter::ChunkySequence(0).size(), 21u);
+
+  const Bytes hmd = datawriter::HmdTriangle(0xFFFFFF);
+  EXPECT_EQ(hmd.size(), 27u * 4);
+  EXPECT_EQ(U32(hmd, 4), 0u) << "not mapped";
+}
+
+TEST(DataWriter, Utf8) {
+  struct Case {
+    std::string in;
+    bool ok;
+    std::u16string out;
+  };
+  const Case cases[] = {{"abc", true, u"abc"},
+                        {"caf\xC3\xA9", true, u"caf\u00e9"},
+                        {"\xE2\x82\xAC", true, u"\u20ac"},
+                        {"\xF0\x9F\x8E\xB2", true, u"\U0001F3B2"},
+                        {"\xC3", false, u""},
+                        {"\xC0\xAF", false, u""},      // overlong
+                        {"\xED\xA0\x80", false, u""},  // a surrogate
+                        {"\xFF", false, u""}};
+  for (const Case& c : cases) {
+    std::u16string out;
+    EXPECT_EQ(datawriter::Utf8ToUtf16(c.in, &out), c.ok) << c.in;
+    if (c.ok) {
+      EXPECT_EQ(out, c.out);
+    }
+  }
+}
+
+TEST(DataSet, TextTableSyntax) {
+  datawriter::TextTable table;
+  std::string error;
+  ASSERT_TRUE(datawriter::ParseTextTable("# comment\n\n1\tplain\n2\ta\\nb\\tc\\\\d\\x41\\u00e9\r\n3\t\n0x10\thex\n",
+                                         &table, &error))
+      << error;
+  EXPECT_EQ(table[1], u"plain");
+  EXPECT_EQ(table[2], u"a\nb\tc\\dA\u00e9");
+  EXPECT_EQ(table[3], u"");
+  EXPECT_EQ(table[16], u"hex");
+
+  struct Bad {
+    const char* text;
+    const char* error;
+  };
+  const Bad bad[] = {{"1 no tab\n", "line 1: expected number<TAB>text"},
+                     {"x\ttext\n", "line 1: expected number<TAB>text"},
+                     {"1\ta\n1\tb\n", "line 2: text number 1 listed twice"},
+                     {"1\tend\\\n", "line 1: escape at the end of the line"},
+                     {"1\t\\q\n", "line 1: unknown escape"},
+                     {"1\t\\x4\n", "line 1: bad hexadecimal escape"},
+                     {"1\t\\u0000\n", "line 1: bad hexadecimal escape"},
+                     {"1\t\xC3\n", "line 1: text is not UTF-8"}};
+  for (const Bad& b : bad) {
+    EXPECT_FALSE(datawriter::ParseTextTable(b.text, &table, &error)) << b.text;
+    EXPECT_EQ(error, b.error);
+  }
+}
+
+TEST(DataSet, ManifestSyntax) {
+  std::vector<datawriter::ManifestEntry> entries;
+  std::string error;
+  ASSERT_TRUE(datawriter::ParseManifest("# c\n0x20001\tuap\t4 5\tnote\n0x30000-0x30002\twave\t6\n", &entries, &error));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].id, 0x20001u);
+  EXPECT_EQ(entries[0].last_id, 0x20001u);
+  EXPECT_EQ(entries[0].parameters, (std::vector<std::string>{"4", "5"}));
+  EXPECT_EQ(entries[1].last_id, 0x30002u);
+  EXPECT_EQ(entries[1].line, 3);
+
+  const char* bad[] = {"nonsense\tuap\n", "0x20001\n", "0x00005\tuap\t1 1\n", "0x100000\tuap\t1 1\n",
+                       "0x20005-0x30001\tuap\t1 1\n", "0x20005-0x20001\tuap\t1 1\n",
+                       "0x20001\tuap\t1 1\n0x20000-0x20003\tuap\t1 1\n"};
+  for (const char* text : bad) EXPECT_FALSE(datawriter::ParseManifest(text, &entries, &error)) << text;
+}
+
+TEST(DataSet, TheGameDataSetIsBuiltAndRepeatsByteForByte) {
+  std::vector<datawriter::DataSetFile> first, second;
+  std::string error;
+  ASSERT_TRUE(datawriter::BuildDataSet(ESTATORY_CONTENT_DIR, &first, &error)) << error;
+  ASSERT_TRUE(datawriter::BuildDataSet(ESTATORY_CONTENT_DIR, &second, &error)) << error;
+  ASSERT_EQ(first.size(), 8u);
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    SCOPED_TRACE(first[i].name);
+    EXPECT_TRUE(first[i].bytes == second[i].bytes);
+    // The build's own copy is current.
+    Bytes built;
+    ASSERT_TRUE(datawriter::ReadFile(std::string(ESTATORY_GAME_DIR) + "/Dat_Est/" + first[i].name, &built));
+    EXPECT_TRUE(built == first[i].bytes);
+    EXPECT_GE(U32(first[i].bytes, 20), 1u);
+  }
+}
+
+}  // namespace
