@@ -155,4 +155,14 @@ TEST(DataSet, TheGameDataSetIsBuiltAndRepeatsByteForByte) {
   }
 }
 
+TEST(DataSet, TheCardWordingCoversBothDecks) {
+  Bytes text;
+  ASSERT_TRUE(datawriter::ReadFile(ESTATORY_CONTENT_DIR "/cards_en.tsv", &text));
+  datawriter::TextTable cards;
+  std::string error;
+  ASSERT_TRUE(datawriter::ParseTextTable(std::string(text.begin(), text.end()), &cards, &error)) << error;
+  EXPECT_EQ(cards.size(), 32u);
+  for (std::uint32_t id = 1; id <= 16; ++id) EXPECT_TRUE(cards.count(id) && cards.count(id + 64)) << id;
+}
+
 }  // namespace
