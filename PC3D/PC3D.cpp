@@ -41,3 +41,11 @@ plat::LResult PC3DWindowProc(plat::Window window, std::uint32_t message, plat::W
 
 int LI_REND3D_InitSystem() { return 1; }
 int LI_REND3D_RemoveSystem() { return 1; }
+
+int LE_REND3D_InitRenderer(int number, int, int, int, int, plat::FrameBuffer* draw_surface,
+                           plat::FrameBuffer* front_surface, std::uint8_t) {
+  if (number < 0 || number > 4 || !draw_surface || !front_surface) return 0;
+  return 0;  // no 3D device yet
+}
+
+int LE_REND3D_SetBackground(int, Surface*, int) { return 0; }

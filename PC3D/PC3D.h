@@ -41,3 +41,16 @@ plat::LResult PC3DWindowProc(plat::Window window, std::uint32_t message, plat::W
 
 int LI_REND3D_InitSystem();
 int LI_REND3D_RemoveSystem();
+
+// Least forms until the 3D renderer is built: a surface made from a program
+// picture, and 3D renderers that register nothing.
+class Surface {
+ public:
+  // An empty surface when the picture cannot be had.
+  Surface(int bitmap_resource_id, int, int) : resource_id(bitmap_resource_id) {}
+  int resource_id;
+};
+
+int LE_REND3D_InitRenderer(int number, int left, int top, int right, int bottom, plat::FrameBuffer* draw_surface,
+                           plat::FrameBuffer* front_surface, std::uint8_t notify_mask);
+int LE_REND3D_SetBackground(int number, Surface* surface, int flag);

@@ -70,3 +70,54 @@ void LE_GRAFIX_Present() {
   if (!grafix_frame_invalid || !pGlobalData) return;
   if (pGlobalData->Present()) grafix_frame_invalid = 0;
 }
+
+#include <cstring>
+
+#include "TrevLib/L_Data.h"
+
+namespace {
+constexpr std::int32_t kBitmapObjectType = 4;
+constexpr std::uint16_t kRunTimeGroup = 16;
+
+int LI_GRAFIX_ObjectPitch(int width, int depth) {
+  switch (depth) {
+    case 16: return (2 * width + 3) & ~3;
+    case 24: return (3 * width + 3) & ~3;
+    case 32: return 4 * width;
+    default: return (width + 3) & ~3;
+  }
+}
+
+void LI_GRAFIX_PutLE(std::uint8_t* p, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+}  // namespace
+
+LE_DATA_DataId LE_GRAFIX_ObjectCreate(std::int16_t width, std::int16_t height, std::int16_t opaque) {
+  if (width <= 0 || height <= 0) return LED_EI;
+  const int depth = grafix_screen_depth ? grafix_screen_depth : 16;
+  const int pitch = LI_GRAFIX_ObjectPitch(width, depth);
+  const std::uint32_t size = LE_GRAFIX_OBJECT_HEADER_SIZE + static_cast<std::uint32_t>(pitch) * height;
+  LE_DATA_DataId id = LE_DATA_CreateMemoryItem(size, kBitmapObjectType, kRunTimeGroup);
+  if (id == LED_EI) return LED_EI;
+  auto* bytes = static_cast<std::uint8_t*>(LE_DATA_UseAndLock(id));
+  if (!bytes) {
+    LE_DATA_FreeItem(id);
+    return LED_EI;
+  }
+  std::memset(bytes, 0, size);
+  LI_GRAFIX_PutLE(bytes, static_cast<std::uint16_t>(width), 2);
+  LI_GRAFIX_PutLE(bytes + 2, static_cast<std::uint16_t>(height), 2);
+  LI_GRAFIX_PutLE(bytes + 8, opaque ? LE_GRAFIX_OBJECT_OPAQUE : 0, 4);
+  LI_GRAFIX_PutLE(bytes + 14, 255, 2);
+  if (opaque != 1) {
+    // Pure green in the screen format (5-6-5 at 16 bits, X-R-G-B above).
+    const int pixel_bytes = depth / 8 ? depth / 8 : 1;
+    const std::uint32_t green = depth == 16 ? 0x07E0u : depth == 8 ? 0u : 0x00FF00u;
+    for (int y = 0; y < height; ++y) {
+      std::uint8_t* row = bytes + LE_GRAFIX_OBJECT_HEADER_SIZE + static_cast<std::size_t>(y) * pitch;
+      for (int x = 0; x < width; ++x) LI_GRAFIX_PutLE(row + x * pixel_bytes, green, pixel_bytes);
+    }
+  }
+  return id;
+}

@@ -21,3 +21,13 @@ void LE_GRAFIX_InvalidateRect(const plat::Rect* rect);
 void LE_GRAFIX_WindowToScreenPoint(plat::Point* point);
 // Shows the render surface when part of it was invalidated.
 void LE_GRAFIX_Present();
+
+#include "TrevLib/L_Types.h"
+
+// Bitmap objects: a 16-byte header (width, height, x and y offset, flags,
+// palette count, alpha) and rows of screen-format pixels.
+constexpr std::uint32_t LE_GRAFIX_OBJECT_OPAQUE = 0x1;
+constexpr std::uint32_t LE_GRAFIX_OBJECT_HEADER_SIZE = 16;
+// A new bitmap object at the screen depth, filled black when opaque is 1,
+// else with the transparent pure green; LED_EI when it cannot be made.
+LE_DATA_DataId LE_GRAFIX_ObjectCreate(std::int16_t width, std::int16_t height, std::int16_t opaque);

@@ -38,6 +38,10 @@ struct GameMessage {
   void* blob_data = nullptr;  // while locked: the block's address plus blob_offset
 };
 
+// A zeroed message with its code, seats and values.
+GameMessage GAME_MakeMessage(int code, std::uint8_t from, std::uint8_t to, std::int32_t i0 = 0, std::int32_t i1 = 0,
+                             std::int32_t i2 = 0, std::int32_t i3 = 0, std::int32_t i4 = 0);
+
 // The text field as a wide string, bounded by the field: at most
 // GAME_MESSAGE_TEXT_CHARS characters (and out_chars - 1), always terminated.
 // Returns the characters copied.

@@ -1,5 +1,6 @@
 #include "game/core/GameState.h"
 
+#include "game/core/Rules.h"
 #include "platform/riff.h"
 
 GameState host_game_state;
@@ -115,4 +116,11 @@ void GAME_WritePaymentBalances(const PaymentBalances& b, std::uint8_t out[PAYMEN
 
 void GAME_ReadPaymentBalances(const std::uint8_t in[PAYMENT_BALANCES_BYTES], PaymentBalances* out) {
   GetWords(in, out->cash, GAME_MAX_SEATS);
+}
+
+int RULE_LowestLotInMask(std::int32_t mask) {
+  if (mask == 0) return SQUARE_OUT;
+  for (int s = 0; s < GAME_SQUARES; ++s)
+    if (lot_bit_table[s] & mask) return s;
+  return SQUARE_OUT;
 }

@@ -26,6 +26,20 @@ void LockForTaker(GameMessage* m) {
 }
 }  // namespace
 
+GameMessage GAME_MakeMessage(int code, std::uint8_t from, std::uint8_t to, std::int32_t i0, std::int32_t i1,
+                             std::int32_t i2, std::int32_t i3, std::int32_t i4) {
+  GameMessage m;
+  m.code = code;
+  m.from = from;
+  m.to = to;
+  m.i0 = i0;
+  m.i1 = i1;
+  m.i2 = i2;
+  m.i3 = i3;
+  m.i4 = i4;
+  return m;
+}
+
 std::size_t GAME_GetMessageText(const GameMessage& m, char16_t* out, std::size_t out_chars) {
   if (!out || out_chars == 0) return 0;
   std::size_t limit = std::min(out_chars - 1, GAME_MESSAGE_TEXT_CHARS);
@@ -57,15 +71,7 @@ int NET_PostMessage(int code, std::uint8_t from, std::uint8_t to, std::int32_t i
 int NET_PostMessageEx(int code, std::uint8_t from, std::uint8_t to, std::int32_t i0, std::int32_t i1,
                       std::int32_t i2, std::int32_t i3, std::int32_t i4, const void* text,
                       std::uint32_t text_length, MemBlock blob) {
-  GameMessage m;
-  m.code = code;
-  m.from = from;
-  m.to = to;
-  m.i0 = i0;
-  m.i1 = i1;
-  m.i2 = i2;
-  m.i3 = i3;
-  m.i4 = i4;
+  GameMessage m = GAME_MakeMessage(code, from, to, i0, i1, i2, i3, i4);
   if (text) {
     if (text_length == 0) {
       GAME_SetMessageText(&m, static_cast<const char16_t*>(text));

@@ -1,0 +1,70 @@
+// The game's shell: start-up, the module manager and the tick; the event
+// router, the intro and the game-message pump.
+#pragma once
+#include <cstdint>
+
+#include "TrevLib/L_Queue.h"
+#include "TrevLib/L_Types.h"
+#include "game/core/GameMessage.h"
+#include "platform/types.h"
+
+// The hooks of one screen or scene module; null where the module has none.
+struct GAME_ModuleHooks {
+  const char* name;
+  void (*init)();
+  void (*shutdown)();
+  void (*advance)(std::uint32_t elapsed_ticks);
+  void (*update)();
+  void (*event)(const LE_QUEUE_MessageRecord* message);
+};
+constexpr int GAME_MODULE_COUNT = 9;
+// In the order the shell calls them.
+extern GAME_ModuleHooks game_modules[GAME_MODULE_COUNT];
+
+extern std::uint32_t last_engine_tick;
+extern std::int32_t quit_requested;  // set by the screens when the user quits
+extern LE_DATA_DataId mouse_label_object;
+extern plat::Rect board_view_rects[3];
+extern std::int32_t views_scaled_width;
+
+void GAME_SetUpViews();
+int GAME_InitSystems();
+int GAME_InitModules();
+void GAME_ShutdownModules();
+int GAME_AdvanceModules(std::uint32_t elapsed_ticks);
+void GAME_UpdateModules();
+// 0 ends the main loop.
+int GAME_HandleEngineEvent(const LE_QUEUE_MessageRecord* message);
+void GAME_ShowInfoBox(const char* caption, const char* text);
+void GAME_LogMessage(const char16_t* text);
+
+// Event router, intro and pump.
+constexpr std::int16_t GAME_INTRO_VIDEO_LABEL = 1100;
+constexpr LE_DATA_DataId GAME_INTRO_SPLASH = 0x50004;
+constexpr LE_DATA_DataId GAME_POINTER_IMAGE = 0x20323;
+constexpr std::uint32_t GAME_SPLASH_TICKS = 540;
+constexpr std::uint32_t GAME_BUSY_TIMEOUT_TICKS = 900;
+constexpr std::uint32_t GAME_HOST_TICK_MS = 1000;
+constexpr std::uint32_t GAME_VOICE_CROWDED = 50;  // waiting messages above which voice is dropped
+
+extern std::int32_t intro_step;  // -1 over; 0 splash; 1-3 videos; 4 last video playing
+extern LE_DATA_DataId intro_splash_item;
+extern std::uint32_t intro_splash_since;
+extern LE_DATA_DataId intro_video_item;
+extern std::int32_t busy_count;
+extern std::uint32_t busy_since;
+extern std::uint32_t last_host_tick;
+
+void GAME_RouteEvent(const LE_QUEUE_MessageRecord* message);
+int GAME_PlayVideo(const char* file_name);
+void GAME_EndIntro();
+// One pump step at the wall clock's milliseconds.
+void GAME_PumpMessages();
+void GAME_PumpStep(std::uint32_t now_ms);
+int GAME_BeginBusy();
+int GAME_EndBusy();
+void GAME_DispatchNotification(const GameMessage* message);
+void GAME_AcknowledgeNotice(const GameMessage* message);
+int GAME_UpdateVoiceCapture();
+void GAME_PollVoiceCapture();
+int GAME_VoiceCaptureCallback(const void* packet, std::uint32_t packet_size, int must_deliver);

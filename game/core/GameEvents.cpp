@@ -1,0 +1,233 @@
+// The event router (every engine message), the intro, and the pump that
+// delivers one game message per step to the rules engine, the notification
+// router and the computer players.
+#include <cstring>
+#include <string>
+
+#include "TrevLib/L_Data.h"
+#include "TrevLib/L_DirIni.h"
+#include "TrevLib/L_Grafix.h"
+#include "TrevLib/L_Input.h"
+#include "TrevLib/L_Seqncr.h"
+#include "TrevLib/L_Timers.h"
+#include "game/core/AILink.h"
+#include "game/core/Game.h"
+#include "game/core/GameNotify.h"
+#include "game/core/GameState.h"
+#include "game/core/MessageCodes.h"
+#include "game/core/Net.h"
+#include "game/core/Rules.h"
+#include "game/scene/UDBOARD.h"
+#include "game/scene/UDSOUND.h"
+#include "game/scene/UDUTILS.h"
+#include "game/screens/UDCHAT.h"
+#include "game/screens/UDFRONT.h"
+#include "game/screens/UDIBAR.h"
+#include "platform/timer.h"
+
+std::int32_t intro_step = -1;
+LE_DATA_DataId intro_splash_item = LED_EI;
+std::uint32_t intro_splash_since = 0;
+LE_DATA_DataId intro_video_item = LED_EI;
+std::int32_t busy_count = 0;
+std::uint32_t busy_since = 0;
+std::uint32_t last_host_tick = 0;
+
+namespace {
+
+const char* const kIntroVideoNames[3] = {"BLogo.avi", "TLogo.avi", "EIntro.avi"};
+constexpr int kIntroLastStep = 4;
+constexpr std::uint32_t kVoicePacketMax = 0xFFFF;  // a voice block's size is 16 bits
+
+bool IsPress(const LE_QUEUE_MessageRecord* m) {
+  return m->type == UIMSG_KEY_DOWN || m->type == UIMSG_LEFT_BUTTON_DOWN || m->type == UIMSG_MIDDLE_BUTTON_DOWN ||
+         m->type == UIMSG_RIGHT_BUTTON_DOWN;
+}
+
+void FreeIntroVideo() {
+  if (intro_video_item) LE_DATA_FreeItem(intro_video_item);
+  intro_video_item = LED_EI;
+}
+
+// The screen is cleared once between the splash and the first video.
+void ClearSplash() {
+  LE_SEQNCR_Stop(intro_splash_item, 0);
+  LE_DATA_DataId black = LE_GRAFIX_ObjectCreate(800, 600, 1);
+  intro_splash_item = black;
+  if (black) {
+    LE_SEQNCR_Start(black, 0);
+    LE_SEQNCR_RunFrame(0);
+    LE_SEQNCR_Stop(black, 0);
+    LE_SEQNCR_RunFrame(0);
+    LE_DATA_FreeItem(black);
+  }
+  intro_splash_item = LED_EI;
+}
+
+void RouteIntro(const LE_QUEUE_MessageRecord* m) {
+  const std::uint32_t now = timers_clock.load();
+  if (intro_step == 0) {
+    if (!intro_splash_item) {
+      intro_splash_item = GAME_INTRO_SPLASH;
+      LE_SEQNCR_Start(GAME_INTRO_SPLASH, 0);
+      intro_splash_since = now;
+    }
+    if (now - intro_splash_since > GAME_SPLASH_TICKS) ++intro_step;
+  } else {
+    if (intro_splash_item) ClearSplash();
+    if (!intro_video_item || LE_SEQNCR_IsFinished(intro_video_item, GAME_INTRO_VIDEO_LABEL, 0)) {
+      FreeIntroVideo();
+      if (intro_step >= kIntroLastStep) {
+        GAME_EndIntro();
+      } else {
+        const char* name = kIntroVideoNames[intro_step - 1];
+        ++intro_step;
+        if (!GAME_PlayVideo(name)) GAME_EndIntro();
+      }
+    }
+  }
+  if (m && IsPress(m) && intro_step != -1) {
+    if (intro_step == 0) {
+      ++intro_step;
+    } else {
+      if (intro_video_item) LE_SEQNCR_Stop(intro_video_item, GAME_INTRO_VIDEO_LABEL);
+      FreeIntroVideo();
+      GAME_EndIntro();
+    }
+  }
+}
+
+// Delivery: the host's rules engine takes what is for the host or for all;
+// the router and the computer players take what is for all or a local seat.
+void Deliver(GameMessage* m) {
+  if ((m->to == SEAT_ALL || m->to == SEAT_HOST) && is_host) RULE_HandleAction(m);
+  if (m->to == SEAT_ALL || (m->to < GAME_MAX_SEATS && seat_is_local[m->to])) {
+    GAME_DispatchNotification(m);
+    AI_HandleNotification(m);
+  }
+  NET_FreeMessageBlob(m);
+}
+
+// Every machine makes its own tick action once a second; it is never queued.
+void MakeHostTick(std::uint32_t now) {
+  last_host_tick += GAME_HOST_TICK_MS;
+  if (now - last_host_tick > GAME_HOST_TICK_MS) last_host_tick = now;
+  GameMessage tick = GAME_MakeMessage(ACTION_TICK, SEAT_HOST, SEAT_ALL);
+  if (is_host) RULE_HandleAction(&tick);
+  GAME_DispatchNotification(&tick);
+  AI_HandleNotification(&tick);
+}
+
+}  // namespace
+
+void GAME_RouteEvent(const LE_QUEUE_MessageRecord* m) {
+  if (intro_step != -1) {
+    RouteIntro(m);
+    return;
+  }
+  GAME_PumpMessages();
+  if (!m) return;
+  if (m->type == UIMSG_KEY_UP && m->a == LE_KEYBRD_KEY_TAB && is_networked) UDCHAT_Toggle(m);
+  if (UDCHAT_HandleEvent(m)) return;
+  for (const GAME_ModuleHooks& module : game_modules)
+    if (module.event) module.event(m);
+}
+
+int GAME_PlayVideo(const char* file_name) {
+  FreeIntroVideo();
+  if (!file_name) return 0;
+  // A Bink file when the 3D board is on, else the AVI file, else the name as given.
+  std::string name = file_name;
+  std::string path;
+  std::size_t dot = name.find_last_of('.');
+  bool found = false;
+  if (dot != std::string::npos && name.find_first_of("\\/", dot) == std::string::npos) {
+    std::string base = name.substr(0, dot);
+    found = ((render_settings[1] & 1) && LE_DIRINI_FindFile((base + ".bik").c_str(), &path, dirini_global_paths)) ||
+            LE_DIRINI_FindFile((base + ".avi").c_str(), &path, dirini_global_paths);
+  }
+  if (!found && !LE_DIRINI_FindFile(name.c_str(), &path, dirini_global_paths)) return 0;
+  // The engine plays no video yet, full screen or as an element, so a video
+  // that is found cannot be played either and the intro ends.
+  return 0;
+}
+
+void GAME_EndIntro() {
+  if (intro_step == -1) return;
+  intro_step = -1;
+  screen_mode = SCREEN_FRONT_END;
+  UDFRONT_SetScreen(1);
+  LE_SEQNCR_SetMousePointerImageXY(GAME_POINTER_IMAGE, 100, 0, 0, 1);
+}
+
+void GAME_PumpMessages() { GAME_PumpStep(plat::GetTickCount()); }
+
+void GAME_PumpStep(std::uint32_t now) {
+  GAME_PollVoiceCapture();
+  GameMessage m;
+  if (busy_count > 0) {
+    if (timers_clock.load() - busy_since > GAME_BUSY_TIMEOUT_TICKS && !quit_pending) {
+      // The presentation has timed out.
+      busy_count = 0;
+      held_voice_clip = LED_EI;
+      GAME_EndBusy();
+    } else {
+      if (NET_GetVoiceMessage(&m)) Deliver(&m);
+      return;
+    }
+  }
+  // The tick action comes on time even while messages keep arriving, so that
+  // auctions, time-outs and the game clock go on under any traffic.
+  if (now - last_host_tick > GAME_HOST_TICK_MS) {
+    MakeHostTick(now);
+    return;
+  }
+  if (NET_GetMessage(&m)) Deliver(&m);
+}
+
+int GAME_BeginBusy() {
+  busy_since = timers_clock.load();
+  return ++busy_count;
+}
+
+int GAME_EndBusy() {
+  busy_since = timers_clock.load();
+  int count = --busy_count;
+  if (busy_count < 0) busy_count = 0;
+  return count;
+}
+
+void GAME_DispatchNotification(const GameMessage* m) {
+  if (m) GAME_HandleNotification(m);
+}
+
+void GAME_AcknowledgeNotice(const GameMessage* m) {
+  if (!m) return;
+  int seats = mirror_game_state.seat_count < GAME_MAX_SEATS ? mirror_game_state.seat_count : GAME_MAX_SEATS;
+  for (int i = 0; i < seats; ++i)
+    if (seat_is_local[i] && (static_cast<std::uint32_t>(m->i0) & (1u << i)))
+      NET_PostMessage(ACTION_ACKNOWLEDGE, static_cast<std::uint8_t>(i), SEAT_HOST, m->i1, 0, 0, 0, nullptr, 0,
+                      nullptr);
+}
+
+// Voice capture needs the voice engine, which is not built yet: nothing is
+// recorded and nothing is polled.
+int GAME_UpdateVoiceCapture() { return 0; }
+void GAME_PollVoiceCapture() {}
+
+int GAME_VoiceCaptureCallback(const void* packet, std::uint32_t packet_size, int must_deliver) {
+  if (!must_deliver && NET_QueueCount() > GAME_VOICE_CROWDED) return 0;
+  if (!packet || packet_size == 0 || packet_size > kVoicePacketMax) return 0;
+  MemBlock block = GAME_BlockAlloc(packet_size);
+  void* data = GAME_BlockLock(block);
+  if (!data) {
+    GAME_BlockFree(block);
+    return 0;
+  }
+  std::memcpy(data, packet, packet_size);
+  GAME_BlockUnlock(block);
+  GameMessage m = GAME_MakeMessage(ACTION_VOICE, SEAT_UNSEATED, SEAT_HOST, SEAT_ALL);
+  m.blob = block;
+  m.blob_size = packet_size;
+  return NET_QueueMessage(&m);
+}

@@ -1,0 +1,44 @@
+// The notification router of every machine, the roster of the players on
+// this machine, and the seats this machine plays.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "game/core/GameMessage.h"
+#include "game/core/GameState.h"
+
+constexpr int GAME_ROSTER_SIZE = 9;
+constexpr int GAME_EXPANDED_TEXT_CHARS = 2048;
+
+extern std::int32_t roster_count;
+extern char16_t roster_names[GAME_ROSTER_SIZE][GAME_NAME_CHARS];
+extern std::uint8_t roster_seats[GAME_ROSTER_SIZE];  // SEAT_NONE while the name holds no seat
+extern std::int32_t seat_is_local[GAME_MAX_SEATS];
+extern std::int32_t local_human_seats[GAME_MAX_SEATS];
+extern std::int32_t computer_seats[GAME_MAX_SEATS];
+extern std::uint8_t local_player;  // the seat local input acts for; SEAT_NONE when none
+
+// Every notification delivered on this machine.
+void GAME_HandleNotification(const GameMessage* message);
+// The roster side of NOTIFY_TEXT, NOTIFY_SEAT_INFO, NOTIFY_SEAT_NAME and NOTIFY_SEAT_REMOVED.
+void GAME_HandleRosterMessage(const GameMessage* message);
+// A local player asks for a seat (take_over: prefer a computer seat).
+void GAME_AddRosterPlayer(const char16_t* name, int token, int colour, int seat_kind, int take_over);
+void GAME_LeaveSeat(int seat);
+void GAME_RemoveRosterName(const char16_t* name);
+void GAME_SelectLocalPlayerInMask(std::uint32_t seat_mask);
+int GAME_SelectLocalPlayer(int seat);
+int GAME_FirstLocalSeat();
+void GAME_ApplyBoardSnapshot(const GameMessage* message);
+void GAME_ReceiveRules(const GameMessage* message);
+void GAME_PlayVoiceData(const GameMessage* message);
+void GAME_ClearTradeMarks();
+void GAME_DropPendingDeals();
+// A notification's text for display: at most 2047 characters and the terminator.
+void GAME_ExpandMessageText(const GameMessage* message, char16_t out[GAME_EXPANDED_TEXT_CHARS]);
+// A notice of the network transport, shown in the chat panel.
+void GAME_NetworkNotice(int text_number, std::int32_t a, std::int32_t b, std::int32_t c, const char16_t* name);
+void GAME_ExpandNotice(const GameMessage* message);
+
+// The bytes of a message's block, checked against the block; null when it has none.
+const std::uint8_t* GAME_MessageBlobBytes(const GameMessage* message, std::size_t* size);

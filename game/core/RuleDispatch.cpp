@@ -1,0 +1,125 @@
+// The rules engine's entry: sender checks, activity stamps, dispatch by code,
+// and the two refusals every handler shares.
+#include "game/core/GameState.h"
+#include "game/core/Net.h"
+#include "game/core/Random.h"
+#include "game/core/Rules.h"
+
+RULE_ActionHandler rule_action_handlers[GAME_LAST_ACTION + 1] = {
+    nullptr,
+    RULE_SeatToComputer,         // 1
+    RULE_HostTick,               // 2
+    nullptr,                     // 3 ACTION_SEED_RANDOM: the dispatcher
+    RULE_ResolvePending,         // 4
+    RULE_ResyncSeat,             // 5
+    RULE_ResetGame,              // 6
+    RULE_RequestSave,            // 7
+    RULE_LoadGame,               // 8
+    RULE_EditLobbySeat,          // 9
+    RULE_ProposeRules,           // 10
+    RULE_StartGame,              // 11
+    RULE_StartTurn,              // 12
+    RULE_EndTurn,                // 13
+    RULE_RollDice,               // 14
+    RULE_RollDice,               // 15
+    RULE_CheatSetCash,           // 16
+    RULE_CheatSetOwner,          // 17
+    RULE_CheatEndAuction,        // 18
+    RULE_MoveForward,            // 19
+    RULE_MoveBackward,           // 20
+    RULE_MoveDirect,             // 21
+    RULE_LandOnSquare,           // 22
+    RULE_JailChoice,             // 23
+    RULE_ApplyCard,              // 24
+    RULE_DeclareBankruptcy,      // 25
+    RULE_BuyOrDecline,           // 26
+    RULE_PlaceBid,               // 27
+    RULE_FinishReceivedLots,     // 28
+    RULE_Build,                  // 29
+    RULE_SellBuilding,           // 30
+    RULE_ToggleMortgage,         // 31
+    RULE_ChooseIncomeTax,        // 32
+    RULE_OpenTrade,              // 33
+    RULE_ClearTrade,             // 34
+    RULE_SetTradeItem,           // 35
+    RULE_SubmitTrade,            // 36
+    RULE_AnswerTrade,            // 37
+    RULE_RelayToSeat,            // 38
+    RULE_RelayToSeat,            // 39
+    RULE_SendRules,              // 40
+    RULE_ReceiveSeatBlob,        // 41
+    RULE_StartRaiseCash,         // 42
+    RULE_StopRaiseCash,          // 43
+    RULE_UndoBuilding,           // 44
+    RULE_DemandBuildingAuction,  // 45
+    RULE_RelayToAll126,          // 46
+    RULE_RelayToAll130,          // 47
+    RULE_TogglePause,            // 48
+    RULE_Acknowledge,            // 49
+    RULE_ClearTradeDeals,        // 50
+};
+
+namespace {
+
+int SeatCount() {
+  return host_game_state.seat_count < GAME_MAX_SEATS ? host_game_state.seat_count : GAME_MAX_SEATS;
+}
+
+// A message from another machine must come from the machine of the seat it
+// names; messages posted here carry the empty address of local seats.
+bool SenderMatchesSeat(const GameMessage* m) {
+  if (!is_networked) return true;
+  if (m->from >= SeatCount() && m->from != SEAT_HOST) return true;  // the handlers decide
+  PeerAddress stored;
+  NET_GetSeatAddress(m->from, &stored);
+  return stored == m->sender;
+}
+
+void Refuse(const GameMessage* m, int text_number) {
+  NET_PostMessage(NOTIFY_ACTION_RESULT, SEAT_HOST, SEAT_ALL, m->code, 0, m->from, 0, nullptr, 0, nullptr);
+  if (m->from == SEAT_HOST) return;
+  std::uint8_t to = RULE_SenderIsSeat(m) ? m->from : SEAT_ALL;
+  NET_PostMessage(NOTIFY_TEXT, SEAT_HOST, to, text_number, m->code, m->from, host_game_state.pending[0].type,
+                  nullptr, 0, nullptr);
+  NET_PostMessage(ACTION_RESOLVE, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+}
+
+}  // namespace
+
+bool RULE_SenderIsSeat(const GameMessage* m) { return m && m->from < SeatCount(); }
+
+int RULE_HandleAction(const GameMessage* m) {
+  if (!m) return 0;
+  if (!SenderMatchesSeat(m)) return 0;
+  if (RULE_SenderIsSeat(m)) {
+    SeatRecord& seat = host_game_state.seats[m->from];
+    seat.last_activity = host_game_state.game_clock;
+    seat.idle_strikes = 0;
+  }
+  if (m->code < GAME_FIRST_ACTION || m->code > GAME_LAST_ACTION) return 0;
+  switch (m->code) {
+    case ACTION_SEED_RANDOM:
+      // The dice are the host's alone to seed.
+      if (m->from == SEAT_HOST) GAME_SeedRandom(static_cast<std::uint32_t>(m->i0));
+      return 1;
+    case ACTION_RESET_GAME:
+      // Only the host and the seats of the game may reset it, whatever the rules.
+      if (m->from != SEAT_HOST && !RULE_SenderIsSeat(m)) {
+        RULE_RejectSender(m);
+        return 1;
+      }
+      break;
+    default:
+      break;
+  }
+  if (RULE_ActionHandler handler = rule_action_handlers[m->code]) handler(m);
+  return 1;
+}
+
+void RULE_RejectSender(const GameMessage* m) {
+  if (m) Refuse(m, TEXT_REFUSED_SENDER);
+}
+
+void RULE_RejectWrongState(const GameMessage* m) {
+  if (m) Refuse(m, TEXT_REFUSED_WRONG_STATE);
+}

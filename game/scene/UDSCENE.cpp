@@ -1,0 +1,20 @@
+// The scene shows nothing yet; it keeps the token-hop and slot state.
+#include "game/scene/UDSCENE.h"
+
+std::int32_t scene_hop_index = -1;
+std::int32_t scene_hop_count = 0;
+std::uint8_t scene_slots[GAME_MAX_SEATS] = {};
+std::int32_t slot_shuffle_player = 0;
+std::int32_t scene_placement_flags[2] = {};
+
+void UDSCENE_Init() {}
+void UDSCENE_Shutdown() {}
+void UDSCENE_Advance(std::uint32_t) {}
+void UDSCENE_Update() {}
+void UDSCENE_HandleEvent(const LE_QUEUE_MessageRecord*) {}
+
+void UDSCENE_Reset() {
+  scene_hop_index = -1;
+  scene_hop_count = 0;
+  for (std::uint8_t& slot : scene_slots) slot = 0;
+}

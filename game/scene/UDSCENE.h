@@ -1,0 +1,20 @@
+// UDSCENE: the board scene: tokens and their hops, dice, buildings.
+#pragma once
+#include <cstdint>
+
+#include "TrevLib/L_Queue.h"
+#include "game/core/GameState.h"
+
+extern std::int32_t scene_hop_index;  // current entry of the token hops; -1 none
+extern std::int32_t scene_hop_count;
+extern std::uint8_t scene_slots[GAME_MAX_SEATS];  // token slot order: the seat in each slot
+extern std::int32_t slot_shuffle_player;
+extern std::int32_t scene_placement_flags[2];
+
+void UDSCENE_Init();
+void UDSCENE_Shutdown();
+void UDSCENE_Advance(std::uint32_t elapsed_ticks);
+void UDSCENE_Update();
+void UDSCENE_HandleEvent(const LE_QUEUE_MessageRecord* message);
+// Clears the token slots and animation states (after a saved game is loaded).
+void UDSCENE_Reset();

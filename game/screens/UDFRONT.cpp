@@ -1,0 +1,40 @@
+// The front end shows nothing yet; set-up messages reach the roster and the
+// rules receiver as they will through its pages.
+#include "game/screens/UDFRONT.h"
+
+#include "game/core/GameNotify.h"
+#include "game/core/MessageCodes.h"
+
+char custom_board_folder[UDFRONT_FOLDER_CHARS] = {};
+std::int32_t display_board = 0;
+std::int32_t display_system = 0;
+std::int32_t front_board_choice = 0;
+std::int32_t front_screen = 0;
+
+void UDFRONT_Init() {}
+void UDFRONT_Shutdown() {}
+void UDFRONT_Update() {}
+void UDFRONT_HandleEvent(const LE_QUEUE_MessageRecord*) {}
+
+void UDFRONT_SetScreen(int screen) {
+  if (screen >= 1 && screen <= UDFRONT_SCREENS) front_screen = screen;
+}
+
+void UDFRONT_HandleSetupMessage(const GameMessage* message) {
+  if (!message) return;
+  switch (message->code) {
+    case NOTIFY_SEAT_INFO:
+    case NOTIFY_SEAT_NAME:
+    case NOTIFY_SEAT_REMOVED:
+      GAME_HandleRosterMessage(message);
+      break;
+    case NOTIFY_RULES:
+      GAME_ReceiveRules(message);
+      break;
+    default:
+      break;
+  }
+}
+
+void UDFRONT_RegisterPlayerRecords() {}
+void UDFRONT_RecordPlayerWin(const char16_t*, std::int32_t, int) {}

@@ -1,0 +1,166 @@
+#include <string>
+#include <vector>
+
+#include "TrevLib/L_Grafix.h"
+#include "TrevLib/L_Input.h"
+#include "TrevLib/L_Main.h"
+#include "TrevLib/L_Memory.h"
+#include "TrevLib/L_Queue.h"
+#include "TrevLib/L_Timers.h"
+#include "game/screens/UDMENU.h"
+#include "game/screens/UDIBAR.h"
+#include "game_fixture.h"
+
+namespace {
+
+std::vector<std::string> calls;
+
+// Recording hooks in place of module I's.
+template <int I>
+struct Recorder {
+  static void Init() { calls.push_back(std::string(game_modules[I].name) + " init"); }
+  static void Shutdown() { calls.push_back(std::string(game_modules[I].name) + " shutdown"); }
+  static void Advance(std::uint32_t n) {
+    calls.push_back(std::string(game_modules[I].name) + " advance " + std::to_string(n));
+  }
+  static void Update() { calls.push_back(std::string(game_modules[I].name) + " update"); }
+  static void Event(const LE_QUEUE_MessageRecord*) { calls.push_back(std::string(game_modules[I].name) + " event"); }
+  static void Install() {
+    GAME_ModuleHooks& h = game_modules[I];
+    h.init = Init;
+    h.shutdown = Shutdown;
+    if (h.advance) h.advance = Advance;
+    h.update = Update;
+    if (h.event) h.event = Event;
+  }
+};
+
+class Shell : public GameCore {
+ protected:
+  void SetUp() override {
+    GameCore::SetUp();
+    std::copy(std::begin(game_modules), std::end(game_modules), saved_);
+    Install(std::make_integer_sequence<int, GAME_MODULE_COUNT>{});
+    calls.clear();
+  }
+  void TearDown() override {
+    std::copy(std::begin(saved_), std::end(saved_), game_modules);
+    GameCore::TearDown();
+  }
+  template <int... I>
+  static void Install(std::integer_sequence<int, I...>) {
+    (Recorder<I>::Install(), ...);
+  }
+  static std::vector<std::string> Expected(const char* what, const std::vector<std::string>& modules) {
+    std::vector<std::string> out;
+    for (const std::string& m : modules) out.push_back(m + " " + what);
+    return out;
+  }
+  static std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    for (const GAME_ModuleHooks& m : game_modules) out.push_back(m.name);
+    return out;
+  }
+  GAME_ModuleHooks saved_[GAME_MODULE_COUNT];
+};
+
+TEST_F(Shell, ModuleTableOrder) {
+  EXPECT_EQ(Names(), (std::vector<std::string>{"auction screen", "board view", "control bar", "in-game menu",
+                                               "scene", "front end", "sound scheduler", "status panel",
+                                               "trade screen"}));
+}
+
+TEST_F(Shell, HooksRunInTheirOrderAndShutDownInInitOrder) {
+  option_effects = 0;
+  ASSERT_EQ(GAME_InitModules(), 1);
+  EXPECT_EQ(calls, Expected("init", Names()));
+  EXPECT_EQ(option_effects, 1);
+
+  calls.clear();
+  GAME_AdvanceModules(5);
+  std::vector<std::string> expected = {"board view advance 5", "control bar advance 5", "scene advance 5",
+                                       "sound scheduler advance 5"};
+  for (const std::string& u : Expected("update", Names())) expected.push_back(u);
+  EXPECT_EQ(calls, expected);
+
+  calls.clear();
+  LE_QUEUE_MessageRecord click;
+  click.type = UIMSG_LEFT_BUTTON_DOWN;
+  GAME_RouteEvent(&click);
+  std::vector<std::string> routed = Names();
+  routed.erase(routed.begin() + 6);  // the sound scheduler takes no events
+  EXPECT_EQ(calls, Expected("event", routed));
+
+  calls.clear();
+  GAME_ShutdownModules();
+  std::vector<std::string> shutdowns;
+  for (const std::string& c : calls)
+    if (c.ends_with(" shutdown")) shutdowns.push_back(c);
+  EXPECT_EQ(shutdowns, Expected("shutdown", Names()));
+  EXPECT_TRUE(calls.back().ends_with("trade screen shutdown"));
+}
+
+TEST_F(Shell, TickAdvancesOnlyWhenTheClockMoved) {
+  LI_MEMORY_InitSystem();
+  LI_QUEUE_InitSystem();
+  main_app_active = 1;
+  timers_clock = 1000;
+  GAME_Tick();  // takes the clock
+  calls.clear();
+  GAME_Tick();
+  EXPECT_TRUE(calls.empty());
+  timers_clock = 1003;
+  GAME_Tick();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0], "board view advance 3");
+  EXPECT_EQ(last_engine_tick, 1003u);
+  LI_QUEUE_RemoveSystem();
+  LI_MEMORY_RemoveSystem();
+}
+
+TEST_F(Shell, AtMost49EngineMessagesPerTick) {
+  LI_MEMORY_InitSystem();
+  LI_QUEUE_InitSystem();
+  main_app_active = 1;
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(LE_QUEUE_PostUIMessage(UIMSG_KEY_CHAR, 0, 0, 0, 0, 0, nullptr, 0));
+  calls.clear();
+  GAME_Tick();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "auction screen event"), 49);
+  calls.clear();
+  GAME_Tick();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "auction screen event"), 11);
+  LI_QUEUE_RemoveSystem();
+  LI_MEMORY_RemoveSystem();
+}
+
+TEST_F(Shell, QuitEndsTheLoopAfterTheMessageIsRouted) {
+  LE_QUEUE_MessageRecord f4;
+  f4.type = UIMSG_KEY_DOWN;
+  f4.a = LE_KEYBRD_KEY_F1 + 3;
+  EXPECT_EQ(GAME_HandleEngineEvent(&f4), 1);  // F4 alone
+  quit_requested = 1;
+  calls.clear();
+  EXPECT_EQ(GAME_HandleEngineEvent(&f4), 0);
+  EXPECT_FALSE(calls.empty());
+  quit_requested = 0;
+}
+
+TEST_F(Shell, ViewsFollowTheRenderWidth) {
+  const int saved = grafix_render_width;
+  grafix_render_width = 1024;
+  GAME_UpdateModules();
+  EXPECT_EQ(views_scaled_width, 1024);
+  const plat::Rect expected[3] = {{0, 0, 1024, 576}, {0, 0, 512, 288}, {256, 0, 768, 288}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(board_view_rects[i].left, expected[i].left);
+    EXPECT_EQ(board_view_rects[i].top, expected[i].top);
+    EXPECT_EQ(board_view_rects[i].right, expected[i].right);
+    EXPECT_EQ(board_view_rects[i].bottom, expected[i].bottom);
+  }
+  grafix_render_width = 800;
+  GAME_UpdateModules();
+  EXPECT_EQ(board_view_rects[0].right, 800);
+  grafix_render_width = saved;
+}
+
+}  // namespace
