@@ -141,15 +141,24 @@ int GAME_PlayVideo(const char* file_name) {
   std::string path;
   std::size_t dot = name.find_last_of('.');
   bool found = false;
+  bool bink = false;
   if (dot != std::string::npos && name.find_first_of("\\/", dot) == std::string::npos) {
     std::string base = name.substr(0, dot);
-    found = ((render_settings[1] & 1) && LE_DIRINI_FindFile((base + ".bik").c_str(), &path, dirini_global_paths)) ||
-            LE_DIRINI_FindFile((base + ".avi").c_str(), &path, dirini_global_paths);
+    bink = (render_settings[1] & 1) && LE_DIRINI_FindFile((base + ".bik").c_str(), &path, dirini_global_paths);
+    found = bink || LE_DIRINI_FindFile((base + ".avi").c_str(), &path, dirini_global_paths);
   }
   if (!found && !LE_DIRINI_FindFile(name.c_str(), &path, dirini_global_paths)) return 0;
-  // The engine plays no video yet, full screen or as an element, so a video
-  // that is found cannot be played either and the intro ends.
-  return 0;
+  // Full screen and blocking; 0 when a key or click cut it short.
+  if (bink) return LE_SEQNCR_PlayBinkVideo(path.c_str(), 1);
+  const plat::Rect rect = grafix_screen_depth >= 32 ? plat::Rect{200, 150, 600, 450} : plat::Rect{0, 0, 800, 600};
+  LE_DATA_DataId video = LE_SEQNCR_CreateAVISequence(path.c_str(), 1, 255, &rect, 0, 1, 1, 1, 0, 0, 0, 0);
+  if (!video) return 0;
+  intro_video_item = video;
+  LE_SEQNCR_HoldCommands();
+  LE_SEQNCR_Start(video, GAME_INTRO_VIDEO_LABEL);
+  LE_SEQNCR_SetEndMode(video, GAME_INTRO_VIDEO_LABEL, 1);
+  LE_SEQNCR_ReleaseCommands();
+  return 1;
 }
 
 void GAME_EndIntro() {
