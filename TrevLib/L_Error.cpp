@@ -86,11 +86,11 @@ int LI_ERROR_MessageFromCaller(const char* text, int level, int fatal, LE_ERROR_
   return result;
 }
 
-int LE_ERROR_Message(const char* text, int level, int fatal, std::source_location where) {
-  return LI_ERROR_MessageFromCaller(text, level, fatal, LE_ERROR_CallSite{where.file_name(), where.line()});
+int LE_ERROR_Message(const char* text, int level, int fatal, const char* file, std::uint32_t line) {
+  return LI_ERROR_MessageFromCaller(text, level, fatal, LE_ERROR_CallSite{file, line});
 }
 
-void LE_ERROR_Fatal(const char* text, std::source_location where) {
-  LI_ERROR_MessageFromCaller(text, 3, 1, LE_ERROR_CallSite{where.file_name(), where.line()});
+void LE_ERROR_Fatal(const char* text, const char* file, std::uint32_t line) {
+  LI_ERROR_MessageFromCaller(text, 3, 1, LE_ERROR_CallSite{file, line});
   plat::ExitProcess(LE_ERROR_EXIT_CODE);
 }

@@ -2,7 +2,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 
 constexpr int LE_ERROR_ID_ABORT = 1021;
 constexpr int LE_ERROR_ID_DEBUG = 1022;
@@ -28,6 +27,7 @@ int LI_ERROR_MessageFromCaller(const char* text, int level, int fatal, LE_ERROR_
 int LI_ERROR_ShowDialog(const char* text, const char* title);
 
 // The caller's own line identifies the call site for Ignore.
-int LE_ERROR_Message(const char* text, int level, int fatal,
-                     std::source_location where = std::source_location::current());
-[[noreturn]] void LE_ERROR_Fatal(const char* text, std::source_location where = std::source_location::current());
+int LE_ERROR_Message(const char* text, int level, int fatal, const char* file = __builtin_FILE(),
+                     std::uint32_t line = __builtin_LINE());
+[[noreturn]] void LE_ERROR_Fatal(const char* text, const char* file = __builtin_FILE(),
+                                 std::uint32_t line = __builtin_LINE());
