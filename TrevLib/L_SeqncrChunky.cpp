@@ -1,0 +1,423 @@
+// Making elements from data items: chunky sequences read through the chunk
+// reader, and bitmaps, waves and meshes started on their own.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "TrevLib/L_Chunk.h"
+#include "TrevLib/L_Data.h"
+#include "TrevLib/L_DirIni.h"
+#include "TrevLib/L_Memory.h"
+#include "TrevLib/L_Seqncr.h"
+#include "TrevLib/L_Sound.h"
+#include "platform/riff.h"
+
+namespace {
+
+constexpr std::uint32_t kFileNameLimit = 259;
+constexpr std::uint32_t kMaxFixedHeader = 24;
+
+// Closes the reader on every path out.
+struct ReaderSlot {
+  std::uint8_t slot = LE_CHUNK_READER_DOWN;
+  ~ReaderSlot() { Close(); }
+  void Close() {
+    if (slot < LE_CHUNK_READER_SLOTS) LE_CHUNK_Close(slot);
+    slot = LE_CHUNK_READER_DOWN;
+  }
+};
+
+std::int32_t Signed24(std::uint32_t word) { return static_cast<std::int32_t>(word << 8) >> 8; }
+
+// The least data of a context sub-chunk; 0 for ids that are not context ids.
+std::uint32_t ContextSize(std::uint8_t id) {
+  static const std::uint8_t sizes[16] = {1, 8, 36, 28, 12, 64, 48, 16, 96, 4, 8, 1, 2, 1, 1, 4};
+  return (id >= LE_CHUNK_ID_DIMENSION && id <= LE_CHUNK_ID_SOUND_SETTINGS) ? sizes[id - LE_CHUNK_ID_DIMENSION] : 0;
+}
+
+// The dimension a placement or bounds sub-chunk implies, or -1.
+int ImpliedDimension(std::uint8_t id) {
+  switch (id) {
+    case LE_CHUNK_ID_2D_OFFSET:
+    case LE_CHUNK_ID_2D_MATRIX:
+    case LE_CHUNK_ID_2D_TRANSFORM:
+    case LE_CHUNK_ID_2D_BOUNDS:
+      return 2;
+    case LE_CHUNK_ID_3D_OFFSET:
+    case LE_CHUNK_ID_3D_MATRIX:
+    case LE_CHUNK_ID_3D_TRANSFORM:
+    case LE_CHUNK_ID_3D_BOUNDS:
+    case LE_CHUNK_ID_3D_BOUNDS_SIZE:
+    case LE_CHUNK_ID_3D_MESH_FRAMES:
+      return 3;
+    default:
+      return -1;
+  }
+}
+
+// Scans the sub-chunks before the first child for the dimension; -1 when the
+// data gives a dimension that does not exist (or cannot be read), else the
+// dimension found or the fallback.
+int ScanDimension(std::uint8_t slot, int fallback) {
+  for (;;) {
+    std::uint32_t length = 0;
+    const std::uint8_t id = LE_CHUNK_Descend(slot, 0, &length);
+    if (id == 0) return fallback;
+    if (LE_CHUNK_IsSequenceId(id)) {
+      LE_CHUNK_Ascend(slot);
+      return fallback;
+    }
+    int found = -1;
+    if (id == LE_CHUNK_ID_DIMENSION) {
+      std::uint8_t d = 0;
+      if (LE_CHUNK_ReadBytes(slot, &d, 1) != 1 || d == 1 || d > 3) return -1;  // the caller closes the reader
+      found = d;
+    } else {
+      found = ImpliedDimension(id);
+    }
+    LE_CHUNK_Ascend(slot);
+    if (found >= 0) return found;
+  }
+}
+
+// Width, height and origin offsets of a bitmap item; false when unknown.
+bool BitmapSize(LE_DATA_DataId id, int* w, int* h, int* x_offset, int* y_offset) {
+  const int type = LE_DATA_GetType(id);
+  if (type != LE_DATA_DataUAP && type != LE_DATA_DataNative) return false;
+  const auto* bytes = static_cast<const std::uint8_t*>(LE_DATA_Use(id));
+  if (bytes == nullptr || LE_DATA_GetCurrentSize(id) < 16) return false;
+  *w = plat::GetLE16(bytes);
+  *h = plat::GetLE16(bytes + 2);
+  *x_offset = plat::GetLE16(bytes + 4);
+  *y_offset = plat::GetLE16(bytes + 6);
+  return true;
+}
+
+void CubeCorners(float h, LE_MATH_Vector3D corners[8]) {
+  for (int i = 0; i < 8; ++i)
+    corners[i] = LE_MATH_Vector3D{(i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h};
+}
+
+}  // namespace
+
+LE_SEQNCR_ElementRecord* LI_SEQNCR_InstantiateSequence(LE_DATA_DataId s, std::int32_t o,
+                                                       const LE_QUEUE_MessageRecord* command,
+                                                       LE_SEQNCR_ElementRecord* parent) {
+  if (parent == nullptr || s == LED_EI || o < 0) return nullptr;
+  const std::uint32_t cflags = command ? command->e : 0;
+  const LE_SEQNCR_StartOptionsRecord* options = nullptr;
+  if (command && command->extra_data && command->extra_size >= LE_SEQNCR_START_OPTIONS_SIZE)
+    options = static_cast<const LE_SEQNCR_StartOptionsRecord*>(command->extra_data);
+
+  // What the item is.
+  std::uint8_t fixed[kMaxFixedHeader] = {};
+  std::uint8_t type = 0;
+  int dimension = parent->dimension;
+  std::uint32_t first_sub = 0;
+  bool chunky = false;
+  ReaderSlot reader;
+  switch (LE_DATA_GetType(s)) {
+    case LE_DATA_DataUAP:
+    case LE_DATA_DataNative:
+    case LE_DATA_DataGenericBitmap:
+      type = LE_SEQNCR_TYPE_2DBITMAP;
+      dimension = 2;
+      plat::PutLE32(fixed + 4, 60u << 24);
+      plat::PutLE32(fixed + 8, LE_SEQNCR_END_HOLD);
+      break;
+    case LE_DATA_DataWave:
+      type = LE_SEQNCR_TYPE_SOUND;
+      plat::PutLE32(fixed + 4, 15u << 24);
+      plat::PutLE32(fixed + 8, LE_SEQNCR_END_REMOVE);
+      break;
+    case LE_DATA_DataMESHX:
+      type = LE_SEQNCR_TYPE_3DMESH;
+      dimension = 3;
+      plat::PutLE32(fixed + 4, 60u << 24);
+      plat::PutLE32(fixed + 8, LE_SEQNCR_END_HOLD);
+      break;
+    case LE_DATA_DataChunky: {
+      chunky = true;
+      reader.slot = LE_CHUNK_OpenDataItem(s);
+      if (reader.slot >= LE_CHUNK_READER_SLOTS) return nullptr;
+      if (!LE_CHUNK_SetPosition(reader.slot, static_cast<std::uint32_t>(o))) return nullptr;
+      type = LE_CHUNK_Descend(reader.slot, 0, nullptr);
+      if (!LE_CHUNK_IsSequenceId(type)) return nullptr;
+      const std::uint32_t size = LE_CHUNK_FixedHeaderSize(type);
+      if (LE_CHUNK_ReadBytes(reader.slot, fixed, size) != size) return nullptr;
+      first_sub = static_cast<std::uint32_t>(o) + LE_CHUNK_HEADER_SIZE + size;
+      if (type == LE_SEQNCR_TYPE_2DBITMAP || type == LE_SEQNCR_TYPE_VIDEO) dimension = 2;
+      if (type == LE_SEQNCR_TYPE_3DMODEL || type == LE_SEQNCR_TYPE_3DMESH) dimension = 3;
+      if (type == LE_SEQNCR_TYPE_PRELOADER || type == LE_SEQNCR_TYPE_TWEEKER) dimension = 0;
+      if (type == LE_SEQNCR_TYPE_GROUPING || type == LE_SEQNCR_TYPE_INDIRECT || type == LE_SEQNCR_TYPE_SOUND ||
+          type == LE_SEQNCR_TYPE_CAMERA) {
+        dimension = ScanDimension(reader.slot, dimension);
+        if (dimension < 0 || !LE_CHUNK_SetPosition(reader.slot, first_sub)) return nullptr;
+      }
+      break;
+    }
+    default:
+      return nullptr;
+  }
+  if (!chunky) plat::PutLE32(fixed + 12, s);
+  // Video elements are not played yet.
+  if (type == LE_SEQNCR_TYPE_VIDEO) return nullptr;
+  if (type == LE_SEQNCR_TYPE_CAMERA && dimension != 2 && dimension != 3) return nullptr;
+
+  // The records.
+  LE_SEQNCR_ElementRecord* e = LI_SEQNCR_AllocElement();
+  if (e == nullptr) return nullptr;
+  e->type = type;
+  e->dimension = static_cast<std::uint8_t>(dimension);
+  if (dimension == 2) e->position_record = LI_SEQNCR_Alloc2DPosition();
+  if (dimension == 3) e->position_record = LI_SEQNCR_Alloc3DPosition();
+  std::size_t type_size = 0;
+  if (type == LE_SEQNCR_TYPE_SOUND) type_size = sizeof(LE_SOUND_WaveRecord);
+  if (type == LE_SEQNCR_TYPE_TWEEKER) type_size = sizeof(LE_SEQNCR_TweekerRecord);
+  if (type == LE_SEQNCR_TYPE_CAMERA && dimension == 3) type_size = sizeof(LE_SEQNCR_Camera3DRecord);
+  if (type_size != 0) {
+    void* block = LE_MEMORY_GeneralAlloc(type_size);
+    if (block != nullptr) {
+      std::memset(block, 0, type_size);
+      if (type == LE_SEQNCR_TYPE_SOUND) e->type_record = new (block) LE_SOUND_WaveRecord();
+      if (type == LE_SEQNCR_TYPE_TWEEKER) e->type_record = new (block) LE_SEQNCR_TweekerRecord();
+      if (type == LE_SEQNCR_TYPE_CAMERA) e->type_record = new (block) LE_SEQNCR_Camera3DRecord();
+    }
+  }
+  if ((dimension >= 2 && e->position_record == nullptr) || (type_size != 0 && e->type_record == nullptr)) {
+    LI_SEQNCR_AbandonElement(e);
+    return nullptr;
+  }
+  const auto fail = [&]() -> LE_SEQNCR_ElementRecord* {
+    LI_SEQNCR_AbandonElement(e);
+    return nullptr;
+  };
+
+  // The common header and the start command.
+  const std::uint32_t start_word = plat::GetLE32(fixed);
+  const std::uint32_t end_word = plat::GetLE32(fixed + 4);
+  const std::uint32_t mode_word = plat::GetLE32(fixed + 8);
+  e->last_parent_time = LE_SEQNCR_NOT_YET;
+  e->start_offset = Signed24(start_word);
+  e->end_time = Signed24(end_word);
+  if (e->end_time == 0) e->end_time = LE_SEQNCR_NEVER;
+  e->frame_step = static_cast<std::uint8_t>((end_word >> 24) & 0x3F);
+  if (options && options->frame_step != 0) e->frame_step = options->frame_step;
+  e->end_mode = static_cast<std::int32_t>(mode_word & 7);
+  const std::int32_t command_end_mode = static_cast<std::int32_t>((cflags >> LE_SEQNCR_CMDF_END_MODE_SHIFT) & 3);
+  if (command_end_mode != 0) e->end_mode = command_end_mode;
+  if (e->end_mode > LE_SEQNCR_END_LOOP) e->end_mode = LE_SEQNCR_END_REMOVE;  // undefined modes end plainly
+  const std::uint32_t clock_mode = (cflags >> LE_SEQNCR_CMDF_CLOCK_SHIFT) & 3;
+  if (clock_mode == 2 || (clock_mode != 1 && (end_word & (1u << 30)))) e->flags |= LE_SEQNCR_FLAG_PARENT_CLOCK;
+  e->data_id = s;
+  e->chunk_offset = o;
+  if ((mode_word & (1u << 4)) || (cflags & LE_SEQNCR_CMDF_ABSOLUTE_IDS)) e->flags |= LE_SEQNCR_FLAG_ABSOLUTE_IDS;
+  if (cflags & LE_SEQNCR_CMDF_LOCK) e->flags |= LE_SEQNCR_FLAG_UNLOCK;
+  e->flags |= ((cflags >> LE_SEQNCR_CMDF_RELEASE_SHIFT) & 3) << LE_SEQNCR_RELEASE_SHIFT;
+  e->label = command ? static_cast<std::uint16_t>(command->b) : static_cast<std::uint16_t>(start_word >> 24);
+  if (end_word & (1u << 31)) e->flags |= LE_SEQNCR_FLAG_DATA_BIT;
+  if (mode_word & (1u << 3)) e->flags |= LE_SEQNCR_FLAG_ONLY_VISIBLE;
+  if (cflags & LE_SEQNCR_CMDF_EVERY_TICK) e->flags |= LE_SEQNCR_FLAG_EVERY_TICK;
+  e->flags |= LE_SEQNCR_FLAG_CHANGED | LE_SEQNCR_FLAG_MOVED | LE_SEQNCR_FLAG_FORCED;
+  std::int64_t time = options ? options->start_time_offset : 0;
+  if ((e->flags & LE_SEQNCR_FLAG_PARENT_CLOCK) && parent != seqncr_root)
+    time += static_cast<std::int64_t>(parent->time) - e->start_offset;
+  e->time = LI_SEQNCR_Clamp32(time);
+  if (options) {
+    e->callback = options->callback;
+    e->user_value = options->user_value;
+  }
+  if (type == LE_SEQNCR_TYPE_SOUND || type == LE_SEQNCR_TYPE_VIDEO) e->settings = 32;
+  if (type == LE_SEQNCR_TYPE_CAMERA) LE_SEQNCR_SetSettingsFloat(e, dimension == 3 ? 0.7853982f : 1.0f);
+
+  const auto resolve = [&](std::uint32_t raw) -> LE_DATA_DataId {
+    if (e->flags & LE_SEQNCR_FLAG_ABSOLUTE_IDS) return raw;
+    return (s & 0xFFFF0000u) | (raw & 0xFFFFu);
+  };
+
+  // The sub-chunks.
+  bool placed = false;
+  bool have_bounds = false;
+  std::string file_name;
+  LE_SEQNCR_Position2DRecord* p2 = LE_SEQNCR_Position2D(e);
+  LE_SEQNCR_Position3DRecord* p3 = LE_SEQNCR_Position3D(e);
+  if (chunky) {
+    for (;;) {
+      std::uint32_t length = 0;
+      const std::uint8_t id = LE_CHUNK_Descend(reader.slot, 0, &length);
+      if (id == 0) break;
+      std::uint8_t d[96];
+      const std::uint32_t need = ContextSize(id);
+      if (LE_CHUNK_IsSequenceId(id)) {
+        if (e->child_source == LED_EI) {
+          e->child_source = s;
+          e->next_child_offset = static_cast<std::int32_t>(first_sub);
+        }
+        if (id == LE_CHUNK_ID_SEQ_TWEEKER) e->flags |= LE_SEQNCR_FLAG_HAS_TWEEKERS;
+      } else if (id >= LE_CHUNK_ID_FILE_NAME_1 && id <= LE_CHUNK_ID_FILE_NAME_5) {
+        char name[kFileNameLimit + 1] = {};
+        LE_CHUNK_ReadBytes(reader.slot, name, std::min(length, kFileNameLimit));
+        file_name = name;
+        std::string found;
+        if (!file_name.empty() && LE_DIRINI_FindFile(file_name.c_str(), &found, nullptr)) file_name = found;
+      } else if (id == LE_CHUNK_ID_DOPE_DATA) {
+        if (length >= 8 && LE_CHUNK_ReadBytes(reader.slot, d, 8) == 8 && (d[4] & 1)) e->flags |= LE_SEQNCR_FLAG_OUTLINE;
+      } else if (need != 0) {
+        if (length < need || LE_CHUNK_ReadBytes(reader.slot, d, need) != need) return fail();
+        const int implied = ImpliedDimension(id);
+        if (id >= LE_CHUNK_ID_2D_OFFSET && id <= LE_CHUNK_ID_3D_TRANSFORM) {
+          if (!placed && implied == dimension) {
+            placed = true;
+            if (p2) {
+              if (id == LE_CHUNK_ID_2D_OFFSET) {
+                const LE_MATH_Point2D point{static_cast<std::int32_t>(plat::GetLE32(d)),
+                                            static_cast<std::int32_t>(plat::GetLE32(d + 4))};
+                LE_MATH_Translate2D(&point, &p2->local_matrix);
+              } else if (id == LE_CHUNK_ID_2D_MATRIX) {
+                for (int i = 0; i < 9; ++i) p2->local_matrix.m[i / 3][i % 3] = LE_CHUNK_GetFloat(d + 4 * i);
+              } else {
+                const LE_MATH_Point2D position{static_cast<std::int32_t>(plat::GetLE32(d)),
+                                               static_cast<std::int32_t>(plat::GetLE32(d + 4))};
+                const LE_MATH_Point2D origin{static_cast<std::int32_t>(plat::GetLE32(d + 8)),
+                                             static_cast<std::int32_t>(plat::GetLE32(d + 12))};
+                LE_MATH_Build2DTransform(&origin, LE_CHUNK_GetFloat(d + 16), LE_CHUNK_GetFloat(d + 20), LE_CHUNK_GetFloat(d + 24), &position,
+                                         &p2->local_matrix);
+              }
+              p2->local_matrix_present = 1;
+            } else if (p3) {
+              if (id == LE_CHUNK_ID_3D_OFFSET) {
+                const LE_MATH_Vector3D v{LE_CHUNK_GetFloat(d), LE_CHUNK_GetFloat(d + 4), LE_CHUNK_GetFloat(d + 8)};
+                LE_MATH_Translate3D(&v, &p3->local_matrix);
+              } else if (id == LE_CHUNK_ID_3D_MATRIX) {
+                for (int i = 0; i < 16; ++i) p3->local_matrix.m[i / 4][i % 4] = LE_CHUNK_GetFloat(d + 4 * i);
+              } else {
+                const LE_MATH_Vector3D position{LE_CHUNK_GetFloat(d), LE_CHUNK_GetFloat(d + 4), LE_CHUNK_GetFloat(d + 8)};
+                const LE_MATH_Vector3D origin{LE_CHUNK_GetFloat(d + 12), LE_CHUNK_GetFloat(d + 16), LE_CHUNK_GetFloat(d + 20)};
+                LE_MATH_Build3DTransform(&origin, LE_CHUNK_GetFloat(d + 36), LE_CHUNK_GetFloat(d + 40), LE_CHUNK_GetFloat(d + 44),
+                                         LE_CHUNK_GetFloat(d + 32), LE_CHUNK_GetFloat(d + 28), LE_CHUNK_GetFloat(d + 24), &position,
+                                         &p3->local_matrix);
+              }
+              p3->local_matrix_present = 1;
+            }
+          }
+        } else if (id == LE_CHUNK_ID_2D_BOUNDS && p2) {
+          p2->bounds = plat::Rect{static_cast<std::int32_t>(plat::GetLE32(d)), static_cast<std::int32_t>(plat::GetLE32(d + 4)),
+                                  static_cast<std::int32_t>(plat::GetLE32(d + 8)),
+                                  static_cast<std::int32_t>(plat::GetLE32(d + 12))};
+          have_bounds = true;
+        } else if (id == LE_CHUNK_ID_3D_BOUNDS && p3) {
+          for (int i = 0; i < 8; ++i)
+            p3->bounds[i] = LE_MATH_Vector3D{LE_CHUNK_GetFloat(d + 12 * i), LE_CHUNK_GetFloat(d + 12 * i + 4), LE_CHUNK_GetFloat(d + 12 * i + 8)};
+          have_bounds = true;
+        } else if (id == LE_CHUNK_ID_3D_BOUNDS_SIZE && p3) {
+          CubeCorners(LE_CHUNK_GetFloat(d), p3->bounds);
+          have_bounds = true;
+        } else if (id == LE_CHUNK_ID_3D_MESH_FRAMES && p3) {
+          p3->key_frame_a = plat::GetLE16(d);
+          p3->key_frame_b = plat::GetLE16(d + 2);
+          p3->key_blend = LE_CHUNK_GetFloat(d + 4);
+        } else if (id == LE_CHUNK_ID_NOTIFY_CODE) {
+          e->notify_code = d[0];
+        } else if (id == LE_CHUNK_ID_SOUND_FREQUENCY) {
+          LE_SEQNCR_SetFrequencyField(e, plat::GetLE16(d));
+        } else if (id == LE_CHUNK_ID_SOUND_VOLUME) {
+          LE_SEQNCR_SetVolumeField(e, d[0]);
+        } else if (id == LE_CHUNK_ID_SOUND_PAN) {
+          LE_SEQNCR_SetPanField(e, static_cast<std::int8_t>(d[0]));
+        } else if (id == LE_CHUNK_ID_SOUND_SETTINGS) {
+          e->settings = plat::GetLE32(d);
+        }
+      }
+      LE_CHUNK_Ascend(reader.slot);
+    }
+  }
+
+  // A matrix given with the start.
+  if (options && command->extra_size == LE_SEQNCR_START_OPTIONS_2D_SIZE && p2) {
+    std::memcpy(&p2->local_matrix, options->matrix, sizeof(LE_MATH_Matrix2D));
+    p2->local_matrix_present = 1;
+  } else if (options && command->extra_size == LE_SEQNCR_START_OPTIONS_3D_SIZE && p3) {
+    std::memcpy(&p3->local_matrix, options->matrix, sizeof(LE_MATH_Matrix3D));
+    p3->local_matrix_present = 1;
+  }
+
+  // The type's own header.
+  const std::uint32_t raw_id = plat::GetLE32(fixed + 12);
+  switch (type) {
+    case LE_SEQNCR_TYPE_INDIRECT:
+      e->child_source = raw_id ? resolve(raw_id) : LED_EI;
+      e->next_child_offset = 0;
+      break;
+    case LE_SEQNCR_TYPE_2DBITMAP:
+      e->content_data_id = resolve(raw_id);
+      if (!have_bounds) {
+        int w = 0, h = 0, x = 0, y = 0;
+        if (!BitmapSize(e->content_data_id, &w, &h, &x, &y) || w == 0 || h == 0) return fail();
+        if (cflags & LE_SEQNCR_CMDF_NO_ORIGIN) x = y = 0;
+        p2->bounds = plat::Rect{x, y, x + w, y + h};
+      }
+      break;
+    case LE_SEQNCR_TYPE_3DMODEL:
+      e->content_data_id = resolve(raw_id);
+      if (p3) {
+        const std::uint32_t a = plat::GetLE32(fixed + 16), b = plat::GetLE32(fixed + 20);
+        p3->further_ids[0] = a ? resolve(a) : LED_EI;
+        p3->further_ids[1] = b ? resolve(b) : LED_EI;
+      }
+      break;
+    case LE_SEQNCR_TYPE_SOUND: {
+      auto* wave = static_cast<LE_SOUND_WaveRecord*>(e->type_record);
+      e->content_data_id = raw_id ? resolve(raw_id) : LED_EI;
+      if (!LE_SOUND_OpenWave(wave, raw_id ? nullptr : file_name.c_str(), e->content_data_id, dimension == 3))
+        return fail();
+      e->end_time = wave->duration;
+      if (!wave->whole_sound) e->frame_step = raw_id ? 15 : 140;
+      e->frame_step = static_cast<std::uint8_t>(std::clamp<std::int32_t>(e->frame_step, 1, std::min(e->end_time, 255)));
+      break;
+    }
+    case LE_SEQNCR_TYPE_CAMERA:
+      e->notify_code = fixed[20];
+      if (auto* camera = static_cast<LE_SEQNCR_Camera3DRecord*>(e->type_record)) {
+        camera->near_plane = LE_CHUNK_GetFloat(fixed + 12);
+        camera->far_plane = LE_CHUNK_GetFloat(fixed + 16);
+      }
+      if (!have_bounds) {
+        if (p2) p2->bounds = plat::Rect{-5, -5, 5, 5};
+        if (p3) CubeCorners(5.0f, p3->bounds);
+      }
+      break;
+    case LE_SEQNCR_TYPE_3DMESH:
+      e->content_data_id = resolve(raw_id);
+      break;
+    case LE_SEQNCR_TYPE_TWEEKER: {
+      auto* tweeker = static_cast<LE_SEQNCR_TweekerRecord*>(e->type_record);
+      e->settings = fixed[12];
+      tweeker->last_factor = -12345.0f;
+      if (!LE_CHUNK_SetPosition(reader.slot, first_sub)) return fail();
+      for (;;) {
+        const std::uint8_t id = LE_CHUNK_Descend(reader.slot, 0, nullptr);
+        if (id == 0) break;
+        const auto data = static_cast<std::int32_t>(LE_CHUNK_GetPosition(reader.slot));
+        if (e->tweeker_target == 0 && id >= LE_CHUNK_ID_2D_OFFSET && id <= LE_CHUNK_ID_SOUND_SETTINGS) {
+          e->tweeker_target = id;
+          tweeker->key_a_offset = data;
+        } else if (e->tweeker_target != 0 && id == e->tweeker_target) {
+          tweeker->key_b_offset = data;
+          break;
+        }
+        LE_CHUNK_Ascend(reader.slot);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  reader.Close();
+
+  const std::uint8_t notify = static_cast<std::uint8_t>(cflags & LE_SEQNCR_CMDF_VALUE_MASK);
+  if (notify != 0) e->notify_code = notify;
+  std::uint8_t candidates = parent->renderer_mask;
+  if (command) candidates = (options && options->renderer_mask) ? options->renderer_mask : seqncr_default_renderers;
+  return LI_SEQNCR_FinishElement(e, parent, candidates);
+}
