@@ -93,6 +93,8 @@ class SeqncrFixture : public ::testing::Test {
     LI_QUEUE_InitSystem();
     LI_DATA_InitSystem();
     LI_CHUNK_InitSystem();
+    // Item 0 stays unused: a relative data ID of 0 means "none" in chunks.
+    LE_DATA_CreateMemoryItem(4, LE_DATA_DataUnknown, LE_DATA_GROUP_MEMORY);
     timers_clock = 0;
     LI_SEQNCR_InitSystem();
   }
