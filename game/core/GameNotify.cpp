@@ -226,6 +226,7 @@ const std::uint8_t* GAME_MessageBlobBytes(const GameMessage* m, std::size_t* siz
 
 void GAME_HandleNotification(const GameMessage* m) {
   if (!m) return;
+  GAME_UpdateMirror(m);
   if (RULE_IsPromptMessage(m->code)) UDFRONT_HandleSetupMessage(m);
   const int code = m->code;
   if (IsGameEvent(code)) {

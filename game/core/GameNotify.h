@@ -18,8 +18,19 @@ extern std::int32_t local_human_seats[GAME_MAX_SEATS];
 extern std::int32_t computer_seats[GAME_MAX_SEATS];
 extern std::uint8_t local_player;  // the seat local input acts for; SEAT_NONE when none
 
+// The mirror has had its first set-up (a seat count arrived).
+extern std::int32_t mirror_set_up;
+
 // Every notification delivered on this machine.
 void GAME_HandleNotification(const GameMessage* message);
+// Writes the values a notification carries into mirror_game_state: seat
+// count, current seat, dice, squares, cash, owners, mortgages, buildings,
+// jail cards, deals, trade items and the pot.
+void GAME_UpdateMirror(const GameMessage* message);
+// One record of the mirror's deal table (its identity: receiver, lot mask,
+// kind, pending); 0 uses frees it, more than 99 are stored as 99.
+void GAME_UpdateDealRecord(std::int32_t grantor, std::int32_t receiver, std::int32_t kind, std::int32_t uses,
+                           std::int32_t mask, std::int32_t pending);
 // The roster side of NOTIFY_TEXT, NOTIFY_SEAT_INFO, NOTIFY_SEAT_NAME and NOTIFY_SEAT_REMOVED.
 void GAME_HandleRosterMessage(const GameMessage* message);
 // A local player asks for a seat (take_over: prefer a computer seat).

@@ -7,6 +7,8 @@ namespace {
 
 std::vector<GameMessage> handled;
 void Record(const GameMessage* m) { handled.push_back(*m); }
+// A handler whose pending state does not allow the action.
+void NotNow(const GameMessage* m) { RULE_RejectWrongState(m); }
 
 class Dispatch : public GameCore {
  protected:
@@ -33,6 +35,7 @@ class Dispatch : public GameCore {
 // the pending state resolved again in a later step.
 TEST_F(Dispatch, RefusedActionIsAnsweredAndThePendingStateResolvedAgain) {
   rule_action_handlers[ACTION_RESOLVE] = Record;
+  rule_action_handlers[ACTION_ROLL] = NotNow;
   seat_is_local[2] = 1;
   ASSERT_TRUE(NET_PostMessage(ACTION_ROLL, 2, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr));
   GAME_PumpStep(kNow);
@@ -122,6 +125,7 @@ TEST_F(Dispatch, NetworkSenderMustMatchItsSeat) {
 }
 
 TEST_F(Dispatch, MismatchedSenderInTheRingIsDroppedWithoutReply) {
+  rule_action_handlers[ACTION_ROLL] = NotNow;
   is_networked = 1;
   NET_SetSeatAddress(1, Tcp(3));
   GameMessage m = Action(ACTION_ROLL, 1);
@@ -140,6 +144,7 @@ TEST_F(Dispatch, OnOneMachineNoSenderIsCompared) {
 }
 
 TEST_F(Dispatch, ActivityIsStampedForSeatsEvenWhenRefused) {
+  rule_action_handlers[ACTION_ROLL] = NotNow;
   host_game_state.seats[2].idle_strikes = 4;
   host_game_state.seats[4].idle_strikes = 4;
   GameMessage m = Action(ACTION_ROLL, 2);

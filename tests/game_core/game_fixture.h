@@ -11,6 +11,7 @@
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/Net.h"
+#include "game/core/Options.h"
 #include "game/core/Rules.h"
 
 class GameCore : public ::testing::Test {
@@ -18,8 +19,11 @@ class GameCore : public ::testing::Test {
   void SetUp() override {
     std::copy(std::begin(rule_action_handlers), std::end(rule_action_handlers), saved_handlers_);
     NET_Reset();
-    RULE_StartDefaultGame();
+    host_game_state = GameState{};
+    OPTS_SetDefaultRules(&host_game_state.rules);
+    host_game_state.pending_depth = 1;
     mirror_game_state = GameState{};
+    mirror_set_up = 0;
     for (int s = 0; s < GAME_MAX_SEATS; ++s) seat_is_local[s] = local_human_seats[s] = computer_seats[s] = 0;
     while (roster_count > 0) GAME_RemoveRosterName(roster_names[0]);
     busy_count = 0;

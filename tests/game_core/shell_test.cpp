@@ -41,6 +41,7 @@ class Shell : public GameCore {
     GameCore::SetUp();
     std::copy(std::begin(game_modules), std::end(game_modules), saved_);
     Install(std::make_integer_sequence<int, GAME_MODULE_COUNT>{});
+    rule_action_handlers[ACTION_TICK] = nullptr;  // the routed events may make a tick action
     calls.clear();
   }
   void TearDown() override {

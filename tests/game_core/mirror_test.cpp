@@ -1,0 +1,118 @@
+#include <functional>
+
+#include "game_fixture.h"
+
+namespace {
+
+class Mirror : public GameCore {
+ protected:
+  void SetUp() override {
+    GameCore::SetUp();
+    mirror_game_state.seat_count = 3;
+    for (DealRecord& d : mirror_game_state.deals) d.receiver = SEAT_NONE;
+  }
+  static void Deliver(int code, std::int32_t i0 = 0, std::int32_t i1 = 0, std::int32_t i2 = 0, std::int32_t i3 = 0,
+                      std::int32_t i4 = 0) {
+    GameMessage m = GAME_MakeMessage(code, SEAT_HOST, SEAT_ALL, i0, i1, i2, i3, i4);
+    GAME_HandleNotification(&m);
+  }
+};
+
+TEST_F(Mirror, NotificationsWriteTheirValues) {
+  struct Case {
+    const char* what;
+    int code;
+    std::int32_t i0, i1, i2, i3, i4;
+    std::function<bool(const GameState&)> holds;
+  };
+  const Case cases[] = {
+      {"turn start", NOTIFY_TURN_START, 2, 0, 0, 0, 0, [](auto& g) { return g.current_seat == 2; }},
+      {"end of turn", NOTIFY_PROMPT_END_TURN, 1, 0, 0, 0, 0, [](auto& g) { return g.current_seat == 1; }},
+      {"dice", NOTIFY_DICE, 3, 4, 1, 0, 0, [](auto& g) { return g.dice[0] == 3 && g.dice[1] == 4; }},
+      {"move", NOTIFY_MOVE_FORWARD, 24, 20, 1, 0, 0, [](auto& g) { return g.seats[1].square == 24; }},
+      {"move to jail", NOTIFY_MOVE_DIRECT, SQUARE_JAIL, 30, 2, 0, 0,
+       [](auto& g) { return g.seats[2].square == SQUARE_JAIL; }},
+      {"cash", NOTIFY_CASH, 1, 50, 1550, 0, 0, [](auto& g) { return g.seats[1].cash == 1550; }},
+      {"owner", NOTIFY_LOT_OWNER, 39, 2, SEAT_NONE, 0, 0, [](auto& g) { return g.lots[39].owner == 2; }},
+      {"mortgage", NOTIFY_LOT_MORTGAGE, 39, 1, 0, 0, 0, [](auto& g) { return g.lots[39].mortgaged == 1; }},
+      {"buildings", NOTIFY_LOT_BUILDINGS, 37, 4, 4, 0, 0,
+       [](auto& g) { return g.lots[37].level == 4 && g.rules.hotel_level == 4; }},
+      {"jail card", NOTIFY_JAIL_CARD_HOLDER, 2, 1, 0, 0, 0, [](auto& g) { return g.decks[1].jail_card_holder == 2; }},
+      {"pot", NOTIFY_PARKING_POT, 700, 200, 0, 0, 0, [](auto& g) { return g.parking_pot == 700; }},
+      {"immunity", NOTIFY_IMMUNITY_DEAL, 2, 3, 41, 0, 0x30, [](auto& g) {
+         return g.deals[0] == DealRecord{0x30, 0, 2, DEAL_IMMUNITY, 0, 3};
+       }},
+      {"cash offered", NOTIFY_TRADE_ITEM, 0, 2, 0, 250, 0, [](auto& g) { return g.seats[0].trade_cash[2] == 250; }},
+      {"lot offered", NOTIFY_TRADE_ITEM, 0, 2, 1, 39, 0, [](auto& g) { return g.lots[39].receiver == 2; }},
+      {"jail card offered", NOTIFY_TRADE_ITEM, 0, 1, 2, 1, 0, [](auto& g) { return g.decks[1].jail_card_receiver == 1; }},
+      {"future rent offered", NOTIFY_TRADE_ITEM, 0, 1, 4, 5, 0x8, [](auto& g) {
+         return g.deals[0] == DealRecord{0x8, 0, 1, DEAL_FUTURE_RENT, 1, 5};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Deliver(c.code, c.i0, c.i1, c.i2, c.i3, c.i4);
+    EXPECT_TRUE(c.holds(mirror_game_state));
+  }
+}
+
+// Values from the host are used as indices only when they are in range.
+TEST_F(Mirror, OutOfRangeValuesChangeNothing) {
+  struct Case {
+    int code;
+    std::int32_t i0, i1, i2, i3;
+  };
+  const Case cases[] = {
+      {NOTIFY_MOVE_FORWARD, 10, 0, 6, 0}, {NOTIFY_MOVE_FORWARD, 42, 0, 1, 0}, {NOTIFY_CASH, -1, 0, 9, 0},
+      {NOTIFY_CASH, 6, 0, 9, 0},          {NOTIFY_LOT_OWNER, 42, 1, 0, 0},   {NOTIFY_LOT_MORTGAGE, -3, 1, 0, 0},
+      {NOTIFY_JAIL_CARD_HOLDER, 1, 2, 0, 0}, {NOTIFY_TRADE_ITEM, 6, 1, 0, 5}, {NOTIFY_TRADE_ITEM, 0, 1, 1, 42},
+      {NOTIFY_TRADE_ITEM, 0, 1, 2, 2},    {NOTIFY_TRADE_ITEM, 0, 1, 9, 2},
+  };
+  for (const Case& c : cases) {
+    GameState before = mirror_game_state;
+    Deliver(c.code, c.i0, c.i1, c.i2, c.i3);
+    EXPECT_TRUE(mirror_game_state == before) << c.code << " " << c.i0 << " " << c.i2 << " " << c.i3;
+  }
+}
+
+TEST_F(Mirror, SeatCountSetsUpTheMirror) {
+  mirror_game_state.seats[1].cash = 900;
+  mirror_game_state.lots[5].owner = 1;
+  Deliver(NOTIFY_SEAT_COUNT, 3);  // the first since start-up: a set-up
+  EXPECT_EQ(mirror_game_state.seat_count, 3);
+  EXPECT_EQ(mirror_game_state.lots[5].owner, SEAT_NONE);
+  EXPECT_EQ(mirror_game_state.seats[1].square, SQUARE_OUT);
+  EXPECT_EQ(mirror_game_state.seats[1].cash, 900);
+  mirror_game_state.lots[5].owner = 1;
+  Deliver(NOTIFY_SEAT_COUNT, 4);  // a roster change keeps the mirror
+  EXPECT_EQ(mirror_game_state.seat_count, 4);
+  EXPECT_EQ(mirror_game_state.lots[5].owner, 1);
+  Deliver(NOTIFY_SEAT_COUNT, 0);  // a new game clears it
+  EXPECT_EQ(mirror_game_state.seat_count, 0);
+  EXPECT_EQ(mirror_game_state.seats[1].cash, 0);
+  EXPECT_EQ(mirror_game_state.rules.hotel_level, 5);
+  EXPECT_EQ(mirror_game_state.deals[0].receiver, SEAT_NONE);
+  Deliver(NOTIFY_SEAT_COUNT, 9);
+  EXPECT_EQ(mirror_game_state.seat_count, GAME_MAX_SEATS);
+}
+
+TEST_F(Mirror, DealRecords) {
+  DealRecord* d = mirror_game_state.deals;
+  GAME_UpdateDealRecord(0, 2, DEAL_IMMUNITY, 150, 0x3, 0);
+  EXPECT_EQ(d[0].uses, 99);
+  GAME_UpdateDealRecord(1, 2, DEAL_IMMUNITY, 50, 0x3, 0);  // the same deal: updated, grantor aside
+  EXPECT_EQ(d[0].uses, 50);
+  EXPECT_EQ(d[1].receiver, SEAT_NONE);
+  GAME_UpdateDealRecord(0, 2, DEAL_IMMUNITY, 60, 0x3, 1);  // offered on top of a live deal of 50
+  EXPECT_EQ(d[1].uses, 49);
+  EXPECT_EQ(d[1].is_pending, 1);
+  GAME_UpdateDealRecord(0, 2, DEAL_IMMUNITY, 0, 0x3, 0);  // used up: freed
+  EXPECT_EQ(d[0].receiver, SEAT_NONE);
+  for (int i = 0; i < GAME_DEALS; ++i) d[i] = DealRecord{i + 1, 0, 1, DEAL_FUTURE_RENT, 0, 1};
+  GAME_UpdateDealRecord(0, 3, DEAL_IMMUNITY, 7, 0x40, 0);  // every record in use
+  EXPECT_EQ(d[0], (DealRecord{0x40, 0, 3, DEAL_IMMUNITY, 0, 7}));
+  EXPECT_EQ(d[1].receiver, SEAT_NONE);
+}
+
+}  // namespace
