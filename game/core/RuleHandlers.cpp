@@ -8,10 +8,7 @@ void RULE_RequestSave(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_LoadGame(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_CheatSetCash(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_CheatSetOwner(const GameMessage* m) { RULE_RejectWrongState(m); }
-void RULE_CheatEndAuction(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_DeclareBankruptcy(const GameMessage* m) { RULE_RejectWrongState(m); }
-void RULE_BuyOrDecline(const GameMessage* m) { RULE_RejectWrongState(m); }
-void RULE_PlaceBid(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_FinishReceivedLots(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_Build(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_SellBuilding(const GameMessage* m) { RULE_RejectWrongState(m); }
@@ -27,7 +24,6 @@ void RULE_ReceiveSeatBlob(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_StartRaiseCash(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_StopRaiseCash(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_UndoBuilding(const GameMessage* m) { RULE_RejectWrongState(m); }
-void RULE_DemandBuildingAuction(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_RelayToAll126(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_RelayToAll130(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_TogglePause(const GameMessage* m) { RULE_RejectWrongState(m); }

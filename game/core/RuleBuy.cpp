@@ -1,0 +1,189 @@
+#include "game/core/RuleBuy.h"
+
+#include <algorithm>
+
+#include "game/core/MessageCodes.h"
+#include "game/core/Net.h"
+#include "game/core/RuleBuild.h"
+#include "game/core/RuleMoney.h"
+#include "game/core/RuleNewGame.h"
+#include "game/core/RulePending.h"
+#include "game/core/Rules.h"
+
+namespace {
+
+GameState& G() { return host_game_state; }
+
+constexpr int TEXT_BUILDER_MAY_NOT_DEMAND = 30;
+constexpr int TEXT_BUILDING_BOUGHT = 60;
+constexpr int TEXT_DEBUG_ACTION = 63;
+constexpr int LOT_HOUSE = 40;
+constexpr int LOT_HOTEL = 41;
+
+bool InMask(std::uint8_t mask, int seat) { return RULE_IsSeat(seat) && (mask & (1u << seat)); }
+
+void SellAuction() {
+  const std::uint8_t winner = G().auction_high_bidder;
+  const std::int32_t lot = G().auction_lot;
+  const bool building = lot == LOT_HOUSE || lot == LOT_HOTEL;
+  if (winner < GAME_MAX_SEATS) {
+    if (building) {
+      RULE_PopPending();
+      RULE_PushDebt(winner, SEAT_HOST, G().auction_high_bid);
+      RULE_PushPending(PENDING_PLACE_BUILDING, winner, SEAT_NONE, lot == LOT_HOTEL ? 1 : -1);
+      RULE_Resolve();
+    } else if (lot >= 0 && lot < 40) {
+      RULE_AssignDealtLot(lot, winner);
+      RULE_SetTopPending(PENDING_HAND_OVER_LOTS, 0, winner, lot_bit_table[lot]);
+      RULE_PushDebtAndResolve(winner, SEAT_HOST, G().auction_high_bid);
+    } else {
+      RULE_PopPendingAndResolve();
+    }
+    return;
+  }
+  if (!building && lot >= 0 && lot < 40) {
+    LotState& l = G().lots[lot];
+    RULE_Notify(NOTIFY_LOT_OWNER, lot, SEAT_NONE, l.owner);
+    l.owner = SEAT_NONE;
+    l.receiver = SEAT_NONE;
+  }
+  RULE_PopPendingAndResolve();
+}
+
+void StepAuction() {
+  if (G().auction_ticks < 255) G().auction_ticks += 1;
+  if (G().auction_ticks < G().rules.auction_pace) return;
+  if (NET_QueueCount() != 0) return;
+  if (!ack_requested) {
+    ack_requested = 1;
+    RULE_WaitForAcknowledge(NOTIFY_AUCTION_STEP);
+    return;
+  }
+  G().auction_ticks = 0;
+  G().auction_steps += 1;
+  RULE_Notify(NOTIFY_AUCTION_STEP, G().auction_high_bidder, G().auction_high_bid, G().auction_lot, G().auction_steps);
+  if (G().auction_steps >= 3) SellAuction();
+}
+
+void StepBuildingOffer() {
+  const PendingState top = RULE_TopPending();
+  if (G().auction_ticks == 0 && G().auction_steps == 0 && !ack_requested) {
+    ack_requested = 1;
+    RULE_WaitForAcknowledge(NOTIFY_BUILDING_SHORTAGE);
+    return;
+  }
+  if (G().auction_ticks < 255) G().auction_ticks += 1;
+  if (G().auction_ticks < G().rules.auction_pace) return;
+  G().auction_ticks = 0;
+  G().auction_steps += 1;
+  const std::uint8_t builders = RULE_BuildersMask(top.argument > 0);
+  if (top.seat < GAME_MAX_SEATS && builders == (1u << top.seat)) G().auction_steps = 3;
+  RULE_Notify(NOTIFY_BUILDING_SHORTAGE, top.seat, top.second_seat, top.argument, G().auction_steps, builders);
+  if (G().auction_steps < 3) return;
+  const int square = top.second_seat;
+  if (RULE_IsSeat(top.seat) && square < GAME_SQUARES) {
+    const std::int32_t cost = lot_info_table[square].building_cost;
+    RULE_TransferCash(top.seat, SEAT_HOST, cost, 1);
+    RULE_AddBuilding(square);
+    RULE_Notify(NOTIFY_TEXT, TEXT_BUILDING_BOUGHT, top.seat, cost, square);
+  }
+  RULE_PopPendingAndResolve();
+}
+
+}  // namespace
+
+void RULE_BuyOrDecline(const GameMessage* m) {
+  const std::uint8_t seat = RULE_CheckSeatAction(m, PENDING_BUY_OR_AUCTION);
+  if (seat == SEAT_NONE) return;
+  const int lot = G().seats[seat].square;
+  if (lot < 0 || lot > 39 || lot_info_table[lot].kind >= SQUARE_DECK2_CARD) {
+    RULE_RejectWrongState(m);
+    return;
+  }
+  RULE_AcceptAction(m, m->i0);
+  if (m->i0 != 0) {
+    RULE_AssignDealtLot(lot, seat);
+    RULE_SetTopPending(PENDING_HAND_OVER_LOTS, 0, seat, lot_bit_table[lot]);
+    RULE_PushDebtAndResolve(seat, SEAT_HOST, lot_info_table[lot].price);
+  } else {
+    G().lots[lot].owner = SEAT_HOST;
+    RULE_PopPendingAndResolve();
+  }
+}
+
+void RULE_PlaceBid(const GameMessage* m) {
+  if (!m) return;
+  if (RULE_TopPending().type != PENDING_AUCTION) {
+    RULE_RejectWrongState(m);
+    return;
+  }
+  const std::uint8_t bidders = RULE_AuctionBiddersMask();
+  if (!InMask(bidders, m->from)) {
+    RULE_RejectSender(m);
+    return;
+  }
+  RULE_AcceptAction(m);
+  if (m->i0 <= G().auction_high_bid) return;
+  G().auction_high_bidder = m->from;
+  G().auction_high_bid = m->i0;
+  G().auction_steps = 0;
+  G().auction_ticks = 0;
+  RULE_Notify(NOTIFY_AUCTION_BID, m->from, m->i0, G().auction_lot, 0, bidders);
+}
+
+void RULE_CheatEndAuction(const GameMessage* m) {
+  if (!m) return;
+  if (RULE_TopPending().type != PENDING_AUCTION) {
+    RULE_RejectWrongState(m);
+    return;
+  }
+  if (!G().rules.debug_actions) return;
+  G().auction_ticks = G().rules.auction_pace;
+  G().auction_steps = 2;
+  RULE_Notify(NOTIFY_TEXT, TEXT_DEBUG_ACTION, 0, m->from);
+}
+
+void RULE_DemandBuildingAuction(const GameMessage* m) {
+  if (!m) return;
+  const PendingState top = RULE_TopPending();
+  if (top.type != PENDING_BUILDING_AUCTION_OFFER) {
+    RULE_RejectWrongState(m);
+    return;
+  }
+  if (m->from == top.seat) {
+    RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
+    RULE_Notify(NOTIFY_TEXT, TEXT_BUILDER_MAY_NOT_DEMAND, 0, top.seat, top.second_seat);
+    return;
+  }
+  if (!InMask(RULE_BuildersMask(top.argument > 0), m->from)) {
+    RULE_RejectSender(m);
+    return;
+  }
+  RULE_AcceptAction(m);
+  RULE_SetTopPending(PENDING_AUCTION, 0, 0, top.argument > 0 ? LOT_HOTEL : LOT_HOUSE);
+  RULE_StartAuction();
+}
+
+void RULE_AddBuilding(int square) {
+  if (square < 0 || square >= GAME_SQUARES) return;
+  LotState& lot = G().lots[square];
+  if (lot.level < 255) lot.level += 1;
+  RULE_Notify(NOTIFY_LOT_BUILDINGS, square, lot.level, G().rules.hotel_level);
+}
+
+void RULE_OfferBuildingAuction(std::uint8_t builder, int square, std::int32_t left) {
+  RULE_PushPending(PENDING_BUILDING_AUCTION_OFFER, builder, static_cast<std::uint8_t>(square), left);
+  G().auction_ticks = 0;
+  G().auction_steps = 0;
+  ack_requested = 0;
+  RULE_Resolve();
+}
+
+void RULE_AuctionTick() {
+  const std::int32_t type = RULE_TopPending().type;
+  if (type == PENDING_AUCTION) {
+    StepAuction();
+  } else if (type == PENDING_BUILDING_AUCTION_OFFER) {
+    StepBuildingOffer();
+  }
+}

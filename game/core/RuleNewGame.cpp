@@ -1,0 +1,436 @@
+#include "game/core/RuleNewGame.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "game/core/Cards.h"
+#include "game/core/Lang.h"
+#include "game/core/MessageCodes.h"
+#include "game/core/Net.h"
+#include "game/core/Options.h"
+#include "game/core/Random.h"
+#include "game/core/RuleMoney.h"
+#include "game/core/RulePending.h"
+#include "game/core/RuleSeats.h"
+#include "game/core/Rules.h"
+#include "game/screens/UDFRONT.h"
+#include "platform/timer.h"
+#include "platform/wstr.h"
+
+std::int32_t rents_swapped = 0;
+std::int32_t loaded_lot_names_board = -1;
+
+namespace {
+
+GameState& G() { return host_game_state; }
+int SeatCount() { return std::min<int>(G().seat_count, GAME_MAX_SEATS); }
+
+std::uint32_t OrderKey(int seat) { return static_cast<std::uint32_t>(G().seats[seat].trade_cash[0]); }
+
+bool IsCardSquare(int square) {
+  return square >= 0 && square < GAME_SQUARES &&
+         (lot_info_table[square].kind == SQUARE_DECK1_CARD || lot_info_table[square].kind == SQUARE_DECK2_CARD);
+}
+
+// The top card of the deck drawn on a card square; 0 elsewhere.
+std::uint8_t TopCardAt(int square) {
+  if (!IsCardSquare(square)) return 0;
+  const CardDeck& deck = G().decks[lot_info_table[square].kind == SQUARE_DECK2_CARD ? 1 : 0];
+  return deck.count > 0 ? deck.cards[0] : 0;
+}
+
+}  // namespace
+
+int RULE_LoadLotNames(const HouseRules& rules) {
+  const bool swap = rules.hotel_level == 4;
+  if (swap != (rents_swapped != 0)) {
+    for (LotInfo& row : lot_info_table) std::swap(row.rent[4], row.rent[5]);
+  }
+  rents_swapped = swap ? 1 : 0;
+  if (display_language == 0) return 0;
+  // All names or none: a board whose texts are incomplete never leaves the
+  // table with the names of two boards.
+  const std::int64_t board = std::max<std::int32_t>(display_board, 0);
+  const char16_t* names[GAME_SQUARES];
+  for (int i = 0; i < GAME_SQUARES; ++i) {
+    const std::int64_t number = LANG_TEXT_FIRST_LOT_NAME + 42 * board + i;
+    const char16_t* text = number <= INT32_MAX ? LANG_LookupText(static_cast<int>(number)) : nullptr;
+    if (text && text[0] == u'*') text = LANG_LookupText(LANG_TEXT_FIRST_LOT_NAME + i);
+    if (!text) return 0;
+    names[i] = text;
+  }
+  for (int i = 0; i < GAME_SQUARES; ++i) lot_info_table[i].name = names[i];
+  loaded_lot_names_board = display_board;
+  return 1;
+}
+
+void RULE_StartNewGame() {
+  RULE_LoadLotNames(G().rules);
+  CARD_InitDecks(&G());
+  for (int s = 0; s < SeatCount(); ++s) {
+    SeatRecord& seat = G().seats[s];
+    seat.cash = G().rules.start_cash;
+    seat.square = 0;
+    seat.has_moved = 0;
+    seat.trade_cash[0] = 0;  // the order key is done with
+  }
+  for (LotState& lot : G().lots) {
+    lot.owner = SEAT_NONE;
+    lot.receiver = SEAT_NONE;
+    lot.level = 0;
+    lot.mortgaged = 0;
+    lot.rent_collected = 0;
+  }
+  G().current_seat = 0;
+  G().game_clock = 0;
+  RULE_SendBoardSnapshot(SEAT_ALL, 1);
+  RULE_Notify(NOTIFY_GAME_STARTED);
+  RULE_Notify(NOTIFY_TEXT, 70, 0, G().current_seat);
+  RULE_SetTopPending(PENDING_TURN_START, 0, 0, 0);
+  RULE_DealStartingLots();
+  RULE_AddToFreeParking(G().rules.pot_seed);
+  RULE_Resolve();
+}
+
+void RULE_DealStartingLots() {
+  const int count = SeatCount();
+  const int rounds = G().rules.lots_per_seat;
+  if (rounds == 0 || count == 0) return;
+  std::int64_t budget[GAME_MAX_SEATS] = {};
+  std::int64_t owed[GAME_MAX_SEATS] = {};
+  std::int32_t dealt[GAME_MAX_SEATS] = {};
+  for (int s = 0; s < count; ++s) budget[s] = G().seats[s].cash;
+  bool dealing = true;
+  for (int round = 0; round < rounds && dealing; ++round) {
+    int chosen[GAME_MAX_SEATS];
+    for (int s = 0; s < count && dealing; ++s) {
+      int candidates[GAME_SQUARES];
+      int n = 0;
+      for (int q = 0; q < GAME_SQUARES; ++q) {
+        if (G().lots[q].owner != SEAT_NONE || lot_info_table[q].kind >= SQUARE_DECK2_CARD) continue;
+        if (std::find(chosen, chosen + s, q) != chosen + s) continue;
+        if (!G().rules.free_deal && lot_info_table[q].price > budget[s]) continue;
+        candidates[n++] = q;
+      }
+      if (n == 0) {
+        dealing = false;
+      } else {
+        chosen[s] = candidates[GAME_Random() % n];
+      }
+    }
+    if (!dealing) break;
+    for (int s = 0; s < count; ++s) {
+      RULE_AssignDealtLot(chosen[s], static_cast<std::uint8_t>(s));
+      if (!G().rules.free_deal) {
+        owed[s] += lot_info_table[chosen[s]].price;
+        budget[s] -= lot_info_table[chosen[s]].price;
+      }
+      dealt[s] |= lot_bit_table[chosen[s]];
+    }
+  }
+  for (int s = 0; s < count; ++s) {
+    if (dealt[s] != 0) RULE_PushPending(PENDING_HAND_OVER_LOTS, 0, static_cast<std::uint8_t>(s), dealt[s]);
+    if (owed[s] != 0) RULE_PushDebt(static_cast<std::uint8_t>(s), SEAT_HOST, static_cast<std::int32_t>(owed[s]));
+  }
+}
+
+void RULE_AssignDealtLot(int square, std::uint8_t seat) {
+  if (square < 0 || square >= GAME_SQUARES) return;
+  LotState& lot = G().lots[square];
+  const std::uint8_t old_owner = lot.owner;
+  if (RULE_SeatPlays(seat)) {
+    RULE_Notify(NOTIFY_LOT_OWNER, square, OWNER_HANDOVER, old_owner);
+    lot.owner = OWNER_HANDOVER;
+    lot.receiver = seat;
+    return;
+  }
+  RULE_Notify(NOTIFY_LOT_OWNER, square, SEAT_HOST, old_owner);
+  lot.owner = SEAT_HOST;
+  lot.receiver = SEAT_NONE;
+  if (lot.mortgaged) {
+    RULE_Notify(NOTIFY_LOT_MORTGAGE, square, 0, 1);
+    lot.mortgaged = 0;
+  }
+}
+
+void RULE_AddOrderRoll(std::uint8_t seat, int total) {
+  if (seat >= GAME_MAX_SEATS) return;
+  std::uint32_t key = OrderKey(seat);
+  for (int shift = 28; shift >= 0; shift -= 4) {
+    if (((key >> shift) & 0xF) == 0) {
+      key |= (static_cast<std::uint32_t>(total) & 0xF) << shift;
+      break;
+    }
+  }
+  G().seats[seat].trade_cash[0] = static_cast<std::int32_t>(key);
+}
+
+void RULE_ResolveOrderRoll() {
+  PendingState& top = G().pending[0];
+  const int count = SeatCount();
+  const std::uint8_t mask = static_cast<std::uint8_t>(top.seat & ((1u << count) - 1));
+  if (mask != 0) {
+    int seat = 0;
+    while (!(mask & (1u << seat))) ++seat;
+    G().current_seat = static_cast<std::uint8_t>(seat);
+    RULE_Notify(NOTIFY_PROMPT_ROLL, seat, SQUARE_OUT);
+    return;
+  }
+  for (int s = 0; s < count; ++s) {
+    std::uint8_t tied = 0;
+    int n = 0;
+    for (int t = 0; t < count; ++t) {
+      if (OrderKey(t) == OrderKey(s)) {
+        tied |= static_cast<std::uint8_t>(1u << t);
+        ++n;
+      }
+    }
+    if (n > 1 && (OrderKey(s) & 0xF) == 0) {
+      top.seat = tied;
+      RULE_Resolve();
+      RULE_Notify(NOTIFY_TEXT, 69, n - 1, s, n);
+      return;
+    }
+  }
+  RULE_SortSeatsByRoll();
+  RULE_StartNewGame();
+}
+
+void RULE_SortSeatsByRoll() {
+  const int count = SeatCount();
+  int order[GAME_MAX_SEATS];
+  for (int s = 0; s < count; ++s) order[s] = s;
+  // A stable exchange sort, highest key first; keys compare unsigned.
+  for (int i = 0; i < count; ++i)
+    for (int j = 0; j + 1 < count - i; ++j)
+      if (OrderKey(order[j]) < OrderKey(order[j + 1])) std::swap(order[j], order[j + 1]);
+  SeatRecord seats[GAME_MAX_SEATS];
+  PeerAddress addresses[GAME_MAX_SEATS];
+  for (int s = 0; s < count; ++s) {
+    seats[s] = G().seats[s];
+    NET_GetSeatAddress(static_cast<std::uint8_t>(s), &addresses[s]);
+  }
+  for (int b = 0; b < count; ++b) {
+    G().seats[b] = seats[order[b]];
+    NET_SetSeatAddress(static_cast<std::uint8_t>(b), addresses[order[b]]);
+  }
+  for (int s = 0; s < count; ++s) RULE_NotifySeatInfo(SEAT_ALL, s);
+}
+
+void RULE_RollForOrderAtRandom() {
+  for (int s = 0; s < SeatCount(); ++s) G().seats[s].trade_cash[0] = GAME_Random();
+  RULE_SortSeatsByRoll();
+}
+
+std::uint8_t RULE_NextSeat() {
+  switch (RULE_TopPending().type) {
+    case PENDING_ROLL:
+    case PENDING_JAIL_ROLL:
+    case PENDING_UTILITY_ROLL:
+    case PENDING_CARD:
+    case PENDING_JAIL_CHOICE:
+    case PENDING_INCOME_TAX:
+    case PENDING_BUY_OR_AUCTION:
+      break;
+    default:
+      return SEAT_NONE;
+  }
+  const std::uint8_t current = RULE_CurrentSeat();
+  if (current == SEAT_NONE) return SEAT_NONE;
+  if (G().dice[0] == G().dice[1]) return current;
+  const int count = SeatCount();
+  for (int step = 1; step < count; ++step) {
+    const int s = (current + step) % count;
+    if (G().seats[s].square < SQUARE_OUT) return static_cast<std::uint8_t>(s);
+  }
+  return current;
+}
+
+void RULE_DrawDicePair(std::uint8_t out[2]) {
+  out[0] = static_cast<std::uint8_t>(GAME_Random() % 6 + 1);
+  for (int i = 0; i < 3; ++i) GAME_Random();
+  out[1] = static_cast<std::uint8_t>(GAME_Random() % 6 + 1);
+}
+
+int RULE_ForwardSquare(int square, int total) {
+  int to = square + total;
+  if (to > 39) to -= 40;
+  return to;
+}
+
+int RULE_CardMove(int card, int square, int* destination) {
+  int to = 0;
+  int kind = NOTIFY_MOVE_FORWARD;
+  switch (card) {
+    case 1:
+    case 77:
+      kind = NOTIFY_MOVE_DIRECT;
+      to = 0;
+      break;
+    case 2:
+      to = 11;
+      break;
+    case 3:
+      to = square >= 12 && square < 28 ? 28 : 12;
+      break;
+    case 7:
+      to = 39;
+      break;
+    case 8:
+      to = 5;
+      break;
+    case 9:
+    case 10:
+      to = square >= 35 || square < 5 ? 5 : square < 15 ? 15 : square < 25 ? 25 : 35;
+      break;
+    case 14:
+      to = 24;
+      break;
+    case 15:
+    case 74:
+      kind = NOTIFY_MOVE_DIRECT;
+      to = SQUARE_JAIL;
+      break;
+    case 16:
+      kind = NOTIFY_MOVE_BACK;
+      to = square - 3;
+      if (to < 0) to += 40;
+      break;
+    default:
+      return 0;
+  }
+  if (destination) *destination = to;
+  return kind;
+}
+
+void RULE_PreviewNextMove() {
+  const std::uint8_t current = RULE_CurrentSeat();
+  if (current == SEAT_NONE || G().seats[current].square >= SQUARE_OUT) return;
+  int origin = G().seats[current].square;
+  if (G().next_dice[0] == 0) RULE_DrawDicePair(G().next_dice);
+  const int total = G().next_dice[0] + G().next_dice[1];
+  const bool doubles = G().next_dice[0] == G().next_dice[1];
+  int kind = 0;
+  int destination = 0;
+  std::uint8_t previewed = current;
+  auto next_seat_roll = [&] {
+    const std::uint8_t next = RULE_NextSeat();
+    if (!RULE_SeatPlays(next)) return;
+    previewed = next;
+    origin = G().seats[next].square;
+    kind = NOTIFY_MOVE_FORWARD;
+    destination = RULE_ForwardSquare(origin, total);
+  };
+  switch (RULE_TopPending().type) {
+    case PENDING_CARD: {
+      const int deck = IsCardSquare(origin) && lot_info_table[origin].kind == SQUARE_DECK2_CARD ? 1 : 0;
+      const CardDeck& d = G().decks[deck];
+      kind = RULE_CardMove(d.count > 0 ? d.cards[0] : 0, origin, &destination);
+      if (kind == 0) next_seat_roll();
+      break;
+    }
+    case PENDING_ROLL:
+    case PENDING_JAIL_ROLL:
+    case PENDING_JAIL_CHOICE:
+      if (doubles && G().doubles_count >= 2) {
+        kind = NOTIFY_MOVE_DIRECT;
+        destination = SQUARE_JAIL;
+      } else {
+        kind = NOTIFY_MOVE_FORWARD;
+        destination = RULE_ForwardSquare(origin == SQUARE_JAIL ? 10 : origin, total);
+      }
+      break;
+    case PENDING_INCOME_TAX:
+    case PENDING_UTILITY_ROLL:
+    case PENDING_BUY_OR_AUCTION:
+      next_seat_roll();
+      break;
+    default:
+      break;
+  }
+  if (kind == 0) return;
+  NET_PostMessageEx(NOTIFY_MOVE_PREVIEW, SEAT_HOST, SEAT_ALL, kind, destination, origin, previewed,
+                    TopCardAt(destination), nullptr, 0, nullptr);
+}
+
+void RULE_SendBoardSnapshot(std::uint8_t target, std::uint8_t reason) {
+  BoardSnapshot snapshot;
+  for (int q = 0; q < 40; ++q) {
+    const LotState& lot = G().lots[q];
+    if (lot.owner >= GAME_MAX_SEATS) continue;
+    snapshot.owned_mask[lot.owner] |= lot_bit_table[q];
+    if (lot.mortgaged) snapshot.mortgaged_mask |= lot_bit_table[q];
+    snapshot.level[q] = lot.level;
+  }
+  for (int s = 0; s < SeatCount(); ++s) {
+    snapshot.cash[s] = G().seats[s].cash;
+    snapshot.square[s] = G().seats[s].square;
+    if (G().seats[s].has_moved) snapshot.moved_mask |= static_cast<std::uint8_t>(1u << s);
+  }
+  snapshot.jail_card_holder[0] = G().decks[0].jail_card_holder;
+  snapshot.jail_card_holder[1] = G().decks[1].jail_card_holder;
+  snapshot.reason = reason;
+  snapshot.pending_type = static_cast<std::uint8_t>(RULE_TopPending().type);
+  snapshot.current_seat = G().current_seat;
+  std::uint8_t bytes[BOARD_SNAPSHOT_BYTES];
+  GAME_WriteBoardSnapshot(snapshot, bytes);
+  NET_PostMessage(NOTIFY_BOARD_SNAPSHOT, SEAT_HOST, target, 0, 0, 0, 0, bytes, BOARD_SNAPSHOT_BYTES, nullptr);
+}
+
+int RULE_HasMoved(std::uint8_t seat) { return seat < GAME_MAX_SEATS ? host_game_state.seats[seat].has_moved : 0; }
+
+int RULE_StartDefaultGame() {
+  GAME_SeedRandom(plat::GetTickCount());
+  HouseRules rules;
+  rules.hotel_level = 5;
+  if (!RULE_LoadLotNames(rules)) return 0;
+  RULE_ResetGame(nullptr);
+  return 1;
+}
+
+void RULE_ResetGame(const GameMessage* m) {
+  if (m && !G().rules.debug_actions && m->from >= SeatCount() && m->from != SEAT_HOST) {
+    RULE_RejectSender(m);
+    return;
+  }
+  int keep = 0;
+  SeatRecord kept_seats[GAME_MAX_SEATS];
+  HouseRules kept_rules;
+  if (m && RULE_TopPending().type == PENDING_GAME_OVER && m->i0 != 0) {
+    keep = SeatCount();
+    std::copy(std::begin(G().seats), std::end(G().seats), kept_seats);
+    kept_rules = G().rules;
+  }
+  RULE_Notify(NOTIFY_ACTION_RESULT, ACTION_RESET_GAME, 1, m ? m->from : SEAT_HOST, keep);
+  G() = GameState{};
+  for (GameState& snapshot : host_snapshot_stack) snapshot.snapshot_valid = 0;
+  RULE_FreeSeatBlobs();
+  G().current_seat = SEAT_NONE;
+  for (LotState& lot : G().lots) {
+    lot.owner = SEAT_NONE;
+    lot.receiver = SEAT_NONE;
+    lot.rent_collected = 0;
+  }
+  for (CardDeck& deck : G().decks) deck.jail_card_holder = deck.jail_card_receiver = SEAT_NONE;
+  if (keep > 0) {
+    G().seat_count = static_cast<std::uint8_t>(keep);
+    G().rules = kept_rules;
+    for (int s = 0; s < keep; ++s) {
+      SeatRecord& seat = G().seats[s];
+      plat::WStrCopy(seat.name, GAME_NAME_CHARS, kept_seats[s].name);
+      seat.token = kept_seats[s].token;
+      seat.colour = kept_seats[s].colour;
+      seat.kind = kept_seats[s].kind;
+    }
+  } else {
+    OPTS_SetDefaultRules(&G().rules);
+  }
+  for (DealRecord& deal : G().deals) deal.receiver = SEAT_NONE;
+  RULE_PushPending(PENDING_LOBBY, 0, 0, 0);
+  if (keep > 0) {
+    NET_PostMessage(ACTION_START_GAME, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+  } else {
+    RULE_Notify(NOTIFY_TEXT, 78, GAME_MAX_SEATS - G().seat_count);
+    RULE_Resolve();
+  }
+}

@@ -1,0 +1,527 @@
+// The stack of pending decisions and RULE_ResolvePending, which prompts the
+// seat whose decision the top entry waits for or takes the next automatic step.
+#include "game/core/RulePending.h"
+
+#include <algorithm>
+
+#include "game/core/Cards.h"
+#include "game/core/MessageCodes.h"
+#include "game/core/Net.h"
+#include "game/core/Options.h"
+#include "game/core/RuleBuild.h"
+#include "game/core/RuleMoney.h"
+#include "game/core/RuleNewGame.h"
+#include "game/core/RuleSeats.h"
+#include "game/core/Rules.h"
+
+GameState host_snapshot_stack[GAME_PENDING];
+std::int32_t ack_requested = 0;
+std::int32_t trade_outcome = 0;
+
+namespace {
+
+GameState& G() { return host_game_state; }
+
+// A depth read from a loaded game is never trusted beyond the stack's size.
+int Depth() { return std::min<int>(G().pending_depth, GAME_PENDING); }
+
+void MoveSnapshot(int to, int from) {
+  if (host_snapshot_stack[from].snapshot_valid) {
+    host_snapshot_stack[to] = host_snapshot_stack[from];
+  } else {
+    host_snapshot_stack[to].snapshot_valid = 0;
+  }
+}
+
+void NotifyTo(int code, std::uint8_t to, std::int32_t i0, std::int32_t i1 = 0, std::int32_t i2 = 0,
+              std::int32_t i3 = 0) {
+  NET_PostMessage(code, SEAT_HOST, to, i0, i1, i2, i3, nullptr, 0, nullptr);
+}
+
+void PromptTurnEnd() {
+  RULE_SetTopPending(PENDING_TURN_END, 0, 0, 0);
+  RULE_Notify(NOTIFY_PROMPT_END_TURN, G().current_seat);
+}
+
+std::uint8_t SeatsNotAgreedMask() {
+  std::uint8_t mask = 0;
+  for (int s = 0; s < std::min<int>(G().seat_count, GAME_MAX_SEATS); ++s)
+    if (G().seats[s].trade_cash[0] == 0) mask |= static_cast<std::uint8_t>(1u << s);
+  return mask;
+}
+
+void ResolveLobby() {
+  RULE_Notify(NOTIFY_LOBBY, 0);
+  RULE_Notify(NOTIFY_SEAT_COUNT, G().seat_count);
+  for (int s = 0; s < std::min<int>(G().seat_count, GAME_MAX_SEATS); ++s) RULE_NotifySeatInfo(SEAT_ALL, s);
+}
+
+void ResolveAgreeRules() {
+  const std::uint8_t mask = SeatsNotAgreedMask();
+  GameMessage rules;
+  rules.code = NOTIFY_RULES;
+  rules.from = SEAT_HOST;
+  rules.to = SEAT_ALL;
+  rules.i0 = G().auction_ticks;
+  rules.i1 = mask;
+  rules.i2 = 1;
+  if (OPTS_AttachRulesBlob(&G().rules, &rules)) NET_QueueMessage(&rules);
+  if (mask != 0) return;
+  if (G().rules.order_roll) {
+    for (SeatRecord& seat : G().seats) seat.trade_cash[0] = 0;
+    RULE_SetTopPending(PENDING_ORDER_ROLL, 0, 0, 0);
+    RULE_Resolve();
+  } else {
+    RULE_RollForOrderAtRandom();
+    RULE_StartNewGame();
+  }
+}
+
+void ResolveAfterMove(const GameMessage* m) {
+  if (!m || m->from != SEAT_HOST) return;
+  // A card's special rent applies to the rent of the move it caused only.
+  G().card_in_effect = 0;
+  const std::uint8_t seat = RULE_CurrentSeat();
+  if (seat == SEAT_NONE || G().seats[seat].square >= SQUARE_OUT) {
+    PromptTurnEnd();
+    return;
+  }
+  const std::int32_t bank_lots = RULE_LotsOwnedMask(&G(), SEAT_HOST);
+  if (bank_lots != 0) {
+    RULE_PushPending(PENDING_AUCTION, 0, 0, RULE_LowestLotInMask(bank_lots));
+    RULE_StartAuction();
+    return;
+  }
+  if (G().seats[seat].square == SQUARE_JAIL) {
+    if (G().dice[0] == 0) {
+      RULE_PushPending(PENDING_JAIL_CHOICE, 0, 0, 0);
+      RULE_Resolve();
+    } else {
+      PromptTurnEnd();
+    }
+    return;
+  }
+  if (G().dice[0] == G().dice[1] && G().rolled_in_jail == 0) {
+    RULE_PushPending(PENDING_ROLL, 0, 0, 0);
+    RULE_Resolve();
+  } else {
+    PromptTurnEnd();
+  }
+}
+
+int DeckOfSquare(int square) {
+  return square >= 0 && square < GAME_SQUARES && lot_info_table[square].kind == SQUARE_DECK2_CARD ? 1 : 0;
+}
+
+void ResolveSeatPrompt(std::int32_t type) {
+  const std::uint8_t seat = RULE_CurrentSeat();
+  const SeatRecord& s = G().seats[seat];
+  switch (type) {
+    case PENDING_ROLL:
+    case PENDING_JAIL_ROLL:
+    case PENDING_UTILITY_ROLL:
+      RULE_PreviewNextMove();
+      RULE_Notify(NOTIFY_PROMPT_ROLL, seat, s.square);
+      break;
+    case PENDING_CARD: {
+      RULE_PreviewNextMove();
+      const int deck = DeckOfSquare(s.square);
+      const CardDeck& d = G().decks[deck];
+      RULE_Notify(NOTIFY_PROMPT_CARD, seat, deck, d.count > 0 ? d.cards[0] : 0);
+      break;
+    }
+    case PENDING_JAIL_CHOICE: {
+      RULE_PreviewNextMove();
+      const bool may_roll = s.jail_turns < 99;
+      const bool holds_card = G().decks[0].jail_card_holder == seat || G().decks[1].jail_card_holder == seat;
+      RULE_Notify(NOTIFY_PROMPT_JAIL, seat, may_roll ? 1 : 0, s.cash >= G().rules.jail_fine ? 1 : 0,
+                  may_roll && holds_card ? 1 : 0);
+      break;
+    }
+    case PENDING_LEAVE_JAIL:
+      RULE_SetTopPending(PENDING_MOVE, 0, 0, 0);
+      NET_PostMessage(ACTION_MOVE_DIRECT, SEAT_HOST, SEAT_HOST, 10, 0, 0, 0, nullptr, 0, nullptr);
+      break;
+    case PENDING_INCOME_TAX:
+      RULE_PreviewNextMove();
+      RULE_Notify(NOTIFY_PROMPT_INCOME_TAX, seat, G().rules.income_tax_fixed, G().rules.income_tax_percent);
+      break;
+    case PENDING_BUY_OR_AUCTION: {
+      RULE_PreviewNextMove();
+      const int square = s.square >= 0 && s.square < GAME_SQUARES ? s.square : SQUARE_OUT;
+      RULE_Notify(NOTIFY_PROMPT_BUY, seat, square, lot_info_table[square].price);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ResolveTradeReview(const PendingState& top) {
+  std::uint8_t waiting = 0;
+  std::uint8_t parties = 0;
+  for (int s = 0; s < std::min<int>(G().seat_count, GAME_MAX_SEATS); ++s) {
+    if (!RULE_SeatPlays(s)) continue;
+    const bool has = RULE_SeatHasTradeItems(static_cast<std::uint8_t>(s)) != 0;
+    const auto bit = static_cast<std::uint8_t>(1u << s);
+    if (has) parties |= bit;
+    if (G().seats[s].trade_answered == 0 && (top.argument == 0 || has)) waiting |= bit;
+  }
+  RULE_Notify(NOTIFY_TRADE_REVIEW, waiting, parties);
+}
+
+void ResolveTradeClose(const GameMessage* m) {
+  if (!m || m->from != SEAT_HOST || NET_QueueCount() != 0) return;
+  G().trade_open = 0;
+  for (int j = 0; j < GAME_DEALS; ++j) {
+    DealRecord& deal = G().deals[j];
+    if (deal.receiver == SEAT_NONE || !deal.is_pending) continue;
+    std::int64_t total = deal.uses;
+    for (int k = 0; k < GAME_DEALS; ++k) {
+      DealRecord& other = G().deals[k];
+      if (k == j || other.receiver == SEAT_NONE) continue;
+      if (other.lot_mask == deal.lot_mask && other.receiver == deal.receiver && other.deal_kind == deal.deal_kind) {
+        total += other.uses;
+        other.receiver = SEAT_NONE;
+      }
+    }
+    total = std::clamp<std::int64_t>(total, 0, 127);
+    deal.uses = static_cast<std::int32_t>(total);
+    deal.is_pending = 0;
+    const bool immunity = deal.deal_kind == DEAL_IMMUNITY;
+    RULE_Notify(immunity ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL, deal.receiver, deal.uses, SQUARE_OUT, deal.grantor,
+                deal.lot_mask);
+    RULE_Notify(NOTIFY_TEXT, immunity ? 55 : 74, deal.grantor, deal.receiver, deal.uses, deal.lot_mask);
+    if (deal.uses == 0) deal.receiver = SEAT_NONE;
+  }
+  RULE_Notify(NOTIFY_TRADE_CLOSED, trade_outcome);
+  trade_outcome = 2;
+  RULE_PopPendingAndResolve();
+}
+
+void ResolveDebt(const PendingState& top) {
+  const std::uint8_t payer = top.seat;
+  const std::uint8_t payee = top.second_seat;
+  const std::int32_t amount = top.argument;
+  // A seat number that is no seat of the game counts as a seat out.
+  auto out = [](std::uint8_t s) { return s < GAME_MAX_SEATS && !RULE_SeatPlays(s); };
+  if (out(payee)) {
+    RULE_Notify(NOTIFY_TEXT, 31, payer, payee, amount);
+    RULE_PopPendingAndResolve();
+    return;
+  }
+  if (out(payer)) {
+    RULE_Notify(NOTIFY_TEXT, 9, payer, payee, amount);
+    RULE_PopPendingAndResolve();
+    return;
+  }
+  if (payer >= GAME_MAX_SEATS || G().seats[payer].cash >= amount) {
+    RULE_TransferCash(payer, payee, amount, 1);
+    NotifyTo(NOTIFY_ACTION_RESULT, std::min<std::uint8_t>(payer, SEAT_HOST), NOTIFY_PROMPT_PAY, 1, payer);
+    RULE_PopPendingAndResolve();
+    return;
+  }
+  if (!host_snapshot_stack[0].snapshot_valid) RULE_TakeSnapshot();
+  const std::int32_t cash = G().seats[payer].cash;
+  RULE_Notify(NOTIFY_PROMPT_PAY, payer, payee, amount, amount - cash, RULE_LiquidationValue(payer) < amount ? 1 : 0);
+}
+
+void ResolveHandOver(const GameMessage* m, const PendingState& top) {
+  if (!m || m->from != SEAT_HOST) return;
+  const std::uint8_t receiver = top.second_seat;
+  const bool out = !RULE_SeatPlays(receiver);
+  for (int s = 0; s < GAME_SQUARES; ++s) {
+    LotState& lot = G().lots[s];
+    if (!(lot_bit_table[s] & top.argument) || lot.owner != OWNER_HANDOVER || lot.receiver != receiver) continue;
+    lot.owner = out ? SEAT_HOST : receiver;
+    lot.receiver = SEAT_NONE;
+    RULE_Notify(NOTIFY_LOT_OWNER, s, lot.owner, OWNER_HANDOVER);
+  }
+  RULE_SetTopPending(PENDING_RECEIVED_MORTGAGES, 0, receiver, top.argument);
+  RULE_Resolve();
+}
+
+void ResolveReceivedMortgages(const PendingState& top) {
+  const std::uint8_t receiver = top.second_seat;
+  if (!RULE_SeatPlays(receiver)) {
+    RULE_PopPendingAndResolve();
+    return;
+  }
+  std::int32_t mask = 0;
+  for (int s = 0; s < GAME_SQUARES; ++s)
+    if ((lot_bit_table[s] & top.argument) && G().lots[s].owner == receiver && G().lots[s].mortgaged)
+      mask |= lot_bit_table[s];
+  G().pending[0].argument = mask;
+  if (mask != 0) {
+    RULE_Notify(NOTIFY_PROMPT_RECEIVED_LOTS, receiver, mask);
+  } else {
+    RULE_PopPendingAndResolve();
+  }
+}
+
+void ResolveRaiseCash(const PendingState& top) {
+  if (!RULE_SeatPlays(top.seat)) {
+    RULE_Notify(NOTIFY_PROMPT_RAISE_CASH, SEAT_NONE, 0, 0, SEAT_NONE);
+    RULE_PopPendingAndResolve();
+    return;
+  }
+  std::int32_t debt = 0;
+  std::int32_t creditor = SEAT_NONE;
+  if (Depth() >= 2 && G().pending[1].type == PENDING_DEBT && G().pending[1].seat == top.seat) {
+    debt = G().pending[1].argument;
+    creditor = G().pending[1].second_seat;
+  }
+  RULE_Notify(NOTIFY_PROMPT_RAISE_CASH, top.seat, top.argument, debt, creditor);
+}
+
+void ResolveSave(const PendingState& top) {
+  RULE_Notify(NOTIFY_SAVING, top.seat, top.second_seat);
+  if (top.seat != 0) return;
+  GameMessage saved;
+  saved.code = NOTIFY_SAVED_GAME;
+  saved.from = SEAT_HOST;
+  saved.to = top.second_seat;
+  RULE_PopPendingAndResolve();
+  if (RULE_BuildSavedGame(&saved)) {
+    NET_QueueMessage(&saved);
+  } else {
+    NET_FreeMessageBlob(&saved);
+    RULE_Notify(NOTIFY_TEXT, 50, 0, top.second_seat);
+  }
+  RULE_FreeSeatBlobs();
+}
+
+}  // namespace
+
+int RULE_PushPending(std::int32_t type, std::uint8_t seat, std::uint8_t second_seat, std::int32_t argument) {
+  const int depth = Depth();
+  if (depth >= GAME_PENDING) return 0;
+  for (int k = depth; k >= 1; --k) {
+    G().pending[k] = G().pending[k - 1];
+    MoveSnapshot(k, k - 1);
+  }
+  G().pending_depth = static_cast<std::uint8_t>(depth + 1);
+  G().pending[0] = PendingState{type, seat, second_seat, argument};
+  host_snapshot_stack[0].snapshot_valid = 0;
+  return 1;
+}
+
+int RULE_PopPending() {
+  const int depth = Depth();
+  if (depth < 1) {
+    G().pending_depth = 0;
+    RULE_PushPending(PENDING_LOBBY, 0, 0, 0);
+    return 0;
+  }
+  G().pending_depth = static_cast<std::uint8_t>(depth - 1);
+  for (int k = 0; k < depth - 1; ++k) {
+    G().pending[k] = G().pending[k + 1];
+    MoveSnapshot(k, k + 1);
+  }
+  G().pending[depth - 1] = PendingState{};
+  host_snapshot_stack[depth - 1].snapshot_valid = 0;
+  return 1;
+}
+
+int RULE_PopPendingAndResolve() {
+  const int popped = RULE_PopPending();
+  RULE_Resolve();
+  return popped;
+}
+
+void RULE_SetTopPending(std::int32_t type, std::uint8_t seat, std::uint8_t second_seat, std::int32_t argument) {
+  if (G().pending_depth < 1) G().pending_depth = 1;
+  G().pending[0] = PendingState{type, seat, second_seat, argument};
+}
+
+void RULE_TakeSnapshot() {
+  host_snapshot_stack[0] = G();
+  host_snapshot_stack[0].snapshot_valid = 1;
+}
+
+int RULE_PushDebt(std::uint8_t payer, std::uint8_t payee, std::int32_t amount) {
+  return RULE_PushPending(PENDING_DEBT, payer, payee, amount);
+}
+
+void RULE_WaitForAcknowledge(std::int32_t code) {
+  RULE_PushPending(PENDING_ACKNOWLEDGE, RULE_PlayingSeatsMask(), static_cast<std::uint8_t>(code),
+                   static_cast<std::int32_t>(G().game_clock));
+  RULE_Resolve();
+}
+
+void RULE_Resolve() { NET_PostMessage(ACTION_RESOLVE, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr); }
+
+PendingState RULE_TopPending() { return Depth() > 0 ? G().pending[0] : PendingState{}; }
+
+void RULE_Notify(int code, std::int32_t i0, std::int32_t i1, std::int32_t i2, std::int32_t i3, std::int32_t i4) {
+  NET_PostMessageEx(code, SEAT_HOST, SEAT_ALL, i0, i1, i2, i3, i4, nullptr, 0, nullptr);
+}
+
+std::uint8_t RULE_CheckSeatAction(const GameMessage* m, std::int32_t type, bool sender_first) {
+  if (!m) return SEAT_NONE;
+  const std::uint8_t seat = RULE_CurrentSeat();
+  const bool right_sender = seat != SEAT_NONE && m->from == seat;
+  const bool right_state = RULE_TopPending().type == type;
+  if (!right_sender && (sender_first || right_state)) {
+    RULE_RejectSender(m);
+    return SEAT_NONE;
+  }
+  if (!right_state) {
+    RULE_RejectWrongState(m);
+    return SEAT_NONE;
+  }
+  return seat;
+}
+
+void RULE_AcceptAction(const GameMessage* m, std::int32_t detail) {
+  RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 1, m->from, detail);
+}
+
+bool RULE_IsSeat(int seat) { return seat >= 0 && seat < std::min<int>(G().seat_count, GAME_MAX_SEATS); }
+
+bool RULE_SeatPlays(int seat) { return RULE_IsSeat(seat) && G().seats[seat].square < SQUARE_OUT; }
+
+std::uint8_t RULE_CurrentSeat() { return RULE_IsSeat(G().current_seat) ? G().current_seat : SEAT_NONE; }
+
+std::uint8_t RULE_PlayingSeatsMask() {
+  std::uint8_t mask = 0;
+  for (int s = 0; s < GAME_MAX_SEATS; ++s)
+    if (RULE_SeatPlays(s)) mask |= static_cast<std::uint8_t>(1u << s);
+  return mask;
+}
+
+void RULE_ResolvePending(const GameMessage* m) {
+  if (Depth() < 1) {
+    GameMessage waiting;
+    while (NET_GetMessage(&waiting)) NET_FreeMessageBlob(&waiting);
+    NET_PostMessage(ACTION_RESET_GAME, SEAT_HOST, SEAT_ALL, 0, 0, 0, 0, nullptr, 0, nullptr);
+    return;
+  }
+  const PendingState top = G().pending[0];
+  switch (top.type) {
+    case PENDING_ROLL:
+    case PENDING_JAIL_ROLL:
+    case PENDING_UTILITY_ROLL:
+    case PENDING_CARD:
+    case PENDING_JAIL_CHOICE:
+    case PENDING_LEAVE_JAIL:
+    case PENDING_INCOME_TAX:
+    case PENDING_BUY_OR_AUCTION: {
+      const std::uint8_t seat = RULE_CurrentSeat();
+      if (seat == SEAT_NONE || G().seats[seat].square >= SQUARE_OUT) {
+        RULE_PopPendingAndResolve();
+      } else {
+        ResolveSeatPrompt(top.type);
+      }
+      return;
+    }
+    case PENDING_LOBBY:
+      ResolveLobby();
+      return;
+    case PENDING_AGREE_RULES:
+      ResolveAgreeRules();
+      return;
+    case PENDING_ORDER_ROLL:
+      RULE_ResolveOrderRoll();
+      return;
+    case PENDING_TURN_START:
+    case PENDING_MOVE:
+      return;
+    case PENDING_TURN_END:
+      RULE_Notify(NOTIFY_PROMPT_END_TURN, G().current_seat);
+      return;
+    case PENDING_AFTER_MOVE:
+      ResolveAfterMove(m);
+      return;
+    case PENDING_TRADE_EDIT:
+      RULE_SendTradeState();
+      if (!ack_requested) {
+        ack_requested = 1;
+        RULE_WaitForAcknowledge(NOTIFY_TRADE_OPEN);
+      } else {
+        RULE_Notify(NOTIFY_TRADE_EDITOR, top.second_seat);
+      }
+      return;
+    case PENDING_TRADE_REVIEW:
+      ResolveTradeReview(top);
+      return;
+    case PENDING_TRADE_CLOSE:
+      ResolveTradeClose(m);
+      return;
+    case PENDING_AUCTION:
+      RULE_Notify(NOTIFY_AUCTION_BID, G().auction_high_bidder, G().auction_high_bid, G().auction_lot, 0,
+                  RULE_AuctionBiddersMask());
+      if (!ack_requested) {
+        ack_requested = 1;
+        RULE_WaitForAcknowledge(NOTIFY_AUCTION_BID);
+      }
+      return;
+    case PENDING_BUILDING_AUCTION_OFFER:
+      // The countdown was set when the offer was made; asking again only repeats the notice.
+      RULE_Notify(NOTIFY_BUILDING_SHORTAGE, top.seat, top.second_seat, top.argument, G().auction_steps,
+                  RULE_BuildersMask(top.argument > 0));
+      return;
+    case PENDING_DEBT:
+      ResolveDebt(top);
+      return;
+    case PENDING_HAND_OVER_LOTS:
+      ResolveHandOver(m, top);
+      return;
+    case PENDING_RECEIVED_MORTGAGES:
+      ResolveReceivedMortgages(top);
+      return;
+    case PENDING_GAME_OVER:
+      RULE_Notify(NOTIFY_GAME_OVER, top.seat, top.argument);
+      return;
+    case PENDING_RAISE_CASH:
+      ResolveRaiseCash(top);
+      return;
+    case PENDING_HOTEL_BREAKUP: {
+      std::int32_t houses = 0;
+      for (const LotState& lot : G().lots)
+        if (lot.level < G().rules.hotel_level) houses += lot.level;
+      RULE_Notify(NOTIFY_PROMPT_BREAK_UP, top.seat, houses - G().rules.bank_houses);
+      return;
+    }
+    case PENDING_PLACE_BUILDING: {
+      const std::int32_t mask = RULE_PlaceableLotsMask();
+      if (!RULE_SeatPlays(top.seat) || mask == 0) {
+        RULE_PopPendingAndResolve();
+      } else {
+        RULE_Notify(NOTIFY_PROMPT_PLACE_BUILDING, top.seat, top.argument, mask);
+      }
+      return;
+    }
+    case PENDING_SAVE:
+      ResolveSave(top);
+      return;
+    case PENDING_PAUSED:
+      RULE_Notify(NOTIFY_PAUSED);
+      return;
+    case PENDING_ACKNOWLEDGE:
+      RULE_Notify(NOTIFY_ACK_REQUEST, top.seat, top.argument, top.second_seat);
+      if (top.seat == 0) RULE_PopPendingAndResolve();
+      return;
+    default:
+      NET_PostMessage(ACTION_RESET_GAME, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+      return;
+  }
+}
+
+void RULE_Acknowledge(const GameMessage* m) {
+  if (!RULE_SenderIsSeat(m)) {
+    RULE_RejectSender(m);
+    return;
+  }
+  if (RULE_TopPending().type != PENDING_ACKNOWLEDGE || Depth() < 1) {
+    RULE_RejectWrongState(m);
+    return;
+  }
+  PendingState& top = G().pending[0];
+  const auto bit = static_cast<std::uint8_t>(1u << m->from);
+  if (m->i0 != top.argument || !(top.seat & bit)) return;
+  top.seat = static_cast<std::uint8_t>(top.seat & ~bit);
+  if (top.seat == 0) RULE_Resolve();
+}
+
+int RULE_BuildSavedGame(GameMessage*) { return 0; }

@@ -1,0 +1,372 @@
+#include "game/core/RuleSeats.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "game/core/GameNotify.h"
+#include "game/core/Lang.h"
+#include "game/core/MessageCodes.h"
+#include "game/core/Net.h"
+#include "game/core/Options.h"
+#include "game/core/RuleMoney.h"
+#include "game/core/RuleNewGame.h"
+#include "game/core/RulePending.h"
+#include "game/core/Rules.h"
+#include "platform/riff.h"
+#include "platform/wstr.h"
+
+MemBlock host_seat_blobs[GAME_MAX_SEATS] = {};
+
+namespace {
+
+GameState& G() { return host_game_state; }
+int SeatCount() { return std::min<int>(G().seat_count, GAME_MAX_SEATS); }
+
+constexpr int TEXT_SEAT_INVALID = 1;
+constexpr int TEXT_SEAT_NO_ROOM = 2;
+constexpr int TEXT_SEAT_LOCKED = 3;
+constexpr int TEXT_TOO_FEW_SEATS = 7;
+constexpr int TEXT_SEAT_TAKEN_OVER = 72;
+constexpr int TEXT_SEATS_FREE = 78;
+constexpr int SEAT_KIND_LAST = 3;  // computer level 3
+constexpr int TOKEN_LAST = 10;
+constexpr int COLOUR_LAST = 5;
+
+void NotifySeatText(int text, std::int32_t i2, const char16_t* name) {
+  NET_PostMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, text, 0, i2, 0, name, 0, nullptr);
+}
+
+void NotifySeatsFree() { RULE_Notify(NOTIFY_TEXT, TEXT_SEATS_FREE, GAME_MAX_SEATS - G().seat_count); }
+
+void SetName(SeatRecord& seat, const char16_t* name) {
+  std::memset(seat.name, 0, sizeof seat.name);
+  plat::WStrCopy(seat.name, GAME_NAME_CHARS, name);
+}
+
+bool SameName(const char16_t* a, const char16_t* b) { return plat::WStrCompare(a, b) == 0; }
+
+// The message's blob, bounded by its block.
+const std::uint8_t* BlobBytes(const GameMessage* m, std::size_t* size) { return GAME_MessageBlobBytes(m, size); }
+
+void AddSeat(const GameMessage* m, const char16_t* name, std::size_t length) {
+  if (G().seat_count >= GAME_MAX_SEATS || RULE_TopPending().type != PENDING_LOBBY) {
+    NotifySeatText(TEXT_SEAT_NO_ROOM, 0, name);
+    return;
+  }
+  const auto token = static_cast<std::uint32_t>(m->i2);
+  const auto colour = static_cast<std::uint32_t>(m->i3);
+  const auto kind = static_cast<std::uint8_t>(m->i1);
+  if (length < 1 || length >= GAME_NAME_CHARS || token > TOKEN_LAST || colour > COLOUR_LAST || kind > SEAT_KIND_LAST) {
+    NotifySeatText(TEXT_SEAT_INVALID, 0, name);
+    return;
+  }
+  for (int s = 0; s < SeatCount(); ++s) {
+    const SeatRecord& other = G().seats[s];
+    if (other.token == static_cast<std::int32_t>(token) || other.colour == static_cast<std::int32_t>(colour) ||
+        SameName(other.name, name)) {
+      NotifySeatText(TEXT_SEAT_INVALID, s + 1, name);
+      return;
+    }
+  }
+  const int index = SeatCount();
+  SeatRecord& seat = G().seats[index];
+  seat = SeatRecord{};
+  seat.token = static_cast<std::int32_t>(token);
+  seat.colour = static_cast<std::int32_t>(colour);
+  SetName(seat, name);
+  seat.kind = kind;
+  NET_SetSeatAddress(static_cast<std::uint8_t>(index), m->sender);
+  G().seat_count = static_cast<std::uint8_t>(index + 1);
+  NotifySeatsFree();
+  RULE_Resolve();
+}
+
+void RemoveSeat(int index) {
+  const SeatRecord& seat = G().seats[index];
+  NET_PostMessageEx(NOTIFY_SEAT_REMOVED, SEAT_HOST, SEAT_ALL, index, seat.token, seat.colour, seat.kind, 0, seat.name,
+                    0, nullptr);
+  const int last = SeatCount() - 1;
+  if (index != last) {
+    G().seats[index] = G().seats[last];
+    PeerAddress address;
+    NET_GetSeatAddress(static_cast<std::uint8_t>(last), &address);
+    NET_SetSeatAddress(static_cast<std::uint8_t>(index), address);
+  }
+  NET_SetSeatAddress(static_cast<std::uint8_t>(last), PeerAddress{});
+  G().seats[last] = SeatRecord{};
+  G().seat_count = static_cast<std::uint8_t>(last);
+  NotifySeatsFree();
+  RULE_Resolve();
+}
+
+}  // namespace
+
+void RULE_FreeSeatBlobs() {
+  for (MemBlock& blob : host_seat_blobs) {
+    GAME_BlockFree(blob);
+    blob = nullptr;
+  }
+}
+
+void RULE_NotifySeatInfo(std::uint8_t target, int seat) {
+  if (seat < 0 || seat >= GAME_MAX_SEATS) return;
+  const SeatRecord& s = G().seats[seat];
+  char16_t name[GAME_NAME_CHARS] = {};
+  plat::WStrCopy(name, GAME_NAME_CHARS, s.name);
+  NET_PostMessage(NOTIFY_SEAT_INFO, SEAT_HOST, target, seat, s.token, s.colour, s.kind, name, 0, nullptr);
+}
+
+void RULE_SendFullState(std::uint8_t target, std::uint8_t reason) {
+  if (target >= SeatCount()) target = SEAT_ALL;
+  NET_PostMessage(NOTIFY_SEAT_COUNT, SEAT_HOST, target, G().seat_count, 0, 0, 0, nullptr, 0, nullptr);
+  GameMessage rules;
+  rules.code = NOTIFY_RULES;
+  rules.from = SEAT_HOST;
+  rules.to = target;
+  rules.i0 = SEAT_NONE;
+  rules.i1 = 0;
+  rules.i2 = 1;
+  if (OPTS_AttachRulesBlob(&G().rules, &rules)) NET_QueueMessage(&rules);
+  for (int s = 0; s < SeatCount(); ++s) {
+    RULE_NotifySeatInfo(target, s);
+    const MemBlock blob = host_seat_blobs[s];
+    if (!blob) continue;
+    const std::size_t have = GAME_BlockSize(blob);
+    const auto* bytes = static_cast<const std::uint8_t*>(GAME_BlockLock(blob));
+    if (bytes && have >= 8) {
+      const std::size_t size = std::min<std::size_t>(have, std::size_t{plat::GetLE32(bytes + 4)} + 8);
+      MemBlock copy = GAME_BlockAlloc(size);
+      if (void* to = GAME_BlockLock(copy)) {
+        std::memcpy(to, bytes, size);
+        GAME_BlockUnlock(copy);
+        NET_PostMessage(NOTIFY_SEAT_SAVE_DATA, SEAT_HOST, target, s, 0, 0, 0, nullptr, 0, copy);
+      } else {
+        GAME_BlockFree(copy);
+      }
+    }
+    GAME_BlockUnlock(blob);
+  }
+  RULE_SendBoardSnapshot(target, reason);
+  for (const DealRecord& deal : G().deals) {
+    if (deal.receiver == SEAT_NONE || deal.is_pending) continue;
+    NET_PostMessageEx(deal.deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL, SEAT_HOST, target,
+                      deal.receiver, deal.uses, SQUARE_OUT, deal.grantor, deal.lot_mask, nullptr, 0, nullptr);
+  }
+  RULE_Resolve();
+}
+
+void RULE_ResyncSeat(const GameMessage* m) {
+  if (!m) return;
+  const auto target = static_cast<std::uint32_t>(m->i0);
+  RULE_SendFullState(target < GAME_MAX_SEATS ? static_cast<std::uint8_t>(target) : SEAT_ALL, 0);
+}
+
+void RULE_EditLobbySeat(const GameMessage* m) {
+  if (!m) return;
+  char16_t name[GAME_MESSAGE_TEXT_CHARS + 1];
+  const std::size_t length = GAME_GetMessageText(*m, name, GAME_MESSAGE_TEXT_CHARS + 1);
+  if (m->i0 == SEAT_ALL) {
+    AddSeat(m, name, length);
+    return;
+  }
+  const auto index = static_cast<std::uint32_t>(m->i0);
+  if (index >= static_cast<std::uint32_t>(SeatCount())) {
+    NotifySeatText(TEXT_SEAT_LOCKED, m->i0, name);
+    return;
+  }
+  SeatRecord& seat = G().seats[index];
+  if (seat.kind == SEAT_KIND_HUMAN && !m->sender.IsEmpty() && m->from != index) {
+    NotifySeatText(TEXT_SEAT_LOCKED, static_cast<std::int32_t>(index), name);
+    return;
+  }
+  if (length > 0) {
+    if (seat.kind != SEAT_KIND_HUMAN && !G().rules.take_over) {
+      NotifySeatText(TEXT_SEAT_LOCKED, static_cast<std::int32_t>(index), name);
+      return;
+    }
+    const auto kind = static_cast<std::uint8_t>(m->i1);
+    if (kind > SEAT_KIND_LAST) {
+      NotifySeatText(TEXT_SEAT_INVALID, 0, name);
+      return;
+    }
+    if (RULE_TopPending().type != PENDING_ROLL) {
+      RULE_RejectWrongState(m);
+      return;
+    }
+    char16_t old_name[GAME_NAME_CHARS] = {};
+    plat::WStrCopy(old_name, GAME_NAME_CHARS, seat.name);
+    SetName(seat, name);
+    seat.kind = kind;
+    NET_SetSeatAddress(static_cast<std::uint8_t>(index), m->sender);
+    RULE_NotifySeatInfo(SEAT_ALL, static_cast<int>(index));
+    NotifySeatText(TEXT_SEAT_TAKEN_OVER, static_cast<std::int32_t>(index), old_name);
+    RULE_Resolve();
+    return;
+  }
+  if (RULE_TopPending().type == PENDING_LOBBY) {
+    RemoveSeat(static_cast<int>(index));
+  } else {
+    NotifySeatText(TEXT_SEAT_INVALID, static_cast<std::int32_t>(index) + 1, name);
+  }
+}
+
+void RULE_StartGame(const GameMessage* m) {
+  if (!m) return;
+  if (RULE_TopPending().type != PENDING_LOBBY) {
+    RULE_RejectWrongState(m);
+    return;
+  }
+  if (!G().rules.debug_actions && !RULE_SenderIsSeat(m) && m->from != SEAT_HOST) {
+    RULE_RejectSender(m);
+    return;
+  }
+  if (G().seat_count >= 2) {
+    RULE_AcceptAction(m);
+    G().auction_ticks = SEAT_NONE;
+    RULE_SetTopPending(PENDING_AGREE_RULES, 0, 0, 0);
+    RULE_ResetRulesAgreement();
+  } else {
+    RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
+    RULE_Notify(NOTIFY_TEXT, TEXT_TOO_FEW_SEATS);
+  }
+  RULE_Resolve();
+}
+
+void RULE_ResetRulesAgreement() {
+  for (SeatRecord& seat : G().seats) seat.trade_cash[0] = 1;
+  for (int s = 0; s < SeatCount(); ++s) {
+    if (seat_is_local[s] && !computer_seats[s]) {
+      G().seats[s].trade_cash[0] = 0;
+      return;
+    }
+  }
+}
+
+void RULE_ProposeRules(const GameMessage* m) {
+  if (!m) return;
+  if (RULE_TopPending().type != PENDING_AGREE_RULES) {
+    RULE_RejectWrongState(m);
+    return;
+  }
+  if (!RULE_SenderIsSeat(m)) {
+    RULE_RejectSender(m);
+    return;
+  }
+  RULE_AcceptAction(m);
+  HouseRules proposal = G().rules;
+  std::size_t size = 0;
+  const std::uint8_t* block = BlobBytes(m, &size);
+  if (block) OPTS_ReadRules(block, size, &proposal);
+  if (m->i2 <= 0) {
+    proposal.future_rent_deals = 0;
+    proposal.immunity_deals = 0;
+  }
+  const bool changed = !(proposal == G().rules);
+  if (changed) {
+    if (m->i3 == 0) RULE_ResetRulesAgreement();
+    G().auction_ticks = m->from;
+    G().rules = proposal;
+  }
+  bool agreed_now = false;
+  if (m->i3 == 0 && G().seats[m->from].trade_cash[0] != 1) {
+    G().seats[m->from].trade_cash[0] = 1;
+    agreed_now = true;
+  }
+  if (changed || agreed_now) RULE_Resolve();
+}
+
+void RULE_StartTurn(const GameMessage* m) {
+  if (!m) return;
+  if (RULE_TopPending().type != PENDING_TURN_START) {
+    RULE_RejectWrongState(m);
+    return;
+  }
+  if (m->from != SEAT_HOST) {
+    RULE_RejectSender(m);
+    return;
+  }
+  const std::uint8_t seat = RULE_CurrentSeat();
+  if (seat == SEAT_NONE || G().seats[seat].square > SQUARE_JAIL) {
+    RULE_StartDefaultGame();
+    return;
+  }
+  G().doubles_count = 0;
+  G().dice[0] = G().dice[1] = 0;
+  G().utility_dice[0] = G().utility_dice[1] = 0;
+  G().rolled_in_jail = 0;
+  G().card_in_effect = 0;
+  RULE_ReportLobbyStatus(0, seat);
+  RULE_Notify(NOTIFY_TURN_START, seat);
+  RULE_SetTopPending(PENDING_AFTER_MOVE, 0, 0, 0);
+  RULE_Resolve();
+}
+
+void RULE_SeatToComputer(const GameMessage* m) {
+  if (!m) return;
+  const auto index = static_cast<std::uint32_t>(m->i0);
+  if (index >= static_cast<std::uint32_t>(SeatCount()) || (m->from != index && !m->sender.IsEmpty())) {
+    RULE_RejectSender(m);
+    return;
+  }
+  RULE_AcceptAction(m);
+  RULE_Notify(NOTIFY_TEXT, TEXT_SEAT_TO_COMPUTER, 0, static_cast<std::int32_t>(index));
+  NET_SetSeatAddress(static_cast<std::uint8_t>(index), PeerAddress{});
+  SeatRecord& seat = G().seats[index];
+  const auto level = static_cast<std::uint8_t>(m->i1);
+  seat.kind = level == 0 || level > SEAT_KIND_LAST ? SEAT_KIND_LAST : level;
+  seat.name[GAME_NAME_CHARS - 1] = 0;
+  for (;;) {
+    bool clash = false;
+    for (int s = 0; s < SeatCount() && !clash; ++s) clash = s != static_cast<int>(index) && SameName(G().seats[s].name, seat.name);
+    if (!clash) break;
+    const std::size_t length = plat::WStrLen(seat.name);
+    if (length < GAME_NAME_CHARS - 1) {
+      seat.name[length] = u'?';
+      seat.name[length + 1] = 0;
+    } else {
+      SetName(seat, u"?");
+    }
+  }
+  NET_PostMessage(NOTIFY_SEAT_NAME, SEAT_HOST, SEAT_ALL, static_cast<std::int32_t>(index), 0, 0, 0, seat.name, 0,
+                  nullptr);
+  RULE_NotifySeatInfo(SEAT_ALL, static_cast<int>(index));
+  RULE_Resolve();
+}
+
+void RULE_BuildLobbyStatus(std::uint8_t reason, std::uint8_t seat, std::uint8_t out[LOBBY_STATUS_BYTES]) {
+  std::memset(out, 0, LOBBY_STATUS_BYTES);
+  out[0] = G().seat_count;
+  out[1] = reason != 0 ? seat : G().current_seat;
+  out[2] = reason;
+  out[3] = static_cast<std::uint8_t>(display_language);
+  for (int s = 0; s < SeatCount(); ++s) {
+    const SeatRecord& record = G().seats[s];
+    std::uint8_t* at = out + 4 + 92 * s;
+    for (int c = 0; c < GAME_NAME_CHARS; ++c) plat::PutLE16(at + 2 * c, c < GAME_NAME_CHARS - 1 ? record.name[c] : 0);
+    const bool on_board = record.square <= SQUARE_JAIL;
+    if (on_board) {
+      plat::PutLE32(at + 80, static_cast<std::uint32_t>(record.cash));
+      plat::PutLE32(at + 84, static_cast<std::uint32_t>(RULE_SeatWorth(G(), s, true)));
+      int cards = 0;
+      for (const CardDeck& deck : G().decks) cards += deck.jail_card_holder == s ? 1 : 0;
+      at[89] = static_cast<std::uint8_t>(cards);
+    }
+    at[88] = static_cast<std::uint8_t>(record.square);
+    at[90] = static_cast<std::uint8_t>(record.token);
+    at[91] = record.kind;
+  }
+  for (int q = 0; q < 40; ++q) {
+    const LotState& lot = G().lots[q];
+    std::uint8_t* at = out + 556 + 4 * q;
+    at[0] = lot.owner;
+    at[1] = lot.level == G().rules.hotel_level && lot.level > 0 ? 255 : lot.level;
+    at[2] = lot.mortgaged ? 1 : 0;
+    at[3] = lot_info_table[q].kind < SQUARE_DECK2_CARD ? 1 : 0;
+  }
+}
+
+void RULE_ReportLobbyStatus(std::uint8_t reason, std::uint8_t seat) {
+  if (!lobby_launched) return;
+  std::uint8_t status[LOBBY_STATUS_BYTES];
+  RULE_BuildLobbyStatus(reason, seat, status);
+}

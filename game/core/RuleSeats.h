@@ -1,0 +1,26 @@
+// Seats and set-up on the host: seats join, change and leave the lobby, the
+// house rules are agreed, turns start, a seat passes to a computer player,
+// and the whole state goes to a seat that joins late.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "game/core/GameState.h"
+#include "game/core/MemBlock.h"
+
+// The computer seats' saved data (u32 tag, u32 size, data); null when none.
+extern MemBlock host_seat_blobs[GAME_MAX_SEATS];
+void RULE_FreeSeatBlobs();
+
+// NOTIFY_SEAT_INFO of one seat to the target.
+void RULE_NotifySeatInfo(std::uint8_t target, int seat);
+// The whole state to one seat (a number at or above the seat count: all).
+void RULE_SendFullState(std::uint8_t target, std::uint8_t reason);
+// Asks the first person playing on this machine to agree to the rules again.
+void RULE_ResetRulesAgreement();
+
+constexpr std::size_t LOBBY_STATUS_BYTES = 716;
+// The status record a lobby that launched the game is given.
+void RULE_BuildLobbyStatus(std::uint8_t reason, std::uint8_t seat, std::uint8_t out[LOBBY_STATUS_BYTES]);
+// Hands the status record to the lobby; nothing unless a lobby launched the game.
+void RULE_ReportLobbyStatus(std::uint8_t reason, std::uint8_t seat);

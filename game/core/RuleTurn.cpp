@@ -1,0 +1,613 @@
+#include "game/core/RuleTurn.h"
+
+#include <algorithm>
+
+#include "game/core/Cards.h"
+#include "game/core/MessageCodes.h"
+#include "game/core/Net.h"
+#include "game/core/RuleBuild.h"
+#include "game/core/RuleMoney.h"
+#include "game/core/RuleNewGame.h"
+#include "game/core/RulePending.h"
+#include "game/core/RuleSeats.h"
+#include "game/core/Rules.h"
+#include "game/screens/UDSTATUS.h"
+
+namespace {
+
+GameState& G() { return host_game_state; }
+int SeatCount() { return std::min<int>(G().seat_count, GAME_MAX_SEATS); }
+
+constexpr int TEXT_OFF_BOARD = 8;
+constexpr int TEXT_JAIL_REFUSED = 10;  // + the choice
+constexpr int TEXT_FINE_ABOVE_CASH = 11;
+constexpr int TEXT_CARD_WITHOUT_EFFECT = 22;
+constexpr int TEXT_RENT = 39;
+constexpr int TEXT_TAX = 40;
+constexpr int TEXT_IMMUNITY_USED = 56;
+constexpr int TEXT_GAME_OVER_WORTH = 57;
+constexpr int TEXT_GAME_OVER_TIME = 58;
+constexpr int TEXT_GAME_OVER_BANKRUPTCIES = 59;
+constexpr int TEXT_DEBUG_ACTION = 63;
+constexpr int TEXT_REPAIRS = 64;
+constexpr int TEXT_FUTURE_RENT_USED = 75;
+constexpr int TEXT_POT_PAID = 79;
+
+void PostMove(int code, int destination) {
+  NET_PostMessage(code, SEAT_HOST, SEAT_HOST, destination, 0, 0, 0, nullptr, 0, nullptr);
+}
+
+void PostLand() { PostMove(ACTION_LAND, 0); }
+
+int DeckAt(int square) {
+  return square >= 0 && square < GAME_SQUARES && lot_info_table[square].kind == SQUARE_DECK2_CARD ? 1 : 0;
+}
+
+std::uint8_t TopCardAt(int square) {
+  if (square < 0 || square >= GAME_SQUARES) return 0;
+  const int kind = lot_info_table[square].kind;
+  if (kind != SQUARE_DECK1_CARD && kind != SQUARE_DECK2_CARD) return 0;
+  const CardDeck& deck = G().decks[kind == SQUARE_DECK2_CARD ? 1 : 0];
+  return deck.count > 0 ? deck.cards[0] : 0;
+}
+
+void PaySalary(std::uint8_t seat, bool doubled) {
+  RULE_Notify(NOTIFY_PASSED_GO, seat);
+  const std::int64_t salary = static_cast<std::int64_t>(G().rules.salary) * (doubled ? 2 : 1);
+  RULE_TransferCash(SEAT_HOST, seat, static_cast<std::int32_t>(std::min<std::int64_t>(salary, INT32_MAX)), 1);
+}
+
+// The move handlers' shared checks; the current seat, or SEAT_NONE after a refusal.
+std::uint8_t CheckMove(const GameMessage* m, int last_square) {
+  if (m->from != SEAT_HOST) {
+    RULE_RejectSender(m);
+    return SEAT_NONE;
+  }
+  const std::uint8_t seat = RULE_CurrentSeat();
+  if (RULE_TopPending().type != PENDING_MOVE || seat == SEAT_NONE || m->i0 < 0 || m->i0 > last_square) {
+    RULE_RejectWrongState(m);
+    return SEAT_NONE;
+  }
+  return seat;
+}
+
+void Pay(std::uint8_t seat, std::int32_t amount) {
+  RULE_PopPending();
+  RULE_PushDebtAndResolve(seat, SEAT_HOST, amount);
+  RULE_AddToFreeParking(amount);
+}
+
+void Collect(std::uint8_t seat, std::int32_t amount) {
+  RULE_TransferCash(SEAT_HOST, seat, amount, 1);
+  RULE_PopPendingAndResolve();
+}
+
+// Every other seat on the board, nearest before the current seat first, owes
+// (or is owed) 50; the seat after the current one is settled first.
+void CollectFromOthers(std::uint8_t seat, bool seat_pays) {
+  RULE_PopPending();
+  const int count = SeatCount();
+  for (int step = 1; step < count; ++step) {
+    const auto other = static_cast<std::uint8_t>((seat - step + count) % count);
+    if (!RULE_SeatPlays(other)) continue;
+    if (seat_pays) {
+      RULE_PushDebt(seat, other, 50);
+    } else {
+      RULE_PushDebt(other, seat, 50);
+    }
+  }
+  RULE_Resolve();
+}
+
+void Repairs(std::uint8_t seat, int per_house, int per_hotel) {
+  int houses = 0;
+  int hotels = 0;
+  RULE_CountBuildings(&G(), seat, &houses, &hotels);
+  const std::int32_t total = houses * per_house + hotels * per_hotel;
+  RULE_PopPending();
+  RULE_PushDebtAndResolve(seat, SEAT_HOST, total);
+  RULE_AddToFreeParking(total);
+  RULE_Notify(NOTIFY_TEXT, TEXT_REPAIRS, total, seat, houses, hotels);
+}
+
+DealRecord* FindDeal(std::int32_t kind, int lot, int receiver) {
+  for (DealRecord& deal : G().deals) {
+    if (deal.receiver == SEAT_NONE || deal.deal_kind != kind || !(deal.lot_mask & lot_bit_table[lot])) continue;
+    if (receiver >= 0 && deal.receiver != receiver) continue;
+    return &deal;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void RULE_RollDice(const GameMessage* m) {
+  if (!m) return;
+  const std::int32_t type = RULE_TopPending().type;
+  if (type != PENDING_ORDER_ROLL && type != PENDING_ROLL && type != PENDING_JAIL_ROLL &&
+      type != PENDING_UTILITY_ROLL) {
+    RULE_RejectWrongState(m);
+    return;
+  }
+  const std::uint8_t seat = RULE_CurrentSeat();
+  if (seat == SEAT_NONE || m->from != seat) {
+    RULE_RejectSender(m);
+    return;
+  }
+  std::uint8_t roll[2];
+  if (m->code == ACTION_ROLL_CHOSEN && G().rules.debug_actions) {
+    roll[0] = static_cast<std::uint8_t>(std::clamp(m->i0, 1, 6));
+    roll[1] = static_cast<std::uint8_t>(std::clamp(m->i1, 1, 6));
+    RULE_Notify(NOTIFY_TEXT, TEXT_DEBUG_ACTION, 0, m->from);
+  } else {
+    if (G().next_dice[0] == 0) {
+      RULE_DrawDicePair(roll);
+    } else {
+      roll[0] = G().next_dice[0];
+      roll[1] = G().next_dice[1];
+    }
+    RULE_DrawDicePair(G().next_dice);
+  }
+  const bool doubles = roll[0] == roll[1];
+  const int total = roll[0] + roll[1];
+  RULE_AcceptAction(m);
+  RULE_Notify(NOTIFY_DICE, roll[0], roll[1], seat);
+  SeatRecord& s = G().seats[seat];
+  switch (type) {
+    case PENDING_ROLL:
+      G().dice[0] = roll[0];
+      G().dice[1] = roll[1];
+      if (doubles) G().doubles_count += 1;
+      RULE_SetTopPending(PENDING_MOVE, 0, 0, 0);
+      if (G().doubles_count >= 3) {
+        PostMove(ACTION_MOVE_DIRECT, SQUARE_JAIL);
+      } else {
+        PostMove(ACTION_MOVE_FORWARD, RULE_ForwardSquare(std::min(s.square, 39), total));
+      }
+      break;
+    case PENDING_JAIL_ROLL:
+      G().dice[0] = roll[0];
+      G().dice[1] = roll[1];
+      G().rolled_in_jail = 1;
+      if (doubles) {
+        RULE_SetTopPending(PENDING_LEAVE_JAIL, 0, 0, 0);
+        RULE_Resolve();
+      } else if (G().rules.jail_rolls != 0 && s.jail_turns < G().rules.jail_rolls) {
+        RULE_PopPendingAndResolve();
+      } else {
+        s.jail_turns = 99;
+        RULE_SetTopPending(PENDING_JAIL_CHOICE, 0, 0, 0);
+        RULE_Resolve();
+      }
+      break;
+    case PENDING_UTILITY_ROLL:
+      G().utility_dice[0] = roll[0];
+      G().utility_dice[1] = roll[1];
+      RULE_PopPending();
+      RULE_ChargeRent();
+      RULE_Resolve();
+      break;
+    default:  // PENDING_ORDER_ROLL
+      G().dice[0] = roll[0];
+      G().dice[1] = roll[1];
+      RULE_AddOrderRoll(seat, total);
+      G().pending[0].seat = static_cast<std::uint8_t>(G().pending[0].seat & ~(1u << seat));
+      RULE_Resolve();
+      break;
+  }
+}
+
+void RULE_MoveForward(const GameMessage* m) {
+  if (!m) return;
+  const std::uint8_t seat = CheckMove(m, 39);
+  if (seat == SEAT_NONE) return;
+  SeatRecord& s = G().seats[seat];
+  const int destination = m->i0;
+  RULE_Notify(NOTIFY_MOVE_FORWARD, destination, s.square, seat, TopCardAt(destination), s.has_moved ? 0 : 1);
+  s.has_moved = 1;
+  if (s.square >= destination) PaySalary(seat, G().rules.double_salary && destination == 0);
+  s.square = destination;
+  PostLand();
+}
+
+void RULE_MoveDirect(const GameMessage* m) {
+  if (!m) return;
+  const std::uint8_t seat = CheckMove(m, SQUARE_JAIL);
+  if (seat == SEAT_NONE) return;
+  SeatRecord& s = G().seats[seat];
+  const int destination = m->i0;
+  RULE_Notify(NOTIFY_MOVE_DIRECT, destination, s.square, seat);
+  if (destination == 0) PaySalary(seat, G().rules.double_salary != 0);
+  s.square = destination;
+  PostLand();
+}
+
+void RULE_MoveBackward(const GameMessage* m) {
+  if (!m) return;
+  const std::uint8_t seat = CheckMove(m, 39);
+  if (seat == SEAT_NONE) return;
+  SeatRecord& s = G().seats[seat];
+  const int destination = m->i0;
+  RULE_Notify(NOTIFY_MOVE_BACK, destination, s.square, seat, TopCardAt(destination));
+  s.square = destination;
+  PostLand();
+}
+
+void RULE_LandOnSquare(const GameMessage* m) {
+  if (!m) return;
+  if (m->from != SEAT_HOST) {
+    RULE_RejectSender(m);
+    return;
+  }
+  if (RULE_TopPending().type != PENDING_MOVE) {
+    RULE_RejectWrongState(m);
+    return;
+  }
+  const std::uint8_t seat = RULE_CurrentSeat();
+  RULE_ReportLobbyStatus(0, seat);
+  const int square = seat != SEAT_NONE ? G().seats[seat].square : SQUARE_OUT;
+  if (square < 0 || square > SQUARE_JAIL) {
+    RULE_Notify(NOTIFY_TEXT, TEXT_OFF_BOARD, 0, seat, square);
+    RULE_PopPendingAndResolve();
+    return;
+  }
+  const HouseRules& rules = G().rules;
+  SeatRecord& s = G().seats[seat];
+  switch (square) {
+    case 0:
+      RULE_PopPendingAndResolve();
+      return;
+    case 2:
+    case 7:
+    case 17:
+    case 22:
+    case 33:
+    case 36:
+      RULE_SetTopPending(PENDING_CARD, 0, 0, 0);
+      RULE_Resolve();
+      return;
+    case 4:
+      if (rules.income_tax_percent != 0) {
+        RULE_SetTopPending(PENDING_INCOME_TAX, 0, 0, 0);
+        RULE_Resolve();
+      } else {
+        Pay(seat, rules.income_tax_fixed);
+        RULE_Notify(NOTIFY_TEXT, TEXT_TAX, rules.income_tax_fixed, seat);
+      }
+      return;
+    case 10:
+      if (G().rolled_in_jail == 0) {
+        RULE_PopPendingAndResolve();
+      } else {
+        PostMove(ACTION_MOVE_FORWARD, RULE_ForwardSquare(10, G().dice[0] + G().dice[1]));
+      }
+      return;
+    case 20:
+      if (rules.free_parking) {
+        const std::int32_t pot = G().parking_pot;
+        RULE_TransferCash(SEAT_HOST, seat, pot, 1);
+        RULE_Notify(NOTIFY_TEXT, TEXT_POT_PAID, pot, seat);
+        G().parking_pot = 0;
+        RULE_AddToFreeParking(rules.pot_seed);
+      }
+      RULE_PopPendingAndResolve();
+      return;
+    case 30:
+      PostMove(ACTION_MOVE_DIRECT, SQUARE_JAIL);
+      return;
+    case 38:
+      Pay(seat, rules.luxury_tax);
+      return;
+    case SQUARE_JAIL:
+      s.jail_turns = 0;
+      RULE_PopPendingAndResolve();
+      return;
+    default:
+      break;
+  }
+  const std::uint8_t owner = G().lots[square].owner;
+  if (owner < GAME_MAX_SEATS) {
+    RULE_PopPending();
+    RULE_ChargeRent();
+    RULE_Resolve();
+  } else if (owner == SEAT_NONE) {
+    RULE_SetTopPending(PENDING_BUY_OR_AUCTION, 0, 0, 0);
+    RULE_Resolve();
+  } else {
+    RULE_PopPendingAndResolve();
+  }
+}
+
+void RULE_ChargeRent() {
+  const std::uint8_t payer = RULE_CurrentSeat();
+  if (payer == SEAT_NONE) return;
+  const int square = G().seats[payer].square;
+  if (square < 0 || square > 39) return;
+  const LotState& lot = G().lots[square];
+  const LotInfo& info = lot_info_table[square];
+  const std::uint8_t owner = lot.owner;
+  // A seat owes no rent on its own lot, whatever deals cover it.
+  if (owner == payer) {
+    G().card_in_effect = 0;
+    return;
+  }
+  std::int64_t rent = 0;
+  bool needs_roll = false;
+  if (!lot.mortgaged) {
+    int group = 0;
+    int owned = 0;
+    for (int q = 0; q < GAME_SQUARES; ++q) {
+      if (lot_info_table[q].kind != info.kind) continue;
+      ++group;
+      if (G().lots[q].owner == owner && (!G().lots[q].mortgaged || G().rules.count_mortgaged)) ++owned;
+    }
+    if (info.kind < SQUARE_RAILWAY) {
+      rent = info.rent[std::min<int>(lot.level, 5)];
+      if (lot.level == 0 && owned == group) rent *= 2;
+    } else if (info.kind == SQUARE_RAILWAY) {
+      rent = info.rent[std::min(owned, 5)];
+      if (G().card_in_effect == 9 || G().card_in_effect == 10) {
+        G().card_in_effect = 0;
+        rent *= 2;
+      }
+    } else if (G().card_in_effect == 3) {
+      if (G().utility_dice[0] == 0) {
+        needs_roll = true;
+        rent = 1;  // due; the amount waits for the roll
+      } else {
+        G().card_in_effect = 0;
+        rent = 10 * (G().utility_dice[0] + G().utility_dice[1]);
+        G().utility_dice[0] = G().utility_dice[1] = 0;
+      }
+    } else {
+      rent = (owned > 1 ? 10 : 4) * (G().dice[0] + G().dice[1]);
+    }
+  }
+  DealRecord* future_rent = FindDeal(DEAL_FUTURE_RENT, square, -1);
+  const std::uint8_t payee = future_rent ? static_cast<std::uint8_t>(future_rent->receiver) : owner;
+  DealRecord* immunity = payer != payee ? FindDeal(DEAL_IMMUNITY, square, payer) : nullptr;
+  const std::int32_t amount =
+      immunity || payer == payee ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(rent, INT32_MAX));
+  if (needs_roll && amount > 0) {
+    RULE_PushPending(PENDING_UTILITY_ROLL, 0, 0, 0);
+    return;
+  }
+  if (needs_roll) G().card_in_effect = 0;
+  if (amount > 0) {
+    RULE_Notify(NOTIFY_TEXT, TEXT_RENT, amount, payee, square);
+    RULE_PushDebt(payer, payee, amount);
+    mirror_game_state.lots[square].rent_collected += amount;
+  }
+  if (future_rent) {
+    const std::int32_t receiver = future_rent->receiver;
+    RULE_UseDeal(future_rent, square);
+    RULE_Notify(NOTIFY_TEXT, TEXT_FUTURE_RENT_USED, receiver, owner, square, future_rent->uses);
+  }
+  if (immunity) {
+    RULE_UseDeal(immunity, square);
+    RULE_Notify(NOTIFY_TEXT, TEXT_IMMUNITY_USED, payer, payee, square, immunity->uses);
+  }
+}
+
+void RULE_UseDeal(DealRecord* deal, int square) {
+  if (!deal) return;
+  deal->uses = std::max(deal->uses - 1, 0);
+  RULE_Notify(deal->deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL, deal->receiver, deal->uses,
+              square, deal->grantor, deal->lot_mask);
+  if (deal->uses == 0) deal->receiver = SEAT_NONE;
+}
+
+void RULE_JailChoice(const GameMessage* m) {
+  const std::uint8_t seat = RULE_CheckSeatAction(m, PENDING_JAIL_CHOICE);
+  if (seat == SEAT_NONE) return;
+  const SeatRecord& s = G().seats[seat];
+  const std::int32_t fine = G().rules.jail_fine;
+  const int holds = G().decks[0].jail_card_holder == seat ? 0 : G().decks[1].jail_card_holder == seat ? 1 : -1;
+  switch (m->i0) {
+    case 0:
+      if (s.jail_turns > 98) break;
+      RULE_AcceptAction(m, 0);
+      RULE_SetTopPending(PENDING_JAIL_ROLL, 0, 0, 0);
+      RULE_Resolve();
+      return;
+    case 1:
+      RULE_AcceptAction(m, 1);
+      if (s.cash < fine) RULE_Notify(NOTIFY_TEXT, TEXT_FINE_ABOVE_CASH, fine, seat, s.cash);
+      RULE_SetTopPending(PENDING_LEAVE_JAIL, 0, 0, 0);
+      RULE_PushDebtAndResolve(seat, SEAT_HOST, fine);
+      RULE_AddToFreeParking(fine);
+      return;
+    case 2:
+      if (s.jail_turns >= 99 || holds < 0) break;
+      RULE_AcceptAction(m, 2);
+      RULE_MoveJailCard(seat, SEAT_NONE, holds);
+      RULE_SetTopPending(PENDING_LEAVE_JAIL, 0, 0, 0);
+      RULE_Resolve();
+      return;
+    default:
+      break;
+  }
+  RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
+  RULE_Resolve();
+  if (m->i0 >= 0 && m->i0 <= 2) RULE_Notify(NOTIFY_TEXT, TEXT_JAIL_REFUSED + m->i0, fine, seat, s.cash);
+}
+
+bool RULE_MoveJailCard(std::uint8_t from, std::uint8_t to, int deck) {
+  if (to > 5) to = SEAT_NONE;
+  if (from > 5) from = SEAT_NONE;
+  if (deck < 0 || deck >= GAME_DECKS) return false;
+  CardDeck& d = G().decks[deck];
+  if (d.jail_card_holder != from) return false;
+  if (to == SEAT_NONE) CARD_ReturnCard(&G(), deck == 0 ? CARD_DECK0_JAIL : CARD_DECK1_JAIL);
+  d.jail_card_holder = to;
+  d.jail_card_receiver = SEAT_NONE;
+  RULE_Notify(NOTIFY_JAIL_CARD_HOLDER, to, deck);
+  return true;
+}
+
+void RULE_ApplyCard(const GameMessage* m) {
+  const std::uint8_t seat = RULE_CheckSeatAction(m, PENDING_CARD);
+  if (seat == SEAT_NONE) return;
+  const int square = G().seats[seat].square;
+  const int deck = DeckAt(square);
+  const std::uint8_t card = deck == 1 ? CARD_DrawDeck2(&G()) : CARD_DrawDeck1(&G());
+  RULE_AcceptAction(m);
+  RULE_Notify(NOTIFY_CARD_DRAWN, seat, deck, card);
+  G().card_in_effect = card;
+  int destination = 0;
+  const int move = RULE_CardMove(card, square, &destination);
+  if (move != 0) {
+    RULE_SetTopPending(PENDING_MOVE, 0, 0, 0);
+    PostMove(move == NOTIFY_MOVE_DIRECT ? ACTION_MOVE_DIRECT
+             : move == NOTIFY_MOVE_BACK ? ACTION_MOVE_BACK
+                                        : ACTION_MOVE_FORWARD,
+             destination);
+  } else {
+    switch (card) {
+      case 4:
+        Collect(seat, 150);
+        break;
+      case 5:
+        Collect(seat, 50);
+        ++bank_card_50_count;
+        break;
+      case 6:
+        CollectFromOthers(seat, true);
+        break;
+      case 11:
+        Repairs(seat, 25, 100);
+        break;
+      case CARD_DECK0_JAIL:
+      case CARD_DECK1_JAIL:
+        RULE_MoveJailCard(SEAT_NONE, seat, deck);
+        RULE_PopPendingAndResolve();
+        return;  // kept by the seat, not returned
+      case 13:
+        Pay(seat, 15);
+        break;
+      case 65:
+      case 66:
+      case 67:
+        Collect(seat, 100);
+        break;
+      case 68:
+        Collect(seat, 10);
+        break;
+      case 70:
+        Pay(seat, 50);
+        break;
+      case 71:
+        Collect(seat, 200);
+        ++bank_card_200_count;
+        break;
+      case 72:
+        Collect(seat, 20);
+        break;
+      case 73:
+        Repairs(seat, 40, 115);
+        break;
+      case 75:
+        Collect(seat, 45);
+        break;
+      case 76:
+        CollectFromOthers(seat, false);
+        break;
+      case 78:
+        Pay(seat, 150);
+        break;
+      case 79:
+        Collect(seat, 25);
+        break;
+      case 80:
+        Pay(seat, 100);
+        break;
+      default:
+        RULE_Notify(NOTIFY_TEXT, TEXT_CARD_WITHOUT_EFFECT, card, seat, square);
+        RULE_PopPendingAndResolve();
+        break;
+    }
+  }
+  CARD_ReturnCard(&G(), card);
+}
+
+void RULE_ChooseIncomeTax(const GameMessage* m) {
+  const std::uint8_t seat = RULE_CheckSeatAction(m, PENDING_INCOME_TAX, true);
+  if (seat == SEAT_NONE) return;
+  if (m->i0 != 0 && m->i0 != 1) {
+    RULE_RejectWrongState(m);
+    return;
+  }
+  std::int64_t tax = G().rules.income_tax_fixed;
+  if (m->i0 == 1) tax = (RULE_SeatWorth(G(), seat, false) * G().rules.income_tax_percent + 50) / 100;
+  const auto amount = static_cast<std::int32_t>(std::clamp<std::int64_t>(tax, 0, INT32_MAX));
+  RULE_AcceptAction(m, m->i0);
+  Pay(seat, amount);
+  RULE_Notify(NOTIFY_TEXT, TEXT_TAX, amount, seat);
+}
+
+void RULE_EndTurn(const GameMessage* m) {
+  const std::uint8_t seat = RULE_CheckSeatAction(m, PENDING_TURN_END, true);
+  if (seat == SEAT_NONE) return;
+  SeatRecord& s = G().seats[seat];
+  if (s.square == SQUARE_JAIL && s.jail_turns < 255) s.jail_turns += 1;
+  const int count = SeatCount();
+  for (int step = 1; step <= count; ++step) {
+    const int next = (seat + step) % count;
+    if (G().seats[next].square <= SQUARE_JAIL) {
+      G().current_seat = static_cast<std::uint8_t>(next);
+      break;
+    }
+  }
+  int out = 0;
+  for (int q = 0; q < count; ++q)
+    if (G().seats[q].square > SQUARE_JAIL) ++out;
+  const HouseRules& rules = G().rules;
+  if ((rules.bankruptcy_limit != 0 && out >= rules.bankruptcy_limit) ||
+      (rules.time_limit != 0 && G().game_clock >= rules.time_limit) || count - out <= 1) {
+    RULE_EndGame();
+    return;
+  }
+  RULE_AcceptAction(m, m->i0);
+  RULE_SetTopPending(PENDING_TURN_START, 0, 0, 0);
+  if (NET_QueueCount() == 0)
+    NET_PostMessage(ACTION_START_TURN, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+}
+
+void RULE_EndGame() {
+  G().current_seat = SEAT_NONE;
+  const int count = SeatCount();
+  int winner = SEAT_NONE;
+  std::int64_t best = 0;
+  int out = 0;
+  for (int s = 0; s < count; ++s) {
+    if (G().seats[s].square > SQUARE_JAIL) {
+      ++out;
+      continue;
+    }
+    const std::int64_t worth = RULE_SeatWorth(G(), s, true);
+    if (winner == SEAT_NONE || worth > best) {
+      winner = s;
+      best = worth;
+    }
+  }
+  const auto worth = static_cast<std::int32_t>(std::clamp<std::int64_t>(best, INT32_MIN, INT32_MAX));
+  RULE_PushPending(PENDING_GAME_OVER, static_cast<std::uint8_t>(winner), SEAT_NONE, worth);
+  RULE_Resolve();
+  for (int s = 0; s < count; ++s) {
+    SeatRecord& seat = G().seats[s];
+    if (seat.square > SQUARE_JAIL) continue;
+    RULE_Notify(NOTIFY_MOVE_DIRECT, SQUARE_OUT, seat.square, s);
+    seat.square = SQUARE_OUT;
+  }
+  const HouseRules& rules = G().rules;
+  if (rules.bankruptcy_limit != 0 && out >= rules.bankruptcy_limit) {
+    RULE_Notify(NOTIFY_TEXT, TEXT_GAME_OVER_BANKRUPTCIES, winner, worth, out);
+    RULE_ReportLobbyStatus(1, static_cast<std::uint8_t>(winner));
+  } else if (rules.time_limit != 0 && G().game_clock >= rules.time_limit) {
+    RULE_Notify(NOTIFY_TEXT, TEXT_GAME_OVER_TIME, winner, worth, rules.time_limit);
+    RULE_ReportLobbyStatus(2, static_cast<std::uint8_t>(winner));
+  } else {
+    RULE_Notify(NOTIFY_TEXT, TEXT_GAME_OVER_WORTH, winner, worth, 0);
+    RULE_ReportLobbyStatus(3, static_cast<std::uint8_t>(winner));
+  }
+}
