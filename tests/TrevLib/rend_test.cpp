@@ -5,13 +5,7 @@ namespace {
 
 using chunkwriter::Timing;
 
-class Rend : public SeqncrFixture {
- protected:
-  void TearDown() override {
-    LI_SOUND_RemoveRenderers();
-    SeqncrFixture::TearDown();
-  }
-};
+class Rend : public SeqncrFixture {};
 
 TEST_F(Rend, RegistrationNeedsAFreeNumberBelowFive) {
   RecordingRenderer a(&log), b(&log);

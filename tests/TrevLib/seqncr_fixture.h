@@ -101,6 +101,7 @@ class SeqncrFixture : public ::testing::Test {
   void TearDown() override {
     for (RecordingRenderer* r : renderers_) delete r;
     renderers_.clear();
+    LI_SOUND_RemoveRenderers();
     LI_SEQNCR_RemoveSystem();
     LI_CHUNK_RemoveSystem();
     LI_DATA_RemoveSystem();
