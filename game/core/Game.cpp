@@ -58,7 +58,6 @@ constexpr std::uint8_t kNotifyMask = 7;
 constexpr int kPointerRenderer = 2;
 constexpr int kBackgroundBitmap = 104;
 constexpr std::uint8_t kKeyF4 = LE_KEYBRD_KEY_F1 + 3;
-constexpr int kLotNameBoards = 42;
 
 bool tick_started = false;
 
@@ -80,18 +79,6 @@ void Init2DRenderer(int number, int w, int h) {
                          grafix_virtual_screen_rect.top, grafix_virtual_screen_rect.right,
                          grafix_virtual_screen_rect.bottom, 1000, 1, &grafix_render_surface,
                          PC3DGetPrimarySurface(), kNotifyMask);
-}
-
-// The lot names of the board are released by the text of their numbers.
-void ReleaseLotNames() {
-  const int board = display_board < 0 ? 0 : display_board;
-  for (int square = 0; square < GAME_SQUARES; ++square) {
-    int number = LANG_TEXT_FIRST_LOT_NAME + kLotNameBoards * board + square;
-    const char16_t* text = LANG_LookupText(number);
-    if (!text || (text[0] == u'*' && text[1] == 0)) number = LANG_TEXT_FIRST_LOT_NAME + square;
-    LE_DATA_DataId item = LE_DATA_IndexTableLookup(LANG_TEXT_INDEX_ID, static_cast<std::uint32_t>(number));
-    if (item && LE_DATA_GetLockCount(item)) LE_DATA_Unlock(item);
-  }
 }
 
 }  // namespace
@@ -260,7 +247,8 @@ void GAME_Shutdown() {
   LE_SEQNCR_StopAll(255, 0);
   LE_SEQNCR_RunFrame(0);
   UDCHAT_Destroy();
-  ReleaseLotNames();
+  // The lot names hold no locks of their own: the language module pins every
+  // text it hands out until the language is unloaded.
   if (mouse_label_object) LE_DATA_FreeItem(mouse_label_object);
   mouse_label_object = LED_EI;
 }
