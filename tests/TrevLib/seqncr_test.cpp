@@ -428,7 +428,7 @@ TEST_F(Seqncr, TheNewestOfEqualLabelsComesFirst) {
 }
 
 TEST_F(Seqncr, RenderersAreChosenFromTheMaskAndAnyRefusalAbandonsTheElement) {
-  RecordingRenderer* zero = AddRenderer(0);
+  AddRenderer(0);
   RecordingRenderer* one = AddRenderer(1);
   one->type_mask = 1u << LE_SEQNCR_TYPE_GROUPING;  // does not draw bitmaps
   const LE_DATA_DataId bitmap = BitmapItem(4, 4);
@@ -450,7 +450,6 @@ TEST_F(Seqncr, RenderersAreChosenFromTheMaskAndAnyRefusalAbandonsTheElement) {
   EXPECT_EQ(calls, expected);
   EXPECT_EQ(LI_SEQNCR_FreeElementCount(), free_elements);
   EXPECT_EQ(LI_SEQNCR_Free2DPositionCount(), free_2d);
-  (void)zero;
 }
 
 TEST_F(Seqncr, WhenEveryElementRecordIsTakenAStartDoesNothing) {
