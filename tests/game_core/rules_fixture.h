@@ -81,8 +81,14 @@ class RulesGame : public ::testing::Test {
   }
 
   void Act(int code, std::int32_t i0 = 0, int seat = -1) {
-    host->Post(code, static_cast<std::uint8_t>(seat < 0 ? G().current_seat : seat), i0);
+    Send(code, i0, seat);
     host->RunToDecision();
+  }
+
+  // Posts the action and delivers what follows, without host ticks.
+  void Send(int code, std::int32_t i0 = 0, int seat = -1) {
+    host->Post(code, static_cast<std::uint8_t>(seat < 0 ? G().current_seat : seat), i0);
+    host->Pump();
   }
 
   std::unique_ptr<rules_test::RulesHost> host;
