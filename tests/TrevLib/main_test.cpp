@@ -105,6 +105,20 @@ class MainTest : public ::testing::Test {
     plat::ResetWindowing();
     LI_MEMORY_RemoveSystem();
   }
+
+  // A window of the engine's procedure, without the engine started.
+  void OpenWindow() {
+    ASSERT_TRUE(plat::RegisterWindowClass({"T", 0, LI_MAIN_WindowProc, 0}));
+    main_window = plat::CreateMainWindow("T", "T", 0, 0, 0, 800, 600);
+    ASSERT_NE(main_window, nullptr);
+  }
+  // The window with the system queue, its client area mapped one to one.
+  void OpenWindowWithQueue() {
+    OpenWindow();
+    LE_QUEUE_Create(&system_queue, LE_QUEUE_SYSTEM_CAPACITY);
+    grafix_window_rect = plat::Rect{0, 0, 800, 600};
+    grafix_virtual_screen_rect = plat::Rect{0, 0, 800, 600};
+  }
 };
 
 TEST_F(MainTest, StartsAndStopsTheEngineInOrderAroundTheGame) {
@@ -165,10 +179,7 @@ TEST_F(MainTest, CloseRequestStopsOnceWithExitCodeZero) {
 }
 
 TEST_F(MainTest, KeyMenuNeverOpens) {
-  plat::WindowClass cls{"T", 0, LI_MAIN_WindowProc, 0};
-  ASSERT_TRUE(plat::RegisterWindowClass(cls));
-  main_window = plat::CreateMainWindow("T", "T", 0, 0, 0, 800, 600);
-  ASSERT_NE(main_window, nullptr);
+  OpenWindow();
   EXPECT_EQ(plat::SendMessage(main_window, plat::WM_SYSCOMMAND, plat::SC_KEYMENU, 0), 0);
   EXPECT_TRUE(plat::IsWindow(main_window));
 }
@@ -176,12 +187,7 @@ TEST_F(MainTest, KeyMenuNeverOpens) {
 // Which window input becomes an engine message, with the application active
 // and no box (open), with a box open (box), and inactive (inactive).
 TEST_F(MainTest, BlockedInputTable) {
-  plat::WindowClass cls{"T", 0, LI_MAIN_WindowProc, 0};
-  ASSERT_TRUE(plat::RegisterWindowClass(cls));
-  main_window = plat::CreateMainWindow("T", "T", 0, 0, 0, 800, 600);
-  LE_QUEUE_Create(&system_queue, LE_QUEUE_SYSTEM_CAPACITY);
-  grafix_window_rect = plat::Rect{0, 0, 800, 600};
-  grafix_virtual_screen_rect = plat::Rect{0, 0, 800, 600};
+  OpenWindowWithQueue();
 
   struct Case {
     std::uint32_t message;
@@ -215,12 +221,7 @@ TEST_F(MainTest, BlockedInputTable) {
 }
 
 TEST_F(MainTest, ManyMouseMovesWithinOneTickBecomeOne) {
-  plat::WindowClass cls{"T", 0, LI_MAIN_WindowProc, 0};
-  ASSERT_TRUE(plat::RegisterWindowClass(cls));
-  main_window = plat::CreateMainWindow("T", "T", 0, 0, 0, 800, 600);
-  LE_QUEUE_Create(&system_queue, LE_QUEUE_SYSTEM_CAPACITY);
-  grafix_window_rect = plat::Rect{0, 0, 800, 600};
-  grafix_virtual_screen_rect = plat::Rect{0, 0, 800, 600};
+  OpenWindowWithQueue();
   main_app_active = 1;
   // The clock does not run here (no timer); set it by hand.
   timers_clock = 1000;
@@ -236,9 +237,7 @@ TEST_F(MainTest, ManyMouseMovesWithinOneTickBecomeOne) {
 // The application loses activation, then regains it while an error box is
 // open: once the box closes, the clock and the sequencer run again.
 TEST_F(MainTest, ActivationIsReReadWhenAnErrorBoxCloses) {
-  plat::WindowClass cls{"T", 0, LI_MAIN_WindowProc, 0};
-  ASSERT_TRUE(plat::RegisterWindowClass(cls));
-  main_window = plat::CreateMainWindow("T", "T", 0, 0, 0, 800, 600);
+  OpenWindow();
   LI_MAIN_WindowProc(main_window, plat::WM_ACTIVATEAPP, 0, 0);
   EXPECT_EQ(timers_suspended.load(), 1);
   EXPECT_EQ(seqncr_paused, 1);
