@@ -10,6 +10,7 @@
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
+#include "game/core/RuleNewGame.h"
 #include "game/core/Rules.h"
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSCENE.h"
@@ -425,6 +426,8 @@ void GAME_ReceiveRules(const GameMessage* m) {
     mirror_game_state.rules.future_rent_deals = 0;
     mirror_game_state.rules.immunity_deals = 0;
   }
+  // The board table follows the rules of the game in progress on every machine.
+  RULE_LoadLotNames(mirror_game_state.rules);
 }
 
 // Voice data is heard once voice chat is built; until then the packets are dropped.
