@@ -72,8 +72,10 @@ void RULE_StartNewGame() {
     seat.cash = G().rules.start_cash;
     seat.square = 0;
     seat.has_moved = 0;
-    seat.trade_cash[0] = 0;  // the order key is done with
   }
+  // The agreement marks and order keys are done with; left standing they
+  // would read as cash offered in a trade.
+  for (SeatRecord& seat : G().seats) seat.trade_cash[0] = 0;
   for (LotState& lot : G().lots) {
     lot.owner = SEAT_NONE;
     lot.receiver = SEAT_NONE;

@@ -57,6 +57,14 @@ class RulesGame : public ::testing::Test {
     std::rotate(deck.cards, std::find(deck.cards, deck.cards + deck.count, card), deck.cards + deck.count);
   }
 
+  // The seat holds the deck's get-out-of-jail card.
+  static void HoldJailCard(int deck, int seat) {
+    CardDeck& d = G().decks[deck];
+    const int card = deck == 0 ? 12 : 69;
+    d.count = static_cast<std::uint8_t>(std::remove(d.cards, d.cards + d.count, card) - d.cards);
+    d.jail_card_holder = static_cast<std::uint8_t>(seat);
+  }
+
   // The current seat stands on the card square with the card on top of its
   // deck, asked to draw.
   void AtCard(int square, int card) {

@@ -13,6 +13,14 @@ namespace {
 
 using NewGame = RulesGame;
 
+// The preview the host posts now.
+const GameMessage* PreviewNow(rules_test::RulesHost& host) {
+  host.ClearNotes();
+  RULE_PreviewNextMove();
+  host.Pump();
+  return host.Last(NOTIFY_MOVE_PREVIEW);
+}
+
 // A NOTIFY_RULES from the host as a machine receives it.
 void ReceiveRules(const HouseRules& rules) {
   GameMessage m = GAME_MakeMessage(NOTIFY_RULES, SEAT_HOST, SEAT_ALL, SEAT_NONE, 0, 1);
@@ -231,10 +239,7 @@ TEST_P(Preview, ShowsTheMoveTheNextRollOrCardMakes) {
   G().next_dice[0] = static_cast<std::uint8_t>(c.first);
   G().next_dice[1] = static_cast<std::uint8_t>(c.second);
   if (c.card) CardOnTop(c.card);
-  host->ClearNotes();
-  RULE_PreviewNextMove();
-  host->Pump();
-  const GameMessage* preview = host->Last(NOTIFY_MOVE_PREVIEW);
+  const GameMessage* preview = PreviewNow(*host);
   ASSERT_NE(preview, nullptr);
   EXPECT_EQ(preview->i0, c.kind);
   EXPECT_EQ(preview->i1, c.destination);
@@ -261,10 +266,7 @@ TEST_F(NewGame, ThePreviewOfAPurchaseShowsTheNextSeatsRoll) {
   Seat(1).square = 10;
   G().next_dice[0] = 5;
   G().next_dice[1] = 6;
-  host->ClearNotes();
-  RULE_PreviewNextMove();
-  host->Pump();
-  const GameMessage* preview = host->Last(NOTIFY_MOVE_PREVIEW);
+  const GameMessage* preview = PreviewNow(*host);
   ASSERT_NE(preview, nullptr);
   EXPECT_EQ(preview->i1, 21);
   EXPECT_EQ(preview->i3, 1);

@@ -205,14 +205,8 @@ TEST_F(Jail, PayingTheFineLeavesAtOnceAndTheTurnGoesOn) {
 
 TEST_F(Jail, TheCardLeavesAtOnceAndGoesBackUnderItsDeck) {
   InJail();
-  CardDeck& deck = G().decks[0];
-  for (int i = 0; i < deck.count; ++i)
-    if (deck.cards[i] == CARD_DECK0_JAIL) {
-      std::copy(deck.cards + i + 1, deck.cards + deck.count, deck.cards + i);
-      deck.count -= 1;
-    }
-  deck.jail_card_holder = 0;
-  host->Pump();
+  HoldJailCard(0, 0);
+  const CardDeck& deck = G().decks[0];
   Act(ACTION_JAIL_CHOICE, 2);
   EXPECT_EQ(deck.jail_card_holder, SEAT_NONE);
   EXPECT_EQ(deck.count, 16);
@@ -244,10 +238,7 @@ TEST_F(Jail, AFailedRollStaysUntilTheThirdWhichForcesTheFine) {
   Act(ACTION_END_TURN);
   OtherTurn();
   // The third failed roll: no roll left, and a held card no longer helps.
-  G().decks[1].jail_card_holder = 0;
-  CardDeck& deck = G().decks[1];
-  std::remove(deck.cards, deck.cards + deck.count, CARD_DECK1_JAIL);
-  deck.count -= 1;
+  HoldJailCard(1, 0);
   Act(ACTION_JAIL_CHOICE, 0);
   Roll(1, 2);
   ASSERT_EQ(rules_test::TopType(), PENDING_JAIL_CHOICE);
