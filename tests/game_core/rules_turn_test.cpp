@@ -396,6 +396,27 @@ TEST_F(Turn, ARailwayCardDoublesNoLaterRentOfTheTurn) {
   EXPECT_EQ(Seat(1).cash - owner_cash, 50);  // two railways, not doubled
 }
 
+TEST_F(Turn, AUtilityCardAsksForNoRollAtALaterUtilityOfTheTurn) {
+  HouseRules rules = rules_test::TestRules();
+  rules.count_mortgaged = 0;
+  Start(2, rules);
+  OwnAll(0);
+  Own(12, 1, 0, true);  // mortgaged: the card's move charges nothing
+  Own(28, 1);
+  Own(18, 1);  // a street's rent leaves the card alone
+  Seat(0).square = 3;
+  CardOnTop(3);
+  Roll(2, 2);
+  Act(ACTION_DRAW_CARD);
+  ASSERT_EQ(Seat(0).square, 12);
+  Roll(3, 3);
+  const std::int32_t owner_cash = Seat(1).cash;
+  Roll(4, 6);
+  EXPECT_EQ(Seat(0).square, 28);
+  EXPECT_EQ(rules_test::TopType(), PENDING_TURN_END);
+  EXPECT_EQ(Seat(1).cash - owner_cash, 40);  // four times the dice, one utility counted
+}
+
 TEST_F(Turn, ARailwayCardDoublesTheRentWhereItLeads) {
   Start();
   Own(25, 1);
