@@ -329,7 +329,7 @@ TEST_F(NewGame, TheBoardSnapshotShowsOnlyWhatSeatsHold) {
   EXPECT_EQ(s.pending_type, PENDING_ROLL);
 }
 
-TEST(LotNames, WithoutALanguageStayUnloadedButTheRentsFollowTheRules) {
+TEST(LotTable, KeepsItsNamesWithoutALanguageButFollowsTheRulesRents) {
   HouseRules rules;
   OPTS_SetDefaultRules(&rules);
   rules.hotel_level = 4;
