@@ -12,14 +12,6 @@ namespace {
 constexpr std::int32_t kMaxDealUses = 99;
 constexpr int kFirstHotelLevel = 5;
 
-enum TradeItemKind : std::int32_t {
-  TRADE_ITEM_CASH = 0,
-  TRADE_ITEM_LOT = 1,
-  TRADE_ITEM_JAIL_CARD = 2,
-  TRADE_ITEM_IMMUNITY = 3,
-  TRADE_ITEM_FUTURE_RENT = 4,
-};
-
 bool IsSeat(std::int32_t v) { return v >= 0 && v < GAME_MAX_SEATS; }
 bool IsSquare(std::int32_t v) { return v >= 0 && v < GAME_SQUARES; }
 bool IsDeck(std::int32_t v) { return v >= 0 && v < GAME_DECKS; }

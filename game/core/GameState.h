@@ -35,6 +35,15 @@ enum SeatKind : std::uint8_t { SEAT_KIND_HUMAN = 0 };  // 1-3: computer player o
 
 enum DealKind : std::int32_t { DEAL_IMMUNITY = 1, DEAL_FUTURE_RENT = 2 };
 
+// What a trade item gives.
+enum TradeItemKind : std::int32_t {
+  TRADE_ITEM_CASH = 0,
+  TRADE_ITEM_LOT = 1,
+  TRADE_ITEM_JAIL_CARD = 2,
+  TRADE_ITEM_IMMUNITY = 3,
+  TRADE_ITEM_FUTURE_RENT = 4,
+};
+
 enum PendingType : std::int32_t {
   PENDING_LOBBY = 0,
   PENDING_AGREE_RULES = 1,

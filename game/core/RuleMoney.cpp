@@ -15,14 +15,6 @@ void NotifyTradeItem(std::int32_t giver, std::int32_t receiver, std::int32_t kin
                      std::int32_t mask = 0) {
   RULE_Notify(NOTIFY_TRADE_ITEM, giver, receiver, kind, value, mask);
 }
-
-enum TradeItemKind : std::int32_t {
-  TRADE_ITEM_CASH = 0,
-  TRADE_ITEM_LOT = 1,
-  TRADE_ITEM_JAIL_CARD = 2,
-  TRADE_ITEM_IMMUNITY = 3,
-  TRADE_ITEM_FUTURE_RENT = 4,
-};
 }  // namespace
 
 void RULE_TransferCash(std::uint8_t payer, std::uint8_t payee, std::int32_t amount, int send_balances) {
