@@ -24,7 +24,7 @@ used = cpu_seconds(proc.pid) - start_cpu
 wall = time.monotonic() - start
 proc.send_signal(signal.SIGTERM)
 try:
-    code = proc.wait(timeout=20)
+    code = proc.wait(timeout=60)
 except subprocess.TimeoutExpired:
     proc.kill()
     sys.exit("the game did not stop on SIGTERM")

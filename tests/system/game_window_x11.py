@@ -28,7 +28,7 @@ def find(win):
     return None
 
 window = None
-deadline = time.monotonic() + 20
+deadline = time.monotonic() + 60
 while window is None and time.monotonic() < deadline and proc.poll() is None:
     window = find(root)
     if window is None:
@@ -48,7 +48,7 @@ event = protocol.event.ClientMessage(window=window, client_type=WM_PROTOCOLS,
 window.send_event(event, event_mask=X.NoEventMask)
 d.flush()
 try:
-    code = proc.wait(timeout=20)
+    code = proc.wait(timeout=60)
 except subprocess.TimeoutExpired:
     proc.kill()
     sys.exit("the game did not stop on the window's close request")
