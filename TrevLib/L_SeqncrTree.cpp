@@ -311,7 +311,9 @@ int LI_SEQNCR_InstantiateChildren(LE_SEQNCR_ElementRecord* e, std::int32_t previ
       const std::int32_t end = static_cast<std::int32_t>(end_word << 8) >> 8;
       const std::uint32_t end_mode = plat::GetLE32(common + 8) & 7;
       if (e->time < start) break;  // not yet due: read again at a later update
-      const bool over = end_mode == LE_SEQNCR_END_REMOVE && end != 0 &&
+      // Undefined end modes end plainly, as the child itself will.
+      const bool plain_end = end_mode == LE_SEQNCR_END_REMOVE || end_mode > LE_SEQNCR_END_LOOP;
+      const bool over = plain_end && end != 0 &&
                         static_cast<std::int64_t>(e->time) >= static_cast<std::int64_t>(start) + end;
       if (start > previous_time && !over) {
         LE_CHUNK_Ascend(slot);

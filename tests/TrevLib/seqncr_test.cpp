@@ -552,6 +552,33 @@ TEST_F(Seqncr, ChildrenAreMadeWhenTheirStartComesDue) {
   EXPECT_EQ(e->first_child->label, 1);  // children stand in label order
 }
 
+TEST_F(Seqncr, AChildThatWouldBeOverIsNotMadeWhateverItsEndModeSays) {
+  struct Case {
+    std::uint8_t mode;  // raw end mode bits of the child, undefined above 3
+    int reach;          // the parent's time at its second update
+    int children;
+  };
+  const Case cases[] = {{1, 20, 0}, {5, 20, 0}, {7, 20, 0}, {5, 12, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " at " << c.reach);
+    Timing group;
+    group.end_mode = 2;
+    group.parent_clock = true;
+    Timing child;
+    child.start = 10;
+    child.end = 5;
+    auto bytes = chunkwriter::Grouping(group).Add(chunkwriter::Grouping(child)).Encode();
+    bytes[16 + 12] = c.mode;  // the child's mode word
+    const LE_DATA_DataId id = Item(bytes, LE_DATA_DataChunky);
+    LE_SEQNCR_Start(id, 1);
+    Frame();
+    Frame(c.reach);
+    EXPECT_EQ(Children(Find(id, 1)), c.children);
+    LE_SEQNCR_Stop(id, 1);
+    Frame();
+  }
+}
+
 TEST_F(Seqncr, LoopingRebuildsTheChildrenFromTheStart) {
   Timing group;
   group.end = 10;
