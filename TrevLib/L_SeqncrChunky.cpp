@@ -261,10 +261,11 @@ LE_SEQNCR_ElementRecord* LI_SEQNCR_InstantiateSequence(LE_DATA_DataId s, std::in
         LE_CHUNK_ReadBytes(reader.slot, name, std::min(length, kFileNameLimit));
         file_name = name;
         std::string found;
-        if (!file_name.empty() && LE_DIRINI_FindFile(file_name.c_str(), &found, nullptr))
+        // A name from data may not leave the game's folders, found or not.
+        if (!plat::ResolvePath(file_name, plat::Trust::Untrusted))
+          file_name.clear();
+        else if (LE_DIRINI_FindFile(file_name.c_str(), &found, nullptr))
           file_name = found;
-        else if (!plat::ResolvePath(file_name, plat::Trust::Untrusted))
-          file_name.clear();  // a name from data that is not found may not leave the game's folders
       } else if (id == LE_CHUNK_ID_DOPE_DATA) {
         if (length >= 8 && LE_CHUNK_ReadBytes(reader.slot, d, 8) == 8 && (d[4] & 1)) e->flags |= LE_SEQNCR_FLAG_OUTLINE;
       } else if (need != 0) {

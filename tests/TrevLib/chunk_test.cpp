@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "TrevLib/L_DirIni.h"
 #include "seqncr_fixture.h"
 #include "temp_folder.h"
 
@@ -396,16 +397,24 @@ TEST_F(Chunk, SoundsOpenTheirWaveOrTheirLastFileName) {
   TempFolder folder;
   const auto* bytes = static_cast<const std::uint8_t*>(LE_DATA_Use(wave));
   folder.Write("real.wav", std::string(bytes, bytes + LE_DATA_GetCurrentSize(wave)));
-  const LE_DATA_DataId by_name = Chunky(cw::Sound(t, 0)
-                                            .Add(cw::FileName(folder.game_path() + "missing.wav", 1))
-                                            .Add(cw::FileName(folder.game_path() + "real.wav", 2)));
+  // The folder is searched like the game's own folders.
+  const LE_DIRINI_PathListPointer saved_paths = dirini_global_paths;
+  dirini_global_paths = nullptr;
+  ASSERT_EQ(LE_DIRINI_AddPath(folder.game_path().c_str(), &dirini_global_paths), 1);
+  const LE_DATA_DataId by_name =
+      Chunky(cw::Sound(t, 0).Add(cw::FileName("missing.wav", 1)).Add(cw::FileName("real.wav", 2)));
   e = StartItem(by_name, 2);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->end_time, 90);
   EXPECT_EQ(e->content_data_id, LED_EI);
-  // Without a file that can be found the sound is not made.
-  EXPECT_EQ(StartItem(Chunky(cw::Sound(t, 0).Add(cw::FileName(folder.game_path() + "missing.wav"))), 3), nullptr);
+  // Without a file that can be found the sound is not made, nor with a name
+  // from outside the game's folders, even of a file that exists.
+  EXPECT_EQ(StartItem(Chunky(cw::Sound(t, 0).Add(cw::FileName("missing.wav"))), 3), nullptr);
   EXPECT_EQ(StartItem(Chunky(cw::Sound(t, 0).Add(cw::FileName("..\\..\\elsewhere.wav"))), 4), nullptr);
+  EXPECT_EQ(StartItem(Chunky(cw::Sound(t, 0).Add(cw::FileName(folder.game_path() + "real.wav"))), 5), nullptr);
+  EXPECT_EQ(StartItem(Chunky(cw::Sound(t, 0).Add(cw::FileName("..\\real.wav"))), 6), nullptr);
+  LE_DIRINI_FreePathList(&dirini_global_paths);
+  dirini_global_paths = saved_paths;
 }
 
 TEST_F(Chunk, TweekersBlendTheirTwoKeysIntoTheirParent) {
