@@ -520,8 +520,8 @@ int LE_SEQNCR_HoldCommands() {
 
 int LE_SEQNCR_ReleaseCommands() {
   if (seqncr_root == nullptr) return 0;
-  if (seqncr_hold_count > 0) --seqncr_hold_count;  // never below 0 after an unpaired release
-  if (seqncr_hold_count == 0 && LE_QUEUE_Count(&seqncr_command_queue) > 0) LE_SEQNCR_RunFrame(0);
+  if (seqncr_hold_count <= 0) return 0;  // an unpaired release neither counts below 0 nor runs anything
+  if (--seqncr_hold_count == 0 && LE_QUEUE_Count(&seqncr_command_queue) > 0) LE_SEQNCR_RunFrame(0);
   return seqncr_hold_count;
 }
 

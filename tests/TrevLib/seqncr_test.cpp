@@ -307,8 +307,14 @@ TEST_F(Seqncr, HeldCommandsRunWhenTheLastHoldIsReleased) {
   EXPECT_EQ(Count(a, 1), 0);
   EXPECT_EQ(LE_SEQNCR_ReleaseCommands(), 0);
   EXPECT_EQ(Count(a, 1), 1);  // at once, without a frame
-  // A release without a hold leaves the count at 0, so the next hold holds.
+  // A release without a hold leaves the count at 0, so the next hold holds,
+  // and runs nothing before the next frame.
+  const LE_DATA_DataId b = Group(0);
+  LE_SEQNCR_Start(b, 1);
   EXPECT_EQ(LE_SEQNCR_ReleaseCommands(), 0);
+  EXPECT_EQ(Count(b, 1), 0);
+  Frame();
+  EXPECT_EQ(Count(b, 1), 1);
   EXPECT_EQ(LE_SEQNCR_HoldCommands(), 1);
   LE_SEQNCR_Stop(a, 1);
   Frame();
