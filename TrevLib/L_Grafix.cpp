@@ -37,6 +37,16 @@ int LE_GRAFIX_InitSystem(int width, int height, int, int, int depth_code, int, i
   grafix_render_width = grafix_render_surface.width;
   grafix_render_height = grafix_render_surface.height;
   grafix_virtual_screen_rect = plat::Rect{0, 0, grafix_render_width, grafix_render_height};
+  // The window's client rectangle in screen coordinates (the window procedure
+  // keeps it current on moves and resizes).
+  plat::Rect client;
+  if (plat::GetClientRect(main_window, client)) {
+    plat::Point top_left{client.left, client.top};
+    plat::Point bottom_right{client.right, client.bottom};
+    plat::ClientToScreen(main_window, top_left);
+    plat::ClientToScreen(main_window, bottom_right);
+    grafix_window_rect = plat::Rect{top_left.x, top_left.y, bottom_right.x, bottom_right.y};
+  }
   LI_GRAFIX_Clear(grafix_render_surface, kGray565);
   grafix_frame_invalid = 1;
   return 1;

@@ -86,6 +86,11 @@ void PumpBackend() {
       if (active == window->active) continue;
       window->active = active;
     }
+    if (e.message == WM_SIZE && LoWord(e.lParam) > 0 && HiWord(e.lParam) > 0) {
+      // The client area now has the new size (a window manager may impose one).
+      window->width = LoWord(e.lParam);
+      window->height = HiWord(e.lParam);
+    }
     PostLocked(window, e.message, e.wParam, e.lParam);
   }
 }

@@ -1,5 +1,7 @@
 // A backend without a window, sound or user: boxes answer with their default.
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/null/null_backend.h"
@@ -9,6 +11,8 @@ namespace plat {
 namespace {
 std::atomic<bool> fail_create{false};
 std::atomic<int> present_count{0};
+std::mutex events_mutex;
+std::vector<detail::BackendEvent> pending_events;
 
 class NullBackend final : public detail::WindowBackend {
  public:
@@ -18,7 +22,11 @@ class NullBackend final : public detail::WindowBackend {
   }
   void DestroyNative(void*) override {}
   void ShowNative(void*) override {}
-  void Pump(void*, std::vector<detail::BackendEvent>&) override {}
+  void Pump(void*, std::vector<detail::BackendEvent>& out) override {
+    std::lock_guard<std::mutex> lock(events_mutex);
+    out.insert(out.end(), pending_events.begin(), pending_events.end());
+    pending_events.clear();
+  }
   void WaitForEvents(std::uint32_t) override {}
   int ShowBox(void*, const BoxRequest& request) override { return request.default_id; }
   void ShowSystemCursor(bool) override {}
@@ -36,6 +44,11 @@ class NullBackend final : public detail::WindowBackend {
 
 void NullBackendFailCreate(bool fail) { fail_create = fail; }
 int NullBackendPresentCount() { return present_count; }
+
+void NullBackendQueueEvent(std::uint32_t message, WParam wParam, LParam lParam) {
+  std::lock_guard<std::mutex> lock(events_mutex);
+  pending_events.push_back({message, wParam, lParam});
+}
 
 detail::WindowBackend* detail::NullWindowBackend() {
   static NullBackend backend;

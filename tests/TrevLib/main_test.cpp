@@ -7,6 +7,7 @@
 
 #include "TrevLib/L_Error.h"
 #include "TrevLib/L_Grafix.h"
+#include "TrevLib/L_Input.h"
 #include "TrevLib/L_Main.h"
 #include "TrevLib/L_Memory.h"
 #include "TrevLib/L_Queue.h"
@@ -231,6 +232,41 @@ TEST_F(MainTest, ManyMouseMovesWithinOneTickBecomeOne) {
   timers_clock = 1001;
   LI_MAIN_WindowProc(main_window, plat::WM_MOUSEMOVE, 0, plat::MakeLParam(200, 50));
   EXPECT_EQ(LE_QUEUE_Count(&system_queue), 2);
+  LE_QUEUE_Destroy(&system_queue);
+}
+
+// The graphics set-up takes the window's client rectangle, so that the first
+// activation already invalidates the whole window.
+TEST_F(MainTest, GraphicsSetUpTakesTheWindowRectangle) {
+  OpenWindow();
+  grafix_window_rect = plat::Rect{};
+  ASSERT_EQ(LE_GRAFIX_InitSystem(800, 600, 1, 0, 2, 28, 1, 0), 1);
+  EXPECT_EQ(grafix_window_rect.left, 0);
+  EXPECT_EQ(grafix_window_rect.top, 0);
+  EXPECT_EQ(grafix_window_rect.right, 800);
+  EXPECT_EQ(grafix_window_rect.bottom, 600);
+  LI_GRAFIX_RemoveSystem();
+}
+
+// A window that a window manager makes larger: the picture is scaled to it
+// and the pointer is mapped back into the 800 x 600 screen.
+TEST_F(MainTest, ResizedWindowKeepsThePointerInScreenUnits) {
+  OpenWindowWithQueue();
+  main_app_active = 1;
+  main_last_mouse_tick = timers_clock.load() - 1;
+  mouse_pointer_renderer = -1;
+  mouse_x = mouse_y = 0;
+  plat::NullBackendQueueEvent(plat::WM_SIZE, 0, plat::MakeLParam(1600, 1200));
+  plat::Msg msg;
+  while (plat::PeekMessage(msg, true)) plat::DispatchMessage(msg);
+  EXPECT_EQ(grafix_window_rect.right, 1600);
+  EXPECT_EQ(grafix_window_rect.bottom, 1200);
+  LI_MAIN_WindowProc(main_window, plat::WM_LBUTTONDOWN, 0, plat::MakeLParam(800, 600));
+  LE_QUEUE_MessageRecord m;
+  ASSERT_EQ(LE_QUEUE_GetUIMessage(&m), 1);
+  EXPECT_EQ(m.type, UIMSG_MOUSE_MOVE);
+  EXPECT_EQ(m.a, 400u);
+  EXPECT_EQ(m.b, 300u);
   LE_QUEUE_Destroy(&system_queue);
 }
 

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/null/null_backend.h"
 #include "platform/process.h"
 #include "platform/window.h"
 
@@ -59,6 +60,21 @@ TEST_F(WindowTest, ShowingActivatesAndPaintsAfterPostedMessages) {
   EXPECT_EQ(w, 800);
   EXPECT_EQ(h, 600);
   EXPECT_EQ(plat::WindowTitle(window), "Estatory");
+}
+
+// A size the backend reports (a window manager's, say) becomes the client
+// area's size, which the window procedure reads when WM_SIZE arrives.
+TEST_F(WindowTest, ReportedSizeBecomesTheClientArea) {
+  plat::NullBackendQueueEvent(plat::WM_SIZE, 0, plat::MakeLParam(1024, 768));
+  EXPECT_EQ(Drain(), std::vector<std::uint32_t>{plat::WM_SIZE});
+  plat::Rect r;
+  ASSERT_TRUE(plat::GetClientRect(window, r));
+  EXPECT_EQ(r.right - r.left, 1024);
+  EXPECT_EQ(r.bottom - r.top, 768);
+  int w = 0, h = 0;
+  plat::WindowSize(window, w, h);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
 }
 
 TEST_F(WindowTest, CloseDestroysAndQuitEndsTheBlockingLoop) {
