@@ -93,9 +93,9 @@ LI_DATA_DataFileSourceClass::LI_DATA_DataFileSourceClass(const char* path) : LI_
           "LI_DATA_DataFileSourceClass: Invalid header in data file \"%s\".  Maybe it is not a data file?\r\n", path);
     case LI_DATA_HEADER_BAD_VERSION:
       std::snprintf(error_message_text, sizeof error_message_text,
-                    "LI_DATA_DataFileSourceClass: Data file \"%s\" is version %d.%d, we need %u.%u.\r\n", path,
-                    header.major, header.minor, unsigned{LE_DATA_FILE_MAJOR_VERSION},
-                    unsigned{LE_DATA_FILE_MINOR_VERSION});
+                    "LI_DATA_DataFileSourceClass: Data file \"%s\" is version %u.%u, we need %u.%u.\r\n", path,
+                    static_cast<unsigned>(header.major), static_cast<unsigned>(header.minor),
+                    unsigned{LE_DATA_FILE_MAJOR_VERSION}, unsigned{LE_DATA_FILE_MINOR_VERSION});
       LE_ERROR_Fatal(error_message_text);
     case LI_DATA_HEADER_GOOD:
       break;

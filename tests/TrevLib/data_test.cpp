@@ -184,6 +184,7 @@ TEST_F(DataDeathTest, DamagedHeadersEndTheProgramWithTheirMessage) {
       {"magic not terminated", [](Bytes& b) { b[6] = '!'; }, "Invalid header in data file"},
       {"version 2.4", [](Bytes& b) { b[10] = 4; }, "is version 2.4, we need 2.3"},
       {"version 1.3", [](Bytes& b) { b[8] = 1; }, "is version 1.3, we need 2.3"},
+      {"version -1.3", [](Bytes& b) { b[8] = b[9] = 0xFF; }, "is version 4294967295.3, we need 2.3"},
   };
   for (const Case& c : cases) {
     Bytes bad = good;
