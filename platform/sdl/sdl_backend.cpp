@@ -71,6 +71,21 @@ std::uint32_t VirtualKeyOf(SDL_Keycode key) {
   }
 }
 
+// The digit row by its place: its virtual keys are 0x30-0x39 whatever the
+// layout puts on it (AZERTY's "&", "-", "_" ...), as on Windows.
+std::uint32_t VirtualKeyOfDigitRow(SDL_Scancode place) {
+  if (place >= SDL_SCANCODE_1 && place <= SDL_SCANCODE_9) return 0x31 + (place - SDL_SCANCODE_1);
+  if (place == SDL_SCANCODE_0) return 0x30;
+  return 0;
+}
+
+// A letter key whose layout gives no Latin letter (Cyrillic, Greek ...) is
+// still the virtual key of its place, as on Windows.
+std::uint32_t VirtualKeyOfLetterPlace(SDL_Scancode place) {
+  if (place >= SDL_SCANCODE_A && place <= SDL_SCANCODE_Z) return 0x41 + (place - SDL_SCANCODE_A);
+  return 0;
+}
+
 LParam ClientPoint(int x, int y) {
   return MakeLParam(static_cast<std::uint16_t>(std::clamp(x, 0, 0xFFFF)),
                     static_cast<std::uint16_t>(std::clamp(y, 0, 0xFFFF)));
@@ -136,7 +151,8 @@ class SdlBackend final : public detail::WindowBackend {
       buttons.push_back(d);
     }
     SDL_MessageBoxData data{};
-    data.flags = SDL_MESSAGEBOX_ERROR;
+    // The buttons in the order given (Abort on the left of the error box).
+    data.flags = SDL_MESSAGEBOX_ERROR | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     data.window = static_cast<SDL_Window*>(native);
     data.title = request.title.c_str();
     data.message = request.text.c_str();
@@ -218,7 +234,9 @@ class SdlBackend final : public detail::WindowBackend {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
-        std::uint32_t vk = VirtualKeyOf(e.key.keysym.sym);
+        std::uint32_t vk = VirtualKeyOfDigitRow(e.key.keysym.scancode);
+        if (vk == 0) vk = VirtualKeyOf(e.key.keysym.sym);
+        if (vk == 0) vk = VirtualKeyOfLetterPlace(e.key.keysym.scancode);
         if (vk == 0) vk = 0xFF;  // a key without a virtual-key number
         bool down = e.type == SDL_KEYDOWN;
         bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
@@ -232,7 +250,9 @@ class SdlBackend final : public detail::WindowBackend {
         break;
       }
       case SDL_TEXTINPUT:
-        if (!(SDL_GetModState() & KMOD_ALT)) AppendText(e.text.text, out);
+        // Text typed with the left Alt held is a system key's, and no character
+        // on Windows; the right Alt is AltGr on many layouts and types characters.
+        if (!(SDL_GetModState() & KMOD_LALT)) AppendText(e.text.text, out);
         break;
       case SDL_MOUSEMOTION:
         out.push_back({WM_MOUSEMOVE, 0, ClientPoint(e.motion.x, e.motion.y)});
