@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Under an X server: the game opens one 800 x 600 window titled "Estatory",
-and the window's close request ends it with exit code 0."""
+"""Under a virtual X server of its own: the game opens one 800 x 600 window
+titled "Estatory", and the window's close request ends it with exit code 0."""
 import os
 import subprocess
 import sys
@@ -9,7 +9,27 @@ import time
 from Xlib import X, display, protocol
 
 game = sys.argv[1]
-proc = subprocess.Popen([game], env=dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy"), cwd=os.path.dirname(game))
+
+# The server picks a free display number and tells it through a pipe.
+read_end, write_end = os.pipe()
+server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                          pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+os.close(write_end)
+number = b""
+while not number.endswith(b"\n"):
+    chunk = os.read(read_end, 16)
+    if not chunk:
+        sys.exit("the X server did not start")
+    number += chunk
+os.close(read_end)
+os.environ["DISPLAY"] = ":" + number.decode().strip()
+
+def stop_server():
+    server.terminate()
+    server.wait(timeout=20)
+
+proc = subprocess.Popen([game], env=dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy"),
+                        cwd=os.path.dirname(game))
 d = display.Display()
 root = d.screen().root
 WM_PROTOCOLS = d.intern_atom("WM_PROTOCOLS")
@@ -34,6 +54,7 @@ while window is None and time.monotonic() < deadline and proc.poll() is None:
     if window is None:
         time.sleep(0.2)
 if window is None:
+    stop_server()
     if proc.poll() is not None:
         sys.exit(f"the game ended with {proc.returncode} before its window appeared")
     proc.kill()
@@ -51,7 +72,9 @@ try:
     code = proc.wait(timeout=60)
 except subprocess.TimeoutExpired:
     proc.kill()
+    stop_server()
     sys.exit("the game did not stop on the window's close request")
 print(f"exit code {code}")
+stop_server()
 assert code == 0
 print("1 passed, 0 failed")
