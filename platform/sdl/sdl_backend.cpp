@@ -141,7 +141,19 @@ class SdlBackend final : public detail::WindowBackend {
     std::vector<SDL_MessageBoxButtonData> buttons;
     std::vector<std::string> labels;
     labels.reserve(request.buttons.size());
-    for (const auto& b : request.buttons) labels.push_back(Label(b.text));
+    // SDL's buttons hold one line: a button's first line is its label, and
+    // the lines after it (the error box's explanations) go under the message.
+    std::string message = request.text;
+    bool explained = false;
+    for (const auto& b : request.buttons) {
+      const std::string text = Label(b.text);
+      const std::size_t lf = text.find('\n');
+      labels.push_back(text.substr(0, lf));
+      if (lf == std::string::npos) continue;
+      message += explained ? "\n" : "\n\n";
+      message += labels.back() + ": " + text.substr(lf + 1);
+      explained = true;
+    }
     for (std::size_t i = 0; i < request.buttons.size(); ++i) {
       const auto& b = request.buttons[i];
       SDL_MessageBoxButtonData d{};
@@ -155,7 +167,7 @@ class SdlBackend final : public detail::WindowBackend {
     data.flags = SDL_MESSAGEBOX_ERROR | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     data.window = static_cast<SDL_Window*>(native);
     data.title = request.title.c_str();
-    data.message = request.text.c_str();
+    data.message = message.c_str();
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int answer = request.default_id;
