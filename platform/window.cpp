@@ -160,12 +160,16 @@ bool IsWindow(Window window) {
 bool ShowWindow(Window window, int) {
   if (!IsWindow(window)) return false;
   Impl()->ShowNative(window->native);
-  std::lock_guard<std::mutex> lock(State().mutex);
-  window->invalid = true;
-  if (!window->active) {
+  bool activated = false;
+  {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    window->invalid = true;
+    activated = !window->active;
     window->active = true;
-    PostLocked(window, WM_ACTIVATEAPP, 1, 0);
   }
+  // Showing the window activates the application, and the procedure hears of
+  // it before ShowWindow returns: Windows sends this message, it does not post it.
+  if (activated) window->proc(window, WM_ACTIVATEAPP, 1, 0);
   return true;
 }
 

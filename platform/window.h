@@ -86,7 +86,8 @@ bool RegisterWindowClass(const WindowClass& cls);
 // procedure receives WM_CREATE before this returns.
 Window CreateMainWindow(const std::string& class_name, const std::string& title,
                         std::uint32_t style, int x, int y, int width, int height);
-// Shows the window; the application then becomes active (WM_ACTIVATEAPP 1).
+// Shows the window; the application becomes active: the procedure receives
+// WM_ACTIVATEAPP 1 before this returns (sent, not posted, as on Windows).
 bool ShowWindow(Window window, int show_command);
 // Sends WM_DESTROY to the procedure and frees the window.
 bool DestroyWindow(Window window);

@@ -131,6 +131,22 @@ TEST_F(MainTest, StartsAndStopsTheEngineInOrderAroundTheGame) {
   EXPECT_FALSE(plat::IsWindow(main_window));
 }
 
+// Showing the window activates the application before the engine starts, so
+// the engine and the game start as an active application: an error box that
+// closes during the start re-reads "active" and leaves the clock running.
+TEST_F(MainTest, TheApplicationIsActiveBeforeTheEngineStarts) {
+  RecordedSteps steps;
+  int count = 0;
+  LI_MAIN_Step* init = LI_MAIN_InitSteps(&count);
+  LI_MAIN_Step saved = init[0];
+  static int active_at_start;
+  active_at_start = -1;
+  init[0].run = [] { active_at_start = main_app_active; };
+  WinMain(u"estatory", plat::SW_SHOWNORMAL);
+  init[0] = saved;
+  EXPECT_EQ(active_at_start, 1);
+}
+
 TEST_F(MainTest, GameThatCannotStartStopsTheEngineAndReportsFailure) {
   RecordedSteps steps;
   fake_game_init_result = 0;

@@ -45,11 +45,17 @@ class WindowTest : public ::testing::Test {
   plat::Window window = nullptr;
 };
 
-TEST_F(WindowTest, ShowingActivatesAndPaintsAfterPostedMessages) {
+TEST_F(WindowTest, ShowingActivatesAtOnceAndPaintsAfterPostedMessages) {
   plat::ShowWindow(window, plat::SW_SHOWNORMAL);
+  // The activation is sent: the procedure has it before ShowWindow returns.
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].message, plat::WM_ACTIVATEAPP);
+  EXPECT_EQ(delivered[0].wParam, 1u);
+  plat::ShowWindow(window, plat::SW_SHOWNORMAL);  // already active: nothing more
+  EXPECT_EQ(delivered.size(), 1u);
   plat::PostMessage(window, plat::WM_USER + 1, 2, 3);
   auto codes = Drain();
-  std::vector<std::uint32_t> expected = {plat::WM_ACTIVATEAPP, plat::WM_USER + 1, plat::WM_PAINT};
+  std::vector<std::uint32_t> expected = {plat::WM_USER + 1, plat::WM_PAINT};
   EXPECT_EQ(codes, expected);
   // Painted once: nothing more until the window is invalidated again.
   EXPECT_TRUE(Drain().empty());
