@@ -14,7 +14,7 @@
 #include "TrevLib/L_Timers.h"
 #include "game/core/Lang.h"
 #include "game/core/Net.h"
-#include "game/core/Rules.h"
+#include "game/rules/Rules.h"
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDSOUND.h"

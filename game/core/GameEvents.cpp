@@ -16,7 +16,7 @@
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
-#include "game/core/Rules.h"
+#include "game/rules/Rules.h"
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSOUND.h"
 #include "game/scene/UDUTILS.h"

@@ -1,6 +1,6 @@
 #include "game/core/GameState.h"
 
-#include "game/core/Rules.h"
+#include "game/rules/Rules.h"
 #include "platform/riff.h"
 
 GameState host_game_state;

@@ -12,7 +12,7 @@
 #include "game/core/GameState.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
-#include "game/core/Rules.h"
+#include "game/rules/Rules.h"
 
 class GameCore : public ::testing::Test {
  protected:

@@ -1,8 +1,8 @@
 // The building rule check on the host and its twin, and the lot queries.
 #include <string>
 
-#include "game/core/RuleBuild.h"
-#include "game/core/Rules.h"
+#include "game/rules/RuleBuild.h"
+#include "game/rules/Rules.h"
 #include "rules_fixture.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "game/core/RuleBuild.h"
-#include "game/core/RuleBuy.h"
-#include "game/core/RuleMoney.h"
+#include "game/rules/RuleBuild.h"
+#include "game/rules/RuleBuy.h"
+#include "game/rules/RuleMoney.h"
 #include "rules_fixture.h"
 
 namespace {

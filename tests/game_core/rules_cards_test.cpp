@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "game/core/Cards.h"
+#include "game/rules/Cards.h"
 #include "game/core/Random.h"
 #include "game/screens/UDSTATUS.h"
 #include "rules_fixture.h"

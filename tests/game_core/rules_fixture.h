@@ -9,7 +9,7 @@
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
-#include "game/core/RulePending.h"
+#include "game/rules/RulePending.h"
 #include "rules_harness.h"
 
 class RulesGame : public ::testing::Test {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/core/MessageCodes.h"
-#include "game/core/RulePending.h"
+#include "game/rules/RulePending.h"
 #include "rules_harness.h"
 
 namespace {

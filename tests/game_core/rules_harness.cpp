@@ -4,17 +4,17 @@
 #include <set>
 #include <vector>
 
-#include "game/core/Cards.h"
+#include "game/rules/Cards.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/core/Random.h"
-#include "game/core/RuleBuild.h"
-#include "game/core/RuleBuy.h"
-#include "game/core/RuleMoney.h"
-#include "game/core/RuleNewGame.h"
-#include "game/core/RulePending.h"
-#include "game/core/Rules.h"
+#include "game/rules/RuleBuild.h"
+#include "game/rules/RuleBuy.h"
+#include "game/rules/RuleMoney.h"
+#include "game/rules/RuleNewGame.h"
+#include "game/rules/RulePending.h"
+#include "game/rules/Rules.h"
 
 namespace rules_test {
 

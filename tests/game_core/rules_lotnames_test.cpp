@@ -8,7 +8,7 @@
 #include "TrevLib/L_Memory.h"
 #include "game/core/Lang.h"
 #include "game/core/Options.h"
-#include "game/core/RuleNewGame.h"
+#include "game/rules/RuleNewGame.h"
 #include "game/screens/UDFRONT.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"

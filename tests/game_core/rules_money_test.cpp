@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/RuleBuild.h"
-#include "game/core/RuleMoney.h"
+#include "game/rules/RuleBuild.h"
+#include "game/rules/RuleMoney.h"
 #include "rules_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "game/core/GameNotify.h"
 #include "game/core/Options.h"
-#include "game/core/RuleNewGame.h"
+#include "game/rules/RuleNewGame.h"
 #include "platform/wstr.h"
 #include "rules_fixture.h"
 

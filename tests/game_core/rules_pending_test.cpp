@@ -1,8 +1,8 @@
 // The stack of pending decisions, its snapshots, and what a resolve prompts.
 #include <string>
 
-#include "game/core/RuleMoney.h"
-#include "game/core/Rules.h"
+#include "game/rules/RuleMoney.h"
+#include "game/rules/Rules.h"
 #include "rules_fixture.h"
 
 namespace {

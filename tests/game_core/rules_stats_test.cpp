@@ -11,9 +11,9 @@
 
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
-#include "game/core/RuleBuy.h"
-#include "game/core/RulePending.h"
-#include "game/core/Rules.h"
+#include "game/rules/RuleBuy.h"
+#include "game/rules/RulePending.h"
+#include "game/rules/Rules.h"
 #include "rules_harness.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <functional>
 #include <string>
 
-#include "game/core/Cards.h"
-#include "game/core/RuleNewGame.h"
+#include "game/rules/Cards.h"
+#include "game/rules/RuleNewGame.h"
 #include "rules_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
-#include "game/core/Rules.h"
+#include "game/rules/Rules.h"
 
 namespace {
 

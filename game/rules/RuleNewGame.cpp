@@ -1,18 +1,18 @@
-#include "game/core/RuleNewGame.h"
+#include "game/rules/RuleNewGame.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "game/core/Cards.h"
+#include "game/rules/Cards.h"
 #include "game/core/Lang.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/core/Random.h"
-#include "game/core/RuleMoney.h"
-#include "game/core/RulePending.h"
-#include "game/core/RuleSeats.h"
-#include "game/core/Rules.h"
+#include "game/rules/RuleMoney.h"
+#include "game/rules/RulePending.h"
+#include "game/rules/RuleSeats.h"
+#include "game/rules/Rules.h"
 #include "game/screens/UDFRONT.h"
 #include "platform/timer.h"
 #include "platform/wstr.h"

@@ -1,6 +1,6 @@
 // Handlers of actions whose rules are not built yet: the automatic steps do
 // nothing, and every action a seat sends is refused as not allowed now.
-#include "game/core/Rules.h"
+#include "game/rules/Rules.h"
 
 void RULE_HostTick(const GameMessage*) {}
 

@@ -1,8 +1,8 @@
-#include "game/core/RuleBuild.h"
+#include "game/rules/RuleBuild.h"
 
 #include <algorithm>
 
-#include "game/core/RulePending.h"
+#include "game/rules/RulePending.h"
 
 namespace {
 

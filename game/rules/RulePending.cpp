@@ -1,18 +1,18 @@
 // The stack of pending decisions and RULE_ResolvePending, which prompts the
 // seat whose decision the top entry waits for or takes the next automatic step.
-#include "game/core/RulePending.h"
+#include "game/rules/RulePending.h"
 
 #include <algorithm>
 
-#include "game/core/Cards.h"
+#include "game/rules/Cards.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
-#include "game/core/RuleBuild.h"
-#include "game/core/RuleMoney.h"
-#include "game/core/RuleNewGame.h"
-#include "game/core/RuleSeats.h"
-#include "game/core/Rules.h"
+#include "game/rules/RuleBuild.h"
+#include "game/rules/RuleMoney.h"
+#include "game/rules/RuleNewGame.h"
+#include "game/rules/RuleSeats.h"
+#include "game/rules/Rules.h"
 
 GameState host_snapshot_stack[GAME_PENDING];
 std::int32_t ack_requested = 0;

@@ -1,4 +1,4 @@
-#include "game/core/RuleSeats.h"
+#include "game/rules/RuleSeats.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,10 +8,10 @@
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
-#include "game/core/RuleMoney.h"
-#include "game/core/RuleNewGame.h"
-#include "game/core/RulePending.h"
-#include "game/core/Rules.h"
+#include "game/rules/RuleMoney.h"
+#include "game/rules/RuleNewGame.h"
+#include "game/rules/RulePending.h"
+#include "game/rules/Rules.h"
 #include "platform/riff.h"
 #include "platform/wstr.h"
 

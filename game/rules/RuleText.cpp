@@ -4,7 +4,7 @@
 
 #include "game/core/GameState.h"
 #include "game/core/Lang.h"
-#include "game/core/Rules.h"
+#include "game/rules/Rules.h"
 #include "platform/wstr.h"
 
 namespace {

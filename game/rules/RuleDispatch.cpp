@@ -3,7 +3,7 @@
 #include "game/core/GameState.h"
 #include "game/core/Net.h"
 #include "game/core/Random.h"
-#include "game/core/Rules.h"
+#include "game/rules/Rules.h"
 
 RULE_ActionHandler rule_action_handlers[GAME_LAST_ACTION + 1] = {
     nullptr,

@@ -1,4 +1,4 @@
-#include "game/core/Cards.h"
+#include "game/rules/Cards.h"
 
 #include <utility>
 

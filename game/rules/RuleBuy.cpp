@@ -1,14 +1,14 @@
-#include "game/core/RuleBuy.h"
+#include "game/rules/RuleBuy.h"
 
 #include <algorithm>
 
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
-#include "game/core/RuleBuild.h"
-#include "game/core/RuleMoney.h"
-#include "game/core/RuleNewGame.h"
-#include "game/core/RulePending.h"
-#include "game/core/Rules.h"
+#include "game/rules/RuleBuild.h"
+#include "game/rules/RuleMoney.h"
+#include "game/rules/RuleNewGame.h"
+#include "game/rules/RulePending.h"
+#include "game/rules/Rules.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "game/core/RuleTurn.h"
+#include "game/rules/RuleTurn.h"
 
 #include <algorithm>
 
-#include "game/core/Cards.h"
+#include "game/rules/Cards.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
-#include "game/core/RuleBuild.h"
-#include "game/core/RuleMoney.h"
-#include "game/core/RuleNewGame.h"
-#include "game/core/RulePending.h"
-#include "game/core/RuleSeats.h"
-#include "game/core/Rules.h"
+#include "game/rules/RuleBuild.h"
+#include "game/rules/RuleMoney.h"
+#include "game/rules/RuleNewGame.h"
+#include "game/rules/RulePending.h"
+#include "game/rules/RuleSeats.h"
+#include "game/rules/Rules.h"
 #include "game/screens/UDSTATUS.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "game/core/RuleMoney.h"
+#include "game/rules/RuleMoney.h"
 
 #include <algorithm>
 
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
-#include "game/core/RuleBuild.h"
-#include "game/core/RulePending.h"
+#include "game/rules/RuleBuild.h"
+#include "game/rules/RulePending.h"
 
 namespace {
 GameState& G() { return host_game_state; }
