@@ -1,0 +1,423 @@
+// The software blitters: one unscaled and one stretched loop, each written
+// once over a pixel rule (how a source pixel reaches the destination) and the
+// destination's bytes per pixel, instantiated for the six source kinds at 16,
+// 24 and 32 bits.
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "TrevLib/L_Blit.h"
+#include "TrevLib/L_BlitPixel.h"
+
+std::uint8_t blt_key_red_limit = 128, blt_key_green_limit = 128, blt_key_blue_limit = 128;
+
+namespace {
+using u8 = std::uint8_t;
+using u32 = std::uint32_t;
+using u64 = std::uint64_t;
+
+// The screen's colour key conversion at each depth.
+template <int B>
+u32 LI_BLT_ScreenPixel(u32 rgb) {
+  return B == 2 ? LE_BLT_RGBToPixel16(rgb) : LE_BLT_RGBToPixel(rgb);
+}
+
+struct LI_BLT_Masks {
+  u32 m[3] = {grafix_blue_mask, grafix_green_mask, grafix_red_mask};
+};
+
+// ---- Pixel rules -------------------------------------------------------------
+// Each rule has the bits of its source pixels, Pixel (one pixel) and Row (a
+// run of pixels of an unscaled row).
+
+template <int B>
+struct LI_BLT_PalOpaqueRule {
+  static constexpr int kSourceBits = 8;
+  const LE_BLT_PaletteEntry* palette;
+  void Pixel(u8* d, const u8* s) const { LI_BLT_Store(d, B, palette[*s].colour); }
+  void Row(u8* d, const u8* s, int n) const {
+    for (int i = 0; i < n; ++i) Pixel(d + i * B, s + i);
+  }
+};
+
+template <int B>
+struct LI_BLT_PalKeyedRule {
+  static constexpr int kSourceBits = 8;
+  const LE_BLT_PaletteEntry* palette;
+  void Pixel(u8* d, const u8* s) const {
+    if (*s) LI_BLT_Store(d, B, palette[*s].colour);
+  }
+  void Row(u8* d, const u8* s, int n) const {
+    for (int i = 0; i < n; ++i) Pixel(d + i * B, s + i);
+  }
+};
+
+template <int B>
+struct LI_BLT_PalTranslucentRule {
+  static constexpr int kSourceBits = 8;
+  LI_BLT_PalTranslucentRule(const LE_BLT_PaletteEntry* p, std::uint16_t n) : palette(p), count(n) {}
+  const LE_BLT_PaletteEntry* palette;
+  std::uint16_t count;
+  LI_BLT_Masks masks;
+  void Pixel(u8* d, const u8* s) const {
+    const unsigned index = *s;
+    if (index == 0) return;
+    const LE_BLT_PaletteEntry& e = palette[index];
+    if (index >= count) {
+      LI_BLT_Store(d, B, e.colour);
+      return;
+    }
+    // The entry's colour carries its own weighting and is added whole; a sum
+    // that overflows a component is cut by its mask.
+    const u32 dp = LI_BLT_Load(d, B);
+    const u64 keep = 255u - e.alpha;
+    u32 out = 0;
+    for (u32 m : masks.m) out |= static_cast<u32>((dp & m) * keep / 255 + (e.colour & m)) & m;
+    LI_BLT_Store(d, B, out);
+  }
+  void Row(u8* d, const u8* s, int n) const {
+    for (int i = 0; i < n; ++i) Pixel(d + i * B, s + i);
+  }
+};
+
+template <int B>
+struct LI_BLT_NativeRule {
+  static constexpr int kSourceBits = 8 * B;
+  void Pixel(u8* d, const u8* s) const { std::memcpy(d, s, B); }
+  void Row(u8* d, const u8* s, int n) const { std::memcpy(d, s, static_cast<std::size_t>(n) * B); }
+};
+
+template <int B>
+struct LI_BLT_NativeKeyedRule {
+  static constexpr int kSourceBits = 8 * B;
+  LI_BLT_KeyRange key{LI_BLT_ScreenPixel<B>(blt_key_red_limit),
+                      LI_BLT_ScreenPixel<B>(static_cast<u32>(blt_key_green_limit) << 8),
+                      LI_BLT_ScreenPixel<B>(static_cast<u32>(blt_key_blue_limit) << 16),
+                      grafix_red_mask,
+                      grafix_green_mask,
+                      grafix_blue_mask};
+  void Pixel(u8* d, const u8* s) const {
+    const u32 v = LI_BLT_Load(s, B);
+    if (!key.Transparent(v)) LI_BLT_Store(d, B, v);
+  }
+  void Row(u8* d, const u8* s, int n) const {
+    if constexpr (B == 2) {
+      LI_BLT_KeyedRow16(d, s, n, key);
+    } else {
+      for (int i = 0; i < n; ++i) Pixel(d + i * B, s + i * B);
+    }
+  }
+};
+
+template <int B>
+struct LI_BLT_NativeAlphaRule {
+  static constexpr int kSourceBits = 8 * B;
+  explicit LI_BLT_NativeAlphaRule(u32 a) : alpha(a) {}
+  u32 alpha;
+  u32 key = LI_BLT_ScreenPixel<B>(0x00FF00);
+  LI_BLT_Masks masks;
+  void Pixel(u8* d, const u8* s) const {
+    const u32 sp = LI_BLT_Load(s, B);
+    if (sp == key) return;
+    const u32 dp = LI_BLT_Load(d, B);
+    u32 out = 0;
+    for (u32 m : masks.m)
+      out |= static_cast<u32>(static_cast<u64>(sp & m) * alpha / 255 + static_cast<u64>(dp & m) * (255 - alpha) / 255) & m;
+    LI_BLT_Store(d, B, out);
+  }
+  void Row(u8* d, const u8* s, int n) const {
+    for (int i = 0; i < n; ++i) Pixel(d + i * B, s + i * B);
+  }
+};
+
+u32 LI_BLT_ClampAlpha(std::int16_t alpha) { return alpha < 0 || alpha > 255 ? 255u : static_cast<u32>(alpha); }
+
+// ---- The two loops -------------------------------------------------------------
+
+template <int B, class Rule>
+int LI_BLT_Unscaled(const void* source, std::uint16_t source_width, std::uint16_t source_height,
+                    const plat::Rect* source_rect, void* dest, std::uint16_t dest_width, std::uint16_t dest_height,
+                    const plat::Rect* clip, const plat::Point* origin, std::int16_t x, std::int16_t y,
+                    const Rule& rule) {
+  if (!source || !dest || !source_rect || (clip && !origin)) return 0;
+  std::int32_t sx, sy, w, h;
+  if (clip) {
+    sx = source_rect->left + clip->left - origin->x;
+    sy = source_rect->top + clip->top - origin->y;
+    w = clip->right - clip->left;
+    h = clip->bottom - clip->top;
+  } else {
+    sx = source_rect->left;
+    sy = source_rect->top;
+    w = source_rect->right - source_rect->left;
+    h = source_rect->bottom - source_rect->top;
+  }
+  std::int32_t dx = x, dy = y;
+  if (!LE_BLT_ClipRect(&sx, &sy, &w, &h, source_width, source_height, &dx, &dy, dest_width, dest_height)) return 1;
+  constexpr int kSourceBytes = Rule::kSourceBits / 8;
+  const std::ptrdiff_t source_pitch = LE_BLT_Pitch(source_width, Rule::kSourceBits);
+  const std::ptrdiff_t dest_pitch = LE_BLT_Pitch(dest_width, 8 * B);
+  const u8* s = static_cast<const u8*>(source) + sy * source_pitch + sx * kSourceBytes;
+  u8* d = static_cast<u8*>(dest) + dy * dest_pitch + dx * B;
+  for (std::int32_t row = 0; row < h; ++row, s += source_pitch, d += dest_pitch) rule.Row(d, s, w);
+  return 1;
+}
+
+// The clip rectangle cut to the destination rectangle; false when they do not meet.
+bool LI_BLT_CutClip(const plat::Rect& clip, const plat::Rect& dest_rect, plat::Rect& out) {
+  out.left = clip.left > dest_rect.left ? clip.left : dest_rect.left;
+  out.top = clip.top > dest_rect.top ? clip.top : dest_rect.top;
+  out.right = clip.right < dest_rect.right ? clip.right : dest_rect.right;
+  out.bottom = clip.bottom < dest_rect.bottom ? clip.bottom : dest_rect.bottom;
+  return out.left < out.right && out.top < out.bottom;
+}
+
+// The drawn destination span of a step table cut to [from, to); false when empty.
+bool LI_BLT_CutSpan(const LE_BLT_StepTableRecord& t, std::int32_t from, std::int32_t to, std::int32_t& first,
+                    std::int32_t& count, std::int32_t& skip) {
+  const std::int32_t lo = from > t.first_dest ? from : t.first_dest;
+  const std::int32_t end = t.first_dest + t.count;
+  const std::int32_t hi = to < end ? to : end;
+  if (hi <= lo) return false;
+  first = lo;
+  count = hi - lo;
+  skip = lo - t.first_dest;
+  return true;
+}
+
+std::int32_t LI_BLT_SkipSteps(const LE_BLT_StepTableRecord& t, std::int32_t skip) {
+  std::int32_t source = t.first_source;
+  for (std::int32_t i = 0; i < skip; ++i) source += t.steps[i];
+  return source;
+}
+
+// kTwin: equal sizes go to the unscaled loop.
+template <int B, bool kTwin, class Rule>
+int LI_BLT_Stretched(const void* source, std::uint16_t source_width, std::uint16_t source_height,
+                     const plat::Rect* source_rect, void* dest, std::uint16_t dest_width, std::uint16_t dest_height,
+                     const plat::Rect* clip, const plat::Rect* dest_rect, const Rule& rule) {
+  if (!source || !dest || !source_rect || !dest_rect) return 0;
+  // A clip rectangle is used only where it lies on the destination rectangle.
+  plat::Rect cut;
+  if (clip && !LI_BLT_CutClip(*clip, *dest_rect, cut)) return 1;
+  const plat::Rect* c = clip ? &cut : nullptr;
+  const std::int32_t sw = source_rect->right - source_rect->left, sh = source_rect->bottom - source_rect->top;
+  const std::int32_t dw = dest_rect->right - dest_rect->left, dh = dest_rect->bottom - dest_rect->top;
+  if (kTwin && sw == dw && sh == dh) {
+    const plat::Point origin{dest_rect->left, dest_rect->top};
+    const plat::Point at = c ? plat::Point{c->left, c->top} : origin;
+    return LI_BLT_Unscaled<B>(source, source_width, source_height, source_rect, dest, dest_width, dest_height, c,
+                              &origin, static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y), rule);
+  }
+  LE_BLT_StepTableRecord across, down;
+  std::memset(&across, 0, sizeof across);
+  std::memset(&down, 0, sizeof down);
+  LI_BLT_BuildStepTable(&across, source_width, source_rect->left, sw, dest_width, dest_rect->left, dw);
+  LI_BLT_BuildStepTable(&down, source_height, source_rect->top, sh, dest_height, dest_rect->top, dh);
+  if (across.count <= 0 || down.count <= 0) return 0;
+  std::int32_t x0, columns, kx, y0, rows, ky;
+  if (!LI_BLT_CutSpan(across, c ? c->left : INT32_MIN, c ? c->right : INT32_MAX, x0, columns, kx)) return 1;
+  if (!LI_BLT_CutSpan(down, c ? c->top : INT32_MIN, c ? c->bottom : INT32_MAX, y0, rows, ky)) return 1;
+  constexpr int kSourceBytes = Rule::kSourceBits / 8;
+  const std::ptrdiff_t source_pitch = LE_BLT_Pitch(source_width, Rule::kSourceBits);
+  const std::ptrdiff_t dest_pitch = LE_BLT_Pitch(dest_width, 8 * B);
+  const std::int32_t first_column = LI_BLT_SkipSteps(across, kx);
+  std::int32_t source_row = LI_BLT_SkipSteps(down, ky);
+  const std::uint16_t* column_steps = across.steps + kx;
+  u8* d = static_cast<u8*>(dest) + y0 * dest_pitch + x0 * B;
+  for (std::int32_t row = 0; row < rows; ++row, d += dest_pitch) {
+    source_row += down.steps[ky + row];
+    const u8* s = static_cast<const u8*>(source) + source_row * source_pitch;
+    std::int32_t column = first_column;
+    for (std::int32_t i = 0; i < columns; ++i) {
+      column += column_steps[i];
+      rule.Pixel(d + i * B, s + column * kSourceBytes);
+    }
+  }
+  return 1;
+}
+}  // namespace
+
+void LI_BLT_BuildStepTable(LE_BLT_StepTableRecord* table, std::int32_t source_limit, std::int32_t source_start,
+                           std::int32_t source_length, std::int32_t dest_limit, std::int32_t dest_start,
+                           std::int32_t dest_length) {
+  // 64-bit error terms: products of two 16-bit lengths with a factor of two.
+  std::int64_t s = source_start, sl = source_length, d = dest_start, dl = dest_length;
+  const std::int64_t f = dl != 0 ? dl * 2 : 1;
+  const std::int64_t g = sl != 0 ? sl * 2 : 1;
+  std::int64_t e = dl * 2;
+  if (s < 0) {
+    e += -s * f;
+    sl += s;
+    s = 0;
+    if (e > f) {
+      const std::int64_t k = e / g;
+      d += k;
+      dl -= k;
+      e -= k * g;
+    }
+  }
+  if (d < 0) {
+    e += d * g;
+    dl += d;
+    d = 0;
+    if (e < 0) {
+      const std::int64_t k = e / f;
+      s -= k;
+      sl += k;
+      e -= k * f;
+    }
+  }
+  if (s + sl > source_limit) {
+    sl = source_limit - s;
+    dl = f * sl / g;
+  }
+  if (d + dl > dest_limit) dl = dest_limit - d;
+  if (dl > BLT_MAX_STRETCH_STEPS) dl = BLT_MAX_STRETCH_STEPS;
+  table->first_dest = static_cast<std::int16_t>(d);
+  table->first_source = static_cast<std::int16_t>(s);
+  const bool fits = d <= INT16_MAX && s <= INT16_MAX && sl <= INT16_MAX && f > 0 && g > 0;
+  if (!(fits && s < source_limit && d < dest_limit && sl > 0 && dl > 0)) {
+    table->count = 0;
+    table->source_length = 0;
+    return;
+  }
+  table->source_length = static_cast<std::int16_t>(sl);
+  // Steps for each drawn pixel; the table ends early where a step would go
+  // past the source's last pixel.
+  std::int64_t source = s;
+  std::int64_t count = 0;
+  for (; count < dl; ++count) {
+    std::int64_t n = 0;
+    if (e < 0) {
+      n = (-e + f - 1) / f;
+      e += n * f;
+    }
+    if (source + n >= source_limit) break;
+    source += n;
+    table->steps[count] = static_cast<std::uint16_t>(n);
+    e -= g;
+  }
+  table->count = static_cast<std::int16_t>(count);
+}
+
+bool LI_BLT_KeyRange::Transparent(std::uint32_t v) const {
+  return (v & red_mask) < red && (v & green_mask) >= green && (v & blue_mask) < blue;
+}
+
+void LI_BLT_KeyedRow16Plain(std::uint8_t* d, const std::uint8_t* s, int n, const LI_BLT_KeyRange& key) {
+  for (int i = 0; i < n; ++i, d += 2, s += 2) {
+    const u32 v = LI_BLT_Load(s, 2);
+    if (!key.Transparent(v)) LI_BLT_Store(d, 2, v);
+  }
+}
+
+void LI_BLT_KeyedRow16(std::uint8_t* d, const std::uint8_t* s, int n, const LI_BLT_KeyRange& key) {
+#if defined(__SSE2__)
+  // Eight pixels at a time. SSE2 compares signed words, so fields and limits
+  // are both moved by 0x8000 first, which keeps their unsigned order.
+  const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+  const auto splat = [](u32 v) { return _mm_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(v))); };
+  const __m128i red_mask = splat(key.red_mask), green_mask = splat(key.green_mask), blue_mask = splat(key.blue_mask);
+  const __m128i red = _mm_xor_si128(splat(key.red), bias), green = _mm_xor_si128(splat(key.green), bias),
+                blue = _mm_xor_si128(splat(key.blue), bias);
+  // The limits come from 16-bit pixels, so every compare stays within a word.
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i));
+    const __m128i r = _mm_cmplt_epi16(_mm_xor_si128(_mm_and_si128(sv, red_mask), bias), red);
+    const __m128i g_below = _mm_cmplt_epi16(_mm_xor_si128(_mm_and_si128(sv, green_mask), bias), green);
+    const __m128i b = _mm_cmplt_epi16(_mm_xor_si128(_mm_and_si128(sv, blue_mask), bias), blue);
+    const __m128i clear = _mm_andnot_si128(g_below, _mm_and_si128(r, b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i),
+                     _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, sv)));
+  }
+  LI_BLT_KeyedRow16Plain(d + 2 * i, s + 2 * i, n - i, key);
+#else
+  LI_BLT_KeyedRow16Plain(d, s, n, key);
+#endif
+}
+
+// ---- The members, under their names ------------------------------------------------
+
+#define LI_BLT_DEFINE_PAL(kind, depth, rule_init)                                                                 \
+  int LE_BLT_##kind##depth(const std::uint8_t* source, std::uint16_t source_width, std::uint16_t source_height,      \
+                           const LE_BLT_PaletteEntry* palette, const plat::Rect* source_rect, void* dest,            \
+                           std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip,              \
+                           const plat::Point* origin, std::int16_t x, std::int16_t y) {                              \
+    if (!palette) return 0;                                                                                          \
+    return LI_BLT_Unscaled<depth / 8>(source, source_width, source_height, source_rect, dest, dest_width,            \
+                                      dest_height, clip, origin, x, y, LI_BLT_##kind##Rule<depth / 8> rule_init);    \
+  }
+#define LI_BLT_DEFINE_PAL_STRETCH(kind, depth, twin, rule_init)                                                     \
+  int LE_BLT_##kind##Stretch##depth(const std::uint8_t* source, std::uint16_t source_width,                          \
+                                    std::uint16_t source_height, const LE_BLT_PaletteEntry* palette,                 \
+                                    const plat::Rect* source_rect, void* dest, std::uint16_t dest_width,              \
+                                    std::uint16_t dest_height, const plat::Rect* clip, const plat::Rect* dest_rect) { \
+    if (!palette) return 0;                                                                                          \
+    return LI_BLT_Stretched<depth / 8, twin>(source, source_width, source_height, source_rect, dest, dest_width,     \
+                                             dest_height, clip, dest_rect, LI_BLT_##kind##Rule<depth / 8> rule_init); \
+  }
+#define LI_BLT_DEFINE_NATIVE(kind, depth)                                                                            \
+  int LE_BLT_##kind##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height,             \
+                           const plat::Rect* source_rect, void* dest, std::uint16_t dest_width,                     \
+                           std::uint16_t dest_height, const plat::Rect* clip, const plat::Point* origin,            \
+                           std::int16_t x, std::int16_t y) {                                                         \
+    return LI_BLT_Unscaled<depth / 8>(source, source_width, source_height, source_rect, dest, dest_width,            \
+                                      dest_height, clip, origin, x, y, LI_BLT_##kind##Rule<depth / 8>{});            \
+  }                                                                                                                  \
+  int LE_BLT_##kind##Stretch##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height,      \
+                                    const plat::Rect* source_rect, void* dest, std::uint16_t dest_width,              \
+                                    std::uint16_t dest_height, const plat::Rect* clip, const plat::Rect* dest_rect) { \
+    return LI_BLT_Stretched<depth / 8, true>(source, source_width, source_height, source_rect, dest, dest_width,     \
+                                             dest_height, clip, dest_rect, LI_BLT_##kind##Rule<depth / 8>{});        \
+  }
+#define LI_BLT_DEFINE_DEPTH(depth)                                                                                  \
+  LI_BLT_DEFINE_PAL(PalOpaque, depth, {palette})                                                                    \
+  LI_BLT_DEFINE_PAL_STRETCH(PalOpaque, depth, true, {palette})                                                      \
+  LI_BLT_DEFINE_PAL(PalKeyed, depth, {palette})                                                                     \
+  LI_BLT_DEFINE_PAL_STRETCH(PalKeyed, depth, false, {palette})                                                      \
+  LI_BLT_DEFINE_NATIVE(Native, depth)                                                                               \
+  LI_BLT_DEFINE_NATIVE(NativeKeyed, depth)                                                                          \
+  int LE_BLT_PalTranslucent##depth(const std::uint8_t* source, std::uint16_t source_width,                          \
+                                   std::uint16_t source_height, const LE_BLT_PaletteEntry* palette,                 \
+                                   std::uint16_t translucent_count, const plat::Rect* source_rect, void* dest,      \
+                                   std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip,     \
+                                   const plat::Point* origin, std::int16_t x, std::int16_t y) {                     \
+    if (!palette) return 0;                                                                                         \
+    return LI_BLT_Unscaled<depth / 8>(source, source_width, source_height, source_rect, dest, dest_width,           \
+                                      dest_height, clip, origin, x, y,                                              \
+                                      LI_BLT_PalTranslucentRule<depth / 8>{palette, translucent_count});            \
+  }                                                                                                                 \
+  int LE_BLT_PalTranslucentStretch##depth(const std::uint8_t* source, std::uint16_t source_width,                   \
+                                          std::uint16_t source_height, const LE_BLT_PaletteEntry* palette,          \
+                                          std::uint16_t translucent_count, const plat::Rect* source_rect,           \
+                                          void* dest, std::uint16_t dest_width, std::uint16_t dest_height,          \
+                                          const plat::Rect* clip, const plat::Rect* dest_rect) {                    \
+    if (!palette) return 0;                                                                                         \
+    return LI_BLT_Stretched<depth / 8, true>(source, source_width, source_height, source_rect, dest, dest_width,    \
+                                             dest_height, clip, dest_rect,                                          \
+                                             LI_BLT_PalTranslucentRule<depth / 8>{palette, translucent_count});     \
+  }                                                                                                                 \
+  int LE_BLT_NativeAlpha##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height,        \
+                                std::int16_t alpha, const plat::Rect* source_rect, void* dest,                      \
+                                std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip,        \
+                                const plat::Point* origin, std::int16_t x, std::int16_t y) {                        \
+    return LI_BLT_Unscaled<depth / 8>(source, source_width, source_height, source_rect, dest, dest_width,           \
+                                      dest_height, clip, origin, x, y,                                              \
+                                      LI_BLT_NativeAlphaRule<depth / 8>{LI_BLT_ClampAlpha(alpha)});                 \
+  }                                                                                                                 \
+  int LE_BLT_NativeAlphaStretch##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height, \
+                                       std::int16_t alpha, const plat::Rect* source_rect, void* dest,               \
+                                       std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip, \
+                                       const plat::Rect* dest_rect) {                                               \
+    return LI_BLT_Stretched<depth / 8, true>(source, source_width, source_height, source_rect, dest, dest_width,    \
+                                             dest_height, clip, dest_rect,                                          \
+                                             LI_BLT_NativeAlphaRule<depth / 8>{LI_BLT_ClampAlpha(alpha)});          \
+  }
+
+LI_BLT_DEFINE_DEPTH(16)
+LI_BLT_DEFINE_DEPTH(24)
+LI_BLT_DEFINE_DEPTH(32)
