@@ -3,8 +3,8 @@
 // destination's bytes per pixel, instantiated for the six source kinds at 16,
 // 24 and 32 bits.
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "TrevLib/L_Blit.h"
@@ -313,28 +313,79 @@ void LI_BLT_KeyedRow16Plain(std::uint8_t* d, const std::uint8_t* s, int n, const
   }
 }
 
-void LI_BLT_KeyedRow16(std::uint8_t* d, const std::uint8_t* s, int n, const LI_BLT_KeyRange& key) {
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+void LI_BLT_KeyedRow16Sse2(std::uint8_t* d, const std::uint8_t* s, int n, const LI_BLT_KeyRange& key) {
   // Eight pixels at a time. SSE2 compares signed words, so fields and limits
-  // are both moved by 0x8000 first, which keeps their unsigned order.
+  // are both moved by 0x8000 first, which keeps their unsigned order. The
+  // limits come from 16-bit pixels, so every compare stays within a word.
   const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
   const auto splat = [](u32 v) { return _mm_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(v))); };
   const __m128i red_mask = splat(key.red_mask), green_mask = splat(key.green_mask), blue_mask = splat(key.blue_mask);
   const __m128i red = _mm_xor_si128(splat(key.red), bias), green = _mm_xor_si128(splat(key.green), bias),
                 blue = _mm_xor_si128(splat(key.blue), bias);
-  // The limits come from 16-bit pixels, so every compare stays within a word.
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i));
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i));
     const __m128i r = _mm_cmplt_epi16(_mm_xor_si128(_mm_and_si128(sv, red_mask), bias), red);
     const __m128i g_below = _mm_cmplt_epi16(_mm_xor_si128(_mm_and_si128(sv, green_mask), bias), green);
     const __m128i b = _mm_cmplt_epi16(_mm_xor_si128(_mm_and_si128(sv, blue_mask), bias), blue);
     const __m128i clear = _mm_andnot_si128(g_below, _mm_and_si128(r, b));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i),
-                     _mm_or_si128(_mm_and_si128(clear, dv), _mm_andnot_si128(clear, sv)));
+    // A group wholly drawn or wholly clear leaves the destination unread.
+    __m128i* out = reinterpret_cast<__m128i*>(d + 2 * i);
+    const int clear_bits = _mm_movemask_epi8(clear);
+    if (clear_bits == 0)
+      _mm_storeu_si128(out, sv);
+    else if (clear_bits != 0xFFFF)
+      _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(clear, _mm_loadu_si128(out)), _mm_andnot_si128(clear, sv)));
   }
   LI_BLT_KeyedRow16Plain(d + 2 * i, s + 2 * i, n - i, key);
+}
+
+__attribute__((target("avx2"))) void LI_BLT_KeyedRow16Avx2(std::uint8_t* d, const std::uint8_t* s, int n,
+                                                           const LI_BLT_KeyRange& key) {
+  // Sixteen pixels at a time; a field is at or above its limit where the
+  // unsigned maximum of the two is the field itself.
+  const auto word = [](u32 v) { return static_cast<short>(static_cast<std::uint16_t>(v)); };
+  const __m256i red_mask = _mm256_set1_epi16(word(key.red_mask)), green_mask = _mm256_set1_epi16(word(key.green_mask)),
+                blue_mask = _mm256_set1_epi16(word(key.blue_mask));
+  const __m256i red = _mm256_set1_epi16(word(key.red)), green = _mm256_set1_epi16(word(key.green)),
+                blue = _mm256_set1_epi16(word(key.blue));
+  const __m256i all = _mm256_set1_epi16(-1);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 2 * i));
+    const __m256i r = _mm256_and_si256(sv, red_mask), g = _mm256_and_si256(sv, green_mask),
+                  b = _mm256_and_si256(sv, blue_mask);
+    const __m256i r_at_or_above = _mm256_cmpeq_epi16(_mm256_max_epu16(r, red), r);
+    const __m256i g_at_or_above = _mm256_cmpeq_epi16(_mm256_max_epu16(g, green), g);
+    const __m256i b_at_or_above = _mm256_cmpeq_epi16(_mm256_max_epu16(b, blue), b);
+    const __m256i clear = _mm256_andnot_si256(_mm256_or_si256(r_at_or_above, b_at_or_above), g_at_or_above);
+    // Pictures are mostly runs: a group wholly drawn or wholly clear leaves
+    // the destination unread.
+    __m256i* out = reinterpret_cast<__m256i*>(d + 2 * i);
+    if (_mm256_testz_si256(clear, clear))
+      _mm256_storeu_si256(out, sv);
+    else if (!_mm256_testc_si256(clear, all))
+      _mm256_storeu_si256(out, _mm256_blendv_epi8(sv, _mm256_loadu_si256(out), clear));
+  }
+  // The rest here too: legacy SSE code right after this would pay for the
+  // switch between vector widths.
+  for (; i < n; ++i) {
+    std::uint16_t v;
+    std::memcpy(&v, s + 2 * i, 2);
+    if (!((v & key.red_mask) < key.red && (v & key.green_mask) >= key.green && (v & key.blue_mask) < key.blue))
+      std::memcpy(d + 2 * i, &v, 2);
+  }
+}
+#endif
+
+void LI_BLT_KeyedRow16(std::uint8_t* d, const std::uint8_t* s, int n, const LI_BLT_KeyRange& key) {
+#if defined(__x86_64__)
+  static const bool have_avx2 = __builtin_cpu_supports("avx2");
+  if (have_avx2)
+    LI_BLT_KeyedRow16Avx2(d, s, n, key);
+  else
+    LI_BLT_KeyedRow16Sse2(d, s, n, key);
 #else
   LI_BLT_KeyedRow16Plain(d, s, n, key);
 #endif

@@ -51,7 +51,13 @@ struct LI_BLT_KeyRange {
   std::uint32_t red_mask, green_mask, blue_mask;
   bool Transparent(std::uint32_t v) const;
 };
-// A keyed row of n 16-bit pixels: the plain form, and the fastest form this
-// build has (the same pixels).
+// A keyed row of n 16-bit pixels: the plain form, which the others must
+// match pixel for pixel, the vector forms, and the fastest form this
+// processor has.
 void LI_BLT_KeyedRow16Plain(std::uint8_t* d, const std::uint8_t* s, int n, const LI_BLT_KeyRange& key);
+#if defined(__x86_64__)
+void LI_BLT_KeyedRow16Sse2(std::uint8_t* d, const std::uint8_t* s, int n, const LI_BLT_KeyRange& key);
+// Only where the processor has AVX2.
+void LI_BLT_KeyedRow16Avx2(std::uint8_t* d, const std::uint8_t* s, int n, const LI_BLT_KeyRange& key);
+#endif
 void LI_BLT_KeyedRow16(std::uint8_t* d, const std::uint8_t* s, int n, const LI_BLT_KeyRange& key);

@@ -418,8 +418,17 @@ TEST_F(Blit, TheNativeKeyIsAColourRange) {
   }
 }
 
-TEST_F(Blit, TheVectorKeyedRowMatchesThePlainOne) {
+TEST_F(Blit, TheVectorKeyedRowsMatchThePlainOne) {
   SetScreenFormat(16);
+  struct Form {
+    const char* name;
+    void (*row)(std::uint8_t*, const std::uint8_t*, int, const LI_BLT_KeyRange&);
+  };
+  std::vector<Form> forms = {{"chosen", LI_BLT_KeyedRow16}};
+#if defined(__x86_64__)
+  forms.push_back({"SSE2", LI_BLT_KeyedRow16Sse2});
+  if (__builtin_cpu_supports("avx2")) forms.push_back({"AVX2", LI_BLT_KeyedRow16Avx2});
+#endif
   std::uint32_t seed = 12345;
   const auto next = [&seed] {
     seed = seed * 214013 + 2531011;
@@ -430,16 +439,26 @@ TEST_F(Blit, TheVectorKeyedRowMatchesThePlainOne) {
                                   {0x0000, 0x0000, 0x0000, 0xF800, 0x07E0, 0x001F},
                                   {0xF800, 0x0020, 0x001F, 0xF800, 0x07E0, 0x001F}};
   for (const LI_BLT_KeyRange& key : keys)
-    for (int n = 0; n <= 41; ++n) {
+    for (int n = 0; n <= 90; ++n) {
       std::vector<std::uint8_t> source(2 * n + 2), plain(2 * n + 2), fast;
       for (auto& b : source) b = static_cast<std::uint8_t>(next());
       // Greens near the limits, so both sides of every compare are met.
       for (int i = 0; i < n; i += 3) source[2 * i + 1] = static_cast<std::uint8_t>((next() & 0x84) | 0x03);
+      // Runs, so that whole vector groups are clear or drawn: from pixel 16
+      // on, 32 clear, 32 drawn, then mixed.
+      for (int i = 16; i < n; ++i) {
+        const int block = ((i - 16) / 32) % 3;
+        if (block == 0) source[2 * i] = 0xE0, source[2 * i + 1] = 0x07;
+        if (block == 1) source[2 * i + 1] |= 0x80;
+      }
       for (auto& b : plain) b = static_cast<std::uint8_t>(next());
-      fast = plain;
+      const std::vector<std::uint8_t> reference_before = plain;
       LI_BLT_KeyedRow16Plain(plain.data() + 1, source.data() + 1, n, key);
-      LI_BLT_KeyedRow16(fast.data() + 1, source.data() + 1, n, key);
-      EXPECT_EQ(fast, plain) << "length " << n << ", red limit " << key.red;
+      for (const auto& form : forms) {
+        fast = reference_before;
+        form.row(fast.data() + 1, source.data() + 1, n, key);
+        EXPECT_EQ(fast, plain) << form.name << ", length " << n << ", red limit " << key.red;
+      }
     }
 }
 
