@@ -28,12 +28,14 @@ struct LI_BLT_Masks {
 };
 
 // ---- Pixel rules -------------------------------------------------------------
-// Each rule has the bits of its source pixels, Pixel (one pixel) and Row (a
-// run of pixels of an unscaled row).
+// Each rule has the bits of its source pixels, whether it is opaque (never
+// reads the destination), Pixel (one pixel) and Row (a run of pixels of an
+// unscaled row).
 
 template <int B>
 struct LI_BLT_PalOpaqueRule {
   static constexpr int kSourceBits = 8;
+  static constexpr bool kOpaque = true;
   const LE_BLT_PaletteEntry* palette;
   void Pixel(u8* d, const u8* s) const { LI_BLT_Store(d, B, palette[*s].colour); }
   void Row(u8* d, const u8* s, int n) const {
@@ -44,6 +46,7 @@ struct LI_BLT_PalOpaqueRule {
 template <int B>
 struct LI_BLT_PalKeyedRule {
   static constexpr int kSourceBits = 8;
+  static constexpr bool kOpaque = false;
   const LE_BLT_PaletteEntry* palette;
   void Pixel(u8* d, const u8* s) const {
     if (*s) LI_BLT_Store(d, B, palette[*s].colour);
@@ -56,6 +59,7 @@ struct LI_BLT_PalKeyedRule {
 template <int B>
 struct LI_BLT_PalTranslucentRule {
   static constexpr int kSourceBits = 8;
+  static constexpr bool kOpaque = false;
   LI_BLT_PalTranslucentRule(const LE_BLT_PaletteEntry* p, std::uint16_t n) : palette(p), count(n) {}
   const LE_BLT_PaletteEntry* palette;
   std::uint16_t count;
@@ -84,6 +88,7 @@ struct LI_BLT_PalTranslucentRule {
 template <int B>
 struct LI_BLT_NativeRule {
   static constexpr int kSourceBits = 8 * B;
+  static constexpr bool kOpaque = true;
   void Pixel(u8* d, const u8* s) const { std::memcpy(d, s, B); }
   void Row(u8* d, const u8* s, int n) const { std::memcpy(d, s, static_cast<std::size_t>(n) * B); }
 };
@@ -91,6 +96,7 @@ struct LI_BLT_NativeRule {
 template <int B>
 struct LI_BLT_NativeKeyedRule {
   static constexpr int kSourceBits = 8 * B;
+  static constexpr bool kOpaque = false;
   LI_BLT_KeyRange key{LI_BLT_ScreenPixel<B>(blt_key_red_limit),
                       LI_BLT_ScreenPixel<B>(static_cast<u32>(blt_key_green_limit) << 8),
                       LI_BLT_ScreenPixel<B>(static_cast<u32>(blt_key_blue_limit) << 16),
@@ -113,6 +119,7 @@ struct LI_BLT_NativeKeyedRule {
 template <int B>
 struct LI_BLT_NativeAlphaRule {
   static constexpr int kSourceBits = 8 * B;
+  static constexpr bool kOpaque = false;
   explicit LI_BLT_NativeAlphaRule(u32 a) : alpha(a) {}
   u32 alpha;
   u32 key = LI_BLT_ScreenPixel<B>(0x00FF00);
@@ -222,18 +229,26 @@ int LI_BLT_Stretched(const void* source, std::uint16_t source_width, std::uint16
   constexpr int kSourceBytes = Rule::kSourceBits / 8;
   const std::ptrdiff_t source_pitch = LE_BLT_Pitch(source_width, Rule::kSourceBits);
   const std::ptrdiff_t dest_pitch = LE_BLT_Pitch(dest_width, 8 * B);
-  const std::int32_t first_column = LI_BLT_SkipSteps(across, kx);
+  // Every row steps across alike: the source offset of each column, once.
+  std::int32_t offsets[BLT_MAX_STRETCH_STEPS];
+  std::int32_t column = LI_BLT_SkipSteps(across, kx);
+  for (std::int32_t i = 0; i < columns; ++i) {
+    column += across.steps[kx + i];
+    offsets[i] = column * kSourceBytes;
+  }
   std::int32_t source_row = LI_BLT_SkipSteps(down, ky);
-  const std::uint16_t* column_steps = across.steps + kx;
   u8* d = static_cast<u8*>(dest) + y0 * dest_pitch + x0 * B;
   for (std::int32_t row = 0; row < rows; ++row, d += dest_pitch) {
-    source_row += down.steps[ky + row];
-    const u8* s = static_cast<const u8*>(source) + source_row * source_pitch;
-    std::int32_t column = first_column;
-    for (std::int32_t i = 0; i < columns; ++i) {
-      column += column_steps[i];
-      rule.Pixel(d + i * B, s + column * kSourceBytes);
+    const std::uint16_t step = down.steps[ky + row];
+    source_row += step;
+    // A row that shows the same source row again, drawn by a rule that never
+    // reads the destination, is the row above.
+    if (Rule::kOpaque && row > 0 && step == 0) {
+      std::memcpy(d, d - dest_pitch, static_cast<std::size_t>(columns) * B);
+      continue;
     }
+    const u8* s = static_cast<const u8*>(source) + source_row * source_pitch;
+    for (std::int32_t i = 0; i < columns; ++i) rule.Pixel(d + i * B, s + offsets[i]);
   }
   return 1;
 }
