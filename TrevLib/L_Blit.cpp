@@ -120,21 +120,16 @@ template <int B>
 struct LI_BLT_NativeAlphaRule {
   static constexpr int kSourceBits = 8 * B;
   static constexpr bool kOpaque = false;
-  explicit LI_BLT_NativeAlphaRule(u32 a) : alpha(a) {}
-  u32 alpha;
-  u32 key = LI_BLT_ScreenPixel<B>(0x00FF00);
-  LI_BLT_Masks masks;
-  void Pixel(u8* d, const u8* s) const {
-    const u32 sp = LI_BLT_Load(s, B);
-    if (sp == key) return;
-    const u32 dp = LI_BLT_Load(d, B);
-    u32 out = 0;
-    for (u32 m : masks.m)
-      out |= static_cast<u32>(static_cast<u64>(sp & m) * alpha / 255 + static_cast<u64>(dp & m) * (255 - alpha) / 255) & m;
-    LI_BLT_Store(d, B, out);
-  }
+  explicit LI_BLT_NativeAlphaRule(u32 alpha)
+      : blend{alpha, LI_BLT_ScreenPixel<B>(0x00FF00), {grafix_blue_mask, grafix_green_mask, grafix_red_mask}} {}
+  LI_BLT_AlphaBlend blend;
+  void Pixel(u8* d, const u8* s) const { LI_BLT_AlphaPixel(d, s, B, blend); }
   void Row(u8* d, const u8* s, int n) const {
-    for (int i = 0; i < n; ++i) Pixel(d + i * B, s + i * B);
+    if constexpr (B == 2) {
+      LI_BLT_AlphaRow16(d, s, n, blend);
+    } else {
+      for (int i = 0; i < n; ++i) Pixel(d + i * B, s + i * B);
+    }
   }
 };
 
@@ -404,6 +399,74 @@ void LI_BLT_KeyedRow16(std::uint8_t* d, const std::uint8_t* s, int n, const LI_B
 #else
   LI_BLT_KeyedRow16Plain(d, s, n, key);
 #endif
+}
+
+void LI_BLT_AlphaRow16Plain(std::uint8_t* d, const std::uint8_t* s, int n, const LI_BLT_AlphaBlend& blend) {
+  for (int i = 0; i < n; ++i) LI_BLT_AlphaPixel(d + 2 * i, s + 2 * i, 2, blend);
+}
+
+#if defined(__x86_64__)
+namespace {
+// x / 255 exactly for x below 2^26, in 32-bit lanes: x = 256h + l gives
+// x / 255 = h + (h + l) / 255, applied twice, then the 16-bit rule.
+__attribute__((target("avx2"))) inline __m256i LI_BLT_Div255(__m256i x) {
+  const __m256i low = _mm256_set1_epi32(255), one = _mm256_set1_epi32(1);
+  const __m256i h = _mm256_srli_epi32(x, 8);
+  const __m256i y = _mm256_add_epi32(h, _mm256_and_si256(x, low));
+  const __m256i h2 = _mm256_srli_epi32(y, 8);
+  const __m256i z = _mm256_add_epi32(h2, _mm256_and_si256(y, low));
+  const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(z, _mm256_srli_epi32(z, 8)), one), 8);
+  return _mm256_add_epi32(_mm256_add_epi32(h, h2), q);
+}
+}  // namespace
+
+__attribute__((target("avx2"))) void LI_BLT_AlphaRow16Avx2(std::uint8_t* d, const std::uint8_t* s, int n,
+                                                           const LI_BLT_AlphaBlend& blend) {
+  // Eight pixels at a time, each widened to 32 bits: a field in place times
+  // 255 stays below 2^24.
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(blend.alpha));
+  const __m256i rest = _mm256_set1_epi32(static_cast<int>(255 - blend.alpha));
+  const __m256i key = _mm256_set1_epi32(static_cast<int>(blend.key & 0xFFFF));
+  __m256i masks[3];
+  for (int m = 0; m < 3; ++m) masks[m] = _mm256_set1_epi32(static_cast<int>(blend.masks[m] & 0xFFFF));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sv = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i)));
+    const __m256i dv = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i)));
+    __m256i out = _mm256_setzero_si256();
+    for (const __m256i& m : masks) {
+      const __m256i from_source = LI_BLT_Div255(_mm256_mullo_epi32(_mm256_and_si256(sv, m), alpha));
+      const __m256i from_dest = LI_BLT_Div255(_mm256_mullo_epi32(_mm256_and_si256(dv, m), rest));
+      out = _mm256_or_si256(out, _mm256_and_si256(_mm256_add_epi32(from_source, from_dest), m));
+    }
+    out = _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(sv, key));
+    // Back to words: the packing works per 128-bit half, so put the halves in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(out, out), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), _mm256_castsi256_si128(packed));
+  }
+  // The rest in plain words, without legacy SSE code after the wide registers.
+  for (; i < n; ++i) {
+    std::uint16_t sp, dp;
+    std::memcpy(&sp, s + 2 * i, 2);
+    std::memcpy(&dp, d + 2 * i, 2);
+    if (sp == (blend.key & 0xFFFF)) continue;
+    u32 out = 0;
+    for (u32 m : blend.masks) out |= ((sp & m) * blend.alpha / 255 + (dp & m) * (255 - blend.alpha) / 255) & m;
+    const auto word = static_cast<std::uint16_t>(out);
+    std::memcpy(d + 2 * i, &word, 2);
+  }
+}
+#endif
+
+void LI_BLT_AlphaRow16(std::uint8_t* d, const std::uint8_t* s, int n, const LI_BLT_AlphaBlend& blend) {
+#if defined(__x86_64__)
+  static const bool have_avx2 = __builtin_cpu_supports("avx2");
+  if (have_avx2) {
+    LI_BLT_AlphaRow16Avx2(d, s, n, blend);
+    return;
+  }
+#endif
+  LI_BLT_AlphaRow16Plain(d, s, n, blend);
 }
 
 // ---- The members, under their names ------------------------------------------------

@@ -61,3 +61,29 @@ void LI_BLT_KeyedRow16Sse2(std::uint8_t* d, const std::uint8_t* s, int n, const 
 void LI_BLT_KeyedRow16Avx2(std::uint8_t* d, const std::uint8_t* s, int n, const LI_BLT_KeyRange& key);
 #endif
 void LI_BLT_KeyedRow16(std::uint8_t* d, const std::uint8_t* s, int n, const LI_BLT_KeyRange& key);
+
+// A constant-alpha blend: pixels equal to the key are transparent, the rest
+// are mixed per component, ((s & m) x alpha) / 255 + ((d & m) x (255 - alpha)) / 255.
+struct LI_BLT_AlphaBlend {
+  std::uint32_t alpha;  // 0-255
+  std::uint32_t key;
+  std::uint32_t masks[3];
+};
+inline void LI_BLT_AlphaPixel(std::uint8_t* d, const std::uint8_t* s, int bytes, const LI_BLT_AlphaBlend& blend) {
+  const std::uint32_t sp = LI_BLT_Load(s, bytes);
+  if (sp == blend.key) return;
+  const std::uint32_t dp = LI_BLT_Load(d, bytes);
+  std::uint32_t out = 0;
+  for (std::uint32_t m : blend.masks)
+    out |= static_cast<std::uint32_t>(static_cast<std::uint64_t>(sp & m) * blend.alpha / 255 +
+                                      static_cast<std::uint64_t>(dp & m) * (255 - blend.alpha) / 255) &
+           m;
+  LI_BLT_Store(d, bytes, out);
+}
+// A blended row of n 16-bit pixels: the plain form, the AVX2 form (only where
+// the processor has it; the same pixels) and the fastest form there is.
+void LI_BLT_AlphaRow16Plain(std::uint8_t* d, const std::uint8_t* s, int n, const LI_BLT_AlphaBlend& blend);
+#if defined(__x86_64__)
+void LI_BLT_AlphaRow16Avx2(std::uint8_t* d, const std::uint8_t* s, int n, const LI_BLT_AlphaBlend& blend);
+#endif
+void LI_BLT_AlphaRow16(std::uint8_t* d, const std::uint8_t* s, int n, const LI_BLT_AlphaBlend& blend);

@@ -418,13 +418,16 @@ TEST_F(Blit, TheNativeKeyIsAColourRange) {
   }
 }
 
+// One form of a vector row routine, to be checked against its plain form.
+template <class Params>
+struct RowForm {
+  const char* name;
+  void (*row)(std::uint8_t*, const std::uint8_t*, int, const Params&);
+};
+
 TEST_F(Blit, TheVectorKeyedRowsMatchThePlainOne) {
   SetScreenFormat(16);
-  struct Form {
-    const char* name;
-    void (*row)(std::uint8_t*, const std::uint8_t*, int, const LI_BLT_KeyRange&);
-  };
-  std::vector<Form> forms = {{"chosen", LI_BLT_KeyedRow16}};
+  std::vector<RowForm<LI_BLT_KeyRange>> forms = {{"chosen", LI_BLT_KeyedRow16}};
 #if defined(__x86_64__)
   forms.push_back({"SSE2", LI_BLT_KeyedRow16Sse2});
   if (__builtin_cpu_supports("avx2")) forms.push_back({"AVX2", LI_BLT_KeyedRow16Avx2});
@@ -458,6 +461,35 @@ TEST_F(Blit, TheVectorKeyedRowsMatchThePlainOne) {
         fast = reference_before;
         form.row(fast.data() + 1, source.data() + 1, n, key);
         EXPECT_EQ(fast, plain) << form.name << ", length " << n << ", red limit " << key.red;
+      }
+    }
+}
+
+TEST_F(Blit, TheVectorBlendedRowMatchesThePlainOne) {
+  SetScreenFormat(16);
+  std::vector<RowForm<LI_BLT_AlphaBlend>> forms = {{"chosen", LI_BLT_AlphaRow16}};
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) forms.push_back({"AVX2", LI_BLT_AlphaRow16Avx2});
+#endif
+  std::uint32_t seed = 777;
+  const auto next = [&seed] {
+    seed = seed * 214013 + 2531011;
+    return static_cast<std::uint16_t>(seed >> 8);
+  };
+  for (std::uint32_t alpha : {0u, 1u, 127u, 128u, 200u, 254u, 255u})
+    for (int n = 0; n <= 35; ++n) {
+      const LI_BLT_AlphaBlend blend{alpha, 0x07E0, {0x001F, 0x07E0, 0xF800}};
+      std::vector<std::uint16_t> source(n + 1), plain(n + 1);
+      for (auto& p : source) p = (next() & 7) == 0 ? 0x07E0 : next();  // some pure green
+      for (auto& p : plain) p = next();
+      const std::vector<std::uint16_t> before = plain;
+      LI_BLT_AlphaRow16Plain(reinterpret_cast<std::uint8_t*>(plain.data()),
+                             reinterpret_cast<const std::uint8_t*>(source.data()), n, blend);
+      for (const auto& form : forms) {
+        std::vector<std::uint16_t> fast = before;
+        form.row(reinterpret_cast<std::uint8_t*>(fast.data()), reinterpret_cast<const std::uint8_t*>(source.data()), n,
+                 blend);
+        EXPECT_EQ(fast, plain) << form.name << ", alpha " << alpha << ", length " << n;
       }
     }
 }
