@@ -351,25 +351,35 @@ void LI_BLT_KeyedRow16Sse2(std::uint8_t* d, const std::uint8_t* s, int n, const 
   LI_BLT_KeyedRow16Plain(d + 2 * i, s + 2 * i, n - i, key);
 }
 
-__attribute__((target("avx2"))) void LI_BLT_KeyedRow16Avx2(std::uint8_t* d, const std::uint8_t* s, int n,
-                                                           const LI_BLT_KeyRange& key) {
-  // Sixteen pixels at a time; a field is at or above its limit where the
-  // unsigned maximum of the two is the field itself.
+namespace {
+// Sixteen pixels at a time. With kTopBits every limit is the top bit of its
+// field, so a pixel is clear exactly when of those three bits only green's
+// is set; otherwise a field is at or above its limit where the unsigned
+// maximum of the two is the field itself.
+template <bool kTopBits>
+__attribute__((target("avx2"))) int LI_BLT_KeyedGroups16Avx2(std::uint8_t* d, const std::uint8_t* s, int n,
+                                                             const LI_BLT_KeyRange& key) {
   const auto word = [](u32 v) { return static_cast<short>(static_cast<std::uint16_t>(v)); };
   const __m256i red_mask = _mm256_set1_epi16(word(key.red_mask)), green_mask = _mm256_set1_epi16(word(key.green_mask)),
                 blue_mask = _mm256_set1_epi16(word(key.blue_mask));
   const __m256i red = _mm256_set1_epi16(word(key.red)), green = _mm256_set1_epi16(word(key.green)),
                 blue = _mm256_set1_epi16(word(key.blue));
+  const __m256i top_bits = _mm256_set1_epi16(word(key.red | key.green | key.blue));
   const __m256i all = _mm256_set1_epi16(-1);
   int i = 0;
   for (; i + 16 <= n; i += 16) {
     const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 2 * i));
-    const __m256i r = _mm256_and_si256(sv, red_mask), g = _mm256_and_si256(sv, green_mask),
-                  b = _mm256_and_si256(sv, blue_mask);
-    const __m256i r_at_or_above = _mm256_cmpeq_epi16(_mm256_max_epu16(r, red), r);
-    const __m256i g_at_or_above = _mm256_cmpeq_epi16(_mm256_max_epu16(g, green), g);
-    const __m256i b_at_or_above = _mm256_cmpeq_epi16(_mm256_max_epu16(b, blue), b);
-    const __m256i clear = _mm256_andnot_si256(_mm256_or_si256(r_at_or_above, b_at_or_above), g_at_or_above);
+    __m256i clear;
+    if constexpr (kTopBits) {
+      clear = _mm256_cmpeq_epi16(_mm256_and_si256(sv, top_bits), green);
+    } else {
+      const __m256i r = _mm256_and_si256(sv, red_mask), g = _mm256_and_si256(sv, green_mask),
+                    b = _mm256_and_si256(sv, blue_mask);
+      const __m256i r_at_or_above = _mm256_cmpeq_epi16(_mm256_max_epu16(r, red), r);
+      const __m256i g_at_or_above = _mm256_cmpeq_epi16(_mm256_max_epu16(g, green), g);
+      const __m256i b_at_or_above = _mm256_cmpeq_epi16(_mm256_max_epu16(b, blue), b);
+      clear = _mm256_andnot_si256(_mm256_or_si256(r_at_or_above, b_at_or_above), g_at_or_above);
+    }
     // Pictures are mostly runs: a group wholly drawn or wholly clear leaves
     // the destination unread.
     __m256i* out = reinterpret_cast<__m256i*>(d + 2 * i);
@@ -378,6 +388,17 @@ __attribute__((target("avx2"))) void LI_BLT_KeyedRow16Avx2(std::uint8_t* d, cons
     else if (!_mm256_testc_si256(clear, all))
       _mm256_storeu_si256(out, _mm256_blendv_epi8(sv, _mm256_loadu_si256(out), clear));
   }
+  return i;
+}
+}  // namespace
+
+__attribute__((target("avx2"))) void LI_BLT_KeyedRow16Avx2(std::uint8_t* d, const std::uint8_t* s, int n,
+                                                           const LI_BLT_KeyRange& key) {
+  const auto top_bit = [](u32 mask) { return mask ? 0x80000000u >> __builtin_clz(mask) : 0u; };
+  const bool top_bits =
+      key.red == top_bit(key.red_mask) && key.green == top_bit(key.green_mask) && key.blue == top_bit(key.blue_mask) &&
+      key.red && key.green && key.blue && (key.red_mask | key.green_mask | key.blue_mask) <= 0xFFFF;
+  int i = top_bits ? LI_BLT_KeyedGroups16Avx2<true>(d, s, n, key) : LI_BLT_KeyedGroups16Avx2<false>(d, s, n, key);
   // The rest here too: legacy SSE code right after this would pay for the
   // switch between vector widths.
   for (; i < n; ++i) {
