@@ -96,6 +96,9 @@ class SeqncrFixture : public ::testing::Test {
     // Item 0 stays unused: a relative data ID of 0 means "none" in chunks.
     LE_DATA_CreateMemoryItem(4, LE_DATA_DataUnknown, LE_DATA_GROUP_MEMORY);
     timers_clock = 0;
+    // The null sound device: positions follow timers_clock.
+    plat::ForceNullSoundDevice(true);
+    LI_SOUND_InitSystem();
     LI_SEQNCR_InitSystem();
   }
   void TearDown() override {
@@ -103,6 +106,8 @@ class SeqncrFixture : public ::testing::Test {
     renderers_.clear();
     LI_SOUND_RemoveRenderers();
     LI_SEQNCR_RemoveSystem();
+    LI_SOUND_RemoveSystem();
+    plat::ForceNullSoundDevice(false);
     LI_CHUNK_RemoveSystem();
     LI_DATA_RemoveSystem();
     LI_QUEUE_RemoveSystem();
