@@ -354,12 +354,16 @@ int LE_SOUND_FeedStream(LE_SOUND_StreamRecord* s, std::uint32_t n, const void* d
       }
       if (s->output_waiting == 0 && n == 0) {
         // The owner has no more data: silence ahead, so the ring does not
-        // play old data again.
+        // play old data again. The write position follows the silence, so
+        // the last data, once played, is covered too.
         s->end_time = s->data_end_time;
         const std::uint32_t block = std::max<std::uint32_t>(s->output_format->block_align, 1);
         const std::uint32_t free = LI_SOUND_FreeSpace(s, play, write) / block * block;
         const std::uint8_t silence = s->output_format->bits_per_sample == 8 ? 0x80 : 0;
-        if (free > 0 && !LI_SOUND_WriteRing(s, nullptr, free, silence)) return 0;
+        if (free > 0) {
+          if (!LI_SOUND_WriteRing(s, nullptr, free, silence)) return 0;
+          s->write_position = (s->write_position + free) % s->buffer_size;
+        }
       }
       if (!LI_SOUND_Status(s, &status)) return 0;
       LI_SOUND_KeepPlayState(s, status);
@@ -755,7 +759,14 @@ int LE_SOUND_UpdateWave(LE_SOUND_WaveRecord* wave, int looping) {
     }
     const auto n = static_cast<std::uint32_t>(end - wave->current_position);
     piece.resize(n);
-    if (!LI_SOUND_ReadPiece(wave, wave->current_position, n, piece.data())) return 0;
+    if (!LI_SOUND_ReadPiece(wave, wave->current_position, n, piece.data())) {
+      // The data ended early: what was written plays out, then silence, and
+      // no old data of the ring comes round again.
+      const std::int32_t t = LI_SOUND_TimeAt(wave, wave->current_position);
+      LE_SOUND_FeedStream(stream, 0, nullptr, &accepted, 0, nullptr, nullptr, &waiting, t, t, 0);
+      wave->play_time = LE_SOUND_GetStreamTime(stream);
+      return 0;
+    }
     const std::int32_t t0 = LI_SOUND_TimeAt(wave, wave->current_position);
     const std::int32_t t1 = LI_SOUND_TimeAt(wave, end);
     if (!LE_SOUND_FeedStream(stream, n, piece.data(), &accepted, 0, nullptr, nullptr, &waiting, t0, t1, restart))
