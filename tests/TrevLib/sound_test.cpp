@@ -10,6 +10,7 @@
 #include "platform/riff.h"
 #include "seqncr_fixture.h"
 #include "temp_folder.h"
+#include "tools/Synth.h"
 
 namespace {
 
@@ -467,6 +468,36 @@ TEST_F(Sound, TwelveBitSamplesPlayThroughTheDevicesBits) {
   EXPECT_NE(w->stream->converter, nullptr);
   for (int tick = 0; tick < 10; ++tick) Tick(w);
   EXPECT_EQ(w->play_time, 6);
+}
+
+TEST_F(Sound, WavesOfTheDataBuilderPlayInEveryLayoutToTheirEnd) {
+  const datawriter::WaveLayout layouts[] = {{11025, 8, 1}, {22050, 8, 2}, {44100, 16, 1}, {22050, 16, 2}};
+  for (const datawriter::WaveLayout& layout : layouts) {
+    SCOPED_TRACE(layout.rate * 100 + layout.bits * 10 + layout.channels);
+    std::vector<double> samples;
+    std::string error;
+    ASSERT_TRUE(datawriter::Synthesise("tone square 300 250 v=50 a=0 r=0", layout.rate, &samples, &error));
+    const LE_DATA_DataId id = Item(datawriter::WaveFile(layout, samples), LE_DATA_DataWave);
+    plat::NullSoundCapture(true);
+    plat::NullSoundTakeCaptured();
+    LE_SOUND_WaveRecord* w = NewWave();
+    ASSERT_EQ(LE_SOUND_OpenWave(w, nullptr, id, 0), 1);
+    const auto duration = static_cast<std::int32_t>(samples.size() * 60 / layout.rate);
+    EXPECT_EQ(w->duration, duration);
+    for (int tick = 0; tick < 20; ++tick) Tick(w);
+    EXPECT_EQ(w->play_time, duration);
+    // A square wave at half volume: both channels at +-half of full scale
+    // (the mixer plays the device's 22050 Hz, so only levels are compared).
+    const std::vector<std::int16_t> out = plat::NullSoundTakeCaptured();
+    int loud = 0;
+    for (std::size_t i = 0; i < out.size(); i += 2) {
+      ASSERT_EQ(out[i], out[i + 1]);
+      ASSERT_LE(std::abs(out[i]), 16384 + 64);
+      loud += std::abs(out[i]) > 16000;
+    }
+    EXPECT_GT(loud, 22050 / 5);
+    LE_SOUND_CloseWave(w);
+  }
 }
 
 // Sound elements of the sequencer.
