@@ -726,7 +726,9 @@ int LE_SOUND_UpdateWave(LE_SOUND_WaveRecord* wave, int looping) {
     wave->play_time = t;
     wave->current_position = position_at(t);
     if (wave->loop_count > 0 && wave->current_position >= wave->loop_from && wave->loop_from >= previous) {
-      LE_SOUND_SetStreamPosition(stream, static_cast<std::uint32_t>(std::max(wave->loop_to - wave->data_start, 0)));
+      // The buffer holds the data in the output format: whole blocks map to whole blocks.
+      const std::int64_t blocks = std::max(wave->loop_to - wave->data_start, 0) / align;
+      LE_SOUND_SetStreamPosition(stream, static_cast<std::uint32_t>(blocks * stream->output_format->block_align));
       wave->loop_count -= 1;
       t = LE_SOUND_GetStreamTime(stream);
       wave->play_time = t;

@@ -500,6 +500,38 @@ TEST_F(Sound, WavesOfTheDataBuilderPlayInEveryLayoutToTheirEnd) {
   }
 }
 
+TEST_F(Sound, AWholeSoundJumpsBackAtItsLoopPointOnceInItsOwnBlocks) {
+  // One second of 24-bit mono at 6000 Hz, played through a 16-bit buffer.
+  WaveSpec spec;
+  spec.bits = 24;
+  spec.block_align = 3;
+  spec.bytes_per_second = 18000;
+  LE_SOUND_WaveRecord* w = NewWave();
+  ASSERT_EQ(LE_SOUND_OpenWave(w, nullptr, WaveData(spec, std::vector<std::uint8_t>(18000, 0x40)), 0), 1);
+  ASSERT_EQ(w->whole_sound, 1);
+  w->loop_from = w->data_start + 9000 + 1;  // half way (rounded down to its block)
+  w->loop_to = w->data_start + 4500;        // back to a quarter
+  w->loop_count = 1;
+  std::vector<std::int32_t> times;
+  for (int tick = 0; tick < 120 && (times.empty() || times.back() < 60); ++tick) {
+    Tick(w);
+    times.push_back(w->play_time);
+  }
+  std::size_t jump = 0;
+  for (std::size_t i = 1; i < times.size(); ++i)
+    if (times[i] < times[i - 1]) {
+      EXPECT_EQ(jump, 0u) << "one jump only";
+      jump = i;
+    }
+  ASSERT_GT(jump, 0u);
+  EXPECT_GE(times[jump - 1], 29);
+  EXPECT_LE(times[jump - 1], 31);
+  EXPECT_GE(times[jump], 14);  // a quarter of the way, in the buffer's own bytes
+  EXPECT_LE(times[jump], 16);
+  EXPECT_EQ(times.back(), 60);
+  EXPECT_EQ(w->loop_count, 0);
+}
+
 // Sound elements of the sequencer.
 
 TEST_F(Sound, ASoundInsideAGroupingPlaysToItsEndAndSendsItsEndNotice) {
