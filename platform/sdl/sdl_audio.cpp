@@ -30,7 +30,7 @@ bool SdlAudioOpen(std::uint32_t rate, AudioFill fill) {
   const char* driver = SDL_GetCurrentAudioDriver();
   // The dummy driver plays nothing and keeps its own time: the null device
   // keeps the engine's instead.
-  if (driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0) {
+  if (driver == nullptr || std::strcmp(driver, "dummy") == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

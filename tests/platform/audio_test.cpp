@@ -3,12 +3,19 @@
 // samples, saturation, the ring lock, lost buffers; the format converter.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
 #include "platform/audio_convert.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -347,6 +354,73 @@ TEST(AudioConvert, AFullOutputStopsAtAWholeBlockAndTheRestFollows) {
   EXPECT_EQ(made, 8u);
   EXPECT_EQ(out[4 + 1], 2);  // the second frame, left, high byte
   EXPECT_FALSE(c->Convert(in, 5, out, 3, 0, &used, &made));
+}
+
+
+// SDL's own device, through its disk driver (a file in place of a sound card):
+// the audio thread mixes while the main thread works the buffers, the device
+// is opened again at another rate, and what reached the file is the sound.
+TEST(AudioDevice, TheAudioThreadMixesWhileTheMainThreadWorksTheBuffers) {
+  TempFolder folder;
+  const std::string file = folder.path() + "out.raw";
+  const char* old_driver = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = old_driver ? old_driver : "";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "1", 1);
+  plat::ForceNullSoundDevice(false);
+  plat::SetSoundClock(nullptr);
+  const bool opened = plat::OpenSoundDevice() && !plat::SoundDeviceIsNull();
+  if (!opened) {
+    plat::CloseSoundDevice();
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    GTEST_SKIP() << "SDL has no disk audio driver here";
+  }
+  // A new rate closes the device while its thread runs and opens it again.
+  ASSERT_TRUE(plat::SetPrimaryFormat(plat::PcmFormat(44100, 16, 2)));
+  ASSERT_FALSE(plat::SoundDeviceIsNull());
+  plat::SoundBuffer* b = plat::CreateSoundBuffer(kMono16, 2205 * 2, plat::kSoundCtrlVolume | plat::kSoundCtrlPan);
+  ASSERT_NE(b, nullptr);
+  void *p1, *p2;
+  std::uint32_t n1, n2;
+  ASSERT_TRUE(b->Lock(0, b->size(), &p1, &n1, &p2, &n2));
+  for (std::uint32_t i = 0; i < n1 / 2; ++i) static_cast<std::int16_t*>(p1)[i] = 12000;
+  ASSERT_TRUE(b->Unlock(p1, n1, p2, n2));
+  ASSERT_TRUE(b->SetPan(plat::kSoundPanLeft));
+  ASSERT_TRUE(b->Play(false));
+  // Buffers come and go and controls change while it plays.
+  std::uint32_t status = plat::kSoundPlaying;
+  for (int round = 0; round < 20000 && (status & plat::kSoundPlaying); ++round) {
+    plat::SoundBuffer* other = plat::CreateSoundBuffer(kMono16, 64, plat::kSoundCtrlVolume);
+    ASSERT_NE(other, nullptr);
+    other->Play(true);
+    other->SetVolume(plat::kSoundVolumeMin);  // silent: the file holds only the tone
+    plat::ReleaseSoundBuffer(other);
+    std::uint32_t play = 0;
+    ASSERT_TRUE(b->GetCurrentPosition(&play, nullptr));
+    ASSERT_TRUE(b->GetStatus(&status));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(status & plat::kSoundPlaying, 0u);
+  plat::ReleaseSoundBuffer(b);
+  plat::CloseSoundDevice();
+  setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  unsetenv("SDL_DISKAUDIOFILE");
+  unsetenv("SDL_DISKAUDIODELAY");
+  // The tone at 44100 Hz: 4410 frames on the left, nothing on the right.
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> samples(raw.size() / 2);
+  std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+  int tone = 0;
+  for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
+    ASSERT_EQ(samples[i + 1], 0) << "frame " << i / 2;
+    if (samples[i] != 0) {
+      ASSERT_EQ(samples[i], 12000) << "frame " << i / 2;
+      ++tone;
+    }
+  }
+  EXPECT_EQ(tone, 4410);
 }
 
 }  // namespace
