@@ -86,6 +86,39 @@ bool LI_SOUND_WriteRing(LE_SOUND_StreamRecord* s, const std::uint8_t* bytes, std
   return s->buffer->Unlock(p1, n1, p2, n2);
 }
 
+// The dump's header: "RIFF", its size, "WAVE", "fmt " with the output
+// format, "data", its size; both sizes are written again at the close.
+bool LI_SOUND_StartDump(LE_SOUND_StreamRecord* s) {
+  const LE_SOUND_WaveFormat& f = *s->output_format;
+  std::uint8_t head[20 + 18 + LE_SOUND_FORMAT_MAX_EXTRA + 8];
+  std::memcpy(head, "RIFF\0\0\0\0WAVEfmt ", 16);
+  const std::uint32_t fmt = 18u + f.extra_size;
+  plat::PutLE32(head + 16, fmt);
+  std::uint8_t* p = head + 20;
+  plat::PutLE16(p, f.format_tag);
+  plat::PutLE16(p + 2, f.channels);
+  plat::PutLE32(p + 4, f.samples_per_second);
+  plat::PutLE32(p + 8, f.bytes_per_second);
+  plat::PutLE16(p + 12, f.block_align);
+  plat::PutLE16(p + 14, f.bits_per_sample);
+  plat::PutLE16(p + 16, f.extra_size);
+  std::memcpy(p + 18, f.extra, f.extra_size);
+  std::memcpy(p + fmt, "data\0\0\0\0", 8);
+  const std::size_t n = 20 + fmt + 8;
+  return std::fwrite(head, 1, n, s->dump_file) == n;
+}
+
+void LI_SOUND_CloseDump(LE_SOUND_StreamRecord* s) {
+  const std::uint32_t fmt = 18u + s->output_format->extra_size;
+  std::uint8_t size[4];
+  plat::PutLE32(size, 4 + 8 + fmt + 8 + s->dump_bytes);
+  if (std::fseek(s->dump_file, 4, SEEK_SET) == 0) std::fwrite(size, 1, 4, s->dump_file);
+  plat::PutLE32(size, s->dump_bytes);
+  if (std::fseek(s->dump_file, static_cast<long>(20 + fmt + 4), SEEK_SET) == 0) std::fwrite(size, 1, 4, s->dump_file);
+  std::fclose(s->dump_file);
+  s->dump_file = nullptr;
+}
+
 }  // namespace
 
 plat::WaveFormat LE_SOUND_PlatformFormat(const LE_SOUND_WaveFormat& f) {
@@ -148,7 +181,7 @@ void LI_SOUND_RemoveSystem() {
 // Streams.
 
 LE_SOUND_StreamRecord* LE_SOUND_CreateStream(const LE_SOUND_WaveFormat* source, const LE_SOUND_WaveFormat* output,
-                                             const char*, int three_d, LE_DATA_DataId cache_key, int creator_flag,
+                                             const char* dump_file, int three_d, LE_DATA_DataId cache_key, int creator_flag,
                                              std::int32_t* cache_hit, int whole, std::uint32_t staging_sixtieths,
                                              std::uint32_t buffer_sixtieths) {
   if (cache_hit) *cache_hit = 0;
@@ -193,6 +226,10 @@ LE_SOUND_StreamRecord* LE_SOUND_CreateStream(const LE_SOUND_WaveFormat* source, 
     LE_SOUND_CloseStream(s);
     return nullptr;
   };
+  if (dump_file != nullptr && dump_file[0] != '\0') {
+    s->dump_file = plat::OpenFile(dump_file, "wb");
+    if (s->dump_file == nullptr || !LI_SOUND_StartDump(s)) return fail();
+  }
   if (convert) {
     auto converter =
         plat::AudioConverter::Open(LE_SOUND_PlatformFormat(*source), LE_SOUND_PlatformFormat(*output));
@@ -302,6 +339,11 @@ int LE_SOUND_FeedStream(LE_SOUND_StreamRecord* s, std::uint32_t n, const void* d
       }
     }
     if (took && accepted) *accepted = 1;
+    if (took && s->dump_file != nullptr && s->output_waiting > 0) {
+      if (std::fwrite(s->output_staging + s->output_read, 1, s->output_waiting, s->dump_file) != s->output_waiting)
+        return 0;
+      s->dump_bytes += s->output_waiting;
+    }
     if (took && copy_out != nullptr && copy_capacity > 0) {
       if (copy_capacity < s->output_waiting) return 0;
       std::memcpy(copy_out, s->output_staging + s->output_read, s->output_waiting);
@@ -377,6 +419,7 @@ int LE_SOUND_FeedStream(LE_SOUND_StreamRecord* s, std::uint32_t n, const void* d
 
 int LE_SOUND_CloseStream(LE_SOUND_StreamRecord* s) {
   if (s == nullptr) return 0;
+  if (s->dump_file != nullptr) LI_SOUND_CloseDump(s);
   if (s->buffer != nullptr) {
     std::uint32_t status = 0;
     const bool ok = s->buffer->GetStatus(&status);

@@ -6,7 +6,6 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 
 #include "TrevLib/L_Rend.h"
 #include "TrevLib/L_Types.h"
@@ -64,6 +63,8 @@ struct LE_SOUND_StreamRecord {
   std::uint32_t output_waiting = 0;
   std::uint32_t output_read = 0;
   std::uint32_t output_capacity = 0;
+  std::FILE* dump_file = nullptr;  // the converted output as a wave file
+  std::uint32_t dump_bytes = 0;
   std::uint32_t buffer_size = 0;
   plat::SoundBuffer* buffer = nullptr;  // none for a converter-only stream
   std::uint8_t three_d = 0;
@@ -103,7 +104,8 @@ extern std::uint16_t sound_primary_bits;
 extern std::uint16_t sound_primary_channels;
 
 // Staging and buffer lengths are in 1/60 s; a buffer length of 0 makes a
-// converter-only stream. The dump file is not supported (none is ever asked).
+// converter-only stream. A dump file name (or none) receives the converted
+// output as a wave file, its sizes written when the stream closes.
 LE_SOUND_StreamRecord* LE_SOUND_CreateStream(const LE_SOUND_WaveFormat* source, const LE_SOUND_WaveFormat* output,
                                              const char* dump_file, int three_d, LE_DATA_DataId cache_key,
                                              int creator_flag, std::int32_t* cache_hit, int whole,

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/audio_convert.h"
 #include "platform/riff.h"
@@ -400,6 +402,25 @@ TEST_F(Sound, AStreamWithoutABufferIsAConverterWhoseOutputIsCopiedOut) {
                                 nullptr, &waiting, 0, 1, 0),
             0);
   EXPECT_EQ(LE_SOUND_CloseStream(s), 1);
+
+  // With a dump file, the converted output is also written as a wave file.
+  TempFolder folder;
+  const std::string dump = folder.path() + "dump.wav";
+  s = LE_SOUND_CreateStream(&in, &out, dump.c_str(), 0, 0, 0, nullptr, 0, 6, 0);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(LE_SOUND_FeedStream(s, 4, samples, &accepted, 0, nullptr, nullptr, &waiting, 0, 4, 0), 1);
+  ASSERT_EQ(LE_SOUND_FeedStream(s, 2, samples, &accepted, 0, nullptr, nullptr, &waiting, 4, 6, 0), 1);
+  EXPECT_EQ(LE_SOUND_CloseStream(s), 1);
+  std::ifstream file(dump, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  LE_SOUND_WaveFormat format;
+  std::uint32_t start = 0, size = 0;
+  ASSERT_TRUE(LE_SOUND_ParseWaveBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &format, &start, &size));
+  EXPECT_TRUE(LE_SOUND_SameFormat(format, out));
+  EXPECT_EQ(plat::GetLE32(bytes.data() + 4), bytes.size() - 8);
+  ASSERT_EQ(size, 12u);
+  EXPECT_EQ(std::memcmp(bytes.data() + start, expected, 8), 0);
+  EXPECT_EQ(std::memcmp(bytes.data() + start + 8, expected, 4), 0);
 }
 
 TEST_F(Sound, FeedingNothingAtTheEndFillsTheFreeRingWithSilence) {
