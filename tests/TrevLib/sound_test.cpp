@@ -245,6 +245,41 @@ TEST_F(Sound, AStreamedSoundIsRefilledAndPlaysEverySampleInOrderThenSilence) {
   for (std::size_t i = kFrames; i < left.size(); ++i) ASSERT_EQ(left[i], 0) << "frame " << i;
 }
 
+TEST_F(Sound, AStreamWhoseBufferIsLostCarriesOnFromTheDataItTook) {
+  WaveSpec spec;
+  spec.rate = 22050;
+  spec.bits = 16;
+  spec.block_align = 2;
+  spec.bytes_per_second = 44100;
+  constexpr std::size_t kFrames = 22050 * 95;
+  const auto sample = [](std::size_t i) { return static_cast<std::int16_t>(1000 + i % 20000); };
+  LE_SOUND_WaveRecord* w = NewWave();
+  ASSERT_EQ(LE_SOUND_OpenWave(w, nullptr, WaveData(spec, Pcm16(kFrames, sample)), 0), 1);
+  for (int tick = 0; tick < 300; ++tick) Tick(w);
+  const std::int32_t before = w->play_time;
+  const std::int32_t taken = w->stream->data_end_time;
+  ASSERT_GT(taken, before + 60);  // the ring runs ahead of playback
+  plat::NullSoundLoseBuffers();
+  Tick(w);
+  // Restored and written again: the time goes on from the end of the data
+  // taken, and the sound plays to its end.
+  EXPECT_GE(w->play_time, taken);
+  std::uint32_t status = 0;
+  ASSERT_TRUE(w->stream->buffer->GetStatus(&status));
+  EXPECT_EQ(status, plat::kSoundPlaying | plat::kSoundLooping);
+  plat::NullSoundCapture(true);
+  std::int32_t last = w->play_time;
+  for (int tick = 0; tick < 6000 && w->play_time < w->duration; ++tick) {
+    Tick(w);
+    ASSERT_GE(w->play_time, last);
+    last = w->play_time;
+  }
+  EXPECT_EQ(w->play_time, w->duration);
+  const std::vector<std::int16_t> out = plat::NullSoundTakeCaptured();
+  ASSERT_FALSE(out.empty());
+  for (std::size_t i = 0; i < 2 * 22050; i += 2) ASSERT_NE(out[i], 0) << "frame " << i / 2;
+}
+
 TEST_F(Sound, ALoopedStreamGoesBackToItsStart) {
   WaveSpec spec;
   spec.rate = 22050;
