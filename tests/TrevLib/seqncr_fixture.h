@@ -20,7 +20,7 @@
 
 // RIFF/WAVE bytes: a "fmt " chunk of the fields (and extra bytes), chunks
 // placed before the data, the data; the form size can be overridden.
-struct WaveSpec {
+struct WaveFields {
   std::uint16_t tag = 1, channels = 1;
   std::uint32_t rate = 6000, bytes_per_second = 6000;
   std::uint16_t block_align = 1, bits = 8;
@@ -31,7 +31,7 @@ struct WaveSpec {
   std::int64_t form_size = -1;                 // the true size unless set
 };
 
-inline std::vector<std::uint8_t> WaveBytes(const WaveSpec& w, const std::vector<std::uint8_t>& data) {
+inline std::vector<std::uint8_t> WaveBytes(const WaveFields& w, const std::vector<std::uint8_t>& data) {
   std::vector<std::uint8_t> b;
   const auto put32 = [&](std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -192,7 +192,7 @@ class SeqncrFixture : public ::testing::Test {
   }
   // A wave of 8-bit mono silence at 6000 bytes a second lasting ticks / 60 s.
   static LE_DATA_DataId WaveItem(int sixtieths) {
-    return Item(WaveBytes(WaveSpec{}, std::vector<std::uint8_t>(static_cast<std::size_t>(sixtieths) * 100, 0x80)),
+    return Item(WaveBytes(WaveFields{}, std::vector<std::uint8_t>(static_cast<std::size_t>(sixtieths) * 100, 0x80)),
                 LE_DATA_DataWave);
   }
   // The item index that a relative data ID in a chunk names.

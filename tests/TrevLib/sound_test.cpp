@@ -39,7 +39,7 @@ class Sound : public SeqncrFixture {
     waves_.emplace_back();
     return &waves_.back();
   }
-  static LE_DATA_DataId WaveData(const WaveSpec& w, const std::vector<std::uint8_t>& data) {
+  static LE_DATA_DataId WaveData(const WaveFields& w, const std::vector<std::uint8_t>& data) {
     return Item(WaveBytes(w, data), LE_DATA_DataWave);
   }
   // One engine tick: the clock moves and the wave is fed.
@@ -97,52 +97,52 @@ TEST_F(Sound, WaveDataIsCheckedAgainstItsLengthAndFormatBeforeItPlays) {
   const std::vector<std::uint8_t> odd_chunk = {'j', 'u', 'n', 'k', 3, 0, 0, 0, 1, 2, 3, 0};
   struct Case {
     const char* name;
-    WaveSpec spec;
+    WaveFields fields;
     int opens;
     std::int32_t data_bytes;
   };
   std::vector<Case> cases;
-  cases.push_back({"plain", WaveSpec{}, 1, 600});
-  WaveSpec s;
+  cases.push_back({"plain", WaveFields{}, 1, 600});
+  WaveFields s;
   s.fmt_size = 530;
   cases.push_back({"fmt of 530 bytes", s, 1, 600});
   s.fmt_size = 531;
   cases.push_back({"fmt of 531 bytes", s, 0, 0});
-  s = WaveSpec{};
+  s = WaveFields{};
   s.before_data = odd_chunk;
   cases.push_back({"odd chunk with its pad byte", s, 1, 600});
-  s = WaveSpec{};
+  s = WaveFields{};
   s.has_data = false;
   cases.push_back({"no data", s, 0, 0});
-  s = WaveSpec{};
+  s = WaveFields{};
   s.data_size_field = 0;
   cases.push_back({"empty data", s, 0, 0});
-  s = WaveSpec{};
+  s = WaveFields{};
   s.data_size_field = 601;
   cases.push_back({"data past the bytes", s, 0, 0});
-  s = WaveSpec{};
+  s = WaveFields{};
   s.form_size = 100;
   cases.push_back({"data past the form", s, 0, 0});
-  s = WaveSpec{};
+  s = WaveFields{};
   s.block_align = 2;
   cases.push_back({"block align not the channels' samples", s, 0, 0});
-  s = WaveSpec{};
+  s = WaveFields{};
   s.bytes_per_second = 12000;
   cases.push_back({"bytes a second not rate by block", s, 0, 0});
-  s = WaveSpec{};
+  s = WaveFields{};
   s.channels = 0;
   s.block_align = 0;
   cases.push_back({"no channels", s, 0, 0});
-  s = WaveSpec{};
+  s = WaveFields{};
   s.rate = s.bytes_per_second = 0;
   cases.push_back({"rate 0", s, 0, 0});
-  s = WaveSpec{};
+  s = WaveFields{};
   s.bits = 0;
   cases.push_back({"0 bits", s, 0, 0});
-  s = WaveSpec{};
+  s = WaveFields{};
   s.tag = 2;
   cases.push_back({"a coded format", s, 0, 0});
-  s = WaveSpec{};
+  s = WaveFields{};
   s.channels = 2;
   s.bits = 16;
   s.block_align = 4;
@@ -153,7 +153,7 @@ TEST_F(Sound, WaveDataIsCheckedAgainstItsLengthAndFormatBeforeItPlays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LE_SOUND_WaveRecord* w = NewWave();
-    EXPECT_EQ(LE_SOUND_OpenWave(w, nullptr, WaveData(c.spec, data), 0), c.opens);
+    EXPECT_EQ(LE_SOUND_OpenWave(w, nullptr, WaveData(c.fields, data), 0), c.opens);
     EXPECT_EQ(w->stream != nullptr, c.opens == 1);
     if (c.opens) {
       EXPECT_EQ(w->data_end - w->data_start, c.data_bytes);
@@ -161,11 +161,11 @@ TEST_F(Sound, WaveDataIsCheckedAgainstItsLengthAndFormatBeforeItPlays) {
   }
   // A file is checked against its own length.
   TempFolder folder;
-  WaveSpec longer;
+  WaveFields longer;
   longer.data_size_field = 6000;
   const std::vector<std::uint8_t> short_file = WaveBytes(longer, data);
   folder.Write("short.wav", std::string_view(reinterpret_cast<const char*>(short_file.data()), short_file.size()));
-  const std::vector<std::uint8_t> good = WaveBytes(WaveSpec{}, data);
+  const std::vector<std::uint8_t> good = WaveBytes(WaveFields{}, data);
   folder.Write("good.wav", std::string_view(reinterpret_cast<const char*>(good.data()), good.size()));
   LE_SOUND_WaveRecord* w = NewWave();
   EXPECT_EQ(LE_SOUND_OpenWave(w, (folder.path() + "short.wav").c_str(), LED_EI, 0), 0);
@@ -193,7 +193,7 @@ TEST_F(Sound, ShortSoundsAreHeldWholeAndLongOnesStreamedThroughARing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds * 10 + c.force_whole);
     LE_SOUND_WaveRecord* w = NewWave();
-    const LE_DATA_DataId id = WaveData(WaveSpec{}, std::vector<std::uint8_t>(c.seconds * 6000, 0x90));
+    const LE_DATA_DataId id = WaveData(WaveFields{}, std::vector<std::uint8_t>(c.seconds * 6000, 0x90));
     ASSERT_EQ(LE_SOUND_OpenWave(w, nullptr, id, 0, 0, c.force_whole), 1);
     EXPECT_EQ(w->duration, c.seconds * 60);
     EXPECT_EQ(w->whole_sound, c.whole);
@@ -219,12 +219,12 @@ TEST_F(Sound, AStreamedSoundIsRefilledAndPlaysEverySampleInOrderThenSilence) {
   // sound's own.
   constexpr std::size_t kFrames = 22050 * 100;
   const auto sample = [](std::size_t i) { return static_cast<std::int16_t>(static_cast<int>((i * 37) % 30000) - 15000); };
-  WaveSpec spec;
-  spec.rate = 22050;
-  spec.bits = 16;
-  spec.block_align = 2;
-  spec.bytes_per_second = 44100;
-  const LE_DATA_DataId id = WaveData(spec, Pcm16(kFrames, sample));
+  WaveFields fields;
+  fields.rate = 22050;
+  fields.bits = 16;
+  fields.block_align = 2;
+  fields.bytes_per_second = 44100;
+  const LE_DATA_DataId id = WaveData(fields, Pcm16(kFrames, sample));
   plat::NullSoundCapture(true);
   LE_SOUND_WaveRecord* w = NewWave();
   ASSERT_EQ(LE_SOUND_OpenWave(w, nullptr, id, 0), 1);
@@ -246,15 +246,15 @@ TEST_F(Sound, AStreamedSoundIsRefilledAndPlaysEverySampleInOrderThenSilence) {
 }
 
 TEST_F(Sound, AStreamWhoseBufferIsLostCarriesOnFromTheDataItTook) {
-  WaveSpec spec;
-  spec.rate = 22050;
-  spec.bits = 16;
-  spec.block_align = 2;
-  spec.bytes_per_second = 44100;
+  WaveFields fields;
+  fields.rate = 22050;
+  fields.bits = 16;
+  fields.block_align = 2;
+  fields.bytes_per_second = 44100;
   constexpr std::size_t kFrames = 22050 * 95;
   const auto sample = [](std::size_t i) { return static_cast<std::int16_t>(1000 + i % 20000); };
   LE_SOUND_WaveRecord* w = NewWave();
-  ASSERT_EQ(LE_SOUND_OpenWave(w, nullptr, WaveData(spec, Pcm16(kFrames, sample)), 0), 1);
+  ASSERT_EQ(LE_SOUND_OpenWave(w, nullptr, WaveData(fields, Pcm16(kFrames, sample)), 0), 1);
   for (int tick = 0; tick < 300; ++tick) Tick(w);
   const std::int32_t before = w->play_time;
   const std::int32_t taken = w->stream->data_end_time;
@@ -281,16 +281,16 @@ TEST_F(Sound, AStreamWhoseBufferIsLostCarriesOnFromTheDataItTook) {
 }
 
 TEST_F(Sound, ALoopedStreamGoesBackToItsStart) {
-  WaveSpec spec;
-  spec.rate = 22050;
-  spec.bits = 16;
-  spec.block_align = 2;
-  spec.bytes_per_second = 44100;
+  WaveFields fields;
+  fields.rate = 22050;
+  fields.bits = 16;
+  fields.block_align = 2;
+  fields.bytes_per_second = 44100;
   constexpr std::size_t kFrames = 22050 * 91;  // just long enough to stream
   const auto sample = [](std::size_t i) { return static_cast<std::int16_t>(i % 20000); };
   plat::NullSoundCapture(true);
   LE_SOUND_WaveRecord* w = NewWave();
-  ASSERT_EQ(LE_SOUND_OpenWave(w, nullptr, WaveData(spec, Pcm16(kFrames, sample)), 0), 1);
+  ASSERT_EQ(LE_SOUND_OpenWave(w, nullptr, WaveData(fields, Pcm16(kFrames, sample)), 0), 1);
   std::vector<std::int16_t> left;
   for (int tick = 0; tick < 6000; ++tick) {
     Tick(w, 1);
@@ -304,7 +304,7 @@ TEST_F(Sound, ALoopedStreamGoesBackToItsStart) {
 TEST_F(Sound, AStreamWhoseFileEndsEarlyStopsCleanly) {
   TempFolder folder;
   // 100 s at 6000 Hz, 8-bit: never silent while it has data.
-  const std::vector<std::uint8_t> bytes = WaveBytes(WaveSpec{}, std::vector<std::uint8_t>(600000, 0xA0));
+  const std::vector<std::uint8_t> bytes = WaveBytes(WaveFields{}, std::vector<std::uint8_t>(600000, 0xA0));
   folder.Write("long.wav", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   const std::string path = folder.path() + "long.wav";
   LE_SOUND_WaveRecord* w = NewWave();
@@ -513,12 +513,12 @@ TEST_F(Sound, TimeStampsFollowTheCursorAndStopAtTheQueueLimit) {
 }
 
 TEST_F(Sound, TwelveBitSamplesPlayThroughTheDevicesBits) {
-  WaveSpec spec;
-  spec.bits = 12;
-  spec.block_align = 2;
-  spec.bytes_per_second = 12000;
+  WaveFields fields;
+  fields.bits = 12;
+  fields.block_align = 2;
+  fields.bytes_per_second = 12000;
   LE_SOUND_WaveRecord* w = NewWave();
-  ASSERT_EQ(LE_SOUND_OpenWave(w, nullptr, WaveData(spec, std::vector<std::uint8_t>(1200, 0x10)), 0), 1);
+  ASSERT_EQ(LE_SOUND_OpenWave(w, nullptr, WaveData(fields, std::vector<std::uint8_t>(1200, 0x10)), 0), 1);
   EXPECT_EQ(w->stream->output_format->bits_per_sample, sound_primary_bits);
   EXPECT_EQ(sound_primary_bits, 16);
   EXPECT_NE(w->stream->converter, nullptr);
@@ -558,12 +558,12 @@ TEST_F(Sound, WavesOfTheDataBuilderPlayInEveryLayoutToTheirEnd) {
 
 TEST_F(Sound, AWholeSoundJumpsBackAtItsLoopPointOnceInItsOwnBlocks) {
   // One second of 24-bit mono at 6000 Hz, played through a 16-bit buffer.
-  WaveSpec spec;
-  spec.bits = 24;
-  spec.block_align = 3;
-  spec.bytes_per_second = 18000;
+  WaveFields fields;
+  fields.bits = 24;
+  fields.block_align = 3;
+  fields.bytes_per_second = 18000;
   LE_SOUND_WaveRecord* w = NewWave();
-  ASSERT_EQ(LE_SOUND_OpenWave(w, nullptr, WaveData(spec, std::vector<std::uint8_t>(18000, 0x40)), 0), 1);
+  ASSERT_EQ(LE_SOUND_OpenWave(w, nullptr, WaveData(fields, std::vector<std::uint8_t>(18000, 0x40)), 0), 1);
   ASSERT_EQ(w->whole_sound, 1);
   w->loop_from = w->data_start + 9000 + 1;  // half way (rounded down to its block)
   w->loop_to = w->data_start + 4500;        // back to a quarter
