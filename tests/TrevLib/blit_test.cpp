@@ -242,7 +242,7 @@ struct ColumnProbe {
   }
 };
 
-TEST_F(Blit, StretchingStepsTheSourceColumnsAsSpecified) {
+TEST_F(Blit, StretchingRepeatsTheFirstSourceColumnOnceMore) {
   SetScreenFormat(16);
   struct Case {
     const char* what;
