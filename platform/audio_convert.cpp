@@ -16,6 +16,7 @@ bool KnownSource(const WaveFormat& f) {
 }  // namespace
 
 std::unique_ptr<AudioConverter> AudioConverter::Open(const WaveFormat& source, const WaveFormat& output) {
+  if (source.format_tag == kWaveFormatGsm610 || output.format_tag == kWaveFormatGsm610) return OpenGsm(source, output);
   if (!KnownSource(source) || !IsPlayableFormat(output)) return nullptr;
   return std::unique_ptr<AudioConverter>(new AudioConverter(source, output));
 }

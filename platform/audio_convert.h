@@ -14,20 +14,32 @@ namespace plat {
 constexpr std::uint32_t kConvertStart = 0x1;  // a jump: forget the frames carried over
 constexpr std::uint32_t kConvertEnd = 0x2;    // the last data: flush what is carried
 
+// GSM 6.10 in its wave form: 320 samples in each 65-byte block.
+constexpr std::uint16_t kWaveFormatGsm610 = 49;
+constexpr std::uint32_t kGsmBlockBytes = 65;
+constexpr std::uint32_t kGsmBlockSamples = 320;
+// The GSM 6.10 format of 16-bit mono PCM at a rate.
+WaveFormat GsmFormat(std::uint32_t samples_per_second);
+
 class AudioConverter {
  public:
-  // Null when either format is not one the converter knows.
+  virtual ~AudioConverter() = default;
+  // Null when either format is not one the converter knows. Besides PCM, one
+  // side may be GSM 6.10 (mono) when the other is PCM.
   static std::unique_ptr<AudioConverter> Open(const WaveFormat& source, const WaveFormat& output);
 
   // Converts whole source blocks of in (n bytes) into out (capacity bytes);
   // stops early when out is full. consumed and produced say how far it came.
   // False when out cannot hold even one block.
-  bool Convert(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t capacity,
-               std::uint32_t flags, std::uint32_t* consumed, std::uint32_t* produced);
-  void Reset();
+  virtual bool Convert(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t capacity,
+                       std::uint32_t flags, std::uint32_t* consumed, std::uint32_t* produced);
+  virtual void Reset();
+
+ protected:
+  AudioConverter(const WaveFormat& source, const WaveFormat& output);
 
  private:
-  AudioConverter(const WaveFormat& source, const WaveFormat& output);
+  static std::unique_ptr<AudioConverter> OpenGsm(const WaveFormat& source, const WaveFormat& output);
   void Decode(const std::uint8_t* block, std::int32_t* frame) const;
   void Encode(const std::int32_t* frame, std::uint8_t* out) const;
 

@@ -1,0 +1,298 @@
+// The AVI player on generated files, with the null sound device whose
+// positions follow timers_clock: frames follow the sound's time to the end,
+// looping re-reads, a repeated frame decodes nothing, the codec library's
+// frames, and files whose structure does not hold together.
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "TrevLib/L_Video.h"
+#include "platform/msgbox.h"
+#include "seqncr_fixture.h"
+#include "temp_folder.h"
+#include "tools/AviWriter.h"
+
+namespace {
+
+constexpr std::int32_t kW = 16, kH = 8;
+constexpr std::uint32_t kFps = 15, kFrames = 30, kAudioRate = 22050;
+
+// Frame f is one colour that names it.
+void Colour(std::uint32_t f, std::uint8_t* rgb) {
+  rgb[0] = static_cast<std::uint8_t>(f * 8);
+  rgb[1] = static_cast<std::uint8_t>(255 - f * 8);
+  rgb[2] = 0x40;
+}
+void SolidFrame(std::uint32_t f, std::vector<std::uint8_t>* rgb) {
+  for (std::size_t i = 0; i < rgb->size(); i += 3) Colour(f, rgb->data() + i);
+}
+
+videowriter::AviSpec Spec(bool audio, bool ms_video1 = false) {
+  videowriter::AviSpec s;
+  s.width = kW;
+  s.height = kH;
+  s.frame_rate = kFps;
+  s.frames = kFrames;
+  s.ms_video1 = ms_video1;
+  s.key_interval = 5;
+  if (audio) {
+    s.audio_rate = kAudioRate;
+    s.audio.assign(kFrames * kAudioRate / kFps, 8000);
+  }
+  return s;
+}
+
+std::vector<std::uint8_t> Avi(const videowriter::AviSpec& spec) {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  EXPECT_TRUE(videowriter::WriteAvi(spec, SolidFrame, &bytes, &error)) << error;
+  return bytes;
+}
+
+std::size_t FindCode(const std::vector<std::uint8_t>& b, const char* code, std::size_t from = 0) {
+  for (std::size_t i = from; i + 4 <= b.size(); ++i)
+    if (std::memcmp(b.data() + i, code, 4) == 0) return i;
+  ADD_FAILURE() << code << " not found";
+  return 0;
+}
+void Put32(std::vector<std::uint8_t>* b, std::size_t at, std::uint32_t v) { plat::PutLE32(b->data() + at, v); }
+
+// 32-bit output with red, green and blue in bytes 2, 1, 0.
+LE_VIDEO_OutputHeader Output32() {
+  LE_VIDEO_OutputHeader h;
+  h.width = kW;
+  h.height = kH;
+  h.bit_count = 32;
+  h.compression = 3;
+  h.red_mask = 0xFF0000;
+  h.green_mask = 0xFF00;
+  h.blue_mask = 0xFF;
+  return h;
+}
+
+class Video : public SeqncrFixture {
+ protected:
+  void TearDown() override {
+    for (LE_VIDEO_PlayerRecord* p : players_) LE_VIDEO_CloseAVI(p);
+    players_.clear();
+    plat::NullSoundCapture(false);
+    plat::SetBoxPresenter(nullptr);
+    SeqncrFixture::TearDown();
+  }
+  std::string File(const std::vector<std::uint8_t>& bytes) {
+    const std::string path = temp_.path() + "/v" + std::to_string(files_++) + ".avi";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  LE_VIDEO_PlayerRecord* Open(const std::vector<std::uint8_t>& bytes, int loop, int audio) {
+    const LE_VIDEO_OutputHeader out = Output32();
+    LE_VIDEO_PlayerRecord* p = LE_VIDEO_OpenAVI(File(bytes).c_str(), &out, kW, kH, loop, 0, 1, audio, 0, 0, 0);
+    if (p) players_.push_back(p);
+    return p;
+  }
+  static void ExpectColour(const std::vector<std::uint32_t>& bits, std::uint32_t frame, int tolerance) {
+    std::uint8_t want[3];
+    Colour(frame, want);
+    const std::uint32_t px = bits[kW * kH / 2 + 3];
+    const int got[3] = {static_cast<int>((px >> 16) & 0xFF), static_cast<int>((px >> 8) & 0xFF),
+                        static_cast<int>(px & 0xFF)};
+    for (int c = 0; c < 3; ++c) EXPECT_LE(std::abs(got[c] - want[c]), tolerance) << "frame " << frame << " c " << c;
+  }
+
+  TempFolder temp_;
+  int files_ = 0;
+  std::vector<LE_VIDEO_PlayerRecord*> players_;
+};
+
+TEST_F(Video, FramesFollowTheSoundToTheEndAndTheSoundPlaysWhole) {
+  for (bool third_stream : {false, true}) {
+    SCOPED_TRACE(third_stream);
+    videowriter::AviSpec spec = Spec(true);
+    spec.extra_stream = third_stream;
+    timers_clock = 0;
+    LE_VIDEO_PlayerRecord* p = Open(Avi(spec), 0, 1);
+    ASSERT_NE(p, nullptr);
+    plat::NullSoundTakeCaptured();
+    plat::NullSoundCapture(true);
+    std::vector<std::uint32_t> bits(kW * kH, 0);
+    std::int32_t last = -1;
+    int finished = 0;
+    std::uint32_t ticks = 0;
+    std::size_t sounding = 0;
+    for (; ticks < 400 && !finished; ++ticks) {
+      ++timers_clock;
+      std::int32_t frame = -1;
+      ASSERT_EQ(LE_VIDEO_PresentFrame(p, &frame, bits.data(), 0, 0, 0, 0, 0, &finished), 1);
+      const std::vector<std::int16_t> mixed = plat::NullSoundTakeCaptured();
+      for (std::size_t i = 0; i < mixed.size(); i += 2) sounding += mixed[i] != 0;
+      if (finished) break;
+      // The frame due is the sound's time in frames: never back, at most one
+      // behind the clock (the sound starts on the first present).
+      const auto due = static_cast<std::int32_t>((ticks) * LE_TIMERS_TICK_MS * kFps / 1000);
+      EXPECT_GE(frame, last);
+      EXPECT_LE(std::abs(frame - due), 1) << "tick " << ticks;
+      if (frame != last && frame < static_cast<std::int32_t>(kFrames)) ExpectColour(bits, frame, 0);
+      last = frame;
+    }
+    ASSERT_EQ(finished, 1);
+    EXPECT_EQ(last, static_cast<std::int32_t>(kFrames) - 1);
+    // Two seconds of sound at the mixer's rate, and the video ends with it.
+    const double seconds = static_cast<double>(kFrames) / kFps;
+    EXPECT_NEAR(static_cast<double>(sounding), seconds * sound_primary_rate, sound_primary_rate * 0.02);
+    EXPECT_NEAR(ticks * LE_TIMERS_TICK_MS / 1000.0, seconds, 0.05);
+    LE_VIDEO_PlaybackInfo info;
+    ASSERT_EQ(LE_VIDEO_GetPlaybackInfo(p, &info), 1);
+    EXPECT_EQ(info.length, static_cast<std::int32_t>(kFrames));
+    LE_VIDEO_CloseAVI(p);
+    players_.clear();
+  }
+}
+
+TEST_F(Video, WithoutSoundTheCallersFrameIsShownAndARepeatDecodesNothing) {
+  for (int audio_in_file : {0, 1}) {
+    SCOPED_TRACE(audio_in_file);
+    LE_VIDEO_PlayerRecord* p = Open(Avi(Spec(audio_in_file != 0)), 0, 0);
+    ASSERT_NE(p, nullptr);
+    std::vector<std::uint32_t> bits(kW * kH, 0);
+    for (std::int32_t f : {0, 1, 2, 7, 7, 12, 29}) {
+      const std::uint32_t before = LE_VIDEO_GetCounters(p).decoded;
+      std::int32_t frame = f;
+      int finished = 1;
+      ASSERT_EQ(LE_VIDEO_PresentFrame(p, &frame, bits.data(), 0, 0, 0, 0, 0, &finished), 1);
+      EXPECT_EQ(finished, 0);
+      ExpectColour(bits, static_cast<std::uint32_t>(f), 0);
+      if (f == 7 && before > 0 && LE_VIDEO_GetCounters(p).decoded == before) continue;
+      EXPECT_GT(LE_VIDEO_GetCounters(p).decoded, before);
+    }
+    const std::uint32_t before = LE_VIDEO_GetCounters(p).decoded;
+    std::int32_t again = 29;
+    int finished = 0;
+    ASSERT_EQ(LE_VIDEO_PresentFrame(p, &again, bits.data(), 0, 0, 0, 0, 0, &finished), 1);
+    EXPECT_EQ(LE_VIDEO_GetCounters(p).decoded, before);
+    std::int32_t end = static_cast<std::int32_t>(kFrames);
+    ASSERT_EQ(LE_VIDEO_PresentFrame(p, &end, bits.data(), 0, 0, 0, 0, 0, &finished), 1);
+    EXPECT_EQ(finished, 1);
+  }
+}
+
+TEST_F(Video, ALoopingVideoReadsItsFileAgainAndNeverFinishes) {
+  LE_VIDEO_PlayerRecord* p = Open(Avi(Spec(false)), 1, 0);
+  ASSERT_NE(p, nullptr);
+  std::vector<std::uint32_t> bits(kW * kH, 0);
+  for (std::int32_t f = 0; f < static_cast<std::int32_t>(4 * kFrames); ++f) {
+    std::int32_t frame = f;
+    int finished = 1;
+    ASSERT_EQ(LE_VIDEO_PresentFrame(p, &frame, bits.data(), 0, 0, 0, 0, 0, &finished), 1);
+    ASSERT_EQ(finished, 0);
+    // The read-ahead runs on its own thread: wait for the frame to be read.
+    std::int32_t tries = 0;
+    while (LE_VIDEO_GetCounters(p).decoded == 0 && ++tries < 1000) {
+      frame = f;
+      LE_VIDEO_PresentFrame(p, &frame, bits.data(), 0, 0, 0, 0, 0, &finished);
+    }
+  }
+  LE_VIDEO_PlaybackInfo info;
+  ASSERT_EQ(LE_VIDEO_GetPlaybackInfo(p, &info), 1);
+  EXPECT_GE(info.last_decoded_frame, 0);
+  EXPECT_GT(LE_VIDEO_GetCounters(p).reads, 1u);
+}
+
+TEST_F(Video, MsVideo1FramesDecodeThroughTheCodecLibrary) {
+  videowriter::AviSpec spec = Spec(false, true);
+  LE_VIDEO_PlayerRecord* p = Open(Avi(spec), 0, 0);
+  ASSERT_NE(p, nullptr);
+  std::vector<std::uint32_t> bits(kW * kH, 0);
+  // Frames past key frames are caught up from the key frame before them.
+  for (std::int32_t f : {0, 3, 4, 9, 21, 22}) {
+    std::int32_t frame = f;
+    int finished = 0;
+    ASSERT_EQ(LE_VIDEO_PresentFrame(p, &frame, bits.data(), 0, 0, 0, 0, 0, &finished), 1);
+    ExpectColour(bits, static_cast<std::uint32_t>(f), 8);  // 5 bits a component
+  }
+}
+
+TEST_F(Video, FramesAreCutToTheDestination) {
+  LE_VIDEO_PlayerRecord* p = Open(Avi(Spec(false)), 0, 0);
+  ASSERT_NE(p, nullptr);
+  // Drawn partly outside, at -4, 5: only the part inside is written.
+  std::vector<std::uint32_t> bits(kW * kH, 0x12345678);
+  std::int32_t frame = 3;
+  int finished = 0;
+  ASSERT_EQ(LE_VIDEO_PresentFrame(p, &frame, bits.data(), -4, 5, 0, 0, 0, &finished), 1);
+  for (std::int32_t y = 0; y < kH; ++y)
+    for (std::int32_t x = 0; x < kW; ++x) {
+      const bool inside = y >= 5 && x < kW - 4;
+      EXPECT_EQ(bits[y * kW + x] == 0x12345678, !inside) << x << "," << y;
+    }
+}
+
+TEST_F(Video, FilesWhoseStructureDoesNotHoldAreRefused) {
+  const std::vector<std::uint8_t> good = Avi(Spec(true));
+  struct Case {
+    const char* what;
+    void (*mend)(std::vector<std::uint8_t>*);
+  };
+  const Case cases[] = {
+      {"no streams", [](std::vector<std::uint8_t>* b) { Put32(b, FindCode(*b, "avih") + 8 + 24, 0); }},
+      {"scale 0", [](std::vector<std::uint8_t>* b) { Put32(b, FindCode(*b, "strh") + 8 + 20, 0); }},
+      {"index entry past the movie",
+       [](std::vector<std::uint8_t>* b) { Put32(b, FindCode(*b, "idx1") + 8 + 8, 0x7FFFFFF0); }},
+      {"index entry size past the movie",
+       [](std::vector<std::uint8_t>* b) { Put32(b, FindCode(*b, "idx1") + 8 + 12, 0xFFFFFFF0); }},
+      {"index entries out of order",
+       [](std::vector<std::uint8_t>* b) {
+         const std::size_t idx = FindCode(*b, "idx1") + 8;
+         Put32(b, idx + 16 + 8, 4);  // the second entry at the first one's place
+       }},
+      {"cut in half", [](std::vector<std::uint8_t>* b) { b->resize(b->size() / 2); }},
+      {"no index", [](std::vector<std::uint8_t>* b) { (*b)[FindCode(*b, "idx1")] = 'x'; }},
+      {"frame too small", [](std::vector<std::uint8_t>* b) { Put32(b, FindCode(*b, "strf") + 8 + 4, 4096); }},
+      {"not an AVI", [](std::vector<std::uint8_t>* b) { (*b)[8] = 'W'; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> bad = good;
+    c.mend(&bad);
+    LE_VIDEO_PlayerRecord* p = Open(bad, 0, 1);
+    if (p == nullptr) continue;
+    // Opened: its first frame cannot be shown.
+    std::vector<std::uint32_t> bits(kW * kH, 0);
+    std::int32_t frame = 0;
+    int finished = 0;
+    std::int32_t result = 1;
+    for (int i = 0; i < 50 && result == 1 && !finished; ++i) {
+      ++timers_clock;
+      frame = i;
+      result = LE_VIDEO_PresentFrame(p, &frame, bits.data(), 0, 0, 0, 0, 0, &finished);
+    }
+    EXPECT_EQ(result, 0);
+  }
+  // A chunk that is not the one the index names is a frame that cannot be decoded.
+  std::vector<std::uint8_t> wrong = good;
+  wrong[FindCode(wrong, "00db", FindCode(wrong, "movi")) + 2] = 'x';
+  LE_VIDEO_PlayerRecord* p = Open(wrong, 0, 0);
+  ASSERT_NE(p, nullptr);
+  std::int32_t frame = 0;
+  int finished = 0;
+  std::vector<std::uint32_t> bits(kW * kH, 0);
+  EXPECT_EQ(LE_VIDEO_PresentFrame(p, &frame, bits.data(), 0, 0, 0, 0, 0, &finished), 0);
+}
+
+TEST_F(Video, AMissingCodecIsNamedInABoxAndNothingOpens) {
+  std::vector<std::uint8_t> b = Avi(Spec(false));
+  const std::size_t strh = FindCode(b, "strh");
+  std::memcpy(b.data() + strh + 8 + 4, "QZ9x", 4);
+  std::memcpy(b.data() + FindCode(b, "strf") + 8 + 16, "QZ9x", 4);
+  std::vector<std::string> shown;
+  plat::SetBoxPresenter([&](const plat::BoxRequest& r) {
+    shown.push_back(r.text);
+    return plat::IDOK;
+  });
+  EXPECT_EQ(Open(b, 0, 0), nullptr);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "Unable to locate the required video codec (QZ9x). Please install the video codec and play "
+                      "the video again.\n");
+}
+
+}  // namespace
