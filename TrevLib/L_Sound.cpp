@@ -9,6 +9,7 @@
 #include "TrevLib/L_Memory.h"
 #include "TrevLib/L_Seqncr.h"
 #include "TrevLib/L_Timers.h"
+#include "TrevLib/L_Voice.h"
 #include "platform/audio_convert.h"
 #include "platform/files.h"
 #include "platform/riff.h"
@@ -95,14 +96,7 @@ bool LI_SOUND_StartDump(LE_SOUND_StreamRecord* s) {
   const std::uint32_t fmt = 18u + f.extra_size;
   plat::PutLE32(head + 16, fmt);
   std::uint8_t* p = head + 20;
-  plat::PutLE16(p, f.format_tag);
-  plat::PutLE16(p + 2, f.channels);
-  plat::PutLE32(p + 4, f.samples_per_second);
-  plat::PutLE32(p + 8, f.bytes_per_second);
-  plat::PutLE16(p + 12, f.block_align);
-  plat::PutLE16(p + 14, f.bits_per_sample);
-  plat::PutLE16(p + 16, f.extra_size);
-  std::memcpy(p + 18, f.extra, f.extra_size);
+  LE_SOUND_PutFormatBytes(f, p);
   std::memcpy(p + fmt, "data\0\0\0\0", 8);
   const std::size_t n = 20 + fmt + 8;
   return std::fwrite(head, 1, n, s->dump_file) == n;
@@ -144,6 +138,7 @@ bool LE_SOUND_SameFormat(const LE_SOUND_WaveFormat& a, const LE_SOUND_WaveFormat
 int LI_SOUND_InitSystem() {
   if (sound_open) return 1;
   plat::SetSoundClock(LI_SOUND_EngineClockMs);
+  LI_VOICE_LoadSettings();
   if (!plat::OpenSoundDevice()) return 0;
   plat::WaveFormat current;
   if (!plat::GetPrimaryFormat(&current)) {
@@ -163,6 +158,7 @@ int LI_SOUND_InitSystem() {
   sound_primary_channels = got.channels;
   for (LE_SOUND_CacheSlot& slot : sound_shared_channels) slot = LE_SOUND_CacheSlot{};
   sound_open = true;
+  LI_VOICE_LoadSettings();
   return 1;
 }
 
@@ -170,6 +166,7 @@ void LI_SOUND_EmptyHook() {}
 
 void LI_SOUND_RemoveSystem() {
   if (!sound_open) return;
+  LI_VOICE_SaveSettings();
   for (LE_SOUND_CacheSlot& slot : sound_shared_channels) LI_SOUND_ClearSlot(&slot);
   plat::CloseSoundDevice();
   plat::SetSoundClock(nullptr);
@@ -891,4 +888,16 @@ int LE_SOUND_InitRenderer(std::uint8_t number) {
 
 void LI_SOUND_RemoveRenderers() {
   for (LI_SOUND_RendererClass& renderer : sound_renderers) renderer.Unregister();
+}
+
+std::uint32_t LE_SOUND_PutFormatBytes(const LE_SOUND_WaveFormat& f, std::uint8_t* p) {
+  plat::PutLE16(p, f.format_tag);
+  plat::PutLE16(p + 2, f.channels);
+  plat::PutLE32(p + 4, f.samples_per_second);
+  plat::PutLE32(p + 8, f.bytes_per_second);
+  plat::PutLE16(p + 12, f.block_align);
+  plat::PutLE16(p + 14, f.bits_per_sample);
+  plat::PutLE16(p + 16, f.extra_size);
+  std::memcpy(p + 18, f.extra, f.extra_size);
+  return 18u + f.extra_size;
 }

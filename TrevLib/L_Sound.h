@@ -36,6 +36,8 @@ struct LE_SOUND_WaveFormat {
 };
 // The same format in the platform's terms.
 plat::WaveFormat LE_SOUND_PlatformFormat(const LE_SOUND_WaveFormat& f);
+// Writes the format's 18 + extra bytes as a "fmt " chunk holds them; returns their count.
+std::uint32_t LE_SOUND_PutFormatBytes(const LE_SOUND_WaveFormat& f, std::uint8_t* out);
 // The format's 18 + extra bytes, byte for byte equal.
 bool LE_SOUND_SameFormat(const LE_SOUND_WaveFormat& a, const LE_SOUND_WaveFormat& b);
 
