@@ -10,6 +10,7 @@
 #include "TrevLib/L_Input.h"
 #include "TrevLib/L_Seqncr.h"
 #include "TrevLib/L_Timers.h"
+#include "TrevLib/L_Voice.h"
 #include "game/core/AILink.h"
 #include "game/core/Game.h"
 #include "game/core/GameNotify.h"
@@ -219,10 +220,13 @@ void GAME_AcknowledgeNotice(const GameMessage* m) {
                       nullptr);
 }
 
-// Voice capture needs the voice engine, which is not built yet: nothing is
-// recorded and nothing is polled.
-int GAME_UpdateVoiceCapture() { return 0; }
-void GAME_PollVoiceCapture() {}
+// Voice is captured while a network game runs.
+int GAME_UpdateVoiceCapture() {
+  if (is_networked) return LE_VOICE_StartRecording(GAME_VoiceCaptureCallback, 0);
+  LE_VOICE_StopRecording();
+  return 0;
+}
+void GAME_PollVoiceCapture() { LE_VOICE_Poll(); }
 
 int GAME_VoiceCaptureCallback(const void* packet, std::uint32_t packet_size, int must_deliver) {
   if (!must_deliver && NET_QueueCount() > GAME_VOICE_CROWDED) return 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "TrevLib/L_Voice.h"
 #include "game/core/AILink.h"
 #include "game/core/Game.h"
 #include "game/core/GameSave.h"
@@ -430,8 +431,14 @@ void GAME_ReceiveRules(const GameMessage* m) {
   RULE_LoadLotNames(mirror_game_state.rules);
 }
 
-// Voice data is heard once voice chat is built; until then the packets are dropped.
-void GAME_PlayVoiceData(const GameMessage*) {}
+// The host names the talking machine in i3 from the address its transport
+// received the voice from; the block is read whole, whatever its size.
+void GAME_PlayVoiceData(const GameMessage* m) {
+  std::size_t size = 0;
+  const std::uint8_t* bytes = GAME_MessageBlobBytes(m, &size);
+  if (!bytes || size == 0 || size > UINT32_MAX) return;
+  LE_VOICE_ReceivePacket(bytes, static_cast<std::uint32_t>(size), m->i3);
+}
 
 void GAME_ClearTradeMarks() {
   GameState& g = mirror_game_state;

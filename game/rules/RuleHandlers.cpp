@@ -18,7 +18,6 @@ void RULE_ClearTrade(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_SetTradeItem(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_SubmitTrade(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_AnswerTrade(const GameMessage* m) { RULE_RejectWrongState(m); }
-void RULE_RelayToSeat(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_SendRules(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_ReceiveSeatBlob(const GameMessage* m) { RULE_RejectWrongState(m); }
 void RULE_StartRaiseCash(const GameMessage* m) { RULE_RejectWrongState(m); }
