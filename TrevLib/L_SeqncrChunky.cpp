@@ -10,6 +10,7 @@
 #include "TrevLib/L_DirIni.h"
 #include "TrevLib/L_Memory.h"
 #include "TrevLib/L_Seqncr.h"
+#include "TrevLib/L_SeqncrVideo.h"
 #include "TrevLib/L_Sound.h"
 #include "platform/files.h"
 #include "platform/riff.h"
@@ -162,8 +163,7 @@ LE_SEQNCR_ElementRecord* LI_SEQNCR_InstantiateSequence(LE_DATA_DataId s, std::in
       return nullptr;
   }
   if (!chunky) plat::PutLE32(fixed + 12, s);
-  // Video elements are not played yet.
-  if (type == LE_SEQNCR_TYPE_VIDEO) return nullptr;
+  if (type == LE_SEQNCR_TYPE_VIDEO && dimension != 2) return nullptr;
   if (type == LE_SEQNCR_TYPE_CAMERA && dimension != 2 && dimension != 3) return nullptr;
 
   // The records.
@@ -176,6 +176,7 @@ LE_SEQNCR_ElementRecord* LI_SEQNCR_InstantiateSequence(LE_DATA_DataId s, std::in
   std::size_t type_size = 0;
   if (type == LE_SEQNCR_TYPE_SOUND) type_size = sizeof(LE_SOUND_WaveRecord);
   if (type == LE_SEQNCR_TYPE_TWEEKER) type_size = sizeof(LE_SEQNCR_TweekerRecord);
+  if (type == LE_SEQNCR_TYPE_VIDEO) type_size = sizeof(LE_SEQNCR_VideoRecord);
   if (type == LE_SEQNCR_TYPE_CAMERA && dimension == 3) type_size = sizeof(LE_SEQNCR_Camera3DRecord);
   if (type_size != 0) {
     void* block = LE_MEMORY_GeneralAlloc(type_size);
@@ -183,6 +184,7 @@ LE_SEQNCR_ElementRecord* LI_SEQNCR_InstantiateSequence(LE_DATA_DataId s, std::in
       std::memset(block, 0, type_size);
       if (type == LE_SEQNCR_TYPE_SOUND) e->type_record = new (block) LE_SOUND_WaveRecord();
       if (type == LE_SEQNCR_TYPE_TWEEKER) e->type_record = new (block) LE_SEQNCR_TweekerRecord();
+      if (type == LE_SEQNCR_TYPE_VIDEO) e->type_record = new (block) LE_SEQNCR_VideoRecord();
       if (type == LE_SEQNCR_TYPE_CAMERA) e->type_record = new (block) LE_SEQNCR_Camera3DRecord();
     }
   }
@@ -379,6 +381,13 @@ LE_SEQNCR_ElementRecord* LI_SEQNCR_InstantiateSequence(LE_DATA_DataId s, std::in
       e->end_time = wave->duration;
       if (!wave->whole_sound) e->frame_step = raw_id ? 15 : 140;
       e->frame_step = static_cast<std::uint8_t>(std::clamp<std::int32_t>(e->frame_step, 1, std::min(e->end_time, 255)));
+      break;
+    }
+    case LE_SEQNCR_TYPE_VIDEO: {
+      auto* video = static_cast<LE_SEQNCR_VideoRecord*>(e->type_record);
+      LI_SEQNCR_SetVideoSettings(video, fixed + 12);
+      const plat::Rect given = p2 ? p2->bounds : plat::Rect{};
+      if (!LI_SEQNCR_SetUpVideoElement(e, file_name.c_str(), have_bounds ? &given : nullptr)) return fail();
       break;
     }
     case LE_SEQNCR_TYPE_CAMERA:

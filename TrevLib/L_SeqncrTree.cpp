@@ -10,6 +10,7 @@
 #include "TrevLib/L_Memory.h"
 #include "TrevLib/L_Rend.h"
 #include "TrevLib/L_Seqncr.h"
+#include "TrevLib/L_SeqncrVideo.h"
 #include "TrevLib/L_Sound.h"
 #include "platform/riff.h"
 
@@ -49,7 +50,11 @@ Pool<LE_SEQNCR_ElementRecord, LE_SEQNCR_ELEMENT_POOL_SIZE> seqncr_element_pool;
 Pool<LE_SEQNCR_Position2DRecord, LE_SEQNCR_2D_POOL_SIZE> seqncr_2d_pool;
 Pool<LE_SEQNCR_Position3DRecord, LE_SEQNCR_3D_POOL_SIZE> seqncr_3d_pool;
 
-bool LI_SEQNCR_MediaClocked(const LE_SEQNCR_ElementRecord* e) { return e->type == LE_SEQNCR_TYPE_SOUND; }
+bool LI_SEQNCR_MediaClocked(const LE_SEQNCR_ElementRecord* e) {
+  if (e->type == LE_SEQNCR_TYPE_VIDEO && e->type_record)
+    return static_cast<const LE_SEQNCR_VideoRecord*>(e->type_record)->audio_sync != 0;
+  return e->type == LE_SEQNCR_TYPE_SOUND;
+}
 
 std::int32_t LI_SEQNCR_ParentTime(const LE_SEQNCR_ElementRecord* e) {
   return e->parent ? e->parent->time : static_cast<std::int32_t>(seqncr_clock);
@@ -71,6 +76,7 @@ void LI_SEQNCR_FreeRecords(LE_SEQNCR_ElementRecord* e) {
   }
   if (e->type_record != nullptr) {
     if (e->type == LE_SEQNCR_TYPE_SOUND) LE_SOUND_CloseWave(static_cast<LE_SOUND_WaveRecord*>(e->type_record));
+    if (e->type == LE_SEQNCR_TYPE_VIDEO) LI_SEQNCR_CloseVideoElement(e);
     LE_MEMORY_GeneralFree(e->type_record);
     e->type_record = nullptr;
   }
@@ -342,10 +348,16 @@ int LI_SEQNCR_UpdateElement(LE_SEQNCR_ElementRecord* e) {
   if (step > e->frame_step && !(e->flags & LE_SEQNCR_FLAG_PARENT_CLOCK)) step = e->frame_step;
   std::int32_t previous = first ? LE_SEQNCR_NOT_YET : e->time;
 
+  if (e->type == LE_SEQNCR_TYPE_VIDEO) LI_SEQNCR_UpdateVideoElement(e);
   const bool media = LI_SEQNCR_MediaClocked(e);
   if (media && !first) {
-    auto* wave = static_cast<LE_SOUND_WaveRecord*>(e->type_record);
-    std::int32_t media_time = wave ? wave->play_time : e->time;
+    std::int32_t media_time = e->time;
+    if (e->type == LE_SEQNCR_TYPE_SOUND) {
+      if (auto* wave = static_cast<LE_SOUND_WaveRecord*>(e->type_record)) media_time = wave->play_time;
+    } else if (auto* video = static_cast<LE_SEQNCR_VideoRecord*>(e->type_record); video->frame_count > 0) {
+      media_time = static_cast<std::int32_t>(static_cast<std::int64_t>(e->end_time) * video->current_frame /
+                                             video->frame_count);
+    }
     if (static_cast<std::int64_t>(media_time) == static_cast<std::int64_t>(e->end_time) - 1) media_time = e->end_time;
     step = static_cast<std::int64_t>(media_time) - previous;
     if (step < 0) {  // the media started again from its beginning

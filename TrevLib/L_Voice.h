@@ -13,10 +13,7 @@
 #include <vector>
 
 #include "TrevLib/L_Sound.h"
-
-namespace plat {
-class CaptureBuffer;
-}
+#include "platform/audio_capture.h"
 
 struct LE_VOICE_SettingsRecord {
   std::int32_t enable = 0;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "TrevLib/L_DirIni.h"
+#include "TrevLib/L_SeqncrVideo.h"
 #include "TrevLib/L_Video.h"
 #include "platform/msgbox.h"
 #include "seqncr_fixture.h"
@@ -77,6 +79,7 @@ class Video : public SeqncrFixture {
     players_.clear();
     plat::NullSoundCapture(false);
     plat::SetBoxPresenter(nullptr);
+    LE_DIRINI_FreePathList(&dirini_global_paths);
     SeqncrFixture::TearDown();
   }
   std::string File(const std::vector<std::uint8_t>& bytes) {
@@ -293,6 +296,73 @@ TEST_F(Video, AMissingCodecIsNamedInABoxAndNothingOpens) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "Unable to locate the required video codec (QZ9x). Please install the video codec and play "
                       "the video again.\n");
+}
+
+// A video element of the sequencer: its frames decoded into its own bitmap
+// every tick, its clock the sound's; it ends with its notice when the sound
+// and the frames have played, the frame bitmap holding the last frame.
+TEST_F(Video, AVideoElementPlaysToItsEndWithItsNotice) {
+  File(Avi(Spec(true)));
+  // Names in sequences are found along the search paths.
+  ASSERT_TRUE(LE_DIRINI_AddPath((temp_.path() + "/").c_str(), &dirini_global_paths));
+  const std::string file = "v0.avi";
+  for (int audio_sync : {1, 0}) {
+    SCOPED_TRACE(audio_sync);
+    const std::uint8_t settings[10] = {1, 0, 255, 1, static_cast<std::uint8_t>(audio_sync), 0, 0, 0, 0, 0};
+    chunkwriter::Timing t;
+    t.end_mode = 1;
+    const LE_DATA_DataId id = Chunky(chunkwriter::Video(t, settings)
+                                         .Add(chunkwriter::FileName(file))
+                                         .Add(chunkwriter::NotifyCode(9)));
+    Notices();
+    timers_clock = 0;
+    LE_SEQNCR_Start(id, 1);
+    Frame();
+    LE_SEQNCR_ElementRecord* e = Find(id, 1);
+    ASSERT_NE(e, nullptr);
+    auto* v = static_cast<LE_SEQNCR_VideoRecord*>(e->type_record);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->frame_count, kFrames);
+    EXPECT_EQ(e->end_time, static_cast<std::int32_t>(kFrames * 60 / kFps));
+    EXPECT_EQ(e->frame_step, 2);  // half a frame's time at 15 frames a second
+    const LE_DATA_DataId bitmap = v->frame_bitmap;
+    ASSERT_NE(bitmap, LED_EI);
+    bool ended = false;
+    std::uint32_t last_frame = 0;
+    for (int tick = 0; tick < 300 && !ended; ++tick) {
+      ++timers_clock;
+      if (LE_SEQNCR_ElementRecord* now = Find(id, 1)) {
+        last_frame = static_cast<LE_SEQNCR_VideoRecord*>(now->type_record)->current_frame;
+      }
+      Frame(1);
+      for (const Notice& n : Notices()) ended |= n.type == UIMSG_ELEMENT_ENDED && n.c == 9;
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(Find(id, 1), nullptr);
+    EXPECT_GE(last_frame, kFrames - 2);
+    // Two seconds, in 16 ms ticks, give or take the last update's step.
+    EXPECT_NEAR(static_cast<double>(timers_clock.load()) * LE_TIMERS_TICK_MS / 1000.0,
+                static_cast<double>(kFrames) / kFps, 0.1);
+  }
+}
+
+TEST_F(Video, AVideoThatCannotBeReadMakesNoElementAndSaysSo) {
+  std::vector<std::string> shown;
+  plat::SetBoxPresenter([&](const plat::BoxRequest& r) {
+    shown.push_back(r.title + ": " + r.text);
+    return plat::IDOK;
+  });
+  const std::string file = "missing.avi";
+  const LE_DATA_DataId id = LE_SEQNCR_CreateAVISequence(file.c_str(), 1, 255, nullptr, 0, 1, 1, 0, 0, 0, 0, 0);
+  ASSERT_NE(id, LED_EI);
+  LE_SEQNCR_Start(id, 1);
+  Frame();
+  EXPECT_EQ(Find(id, 1), nullptr);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(shown[0].find("Video Warning"), std::string::npos);
+  EXPECT_NE(shown[0].find("missing.avi\", error code 1."), std::string::npos);
+  // The full-screen form of the other video library cannot play here.
+  EXPECT_EQ(LE_SEQNCR_PlayBinkVideo(file.c_str(), 0), 0);
 }
 
 }  // namespace
