@@ -25,13 +25,6 @@ int LE_SEQNCR_PlayBinkVideo(const char*, int) { return 0; }
 
 namespace {
 
-std::uint64_t ReadFile(void* context, std::uint64_t offset, std::uint64_t n, void* out) {
-  auto* f = static_cast<std::FILE*>(context);
-  if (offset > static_cast<std::uint64_t>(INT64_MAX) || fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0)
-    return 0;
-  return std::fread(out, 1, n, f);
-}
-
 LE_SEQNCR_VideoRecord* Record(LE_SEQNCR_ElementRecord* e) {
   return e && e->type == LE_SEQNCR_TYPE_VIDEO ? static_cast<LE_SEQNCR_VideoRecord*>(e->type_record) : nullptr;
 }
@@ -51,11 +44,7 @@ int LE_SEQNCR_GetAVIFileCharacteristics(const char* file_name, float* frame_rate
   if (file_name != nullptr && file_name[0] != '\0') {
     if (std::FILE* f = plat::OpenFile(file_name, "rb")) {
       LE_VIDEO_FileLayout layout;
-      code = 5;
-      if (fseeko(f, 0, SEEK_END) == 0) {
-        const off_t size = ftello(f);
-        if (size > 0 && LE_VIDEO_ReadLayout(ReadFile, f, static_cast<std::uint64_t>(size), &layout)) code = 0;
-      }
+      code = LE_VIDEO_ReadFileLayout(f, &layout) ? 0 : 5;
       std::fclose(f);
       if (code == 0) {
         if (frame_rate) *frame_rate = static_cast<float>(layout.video_rate) / static_cast<float>(layout.video_scale);

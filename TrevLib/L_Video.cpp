@@ -237,6 +237,16 @@ std::uint64_t FileRead(void* context, std::uint64_t offset, std::uint64_t n, voi
   return std::fread(out, 1, n, f);
 }
 
+}  // namespace
+
+bool LE_VIDEO_ReadFileLayout(std::FILE* file, LE_VIDEO_FileLayout* out) {
+  if (file == nullptr || fseeko(file, 0, SEEK_END) != 0) return false;
+  const off_t size = ftello(file);
+  return size > 0 && LE_VIDEO_ReadLayout(FileRead, file, static_cast<std::uint64_t>(size), out);
+}
+
+namespace {
+
 std::uint64_t SpanOf(const LE_VIDEO_FileLayout& l, std::size_t first, std::size_t end) {
   return l.index[end - 1].offset + 8 + l.index[end - 1].size - l.index[first].offset;
 }
@@ -415,10 +425,7 @@ LE_VIDEO_PlayerRecord* LE_VIDEO_OpenAVI(const char* file_name, const LE_VIDEO_Ou
   };
   p->file = plat::OpenFile(file_name, "rb");
   if (p->file == nullptr) return fail();
-  if (fseeko(p->file, 0, SEEK_END) != 0) return fail();
-  const off_t file_size = ftello(p->file);
-  if (file_size <= 0) return fail();
-  if (!LE_VIDEO_ReadLayout(FileRead, p->file, static_cast<std::uint64_t>(file_size), &p->layout)) return fail();
+  if (!LE_VIDEO_ReadFileLayout(p->file, &p->layout)) return fail();
   p->loop = loop != 0;
   p->no_audio = p->layout.audio_stream < 0 || !play_audio;
   p->decode_video = decode_video != 0;

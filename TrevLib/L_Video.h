@@ -5,6 +5,7 @@
 // frame. The player and its thread talk only through two engine queues.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "TrevLib/L_Sound.h"
@@ -96,5 +97,7 @@ struct LE_VIDEO_FileLayout {
 // read; false for a structure that does not hold together.
 using LE_VIDEO_ReadFn = std::uint64_t (*)(void* context, std::uint64_t offset, std::uint64_t n, void* out);
 bool LE_VIDEO_ReadLayout(LE_VIDEO_ReadFn read, void* context, std::uint64_t file_size, LE_VIDEO_FileLayout* out);
+// The layout of an open file.
+bool LE_VIDEO_ReadFileLayout(std::FILE* file, LE_VIDEO_FileLayout* out);
 // The two-digit stream number of a chunk id ("00dc" is 0), or -1.
 int LE_VIDEO_StreamOf(std::uint32_t chunk_id);
