@@ -43,6 +43,7 @@ GAME_ModuleHooks game_modules[GAME_MODULE_COUNT] = {
 };
 
 std::uint32_t last_engine_tick = 0;
+bool game_tick_started = false;
 std::int32_t quit_requested = 0;
 LE_DATA_DataId mouse_label_object = LED_EI;
 plat::Rect board_view_rects[3] = {{0, 0, 800, 450}, {0, 0, 400, 225}, {200, 0, 600, 225}};
@@ -58,8 +59,6 @@ constexpr std::uint8_t kNotifyMask = 7;
 constexpr int kPointerRenderer = 2;
 constexpr int kBackgroundBitmap = 104;
 constexpr std::uint8_t kKeyF4 = LE_KEYBRD_KEY_F1 + 3;
-
-bool tick_started = false;
 
 void LoadInterfaceFont() {
   if (!LE_FONTS_LoadFontFile("Arial.ttf", "Arial")) LE_FONTS_LoadFontFile("coure.fon", nullptr);
@@ -84,6 +83,7 @@ void Init2DRenderer(int number, int w, int h) {
 }  // namespace
 
 int GAME_Init() {
+  game_tick_started = false;  // the first tick takes the clock afresh
   UDUTILS_AddDataPaths();
   GAME_SetUpViews();
   mouse_label_object = LE_GRAFIX_ObjectCreate(60, 20, 0);
@@ -204,9 +204,9 @@ void GAME_UpdateModules() {
 }
 
 int GAME_Tick() {
-  if (!tick_started) {
+  if (!game_tick_started) {
     last_engine_tick = timers_clock.load();
-    tick_started = true;
+    game_tick_started = true;
   }
   const std::uint32_t now = timers_clock.load();
   int result = 1;

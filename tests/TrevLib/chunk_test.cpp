@@ -5,6 +5,7 @@
 
 #include "TrevLib/L_DirIni.h"
 #include "seqncr_fixture.h"
+#include "restore.h"
 #include "temp_folder.h"
 
 namespace {
@@ -398,8 +399,10 @@ TEST_F(Chunk, SoundsOpenTheirWaveOrTheirLastFileName) {
   const auto* bytes = static_cast<const std::uint8_t*>(LE_DATA_Use(wave));
   folder.Write("real.wav", std::string(bytes, bytes + LE_DATA_GetCurrentSize(wave)));
   // The folder is searched like the game's own folders.
-  const LE_DIRINI_PathListPointer saved_paths = dirini_global_paths;
-  dirini_global_paths = nullptr;
+  Restore<LE_DIRINI_PathListPointer> paths(dirini_global_paths, nullptr);
+  struct FreePaths {
+    ~FreePaths() { LE_DIRINI_FreePathList(&dirini_global_paths); }
+  } free_paths;
   ASSERT_EQ(LE_DIRINI_AddPath(folder.game_path().c_str(), &dirini_global_paths), 1);
   const LE_DATA_DataId by_name =
       Chunky(cw::Sound(t, 0).Add(cw::FileName("missing.wav", 1)).Add(cw::FileName("real.wav", 2)));
@@ -413,8 +416,6 @@ TEST_F(Chunk, SoundsOpenTheirWaveOrTheirLastFileName) {
   EXPECT_EQ(StartItem(Chunky(cw::Sound(t, 0).Add(cw::FileName("..\\..\\elsewhere.wav"))), 4), nullptr);
   EXPECT_EQ(StartItem(Chunky(cw::Sound(t, 0).Add(cw::FileName(folder.game_path() + "real.wav"))), 5), nullptr);
   EXPECT_EQ(StartItem(Chunky(cw::Sound(t, 0).Add(cw::FileName("..\\real.wav"))), 6), nullptr);
-  LE_DIRINI_FreePathList(&dirini_global_paths);
-  dirini_global_paths = saved_paths;
 }
 
 TEST_F(Chunk, TweekersBlendTheirTwoKeysIntoTheirParent) {

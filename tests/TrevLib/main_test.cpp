@@ -17,6 +17,7 @@
 #include "platform/msgbox.h"
 #include "platform/null/null_backend.h"
 #include "platform/window.h"
+#include "restore.h"
 
 namespace {
 
@@ -138,12 +139,11 @@ TEST_F(MainTest, TheApplicationIsActiveBeforeTheEngineStarts) {
   RecordedSteps steps;
   int count = 0;
   LI_MAIN_Step* init = LI_MAIN_InitSteps(&count);
-  LI_MAIN_Step saved = init[0];
+  Restore<LI_MAIN_Step> first(init[0]);
   static int active_at_start;
   active_at_start = -1;
   init[0].run = [] { active_at_start = main_app_active; };
   WinMain(u"estatory", plat::SW_SHOWNORMAL);
-  init[0] = saved;
   EXPECT_EQ(active_at_start, 1);
 }
 
@@ -178,13 +178,12 @@ TEST_F(MainTest, CloseRequestStopsOnceWithExitCodeZero) {
   int count = 0;
   LI_MAIN_Step* init = LI_MAIN_InitSteps(&count);
   // The last start step runs once the window exists: it posts the requests.
-  LI_MAIN_Step saved = init[count - 1];
+  Restore<LI_MAIN_Step> last(init[count - 1]);
   init[count - 1].run = [] {
     plat::PostMessage(main_window, plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
     plat::PostMessage(main_window, plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
   };
   int code = WinMain(u"estatory", plat::SW_SHOWNORMAL);
-  init[count - 1] = saved;
   EXPECT_EQ(code, 0);
   int shutdowns = 0, removes = 0;
   for (const auto& c : fake_game_calls) {

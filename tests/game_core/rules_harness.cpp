@@ -15,6 +15,7 @@
 #include "game/rules/RuleNewGame.h"
 #include "game/rules/RulePending.h"
 #include "game/rules/Rules.h"
+#include "core_reset.h"
 
 namespace rules_test {
 
@@ -142,9 +143,8 @@ void PlayerScript::OnNotify(RulesHost& host, int seat, const GameMessage& m) {
 }
 
 RulesHost::RulesHost(std::uint32_t seed) {
-  NET_Reset();
+  ResetGameCore();
   GAME_SeedRandom(seed);
-  mirror_game_state = GameState{};
   delivered_ledger = Ledger{};
   RULE_ResetGame(nullptr);
   Pump();
