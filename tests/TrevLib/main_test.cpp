@@ -2,10 +2,19 @@
 // procedure's input filters, and activation after an error box.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "TrevLib/L_Error.h"
+#include "TrevLib/L_Sound.h"
+#include "TrevLib/L_Rend2D.h"
+#include "TrevLib/L_Rast.h"
+#include "TrevLib/L_Math.h"
+#include "TrevLib/L_Fonts.h"
+#include "TrevLib/L_DirIni.h"
+#include "TrevLib/L_Data.h"
+#include "TrevLib/L_Chunk.h"
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Input.h"
 #include "TrevLib/L_Main.h"
@@ -86,6 +95,55 @@ std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> 
   std::vector<std::string> all;
   for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
+}
+
+// Each step calls the module its name stands for (the order above checks only the names).
+TEST(MainSteps, EachStepRunsTheModuleItIsNamedFor) {
+  using Fn = void (*)();
+  const std::map<std::string, Fn> modules = {
+      {"CoInitialize", LI_MAIN_CoInitialize},
+      {"CoUninitialize", LI_MAIN_CoUninitialize},
+      {"LI_RAST_InitSystem", LI_RAST_InitSystem},
+      {"LI_MEMORY_InitSystem", LI_MEMORY_InitSystem},
+      {"LI_MEMORY_RemoveSystem", LI_MEMORY_RemoveSystem},
+      {"LI_QUEUE_InitSystem", LI_QUEUE_InitSystem},
+      {"LI_QUEUE_RemoveSystem", LI_QUEUE_RemoveSystem},
+      {"LI_TIMERS_InitSystem", LI_TIMERS_InitSystem},
+      {"LI_TIMERS_RemoveSystem", LI_TIMERS_RemoveSystem},
+      {"LI_CHUNK_InitSystem", LI_CHUNK_InitSystem},
+      {"LI_CHUNK_RemoveSystem", LI_CHUNK_RemoveSystem},
+      {"LI_MATH_InitSystem", LI_MATH_InitSystem},
+      {"LI_DATA_InitSystem", LI_DATA_InitSystem},
+      {"LI_DATA_RemoveSystem", LI_DATA_RemoveSystem},
+      {"LI_DIRINI_InitSystem", LI_MAIN_InitDirIni},
+      {"LI_DIRINI_RemoveSystem", LI_DIRINI_RemoveSystem},
+      {"LE_GRAFIX_InitSystem", LI_MAIN_InitGrafix},
+      {"LI_GRAFIX_RemoveSystem", LI_GRAFIX_RemoveSystem},
+      {"LI_SOUND_InitSystem", LI_SOUND_InitSystem},
+      {"LI_SOUND_EmptyHook", LI_SOUND_EmptyHook},
+      {"LI_SOUND_RemoveRenderers", LI_SOUND_RemoveRenderers},
+      {"LI_SOUND_RemoveSystem", LI_SOUND_RemoveSystem},
+      {"LI_REND2D_InitSystem", LI_REND2D_InitSystem},
+      {"LI_REND2D_RemoveSystem", LI_REND2D_RemoveSystem},
+      {"LI_SEQNCR_InitSystem", LI_SEQNCR_InitSystem},
+      {"LI_SEQNCR_RemoveSystem", LI_SEQNCR_RemoveSystem},
+      {"LI_REND3D_InitSystem", LI_MAIN_InitRend3D},
+      {"LI_REND3D_RemoveSystem", LI_MAIN_RemoveRend3D},
+      {"LI_KEYBRD_InitSystem", LI_KEYBRD_InitSystem},
+      {"LI_MOUSE_InitSystem", LI_MOUSE_InitSystem},
+      {"LI_MOUSE_RemoveSystem", LI_MOUSE_RemoveSystem},
+      {"LI_FONTS_InitSystem", LI_FONTS_InitSystem},
+      {"LI_FONTS_RemoveSystem", LI_FONTS_RemoveSystem},
+  };
+  for (auto* steps_of : {LI_MAIN_InitSteps, LI_MAIN_RemoveSteps}) {
+    int count = 0;
+    const LI_MAIN_Step* steps = steps_of(&count);
+    for (int i = 0; i < count; ++i) {
+      const auto module = modules.find(steps[i].name);
+      ASSERT_NE(module, modules.end()) << steps[i].name;
+      EXPECT_EQ(steps[i].run, module->second) << steps[i].name;
+    }
+  }
 }
 
 class MainTest : public ::testing::Test {
