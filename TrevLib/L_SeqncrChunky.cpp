@@ -264,7 +264,7 @@ LE_SEQNCR_ElementRecord* LI_SEQNCR_InstantiateSequence(LE_DATA_DataId s, std::in
         // A name from data may not leave the game's folders, found or not.
         if (!plat::ResolvePath(file_name, plat::Trust::Untrusted))
           file_name.clear();
-        else if (LE_DIRINI_FindFile(file_name.c_str(), &found, nullptr))
+        else if (LE_DIRINI_FindFile(file_name.c_str(), &found, nullptr, plat::Trust::Untrusted))
           file_name = found;
       } else if (id == LE_CHUNK_ID_DOPE_DATA) {
         if (length >= 8 && LE_CHUNK_ReadBytes(reader.slot, d, 8) == 8 && (d[4] & 1)) e->flags |= LE_SEQNCR_FLAG_OUTLINE;

@@ -164,6 +164,35 @@ TEST_F(DirIniTest, FindFileMatchesLetterCaseAndSkipsCdFoldersWithoutAMedium) {
   EXPECT_EQ(LE_DIRINI_FileExists("Dat_Est\\Dat_Main.dat"), 1);
 }
 
+// A name from data may not leave the home and search folders by any of the
+// parts the search tries, nor through a symbolic link inside them.
+TEST_F(DirIniTest, AnUntrustedNameIsFoundOnlyInsideTheGameFolders) {
+  TempFolder outside;
+  outside.Write("x", "secret");
+  outside.Write("y.wav", "secret");
+  std::string outside_native = outside.path() + "x";
+  const std::string escapes[] = {"CD:/" + outside_native, "ab:" + outside_native, "x\\" + outside_native,
+                                 "Dat_Est\\" + outside_native, "CD:" + outside_native};
+  for (const std::string& name : escapes) {
+    std::string out;
+    EXPECT_EQ(LE_DIRINI_FindFile(name.c_str(), &out, nullptr, plat::Trust::Untrusted), 0) << name;
+  }
+  std::filesystem::create_symlink(outside.path(), home.path() + "link");
+  std::string out;
+  EXPECT_EQ(LE_DIRINI_FindFile("link\\y.wav", &out, nullptr, plat::Trust::Untrusted), 0);
+  // The game's own names still follow the link.
+  EXPECT_EQ(LE_DIRINI_FindFile("link\\y.wav", &out, nullptr), 1);
+
+  // Inside, an untrusted name is found at home and in every search folder, a
+  // folder outside the home folder included.
+  home.Write("Dat_Est/in.wav", "in");
+  EXPECT_EQ(LE_DIRINI_FindFile("Dat_Est\\in.wav", &out, nullptr, plat::Trust::Untrusted), 1);
+  EXPECT_EQ(out, home.game_path() + "Dat_Est\\in.wav");
+  ASSERT_EQ(LE_DIRINI_AddPath(outside.game_path().c_str(), &dirini_global_paths), 1);
+  EXPECT_EQ(LE_DIRINI_FindFile("y.wav", &out, nullptr, plat::Trust::Untrusted), 1);
+  EXPECT_EQ(out, outside.game_path() + "y.wav");
+}
+
 TEST_F(DirIniTest, ShutDownWritesTheListBackWithNoGap) {
   const std::string before = "; settings\r\n[Voice Chat]\r\nEnabled=1\r\n[Global Pathnames]\r\n";
   const std::string after = "[Player1]\r\nName=Ann\r\n";

@@ -1,6 +1,7 @@
 // The path resolver over a temporary tree: letter case, "CD:", refusals of
 // names from outside, full path names, and the file operations.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <optional>
@@ -118,6 +119,33 @@ TEST(Files, TheExecutableAndTheDefaultHomeFolder) {
   for (char& c : folder)
     if (c == '\\') c = '/';
   EXPECT_EQ(plat::HomeFolder(), folder);
+}
+
+// Only regular files open: a FIFO in a file's place would hang the game in
+// open() for good, a device would read without end.
+TEST_F(FilesTest, OnlyRegularFilesOpenAndNoneWaits) {
+  ASSERT_EQ(mkfifo((home.path() + "pipe.wav").c_str(), 0600), 0);
+  for (const char* mode : {"rb", "wb", "ab", "r+b"}) {
+    EXPECT_EQ(plat::OpenFile("pipe.wav", mode), nullptr) << mode;
+    EXPECT_EQ(plat::OpenFile("/dev/zero", mode), nullptr) << mode;
+  }
+  EXPECT_FALSE(plat::FileExists("pipe.wav"));
+  EXPECT_FALSE(plat::FileExists("/dev/null"));
+  // A regular file still opens in every mode, and reads and writes as before.
+  std::FILE* f = plat::OpenFile("new.txt", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("one", f);
+  std::fclose(f);
+  f = plat::OpenFile("new.txt", "ab");
+  ASSERT_NE(f, nullptr);
+  std::fputs("two", f);
+  std::fclose(f);
+  EXPECT_EQ(home.Read("new.txt"), "onetwo");
+  f = plat::OpenFile("new.txt", "rb");
+  ASSERT_NE(f, nullptr);
+  char text[8] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof text, f), 6u);
+  std::fclose(f);
 }
 
 }  // namespace
