@@ -1,9 +1,11 @@
 // The chunk reader, the chunk writer, and chunky sequences read back into
 // element trees: one small fixture per chunk kind, and damaged chunks refused.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "TrevLib/L_DirIni.h"
+#include "platform/riff.h"
 #include "seqncr_fixture.h"
 #include "restore.h"
 #include "temp_folder.h"
@@ -339,6 +341,40 @@ TEST_F(Chunk, IndirectElementsTakeTheirChildrenFromAnotherItem) {
   EXPECT_EQ(e->first_child->data_id, children);
   Frame(2);
   EXPECT_EQ(Children(e), 2);
+}
+
+// A looping grouping without end whose indirect element names the grouping's
+// own item: the sequence reaches itself, and is cut there, so each update
+// makes only a few elements however long it runs.
+TEST_F(Chunk, ASequenceThatReachesItselfIsCut) {
+  constexpr std::uint32_t kMarker = 0x7E57;
+  Timing loop;
+  loop.end = -1;
+  loop.end_mode = LE_SEQNCR_END_LOOP;
+  Timing child;
+  child.end_mode = LE_SEQNCR_END_HOLD;
+  const Bytes bytes = cw::Grouping(loop).Add(cw::Dimension(2)).Add(cw::Indirect(child, kMarker)).Encode();
+  const LE_DATA_DataId self = Item(bytes, LE_DATA_DataChunky);
+  // The indirect element's item number, written once the item has its own.
+  auto* data = static_cast<std::uint8_t*>(LE_DATA_UseForWriting(self));
+  bool patched = false;
+  for (std::size_t i = 0; i + 4 <= bytes.size() && !patched; ++i) {
+    if (plat::GetLE32(data + i) != kMarker) continue;
+    plat::PutLE32(data + i, Rel(self));
+    patched = true;
+  }
+  ASSERT_TRUE(patched);
+  LE_SEQNCR_Start(self, 1);
+  for (int frame = 0; frame < 20; ++frame) {
+    log.clear();
+    Frame();
+    const auto made = std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("add"); });
+    EXPECT_LE(made, 3) << "frame " << frame;
+  }
+  int depth = 0;
+  for (const LE_SEQNCR_ElementRecord* e = Find(self, 1); e; e = e->first_child) ++depth;
+  EXPECT_GE(depth, 2);  // the grouping and its indirect element
+  EXPECT_LE(depth, 3);
 }
 
 TEST_F(Chunk, ModelsAndMeshesCarryTheirItems) {
