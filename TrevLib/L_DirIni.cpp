@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "TrevLib/L_Error.h"
 #include "TrevLib/L_Memory.h"
@@ -89,9 +90,21 @@ void LI_DIRINI_InitSystem(const char* ini_file_name) {
 void LI_DIRINI_RemoveSystem() {
   if (dirini_global_paths && dirini_ini_path[0]) {
     const std::string ini_path = dirini_ini_path;
+    // Folders in the program's folder are written as "CD:" folders, so that a
+    // copy of the game moved elsewhere searches its own folder, not this one.
+    const std::string_view home = dirini_media_root;
+    std::vector<std::string> stored;
+    ForEachFolder(dirini_global_paths, [&](std::string_view folder) {
+      std::string entry(folder);
+      if (!home.empty() && folder.size() >= home.size() && plat::EqualNoCaseAscii(folder.substr(0, home.size()), home))
+        entry = "CD:\\" + std::string(folder.substr(home.size()));
+      if (std::none_of(stored.begin(), stored.end(), [&](const std::string& s) { return plat::EqualNoCaseAscii(s, entry); }))
+        stored.push_back(std::move(entry));
+      return false;
+    });
     int n = 0;
-    bool written = !ForEachFolder(dirini_global_paths, [&](std::string_view folder) {
-      return !plat::WritePrivateProfileString(kSection, PathKey(n++).c_str(), std::string(folder).c_str(), ini_path);
+    bool written = std::all_of(stored.begin(), stored.end(), [&](const std::string& folder) {
+      return plat::WritePrivateProfileString(kSection, PathKey(n++).c_str(), folder.c_str(), ini_path);
     });
     if (written) plat::WritePrivateProfileString(kSection, PathKey(n).c_str(), nullptr, ini_path);
   }

@@ -203,19 +203,44 @@ TEST_F(DirIniTest, ShutDownWritesTheListBackWithNoGap) {
   ASSERT_EQ(LE_DIRINI_AddPath("DAT_EST", &dirini_global_paths), 1);  // already there
   LI_DIRINI_RemoveSystem();
   EXPECT_EQ(dirini_global_paths, nullptr);
-  EXPECT_EQ(home.Read("Estatory.ini"), before + "Path0=one\\\r\nPath1=two\\\r\nPath2=" + home.game_path() +
-                                           "\r\nPath3=Dat_Est\\\r\nPath4=avi\\\r\n" + after);
+  // The program's folder is written as "CD:".
+  EXPECT_EQ(home.Read("Estatory.ini"), before + "Path0=one\\\r\nPath1=two\\\r\nPath2=CD:\\\r\n"
+                                                "Path3=Dat_Est\\\r\nPath4=avi\\\r\n" + after);
 
-  // The next run reads them back in order.
+  // The next run reads them back in order, then adds the program's folder.
   LI_DIRINI_InitSystem("Estatory.ini");
   EXPECT_EQ(Folders(dirini_global_paths),
-            (std::vector<std::string>{"one\\", "two\\", home.game_path(), "Dat_Est\\", "avi\\"}));
+            (std::vector<std::string>{"one\\", "two\\", "CD:\\", "Dat_Est\\", "avi\\", home.game_path()}));
+  // And writes them back unchanged: the program's folder once.
+  const std::string written = home.Read("Estatory.ini");
+  LI_DIRINI_RemoveSystem();
+  EXPECT_EQ(home.Read("Estatory.ini"), written);
+}
+
+// A copy of the game moved to another folder searches where it runs now:
+// nothing of the first folder is written into the INI file.
+TEST_F(DirIniTest, AMovedCopySearchesItsOwnFolder) {
+  home.Write("Lang/texts.dat", "first");
+  home.Write("Estatory.ini", "[Global Pathnames]\r\n");
+  LI_DIRINI_InitSystem("Estatory.ini");
+  ASSERT_EQ(LE_DIRINI_AddPath((home.game_path() + "Lang").c_str(), &dirini_global_paths), 1);
+  LI_DIRINI_RemoveSystem();
+  EXPECT_EQ(home.Read("Estatory.ini").find(home.game_path()), std::string::npos);
+
+  TempFolder moved;
+  moved.Write("Estatory.ini", home.Read("Estatory.ini"));
+  moved.Write("Lang/texts.dat", "moved");
+  plat::SetHomeFolder(moved.path());
+  LI_DIRINI_InitSystem("Estatory.ini");
+  std::string out;
+  ASSERT_EQ(LE_DIRINI_FindFile("texts.dat", &out, nullptr), 1);
+  EXPECT_EQ(out, moved.game_path() + "Lang\\texts.dat");
 }
 
 TEST_F(DirIniTest, ShutDownCreatesTheIniFile) {
   LI_DIRINI_InitSystem("Estatory.ini");
   LI_DIRINI_RemoveSystem();
-  EXPECT_EQ(home.Read("Estatory.ini"), "[Global Pathnames]\r\nPath0=" + home.game_path() + "\r\n");
+  EXPECT_EQ(home.Read("Estatory.ini"), "[Global Pathnames]\r\nPath0=CD:\\\r\n");
 }
 
 TEST_F(DirIniTest, OverlongValuesAreDroppedNeverOverflow) {
