@@ -2,6 +2,8 @@
 // the module manager, and its shut-down before the engine's.
 #include "game/core/Game.h"
 
+#include <cstdio>
+
 #include "PC3D/PC3D.h"
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_Fonts.h"
@@ -60,6 +62,14 @@ constexpr int kPointerRenderer = 2;
 constexpr int kBackgroundBitmap = 104;
 constexpr std::uint8_t kKeyF4 = LE_KEYBRD_KEY_F1 + 3;
 
+struct DataFile {
+  const char* name;
+  std::uint16_t group;
+};
+constexpr DataFile kDataFiles[] = {{"Dat_Est\\dat_main.dat", 2}, {"Dat_Est\\dat_pat.dat", 3},
+                                   {"Dat_Est\\dat_bord.dat", 6}, {"Dat_Est\\dat_brd2.dat", 7},
+                                   {"Dat_Est\\dat_3d.dat", 8}};
+
 void LoadInterfaceFont() {
   if (!LE_FONTS_LoadFontFile("Arial.ttf", "Arial")) LE_FONTS_LoadFontFile("coure.fon", nullptr);
 }
@@ -108,12 +118,11 @@ void GAME_SetUpViews() {
 }
 
 int GAME_InitSystems() {
-  // A missing data file is reported by the data module; what needs it fails later.
-  LE_DATA_InitDatafile("Dat_Est\\dat_main.dat", 2, 0, nullptr);
-  LE_DATA_InitDatafile("Dat_Est\\dat_pat.dat", 3, 0, nullptr);
-  LE_DATA_InitDatafile("Dat_Est\\dat_bord.dat", 6, 0, nullptr);
-  LE_DATA_InitDatafile("Dat_Est\\dat_brd2.dat", 7, 0, nullptr);
-  LE_DATA_InitDatafile("Dat_Est\\dat_3d.dat", 8, 0, nullptr);
+  // The game goes on without a data file that is missing or damaged (what
+  // needs it fails later), but says so once.
+  for (const auto& [name, group] : kDataFiles)
+    if (!LE_DATA_InitDatafile(name, group, 0, nullptr))
+      std::fprintf(stderr, "Estatory: the data file \"%s\" is missing or damaged; going on without it.\n", name);
   if (!LANG_Init()) return 0;
   LoadInterfaceFont();
   LE_FONTS_SetPointSize(10);
