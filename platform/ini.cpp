@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -267,7 +269,14 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
   struct stat st;
   const bool exists = stat(path->c_str(), &st) == 0;
   if (*new_text == old_text && (exists || new_text->empty())) return true;  // nothing to change
-  return ReplaceFile(*path, *new_text);
+  if (ReplaceFile(*path, *new_text)) return true;
+  // A folder the game may not write to (read-only, say) is no reason to stop;
+  // the player is told once per file that the settings are not kept.
+  static std::set<std::string> warned;
+  if (warned.insert(*path).second)
+    std::fprintf(stderr, "Estatory: cannot save settings to \"%s\" (is its folder read-only?); going on without saving them.\n",
+                 path->c_str());
+  return false;
 }
 
 }  // namespace plat
