@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -146,6 +148,36 @@ TEST_F(FilesTest, OnlyRegularFilesOpenAndNoneWaits) {
   char text[8] = {};
   EXPECT_EQ(std::fread(text, 1, sizeof text, f), 6u);
   std::fclose(f);
+}
+
+// The tests' temporary folders go even when a test ends its process (a death
+// test's child calling exit), and a forked child leaves its parent's alone.
+TEST(TempFolderDeathTest, FoldersGoWhenTheProcessExitsAndStayForTheParent) {
+  TempFolder base;
+  const char* saved = std::getenv("TMPDIR");
+  const std::string saved_tmpdir = saved ? saved : "";
+  setenv("TMPDIR", base.path().c_str(), 1);
+  auto exit_holding_a_folder = [] {
+    TempFolder held;
+    held.Write("f", "x");
+    std::exit(3);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(exit_holding_a_folder(), ::testing::ExitedWithCode(3), "");
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempFolder mine;
+  mine.Write("kept", "x");
+  EXPECT_EXIT(std::exit(4), ::testing::ExitedWithCode(4), "");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (saved) {
+    setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_TRUE(mine.Exists("kept"));
+  int left = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(base.path())) ++left;
+  EXPECT_EQ(left, 1) << "only this process's own folder is left";
 }
 
 }  // namespace
