@@ -138,6 +138,12 @@ class PaymentCheck {
           Expect(m.i2, SEAT_HOST, g.rules.jail_fine, "the jail fine");
         if (m.i0 == ACTION_INCOME_TAX && m.i1 == 1 && m.i3 == 0)
           Expect(m.i2, SEAT_HOST, g.rules.income_tax_fixed, "the fixed income tax");
+        if (m.i0 == ACTION_GO_BANKRUPT && m.i1 == 1) Forget(m.i2);  // what it owes is settled otherwise
+        break;
+      case NOTIFY_PROMPT_PAY:
+        // A debt the payer cannot pay yet: its amount is checked now, since
+        // what the seat pays later may be settled by other means.
+        Settle(m.i0, m.i1, m.i2, fail);
         break;
       case NOTIFY_PASSED_GO: {
         const int seat = m.i0;
@@ -190,22 +196,25 @@ class PaymentCheck {
         }
         break;
       }
-      case NOTIFY_PAYMENT: {
-        auto due = std::find_if(dues_.begin(), dues_.end(),
-                                [&](const Due& d) { return d.payer == m.i0 && d.payee == m.i1; });
-        if (due == dues_.end()) break;
-        if (due->amount != m.i2)
-          fail("payment of " + std::to_string(m.i2) + " from " + std::to_string(m.i0) + " to " +
-               std::to_string(m.i1) + ": " + due->why + " is " + std::to_string(due->amount));
-        dues_.erase(due);
+      case NOTIFY_PAYMENT:
+        Settle(m.i0, m.i1, m.i2, fail);
         break;
-      }
       default:
         break;
     }
   }
 
  private:
+  // A payment (or a debt asked for) between the parties of a due must be its amount.
+  template <typename Fail>
+  void Settle(int payer, int payee, std::int32_t amount, Fail&& fail) {
+    auto due = std::find_if(dues_.begin(), dues_.end(), [&](const Due& d) { return d.payer == payer && d.payee == payee; });
+    if (due == dues_.end()) return;
+    if (due->amount != amount)
+      fail("payment of " + std::to_string(amount) + " from " + std::to_string(payer) + " to " + std::to_string(payee) +
+           ": " + due->why + " is " + std::to_string(due->amount));
+    dues_.erase(due);
+  }
   void Expect(int payer, int payee, std::int64_t amount, std::string why) {
     if (amount > 0) dues_.push_back({payer, payee, amount, std::move(why)});
   }
