@@ -30,6 +30,7 @@ void LI_MAIN_CoUninitialize();
 void LI_MAIN_InitDirIni();
 void LI_MAIN_InitGrafix();
 void LI_MAIN_InitRend3D();
+void LI_MAIN_InitSound();
 void LI_MAIN_RemoveRend3D();
 
 int WinMain(const char16_t* command_line, int show_command);

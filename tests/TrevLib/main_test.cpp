@@ -119,7 +119,7 @@ TEST(MainSteps, EachStepRunsTheModuleItIsNamedFor) {
       {"LI_DIRINI_RemoveSystem", LI_DIRINI_RemoveSystem},
       {"LE_GRAFIX_InitSystem", LI_MAIN_InitGrafix},
       {"LI_GRAFIX_RemoveSystem", LI_GRAFIX_RemoveSystem},
-      {"LI_SOUND_InitSystem", LI_SOUND_InitSystem},
+      {"LI_SOUND_InitSystem", LI_MAIN_InitSound},
       {"LI_SOUND_EmptyHook", LI_SOUND_EmptyHook},
       {"LI_SOUND_RemoveRenderers", LI_SOUND_RemoveRenderers},
       {"LI_SOUND_RemoveSystem", LI_SOUND_RemoveSystem},
