@@ -98,7 +98,7 @@ bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 
 std::string ReadWholeFile(const std::string& path) {
   std::string text;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenFile(path, "rb");  // never waits on a FIFO in the file's place
   if (!f) return text;
   char buffer[8192];
   std::size_t n;

@@ -139,6 +139,8 @@ int GAME_InitSystems() {
   } else {
     UDBOARD_SetScreenMode(SCREEN_INTRO);
     intro_step = 0;
+    intro_splash_item = LED_EI;  // the splash starts afresh, whatever an earlier start left
+    intro_splash_since = 0;
     LE_SEQNCR_SetMousePointerImageXY(LED_EI, kPointerLabel, 0, 0, 1);
     LE_SEQNCR_RunFrame(0);
   }

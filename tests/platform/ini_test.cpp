@@ -193,6 +193,12 @@ TEST_F(IniFileTest, AnUnwritableFileIsNamedOnceAndTheWritesGoOn) {
   EXPECT_EQ(plat::GetProfileString(File(), "A", "k", ""), "3");
 }
 
+// A FIFO where the settings file should be reads as no file, never waited on.
+TEST_F(IniFileTest, AFifoInTheFilesPlaceReadsAsNoFile) {
+  ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+  EXPECT_EQ(plat::GetProfileString(File(), "A", "k", "none"), "none");
+}
+
 TEST_F(IniFileTest, WriteReplacesTheFileWholeAndKeepsItsMode) {
   folder.Write("settings.ini", "[A]\nk=1\n");
   ASSERT_EQ(chmod(File().c_str(), 0640), 0);
