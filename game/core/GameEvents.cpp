@@ -147,12 +147,14 @@ int GAME_PlayVideo(const char* file_name) {
     std::string base = name.substr(0, dot);
     bink = (render_settings[1] & 1) && LE_DIRINI_FindFile((base + ".bik").c_str(), &path, dirini_global_paths);
     found = bink || LE_DIRINI_FindFile((base + ".avi").c_str(), &path, dirini_global_paths);
+    if (found && !bink) name = base + ".avi";
   }
   if (!found && !LE_DIRINI_FindFile(name.c_str(), &path, dirini_global_paths)) return 0;
   // Full screen and blocking; 0 when a key or click cut it short.
   if (bink) return LE_SEQNCR_PlayBinkVideo(path.c_str(), 1);
   const plat::Rect rect = grafix_screen_depth >= 32 ? plat::Rect{200, 150, 600, 450} : plat::Rect{0, 0, 800, 600};
-  LE_DATA_DataId video = LE_SEQNCR_CreateAVISequence(path.c_str(), 1, 255, &rect, 0, 1, 1, 1, 0, 0, 0, 0);
+  // The sequence names the file as found along the search paths, as data does.
+  LE_DATA_DataId video = LE_SEQNCR_CreateAVISequence(name.c_str(), 1, 255, &rect, 0, 1, 1, 1, 0, 0, 0, 0);
   if (!video) return 0;
   intro_video_item = video;
   LE_SEQNCR_HoldCommands();

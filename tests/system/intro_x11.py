@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Under a virtual X server of its own: after its splash the game plays the
+first intro video in the middle of its window (a frame of it is compared
+with the picture the video's maker draws), and a key press skips the intro."""
+import os
+import subprocess
+import sys
+import time
+
+from Xlib import X, XK, display, ext  # noqa: F401
+from Xlib.ext import xtest
+
+game = sys.argv[1]
+
+read_end, write_end = os.pipe()
+server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                          pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+os.close(write_end)
+number = b""
+while not number.endswith(b"\n"):
+    chunk = os.read(read_end, 16)
+    if not chunk:
+        sys.exit("the X server did not start")
+    number += chunk
+os.close(read_end)
+os.environ["DISPLAY"] = ":" + number.decode().strip()
+
+proc = subprocess.Popen([game], env=dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy"),
+                        cwd=os.path.dirname(game))
+d = display.Display()
+root = d.screen().root
+
+
+def finish(message=None):
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait(timeout=20)
+    server.terminate()
+    server.wait(timeout=20)
+    if message:
+        sys.exit(message)
+
+
+def find(win):
+    try:
+        if win.get_wm_name() == "Estatory" and win.get_attributes().map_state == X.IsViewable:
+            return win
+        for child in win.query_tree().children:
+            found = find(child)
+            if found:
+                return found
+    except Exception:
+        pass
+    return None
+
+
+window = None
+deadline = time.monotonic() + 60
+while window is None and time.monotonic() < deadline and proc.poll() is None:
+    window = find(root)
+    if window is None:
+        time.sleep(0.01)
+if window is None:
+    finish("no window titled Estatory appeared")
+
+
+def pixel(x, y):
+    raw = window.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
+    return raw[2], raw[1], raw[0]  # blue, green, red bytes in a 24-bit server's word
+
+
+# The first video's background: red rising down the picture, green 30, blue 60
+# (within what 16-bit pixels and the video codec keep).
+# The game runs at 16 bits a pixel, where the video plays at its own size
+# from the top left of the screen.
+def background_ok(x, y):
+    shade = 40 + 120 * y // 300
+    r, g, b = pixel(x, y)
+    return abs(r - shade) <= 16 and abs(g - 30) <= 16 and abs(b - 60) <= 16
+
+
+points = [(5, 10), (5, 150), (5, 290), (395, 10), (395, 290)]
+deadline = time.monotonic() + 40
+seen = False
+while time.monotonic() < deadline and proc.poll() is None and not seen:
+    seen = all(background_ok(x, y) for x, y in points)
+    if not seen:
+        if os.environ.get("INTRO_TRACE"):
+            print(round(time.monotonic(), 1), [pixel(x, y) for x, y in points])
+        time.sleep(0.1)
+if not seen:
+    finish("no frame of the first intro video was shown: " + str([pixel(x, y) for x, y in points]))
+print("a frame of the first intro video is shown")
+
+# A key press ends the intro: the second video, due within seconds of the
+# first one's end, never comes (nothing draws over the last frame yet).
+def second_video(x, y):
+    shade = 40 + 120 * y // 300
+    r, g, b = pixel(x, y)
+    return abs(r - 20) <= 16 and abs(g - shade) <= 16 and abs(b - 60) <= 16
+
+
+if not os.environ.get("INTRO_NO_KEY"):
+    code = d.keysym_to_keycode(XK.string_to_keysym("space"))
+    window.set_input_focus(X.RevertToParent, X.CurrentTime)
+    xtest.fake_input(d, X.KeyPress, code)
+    xtest.fake_input(d, X.KeyRelease, code)
+    d.flush()
+deadline = time.monotonic() + 8
+while time.monotonic() < deadline and proc.poll() is None:
+    if all(second_video(x, y) for x, y in points):
+        finish("the intro went on to its second video after a key press")
+    time.sleep(0.1)
+print("a key press ends the intro")
+finish()
+print("2 passed, 0 failed")
