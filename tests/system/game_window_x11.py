@@ -3,58 +3,32 @@
 titled "Estatory", keeps that very window (a window remade after it appears
 loses what was sent to the first, a close request say), and the window's close
 request ends it with exit code 0."""
-import os
 import subprocess
 import sys
 import time
 
 from Xlib import X, display, protocol
 
+import x11_session
+from x11_session import find
+
 game = sys.argv[1]
 
-# The server picks a free display number and tells it through a pipe.
-read_end, write_end = os.pipe()
-server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                          pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-os.close(write_end)
-number = b""
-while not number.endswith(b"\n"):
-    chunk = os.read(read_end, 16)
-    if not chunk:
-        sys.exit("the X server did not start")
-    number += chunk
-os.close(read_end)
-os.environ["DISPLAY"] = ":" + number.decode().strip()
+server = x11_session.start_server()
+
 
 def stop_server():
     server.terminate()
     server.wait(timeout=20)
 
-proc = subprocess.Popen([game], env=dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy"),
-                        cwd=os.path.dirname(game))
+
+proc = x11_session.start_game(game)
 d = display.Display()
 root = d.screen().root
 WM_PROTOCOLS = d.intern_atom("WM_PROTOCOLS")
 WM_DELETE = d.intern_atom("WM_DELETE_WINDOW")
 
-def find(win):
-    try:
-        if win.get_wm_name() == "Estatory" and win.get_attributes().map_state == X.IsViewable:
-            return win
-        for child in win.query_tree().children:
-            found = find(child)
-            if found:
-                return found
-    except Exception:
-        pass
-    return None
-
-window = None
-deadline = time.monotonic() + 60
-while window is None and time.monotonic() < deadline and proc.poll() is None:
-    window = find(root)
-    if window is None:
-        time.sleep(0.01)
+window = x11_session.wait_window(root, proc)
 if window is None:
     stop_server()
     if proc.poll() is not None:

@@ -3,30 +3,18 @@
 first intro video in the middle of its window (a frame of it is compared
 with the picture the video's maker draws), and a key press skips the intro."""
 import os
-import subprocess
 import sys
 import time
 
-from Xlib import X, XK, display, ext  # noqa: F401
+from Xlib import X, XK, display
 from Xlib.ext import xtest
+
+import x11_session
 
 game = sys.argv[1]
 
-read_end, write_end = os.pipe()
-server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                          pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-os.close(write_end)
-number = b""
-while not number.endswith(b"\n"):
-    chunk = os.read(read_end, 16)
-    if not chunk:
-        sys.exit("the X server did not start")
-    number += chunk
-os.close(read_end)
-os.environ["DISPLAY"] = ":" + number.decode().strip()
-
-proc = subprocess.Popen([game], env=dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy"),
-                        cwd=os.path.dirname(game))
+server = x11_session.start_server()
+proc = x11_session.start_game(game)
 d = display.Display()
 root = d.screen().root
 
@@ -41,25 +29,7 @@ def finish(message=None):
         sys.exit(message)
 
 
-def find(win):
-    try:
-        if win.get_wm_name() == "Estatory" and win.get_attributes().map_state == X.IsViewable:
-            return win
-        for child in win.query_tree().children:
-            found = find(child)
-            if found:
-                return found
-    except Exception:
-        pass
-    return None
-
-
-window = None
-deadline = time.monotonic() + 60
-while window is None and time.monotonic() < deadline and proc.poll() is None:
-    window = find(root)
-    if window is None:
-        time.sleep(0.01)
+window = x11_session.wait_window(root, proc)
 if window is None:
     finish("no window titled Estatory appeared")
 
