@@ -249,16 +249,21 @@ class LibDecoder final : public VideoDecoder {
   std::vector<std::uint8_t> padded_;
 };
 
-// Places a component value (0-255) in a mask.
-std::uint32_t Place(std::uint32_t value, std::uint32_t mask) {
-  if (mask == 0) return 0;
+// Where a mask puts a component: its lowest bit and its width.
+struct Field {
   int low = 0;
-  while (!((mask >> low) & 1)) ++low;
   int width = 0;
-  while (low + width < 32 && ((mask >> (low + width)) & 1)) ++width;
-  const std::uint32_t v = width >= 8 ? value << (width - 8) : value >> (8 - width);
-  return (v << low) & mask;
-}
+  explicit Field(std::uint32_t mask) {
+    if (mask == 0) return;
+    while (!((mask >> low) & 1)) ++low;
+    while (low + width < 32 && ((mask >> (low + width)) & 1)) ++width;
+  }
+  std::uint32_t Place(std::uint32_t value) const {
+    if (width == 0) return 0;
+    const std::uint32_t v = width >= 8 ? value << (width - 8) : value >> (8 - width);
+    return v << low;
+  }
+};
 
 }  // namespace
 
@@ -299,6 +304,7 @@ bool VideoDecoder::Present(const FrameTarget& t, std::int32_t x, std::int32_t y)
   const std::int64_t x0 = std::max<std::int64_t>(x, 0), y0 = std::max<std::int64_t>(y, 0);
   const std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(x) + width_, t.width);
   const std::int64_t y1 = std::min<std::int64_t>(static_cast<std::int64_t>(y) + height_, t.height);
+  const Field red(t.red_mask), green(t.green_mask), blue(t.blue_mask);
   for (std::int64_t dy = y0; dy < y1; ++dy) {
     const std::uint8_t* src = rgb_.data() + ((dy - y) * width_ + (x0 - x)) * 3;
     std::uint8_t* dst = t.bits + dy * t.pitch + x0 * bytes;
@@ -309,7 +315,7 @@ bool VideoDecoder::Present(const FrameTarget& t, std::int32_t x, std::int32_t y)
         dst[2] = src[0];
         continue;
       }
-      const std::uint32_t v = Place(src[0], t.red_mask) | Place(src[1], t.green_mask) | Place(src[2], t.blue_mask);
+      const std::uint32_t v = red.Place(src[0]) | green.Place(src[1]) | blue.Place(src[2]);
       dst[0] = static_cast<std::uint8_t>(v);
       dst[1] = static_cast<std::uint8_t>(v >> 8);
       if (bytes == 4) {
