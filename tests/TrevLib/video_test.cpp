@@ -346,6 +346,31 @@ TEST_F(Video, AVideoElementPlaysToItsEndWithItsNotice) {
   }
 }
 
+// A video whose frames cannot be decoded ends at once with its notice.
+TEST_F(Video, AnUndecodableVideoElementEndsWithItsNotice) {
+  std::vector<std::uint8_t> bad = Avi(Spec(true));
+  const std::size_t index = FindCode(bad, "idx1");
+  for (std::size_t at = FindCode(bad, "movi"); at < index; ++at)
+    if (std::memcmp(bad.data() + at, "00db", 4) == 0) bad[at + 2] = 'x';  // no chunk is what the index says
+  File(bad);
+  ASSERT_TRUE(LE_DIRINI_AddPath((temp_.path() + "/").c_str(), &dirini_global_paths));
+  const std::uint8_t settings[10] = {1, 0, 255, 1, 1, 0, 0, 0, 0, 0};
+  chunkwriter::Timing t;
+  t.end_mode = 1;
+  const LE_DATA_DataId id =
+      Chunky(chunkwriter::Video(t, settings).Add(chunkwriter::FileName("v0.avi")).Add(chunkwriter::NotifyCode(9)));
+  Notices();
+  LE_SEQNCR_Start(id, 1);
+  bool ended = false;
+  for (int tick = 0; tick < 10 && !ended; ++tick) {
+    ++timers_clock;
+    Frame(1);
+    for (const Notice& n : Notices()) ended |= n.type == UIMSG_ELEMENT_ENDED && n.c == 9;
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(Find(id, 1), nullptr);
+}
+
 TEST_F(Video, AVideoThatCannotBeReadMakesNoElementAndSaysSo) {
   std::vector<std::string> shown;
   plat::SetBoxPresenter([&](const plat::BoxRequest& r) {
