@@ -54,34 +54,34 @@ struct Chunk {
 
 }  // namespace
 
-bool WriteAvi(const AviSpec& spec, const FrameMaker& make_frame, std::vector<std::uint8_t>* out, std::string* error) {
+bool WriteAvi(const AviPlan& plan, const FrameMaker& make_frame, std::vector<std::uint8_t>* out, std::string* error) {
   out->clear();
-  if (spec.width <= 0 || spec.height <= 0 || spec.frames == 0 || spec.frame_rate == 0) {
+  if (plan.width <= 0 || plan.height <= 0 || plan.frames == 0 || plan.frame_rate == 0) {
     *error = "bad video size";
     return false;
   }
   std::unique_ptr<plat::VideoEncoder> encoder;
-  if (spec.ms_video1) {
-    encoder = plat::VideoEncoder::OpenMsVideo1(spec.width, spec.height, static_cast<int>(spec.frame_rate),
-                                               spec.key_interval);
+  if (plan.ms_video1) {
+    encoder = plat::VideoEncoder::OpenMsVideo1(plan.width, plan.height, static_cast<int>(plan.frame_rate),
+                                               plan.key_interval);
     if (!encoder) {
       *error = "the MS Video 1 encoder cannot be had";
       return false;
     }
   }
-  const bool audio = spec.audio_rate > 0;
+  const bool audio = plan.audio_rate > 0;
   // The movie chunks in file order: sound of a frame's time, then the frame.
   std::vector<Chunk> chunks;
   std::uint32_t largest_video = 0, largest_audio = 0;
-  const std::uint32_t raw_stride = static_cast<std::uint32_t>(((spec.width * 24 + 31) / 32) * 4);
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(spec.width) * spec.height * 3);
-  for (std::uint32_t f = 0; f < spec.frames; ++f) {
+  const std::uint32_t raw_stride = static_cast<std::uint32_t>(((plan.width * 24 + 31) / 32) * 4);
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(plan.width) * plan.height * 3);
+  for (std::uint32_t f = 0; f < plan.frames; ++f) {
     if (audio) {
-      const std::uint64_t a0 = static_cast<std::uint64_t>(f) * spec.audio_rate / spec.frame_rate;
-      std::uint64_t a1 = static_cast<std::uint64_t>(f + 1) * spec.audio_rate / spec.frame_rate;
-      if (f + 1 == spec.frames) a1 = std::max<std::uint64_t>(a1, spec.audio.size());
+      const std::uint64_t a0 = static_cast<std::uint64_t>(f) * plan.audio_rate / plan.frame_rate;
+      std::uint64_t a1 = static_cast<std::uint64_t>(f + 1) * plan.audio_rate / plan.frame_rate;
+      if (f + 1 == plan.frames) a1 = std::max<std::uint64_t>(a1, plan.audio.size());
       Chunk c{FourCC("01wb"), kKeyFrame, {}};
-      for (std::uint64_t i = a0; i < a1; ++i) Put16(&c.data, static_cast<std::uint16_t>(i < spec.audio.size() ? spec.audio[i] : 0));
+      for (std::uint64_t i = a0; i < a1; ++i) Put16(&c.data, static_cast<std::uint16_t>(i < plan.audio.size() ? plan.audio[i] : 0));
       largest_audio = std::max<std::uint32_t>(largest_audio, static_cast<std::uint32_t>(c.data.size()));
       if (!c.data.empty()) chunks.push_back(std::move(c));
     }
@@ -98,11 +98,11 @@ bool WriteAvi(const AviSpec& spec, const FrameMaker& make_frame, std::vector<std
     } else {
       v.id = FourCC("00db");
       v.flags = kKeyFrame;
-      v.data.assign(static_cast<std::size_t>(raw_stride) * spec.height, 0);
-      for (std::int32_t y = 0; y < spec.height; ++y)
-        for (std::int32_t x = 0; x < spec.width; ++x) {
-          const std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * spec.width + x) * 3;
-          std::uint8_t* q = v.data.data() + static_cast<std::size_t>(spec.height - 1 - y) * raw_stride + x * 3;
+      v.data.assign(static_cast<std::size_t>(raw_stride) * plan.height, 0);
+      for (std::int32_t y = 0; y < plan.height; ++y)
+        for (std::int32_t x = 0; x < plan.width; ++x) {
+          const std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * plan.width + x) * 3;
+          std::uint8_t* q = v.data.data() + static_cast<std::size_t>(plan.height - 1 - y) * raw_stride + x * 3;
           q[0] = p[2];
           q[1] = p[1];
           q[2] = p[0];
@@ -112,7 +112,7 @@ bool WriteAvi(const AviSpec& spec, const FrameMaker& make_frame, std::vector<std
     chunks.push_back(std::move(v));
   }
 
-  const std::uint32_t streams = (audio ? 2 : 1) + (spec.extra_stream ? 1 : 0);
+  const std::uint32_t streams = (audio ? 2 : 1) + (plan.extra_stream ? 1 : 0);
   plat::RiffWriter riff(out);
   bool good = riff.CreateForm(FourCC("AVI "));
   const auto list = [&](const char (&type)[5]) {
@@ -126,53 +126,53 @@ bool WriteAvi(const AviSpec& spec, const FrameMaker& make_frame, std::vector<std
   list("hdrl");
   {
     std::vector<std::uint8_t> avih;
-    Put32(&avih, 1000000 / spec.frame_rate);
+    Put32(&avih, 1000000 / plan.frame_rate);
     Put32(&avih, 0);
     Put32(&avih, 0);
     Put32(&avih, 0x10);  // has an index
-    Put32(&avih, spec.frames);
+    Put32(&avih, plan.frames);
     Put32(&avih, 0);
     Put32(&avih, streams);
     Put32(&avih, largest_video + largest_audio + 16);
-    Put32(&avih, static_cast<std::uint32_t>(spec.width));
-    Put32(&avih, static_cast<std::uint32_t>(spec.height));
+    Put32(&avih, static_cast<std::uint32_t>(plan.width));
+    Put32(&avih, static_cast<std::uint32_t>(plan.height));
     for (int i = 0; i < 4; ++i) Put32(&avih, 0);
     chunk(FourCC("avih"), avih);
   }
   list("strl");
-  chunk(FourCC("strh"), StreamHeader(FourCC("vids"), spec.ms_video1 ? plat::VideoEncoder::kHandler : FourCC("DIB "),
-                                     1, spec.frame_rate, spec.frames, largest_video, 0, spec.width, spec.height));
+  chunk(FourCC("strh"), StreamHeader(FourCC("vids"), plan.ms_video1 ? plat::VideoEncoder::kHandler : FourCC("DIB "),
+                                     1, plan.frame_rate, plan.frames, largest_video, 0, plan.width, plan.height));
   {
     std::vector<std::uint8_t> bih;
     Put32(&bih, 40);
-    Put32(&bih, static_cast<std::uint32_t>(spec.width));
-    Put32(&bih, static_cast<std::uint32_t>(spec.height));
+    Put32(&bih, static_cast<std::uint32_t>(plan.width));
+    Put32(&bih, static_cast<std::uint32_t>(plan.height));
     Put16(&bih, 1);
-    Put16(&bih, spec.ms_video1 ? 16 : 24);
-    Put32(&bih, spec.ms_video1 ? plat::VideoEncoder::kHandler : 0);
-    Put32(&bih, spec.ms_video1 ? 0 : raw_stride * static_cast<std::uint32_t>(spec.height));
+    Put16(&bih, plan.ms_video1 ? 16 : 24);
+    Put32(&bih, plan.ms_video1 ? plat::VideoEncoder::kHandler : 0);
+    Put32(&bih, plan.ms_video1 ? 0 : raw_stride * static_cast<std::uint32_t>(plan.height));
     for (int i = 0; i < 4; ++i) Put32(&bih, 0);
     chunk(FourCC("strf"), bih);
   }
   good = good && riff.Close();
   if (audio) {
     list("strl");
-    const auto samples = static_cast<std::uint32_t>(spec.audio.size());
-    chunk(FourCC("strh"), StreamHeader(FourCC("auds"), 0, 2, spec.audio_rate * 2, samples * 2, largest_audio, 2, 0, 0));
+    const auto samples = static_cast<std::uint32_t>(plan.audio.size());
+    chunk(FourCC("strh"), StreamHeader(FourCC("auds"), 0, 2, plan.audio_rate * 2, samples * 2, largest_audio, 2, 0, 0));
     std::vector<std::uint8_t> wf;
     Put16(&wf, 1);
     Put16(&wf, 1);
-    Put32(&wf, spec.audio_rate);
-    Put32(&wf, spec.audio_rate * 2);
+    Put32(&wf, plan.audio_rate);
+    Put32(&wf, plan.audio_rate * 2);
     Put16(&wf, 2);
     Put16(&wf, 16);
     Put16(&wf, 0);
     chunk(FourCC("strf"), wf);
     good = good && riff.Close();
   }
-  if (spec.extra_stream) {
+  if (plan.extra_stream) {
     list("strl");
-    chunk(FourCC("strh"), StreamHeader(FourCC("txts"), 0, 1, spec.frame_rate, 0, 0, 0, 0, 0));
+    chunk(FourCC("strh"), StreamHeader(FourCC("txts"), 0, 1, plan.frame_rate, 0, 0, 0, 0, 0));
     chunk(FourCC("strf"), std::vector<std::uint8_t>(4, 0));
     good = good && riff.Close();
   }
@@ -239,19 +239,19 @@ bool MakeIntroVideos(std::vector<NamedFile>* out, std::string* error) {
   for (int i = 0; i < 3; ++i) {
     std::vector<double> samples;
     if (!datawriter::Synthesise(intros[i].sound, kRate, &samples, error)) return false;
-    AviSpec spec;
-    spec.width = 400;
-    spec.height = 300;
-    spec.frame_rate = 15;
-    spec.frames = static_cast<std::uint32_t>(samples.size() * spec.frame_rate / kRate);
-    spec.audio_rate = kRate;
+    AviPlan plan;
+    plan.width = 400;
+    plan.height = 300;
+    plan.frame_rate = 15;
+    plan.frames = static_cast<std::uint32_t>(samples.size() * plan.frame_rate / kRate);
+    plan.audio_rate = kRate;
     for (double s : samples) {
       const double c = s < -1 ? -1 : s > 1 ? 1 : s;
-      spec.audio.push_back(static_cast<std::int16_t>(c * 32767));
+      plan.audio.push_back(static_cast<std::int16_t>(c * 32767));
     }
     NamedFile file{intros[i].name, {}};
-    if (!WriteAvi(spec, [&](std::uint32_t f, std::vector<std::uint8_t>* rgb) {
-          IntroFrame(i, spec.width, spec.height, f, spec.frames, rgb);
+    if (!WriteAvi(plan, [&](std::uint32_t f, std::vector<std::uint8_t>* rgb) {
+          IntroFrame(i, plan.width, plan.height, f, plan.frames, rgb);
         }, &file.bytes, error))
       return false;
     out->push_back(std::move(file));

@@ -9,7 +9,7 @@
 
 namespace videowriter {
 
-struct AviSpec {
+struct AviPlan {
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::uint32_t frame_rate = 15;  // frames a second
@@ -24,7 +24,7 @@ struct AviSpec {
 // Fills one frame: rows top-down of red, green, blue bytes.
 using FrameMaker = std::function<void(std::uint32_t frame, std::vector<std::uint8_t>* rgb)>;
 
-bool WriteAvi(const AviSpec& spec, const FrameMaker& make_frame, std::vector<std::uint8_t>* out, std::string* error);
+bool WriteAvi(const AviPlan& plan, const FrameMaker& make_frame, std::vector<std::uint8_t>* out, std::string* error);
 
 // The intro videos of the game: name and bytes.
 struct NamedFile {

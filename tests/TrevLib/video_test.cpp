@@ -29,8 +29,8 @@ void SolidFrame(std::uint32_t f, std::vector<std::uint8_t>* rgb) {
   for (std::size_t i = 0; i < rgb->size(); i += 3) Colour(f, rgb->data() + i);
 }
 
-videowriter::AviSpec Spec(bool audio, bool ms_video1 = false) {
-  videowriter::AviSpec s;
+videowriter::AviPlan Plan(bool audio, bool ms_video1 = false) {
+  videowriter::AviPlan s;
   s.width = kW;
   s.height = kH;
   s.frame_rate = kFps;
@@ -44,10 +44,10 @@ videowriter::AviSpec Spec(bool audio, bool ms_video1 = false) {
   return s;
 }
 
-std::vector<std::uint8_t> Avi(const videowriter::AviSpec& spec) {
+std::vector<std::uint8_t> Avi(const videowriter::AviPlan& plan) {
   std::vector<std::uint8_t> bytes;
   std::string error;
-  EXPECT_TRUE(videowriter::WriteAvi(spec, SolidFrame, &bytes, &error)) << error;
+  EXPECT_TRUE(videowriter::WriteAvi(plan, SolidFrame, &bytes, &error)) << error;
   return bytes;
 }
 
@@ -111,10 +111,10 @@ class Video : public SeqncrFixture {
 TEST_F(Video, FramesFollowTheSoundToTheEndAndTheSoundPlaysWhole) {
   for (bool third_stream : {false, true}) {
     SCOPED_TRACE(third_stream);
-    videowriter::AviSpec spec = Spec(true);
-    spec.extra_stream = third_stream;
+    videowriter::AviPlan plan = Plan(true);
+    plan.extra_stream = third_stream;
     timers_clock = 0;
-    LE_VIDEO_PlayerRecord* p = Open(Avi(spec), 0, 1);
+    LE_VIDEO_PlayerRecord* p = Open(Avi(plan), 0, 1);
     ASSERT_NE(p, nullptr);
     plat::NullSoundTakeCaptured();
     plat::NullSoundCapture(true);
@@ -155,7 +155,7 @@ TEST_F(Video, FramesFollowTheSoundToTheEndAndTheSoundPlaysWhole) {
 TEST_F(Video, WithoutSoundTheCallersFrameIsShownAndARepeatDecodesNothing) {
   for (int audio_in_file : {0, 1}) {
     SCOPED_TRACE(audio_in_file);
-    LE_VIDEO_PlayerRecord* p = Open(Avi(Spec(audio_in_file != 0)), 0, 0);
+    LE_VIDEO_PlayerRecord* p = Open(Avi(Plan(audio_in_file != 0)), 0, 0);
     ASSERT_NE(p, nullptr);
     std::vector<std::uint32_t> bits(kW * kH, 0);
     for (std::int32_t f : {0, 1, 2, 7, 7, 12, 29}) {
@@ -180,7 +180,7 @@ TEST_F(Video, WithoutSoundTheCallersFrameIsShownAndARepeatDecodesNothing) {
 }
 
 TEST_F(Video, ALoopingVideoReadsItsFileAgainAndNeverFinishes) {
-  LE_VIDEO_PlayerRecord* p = Open(Avi(Spec(false)), 1, 0);
+  LE_VIDEO_PlayerRecord* p = Open(Avi(Plan(false)), 1, 0);
   ASSERT_NE(p, nullptr);
   std::vector<std::uint32_t> bits(kW * kH, 0);
   for (std::int32_t f = 0; f < static_cast<std::int32_t>(4 * kFrames); ++f) {
@@ -202,8 +202,8 @@ TEST_F(Video, ALoopingVideoReadsItsFileAgainAndNeverFinishes) {
 }
 
 TEST_F(Video, MsVideo1FramesDecodeThroughTheCodecLibrary) {
-  videowriter::AviSpec spec = Spec(false, true);
-  LE_VIDEO_PlayerRecord* p = Open(Avi(spec), 0, 0);
+  videowriter::AviPlan plan = Plan(false, true);
+  LE_VIDEO_PlayerRecord* p = Open(Avi(plan), 0, 0);
   ASSERT_NE(p, nullptr);
   std::vector<std::uint32_t> bits(kW * kH, 0);
   // Frames past key frames are caught up from the key frame before them.
@@ -216,7 +216,7 @@ TEST_F(Video, MsVideo1FramesDecodeThroughTheCodecLibrary) {
 }
 
 TEST_F(Video, FramesAreCutToTheDestination) {
-  LE_VIDEO_PlayerRecord* p = Open(Avi(Spec(false)), 0, 0);
+  LE_VIDEO_PlayerRecord* p = Open(Avi(Plan(false)), 0, 0);
   ASSERT_NE(p, nullptr);
   // Drawn partly outside, at -4, 5: only the part inside is written.
   std::vector<std::uint32_t> bits(kW * kH, 0x12345678);
@@ -231,7 +231,7 @@ TEST_F(Video, FramesAreCutToTheDestination) {
 }
 
 TEST_F(Video, FilesWhoseStructureDoesNotHoldAreRefused) {
-  const std::vector<std::uint8_t> good = Avi(Spec(true));
+  const std::vector<std::uint8_t> good = Avi(Plan(true));
   struct Case {
     const char* what;
     void (*mend)(std::vector<std::uint8_t>*);
@@ -283,7 +283,7 @@ TEST_F(Video, FilesWhoseStructureDoesNotHoldAreRefused) {
 }
 
 TEST_F(Video, AMissingCodecIsNamedInABoxAndNothingOpens) {
-  std::vector<std::uint8_t> b = Avi(Spec(false));
+  std::vector<std::uint8_t> b = Avi(Plan(false));
   const std::size_t strh = FindCode(b, "strh");
   std::memcpy(b.data() + strh + 8 + 4, "QZ9x", 4);
   std::memcpy(b.data() + FindCode(b, "strf") + 8 + 16, "QZ9x", 4);
@@ -302,7 +302,7 @@ TEST_F(Video, AMissingCodecIsNamedInABoxAndNothingOpens) {
 // every tick, its clock the sound's; it ends with its notice when the sound
 // and the frames have played, the frame bitmap holding the last frame.
 TEST_F(Video, AVideoElementPlaysToItsEndWithItsNotice) {
-  File(Avi(Spec(true)));
+  File(Avi(Plan(true)));
   // Names in sequences are found along the search paths.
   ASSERT_TRUE(LE_DIRINI_AddPath((temp_.path() + "/").c_str(), &dirini_global_paths));
   const std::string file = "v0.avi";
@@ -348,7 +348,7 @@ TEST_F(Video, AVideoElementPlaysToItsEndWithItsNotice) {
 
 // A video whose frames cannot be decoded ends at once with its notice.
 TEST_F(Video, AnUndecodableVideoElementEndsWithItsNotice) {
-  std::vector<std::uint8_t> bad = Avi(Spec(true));
+  std::vector<std::uint8_t> bad = Avi(Plan(true));
   const std::size_t index = FindCode(bad, "idx1");
   for (std::size_t at = FindCode(bad, "movi"); at < index; ++at)
     if (std::memcmp(bad.data() + at, "00db", 4) == 0) bad[at + 2] = 'x';  // no chunk is what the index says
