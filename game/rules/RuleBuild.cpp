@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/rules/RulePending.h"
+#include "game/rules/RuleState.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ std::int32_t RULE_PlaceableLotsMask() {
 std::uint8_t RULE_BuildersMask(bool hotel) {
   std::uint8_t mask = 0;
   for (int s = 0; s < GAME_SQUARES; ++s) {
-    const std::uint8_t owner = host_game_state.lots[s].owner;
+    const std::uint8_t owner = RULE_Host().lots[s].owner;
     if (!RULE_IsSeat(owner) || (mask & (1u << owner))) continue;
     int is_hotel = 0;
     if (RULE_CheckBuildSell(&host_game_state, owner, s, 1, &is_hotel, nullptr, nullptr) == BUILD_OK &&
