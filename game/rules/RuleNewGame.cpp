@@ -9,6 +9,7 @@
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/core/Random.h"
+#include "game/rules/RuleHost.h"
 #include "game/rules/RuleMoney.h"
 #include "game/rules/RulePending.h"
 #include "game/rules/RuleSeats.h"
@@ -223,18 +224,7 @@ void RULE_RollForOrderAtRandom() {
 }
 
 std::uint8_t RULE_NextSeat() {
-  switch (RULE_TopPending().type) {
-    case PENDING_ROLL:
-    case PENDING_JAIL_ROLL:
-    case PENDING_UTILITY_ROLL:
-    case PENDING_CARD:
-    case PENDING_JAIL_CHOICE:
-    case PENDING_INCOME_TAX:
-    case PENDING_BUY_OR_AUCTION:
-      break;
-    default:
-      return SEAT_NONE;
-  }
+  if (!RULE_IsTurnDecision(RULE_TopPending().type)) return SEAT_NONE;
   const std::uint8_t current = RULE_CurrentSeat();
   if (current == SEAT_NONE) return SEAT_NONE;
   if (RULE_Host().dice[0] == RULE_Host().dice[1]) return current;
@@ -381,6 +371,7 @@ int RULE_HasMoved(std::uint8_t seat) { return seat < GAME_MAX_SEATS ? RULE_Host(
 
 int RULE_StartDefaultGame() {
   GAME_SeedRandom(plat::GetTickCount());
+  RULE_StartClock();
   HouseRules rules;
   rules.hotel_level = 5;
   if (!RULE_LoadLotNames(rules)) return 0;

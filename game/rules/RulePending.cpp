@@ -11,6 +11,7 @@
 #include "game/rules/RuleBuild.h"
 #include "game/rules/RuleMoney.h"
 #include "game/rules/RuleNewGame.h"
+#include "game/rules/RuleSaveGame.h"
 #include "game/rules/RuleSeats.h"
 #include "game/rules/Rules.h"
 #include "game/rules/RuleState.h"
@@ -281,7 +282,7 @@ void ResolveSave(const PendingState& top) {
   saved.from = SEAT_HOST;
   saved.to = top.second_seat;
   RULE_PopPendingAndResolve();
-  if (RULE_BuildSavedGame(&saved)) {
+  if (RULE_BuildSavedGame(&RULE_Host(), host_seat_blobs, &saved)) {
     NET_QueueMessage(&saved);
   } else {
     NET_FreeMessageBlob(&saved);
@@ -370,6 +371,39 @@ std::uint8_t RULE_CheckSeatAction(const GameMessage* m, std::int32_t type, bool 
     return SEAT_NONE;
   }
   return seat;
+}
+
+bool RULE_CheckSessionSeat(const GameMessage* m, std::int32_t type) {
+  const PendingState top = RULE_TopPending();
+  if (top.type != type) {
+    RULE_RejectWrongState(m);
+    return false;
+  }
+  if (m->from != top.seat) {
+    RULE_RejectSender(m);
+    return false;
+  }
+  return true;
+}
+
+bool RULE_IsTurnDecision(std::int32_t type) {
+  switch (type) {
+    case PENDING_ROLL:
+    case PENDING_JAIL_ROLL:
+    case PENDING_UTILITY_ROLL:
+    case PENDING_CARD:
+    case PENDING_JAIL_CHOICE:
+    case PENDING_INCOME_TAX:
+    case PENDING_BUY_OR_AUCTION:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool RULE_SeatMayActNow(std::int32_t type) {
+  return RULE_IsTurnDecision(type) || type == PENDING_TURN_END || type == PENDING_DEBT ||
+         type == PENDING_RECEIVED_MORTGAGES;
 }
 
 void RULE_AcceptAction(const GameMessage* m, std::int32_t detail) {
@@ -523,4 +557,3 @@ void RULE_Acknowledge(const GameMessage* m) {
   if (top.seat == 0) RULE_Resolve();
 }
 
-int RULE_BuildSavedGame(GameMessage*) { return 0; }

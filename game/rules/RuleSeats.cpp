@@ -367,4 +367,5 @@ void RULE_ReportLobbyStatus(std::uint8_t reason, std::uint8_t seat) {
   if (!lobby_launched) return;
   std::uint8_t status[LOBBY_STATUS_BYTES];
   RULE_BuildLobbyStatus(reason, seat, status);
+  NET_SendLobbyStatus(status);
 }

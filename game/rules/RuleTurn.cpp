@@ -605,4 +605,5 @@ void RULE_EndGame() {
     RULE_Notify(NOTIFY_TEXT, TEXT_GAME_OVER_WORTH, winner, worth, 0);
     RULE_ReportLobbyStatus(3, static_cast<std::uint8_t>(winner));
   }
+  NET_SendLobbyGameEnded();
 }

@@ -11,10 +11,12 @@
 #include "game/core/Random.h"
 #include "game/rules/RuleBuild.h"
 #include "game/rules/RuleBuy.h"
+#include "game/rules/RuleHost.h"
 #include "game/rules/RuleMoney.h"
 #include "game/rules/RuleNewGame.h"
 #include "game/rules/RulePending.h"
 #include "game/rules/Rules.h"
+#include "platform/timer.h"
 
 namespace rules_test {
 
@@ -61,6 +63,10 @@ struct Ledger {
 };
 
 Ledger delivered_ledger;
+
+// The host tick's clock: one second a tick.
+std::uint32_t harness_clock_ms = 0;
+std::uint32_t HarnessClock() { return harness_clock_ms; }
 
 // The waiting messages of the ring, oldest first.
 template <typename F>
@@ -146,11 +152,17 @@ RulesHost::RulesHost(std::uint32_t seed) {
   GAME_SeedRandom(seed);
   mirror_game_state = GameState{};
   delivered_ledger = Ledger{};
+  harness_clock_ms = 0;
+  rule_tick_source = HarnessClock;
+  RULE_StartClock();
   RULE_ResetGame(nullptr);
   Pump();
 }
 
-RulesHost::~RulesHost() { NET_Reset(); }
+RulesHost::~RulesHost() {
+  NET_Reset();
+  rule_tick_source = plat::GetTickCount;
+}
 
 void RulesHost::StartGame(int seats, const HouseRules& rules) {
   for (int s = 0; s < seats; ++s) {
@@ -235,21 +247,9 @@ void RulesHost::SetCash(int seat, std::int32_t cash) {
 }
 
 void RulesHost::Tick() {
-  host_game_state.game_clock += 1;
-  switch (TopType()) {
-    case PENDING_TURN_START:
-      if (NET_QueueCount() == 0) Post(ACTION_START_TURN, SEAT_HOST);
-      break;
-    case PENDING_TRADE_CLOSE:
-      if (NET_QueueCount() == 0) RULE_Resolve();
-      break;
-    case PENDING_AUCTION:
-    case PENDING_BUILDING_AUCTION_OFFER:
-      RULE_AuctionTick();
-      break;
-    default:
-      break;
-  }
+  harness_clock_ms += 1000;
+  GameMessage tick = GAME_MakeMessage(ACTION_TICK, SEAT_HOST, SEAT_ALL);
+  RULE_HandleAction(&tick);
 }
 
 bool RulesHost::RunUntil(const std::function<bool()>& done, int max_ticks) {
