@@ -39,11 +39,8 @@ void CopyFolder(char* to, const char* from) {
 
 }  // namespace
 
-std::string GAME_SaveFolder() {
-  char program[LE_DIRINI_MAX_PATH + 1];
-  UDUTILS_GetProgramFolder(program, sizeof program);
-  return std::string(program) + "savegame\\";
-}
+// The game's home folder is its program's folder.
+std::string GAME_SaveFolder() { return "savegame\\"; }
 
 std::string GAME_SaveFileName(int slot, bool record) {
   return GAME_SaveFolder() + "game" + std::to_string(slot + 1) + (record ? ".sgd" : ".esv");

@@ -18,7 +18,7 @@ constexpr std::size_t SAVE_SLOT_RECORD_BYTES = 476;
 extern plat::ReplaceStepHook save_write_step;
 extern void* save_write_step_user;
 
-// The save folder ("savegame\" in the program's folder), in game form.
+// The save folder ("savegame\" in the program's folder, the home folder).
 std::string GAME_SaveFolder();
 // The file of the slot: "game<n>.esv" (the game) or "game<n>.sgd" (the record).
 std::string GAME_SaveFileName(int slot, bool record);

@@ -40,7 +40,10 @@ struct Ledger {
       case NOTIFY_BOARD_SNAPSHOT: {
         BoardSnapshot s;
         GAME_ReadBoardSnapshot(m.text, &s);
-        if (s.reason != 1) break;
+        // A new game (1) starts the count; a restored snapshot (3, 4) puts
+        // back the cash of an earlier moment, from which it goes on.
+        if (s.reason != 1 && s.reason != 3 && s.reason != 4) break;
+        if (s.reason != 1 && !active) break;
         active = true;
         base = 0;
         for (std::int32_t cash : s.cash) base += cash;
@@ -230,6 +233,15 @@ int RulesHost::Pump(int limit) {
   return n;
 }
 
+void RulesHost::Observe(const GameMessage& m) {
+  if (m.code >= GAME_FIRST_NOTIFY) Deliver(m);
+}
+
+void RulesHost::CheckAfterMessage() {
+  ++messages_handled;
+  if (check_invariants) CheckInvariants();
+}
+
 void RulesHost::Deliver(const GameMessage& m) {
   GameMessage copy = m;
   copy.blob = nullptr;
@@ -330,7 +342,11 @@ void RulesHost::CheckInvariants() {
     int houses = 0;
     int hotels = 0;
     RULE_BankStock(&g, &houses, &hotels);
-    if (houses < 0 || hotels < 0) fail("bank stock below zero");
+    // A hotel broken up stands as houses the bank lacks until enough are sold.
+    bool breaking_up = false;
+    for (int k = 0; k < std::min<int>(g.pending_depth, GAME_PENDING); ++k)
+      breaking_up = breaking_up || g.pending[k].type == PENDING_HOTEL_BREAKUP;
+    if ((houses < 0 && !breaking_up) || hotels < 0) fail("bank stock below zero");
   }
   if (g.pending_depth < 1 || g.pending_depth > GAME_PENDING) fail("pending depth " + std::to_string(g.pending_depth));
 

@@ -93,6 +93,11 @@ class RulesHost {
   // counts it as start cash.
   void SetCash(int seat, std::int32_t cash);
 
+  // One message the game's own pump delivered: recorded and shown to the
+  // scripts as Pump does; then the invariants are checked.
+  void Observe(const GameMessage& m);
+  void CheckAfterMessage();
+
   std::vector<InvariantFailure> failures;
   std::uint64_t messages_handled = 0;
   bool check_invariants = true;
