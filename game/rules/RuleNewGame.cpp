@@ -394,6 +394,9 @@ void RULE_ResetGame(const GameMessage* m) {
   }
   RULE_Notify(NOTIFY_ACTION_RESULT, ACTION_RESET_GAME, 1, m ? m->from : SEAT_HOST, keep);
   RULE_Host() = GameState{};
+  // No trade, auction or offer of a game before this one is remembered.
+  ack_requested = 0;
+  trade_outcome = 2;
   for (GameState& snapshot : host_snapshot_stack) snapshot.snapshot_valid = 0;
   RULE_FreeSeatBlobs();
   RULE_Host().current_seat = SEAT_NONE;

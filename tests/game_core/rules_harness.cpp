@@ -150,6 +150,14 @@ void PlayerScript::OnNotify(RulesHost& host, int seat, const GameMessage& m) {
   }
 }
 
+void AckScript::OnNotify(RulesHost& host, int seat, const GameMessage& m) {
+  const PendingState top = RULE_TopPending();
+  const auto me = static_cast<std::uint8_t>(seat);
+  if (m.code == NOTIFY_ACK_REQUEST && top.type == PENDING_ACKNOWLEDGE && (top.seat & (1u << seat)) &&
+      top.argument == m.i1 && !RulesHost::Queued(ACTION_ACKNOWLEDGE, me))
+    host.Post(ACTION_ACKNOWLEDGE, me, m.i1);
+}
+
 RulesHost::RulesHost(std::uint32_t seed) {
   NET_Reset();
   GAME_SeedRandom(seed);

@@ -41,6 +41,12 @@ class PlayerScript : public SeatScript {
   void OnNotify(RulesHost& host, int seat, const GameMessage& m) override;
 };
 
+// A seat that only acknowledges what the host asks it to.
+class AckScript : public SeatScript {
+ public:
+  void OnNotify(RulesHost& host, int seat, const GameMessage& m) override;
+};
+
 struct InvariantFailure {
   std::uint64_t message_index;
   std::string what;

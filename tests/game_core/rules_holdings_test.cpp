@@ -10,23 +10,11 @@
 
 namespace {
 
-// A seat that only acknowledges what the host asks it to.
-class Acknowledger : public rules_test::SeatScript {
- public:
-  void OnNotify(rules_test::RulesHost& host, int seat, const GameMessage& m) override {
-    const PendingState top = RULE_TopPending();
-    const auto me = static_cast<std::uint8_t>(seat);
-    if (m.code == NOTIFY_ACK_REQUEST && top.type == PENDING_ACKNOWLEDGE && (top.seat & (1u << seat)) &&
-        !rules_test::RulesHost::Queued(ACTION_ACKNOWLEDGE, me))
-      host.Post(ACTION_ACKNOWLEDGE, me, m.i1);
-  }
-};
-
 class Holdings : public RulesGame {
  protected:
   void Start(int seats = 2, const HouseRules& rules = rules_test::TestRules()) {
     RulesGame::Start(seats, rules);
-    host->SetAllScripts([] { return std::make_shared<Acknowledger>(); });
+    host->SetAllScripts([] { return std::make_shared<rules_test::AckScript>(); });
   }
   // Posts an action from the seat (i3 1: outside a session) and delivers what follows.
   void Do(int seat, int code, std::int32_t i0 = 0, std::int32_t i1 = 0, std::int32_t i3 = 1) {
