@@ -29,18 +29,6 @@ class Holdings : public RulesGame {
     host->Post(ACTION_RESOLVE, SEAT_HOST);
     host->Pump();
   }
-  bool Said(int text) const {
-    for (const GameMessage* m : host->Notes(NOTIFY_TEXT))
-      if (m->i0 == text) return true;
-    return false;
-  }
-  // The last result of the action code.
-  int Result(int code) const {
-    int result = -1;
-    for (const GameMessage* m : host->Notes(NOTIFY_ACTION_RESULT))
-      if (m->i0 == code) result = m->i1;
-    return result;
-  }
   static void Levels(std::initializer_list<int> squares, std::initializer_list<int> levels) {
     auto l = levels.begin();
     for (int q : squares) G().lots[q].level = static_cast<std::uint8_t>(*l++);

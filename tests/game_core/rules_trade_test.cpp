@@ -27,17 +27,6 @@ class Trades : public RulesGame {
   void Settle() {
     host->RunUntil([] { return !G().trade_open && rules_test::TopType() == PENDING_ROLL; }, 100);
   }
-  bool Said(int text) const {
-    for (const GameMessage* m : host->Notes(NOTIFY_TEXT))
-      if (m->i0 == text) return true;
-    return false;
-  }
-  int Result(int code) const {
-    int result = -1;
-    for (const GameMessage* m : host->Notes(NOTIFY_ACTION_RESULT))
-      if (m->i0 == code) result = m->i1;
-    return result;
-  }
 };
 
 TEST_F(Trades, OneTradeOpensAtATimeFromASeatOnTheBoard) {
