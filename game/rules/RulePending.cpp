@@ -222,8 +222,10 @@ void ResolveDebt(const PendingState& top) {
     return;
   }
   if (!host_snapshot_stack[0].snapshot_valid) RULE_TakeSnapshot();
-  const std::int32_t cash = RULE_Host().seats[payer].cash;
-  RULE_Notify(NOTIFY_PROMPT_PAY, payer, payee, amount, amount - cash, RULE_LiquidationValue(payer) < amount ? 1 : 0);
+  const std::int64_t shortfall = static_cast<std::int64_t>(amount) - RULE_Host().seats[payer].cash;
+  RULE_Notify(NOTIFY_PROMPT_PAY, payer, payee, amount,
+              static_cast<std::int32_t>(std::clamp<std::int64_t>(shortfall, INT32_MIN, INT32_MAX)),
+              RULE_LiquidationValue(payer) < amount ? 1 : 0);
 }
 
 void ResolveHandOver(const GameMessage* m, const PendingState& top) {

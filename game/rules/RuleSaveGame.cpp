@@ -24,6 +24,9 @@ constexpr int kLastToken = 10;
 constexpr int kLastColour = 5;
 constexpr int kLastKind = 3;
 constexpr int kLastPendingType = PENDING_ACKNOWLEDGE;
+// No seat's cash or debt comes near the end of the money's range, so sums
+// of two never overflow.
+constexpr std::int32_t kMostMoney = 1000000000;
 
 bool WriteChunk(plat::RiffWriter* w, std::uint32_t id, const void* data, std::size_t n) {
   return w->CreateChunk(id) && w->Write(data, n) && w->Close() != 0;
@@ -67,8 +70,11 @@ bool IsSeatOf(const GameState& g, int seat) { return seat >= 0 && seat < g.seat_
 bool Consistent(const GameState& g) {
   if (g.seat_count > GAME_MAX_SEATS) return false;
   if (g.pending_depth < 1 || g.pending_depth > GAME_PENDING) return false;
-  for (int k = 0; k < g.pending_depth; ++k)
-    if (g.pending[k].type < 0 || g.pending[k].type > kLastPendingType) return false;
+  for (int k = 0; k < g.pending_depth; ++k) {
+    const PendingState& e = g.pending[k];
+    if (e.type < 0 || e.type > kLastPendingType) return false;
+    if (e.type == PENDING_DEBT && (e.argument < 0 || e.argument > kMostMoney)) return false;
+  }
   const bool before_play = g.pending[g.pending_depth - 1].type <= PENDING_ORDER_ROLL;
   if (!before_play && g.seat_count < 2) return false;
   if (!IsSeatOf(g, g.current_seat) && !(before_play && g.current_seat == SEAT_NONE)) return false;
@@ -76,6 +82,7 @@ bool Consistent(const GameState& g) {
     const SeatRecord& seat = g.seats[s];
     if (seat.token < 0 || seat.token > kLastToken || seat.colour < 0 || seat.colour > kLastColour) return false;
     if (seat.kind > kLastKind || seat.square < 0 || seat.square > SQUARE_OUT) return false;
+    if (seat.cash < 0 || seat.cash > kMostMoney) return false;
   }
   for (int q = 0; q < GAME_SQUARES; ++q) {
     const LotState& lot = g.lots[q];
@@ -139,8 +146,10 @@ bool ReadSeatForm(plat::RiffReader& r, const plat::RiffChunk& form, int index, G
       std::uint8_t b[2 * GAME_NAME_CHARS] = {};
       const std::size_t n = r.Read(c, 0, b, sizeof b);
       std::memset(seat.name, 0, sizeof seat.name);
-      for (std::size_t i = 0; 2 * i + 1 < n; ++i) seat.name[i] = plat::GetLE16(b + 2 * i);
-      seat.name[GAME_NAME_CHARS - 1] = 0;
+      for (std::size_t i = 0; 2 * i + 1 < n && i + 1 < GAME_NAME_CHARS; ++i) {
+        seat.name[i] = plat::GetLE16(b + 2 * i);
+        if (seat.name[i] == 0) break;
+      }
     } else if (c.id == SAVE_SEAT_BLOB_TAG && blobs && !blobs[index]) {
       if (c.size > SAVE_SEAT_BLOB_MAX) return false;
       MemBlock block = GAME_BlockAlloc(std::size_t{c.size} + 8);
@@ -205,6 +214,12 @@ bool ReadForm(plat::RiffReader& r, const plat::RiffChunk& form, GameState* g, Me
       if (!ReadCard(r, c, g)) return false;
     } else if (c.id == plat::kRiffId && c.form_type == OPTS_FORM_TYPE) {
       if (!OPTS_ReadRules(r.ChunkBytes(c), std::size_t{c.size} + 8, &g->rules)) return false;
+      // Nothing of the codec's name is kept after its end.
+      bool ended = false;
+      for (char16_t& ch : g->rules.voice_codec) {
+        ended = ended || ch == 0;
+        if (ended) ch = 0;
+      }
     } else if (c.id == plat::kRiffId && c.form_type == kSeatForm) {
       if (seats_read >= GAME_MAX_SEATS) continue;
       if (!ReadSeatForm(r, c, seats_read, g, blobs)) return false;
@@ -213,7 +228,18 @@ bool ReadForm(plat::RiffReader& r, const plat::RiffChunk& form, GameState* g, Me
       if (!ReadSquareForm(r, c, g)) return false;
     }
   }
-  return have_game && seats_read >= g->seat_count && !r.broken() && Consistent(*g);
+  // Rules that were never in the block still hold in their ranges.
+  OPTS_ClampRules(&g->rules);
+  if (!have_game || seats_read < g->seat_count || r.broken() || !Consistent(*g)) return false;
+  // What lies beyond the stack and the seats, and free deal records, hold nothing.
+  for (int k = g->pending_depth; k < GAME_PENDING; ++k) g->pending[k] = PendingState{};
+  for (int s = g->seat_count; s < GAME_MAX_SEATS; ++s) g->seats[s] = SeatRecord{};
+  for (DealRecord& deal : g->deals) {
+    if (deal.receiver != SEAT_NONE) continue;
+    deal = DealRecord{};
+    deal.receiver = SEAT_NONE;
+  }
+  return true;
 }
 
 }  // namespace
@@ -337,7 +363,7 @@ int RULE_ReadSavedGame(const void* block, std::size_t size, GameState* state, Me
   const bool ok = reader.FindForm(SAVE_FORM_TYPE, &form) && ReadForm(reader, form, &g, seat_blobs ? read_blobs : nullptr);
   for (int s = 0; s < GAME_MAX_SEATS; ++s) {
     if (!read_blobs[s]) continue;
-    if (ok && !seat_blobs[s]) {
+    if (ok && s < g.seat_count && !seat_blobs[s]) {
       seat_blobs[s] = read_blobs[s];
     } else {
       GAME_BlockFree(read_blobs[s]);

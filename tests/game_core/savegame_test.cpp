@@ -248,6 +248,9 @@ const BadBlock kBadBlocks[] = {
     {"jail_card_held_by_no_seat", [](GameState& g) { g.decks[1].jail_card_holder = 5; }, nullptr},
     {"deal_for_no_seat", [](GameState& g) { g.deals[3].receiver = 4; }, nullptr},
     {"deal_of_no_kind", [](GameState& g) { g.deals[3].deal_kind = 3; }, nullptr},
+    {"cash_below_nothing", [](GameState& g) { g.seats[2].cash = -1; }, nullptr},
+    {"cash_near_the_end_of_money", [](GameState& g) { g.seats[2].cash = 2000000000; }, nullptr},
+    {"debt_near_the_end_of_money", [](GameState& g) { g.pending[0].argument = 2000000000; }, nullptr},
     {"square_index_beyond_the_board", nullptr, [](auto& b) { b[Find(b, "SQR1") + 8] = 42; }},
     {"rules_broken", nullptr, [](auto& b) { plat::PutLE32(&b[Find(b, "RUL1") + 4], 0x7FFFFFF0); }},
     {"truncated", nullptr, [](auto& b) { b.resize(b.size() - 20); }},
@@ -270,6 +273,19 @@ TEST_F(SavedGame, ASeatBlobTooLargeToBeOneIsRefused) {
   MemBlock blobs[GAME_MAX_SEATS] = {};
   EXPECT_EQ(RULE_ReadSavedGame(bytes.data(), bytes.size(), &read, blobs), 0);
   for (MemBlock b : blobs) EXPECT_EQ(b, nullptr);
+}
+
+TEST_F(SavedGame, WhatMeansNothingIsNotKept) {
+  GameState g = MidGame();
+  g.seats[4].cash = 99;               // a seat beyond the seat count
+  g.pending[10].type = PENDING_ROLL;  // an entry below the stack's depth
+  std::memcpy(g.rules.voice_codec + 9, u"junk", 8);  // after the codec name's end
+  const std::vector<std::uint8_t> bytes = Write(g);
+  GameState read;
+  ASSERT_EQ(RULE_ReadSavedGame(bytes.data(), bytes.size(), &read, nullptr), 1);
+  EXPECT_TRUE(read.seats[4] == SeatRecord{});
+  EXPECT_TRUE(read.pending[10] == PendingState{});
+  for (int c = 8; c < GAME_CODEC_CHARS; ++c) EXPECT_EQ(read.rules.voice_codec[c], 0) << c;
 }
 
 TEST_F(SavedGame, EveryShorterBlockIsRefused) {
