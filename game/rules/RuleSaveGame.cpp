@@ -91,7 +91,9 @@ bool Consistent(const GameState& g) {
       if (lot.owner != SEAT_NONE || lot.level != 0 || lot.mortgaged != 0) return false;
       continue;
     }
-    if (!IsSeatOf(g, lot.owner) && lot.owner != SEAT_HOST && lot.owner != SEAT_NONE) return false;
+    if (!IsSeatOf(g, lot.owner) && lot.owner != SEAT_HOST && lot.owner != SEAT_NONE &&
+        !(lot.owner == OWNER_HANDOVER && IsSeatOf(g, lot.receiver)))
+      return false;
     if (lot.mortgaged != 0 && lot.mortgaged != 1) return false;
     if (lot.level > 0 && (lot_info_table[q].kind > 7 || !IsSeatOf(g, lot.owner) || lot.level > g.rules.hotel_level))
       return false;
@@ -230,6 +232,16 @@ bool ReadForm(plat::RiffReader& r, const plat::RiffChunk& form, GameState* g, Me
   }
   // Rules that were never in the block still hold in their ranges.
   OPTS_ClampRules(&g->rules);
+  // A lot saved while being handed over goes to the seat its hand-over
+  // names; the receiver itself is not in the block.
+  for (int q = 0; q < GAME_SQUARES; ++q) {
+    LotState& lot = g->lots[q];
+    if (lot.owner != OWNER_HANDOVER) continue;
+    for (int k = 0; k < g->pending_depth && k < GAME_PENDING && lot.receiver == SEAT_NONE; ++k) {
+      const PendingState& e = g->pending[k];
+      if (e.type == PENDING_HAND_OVER_LOTS && (e.argument & lot_bit_table[q])) lot.receiver = e.second_seat;
+    }
+  }
   if (!have_game || seats_read < g->seat_count || r.broken() || !Consistent(*g)) return false;
   // What lies beyond the stack and the seats, and free deal records, hold nothing.
   for (int k = g->pending_depth; k < GAME_PENDING; ++k) g->pending[k] = PendingState{};

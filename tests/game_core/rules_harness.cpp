@@ -96,6 +96,41 @@ HouseRules TestRules() {
 
 std::int32_t TopType() { return RULE_TopPending().type; }
 
+GameState WithoutTheMoment(GameState g, std::uint32_t stamp) {
+  g.dice[0] = g.dice[1] = g.next_dice[0] = g.next_dice[1] = 0;
+  g.parking_pot = 0;
+  g.trade_open = 0;
+  g.snapshot_valid = 0;
+  g.auction_ticks = g.auction_steps = 0;
+  g.auction_high_bidder = 0;
+  g.auction_high_bid = g.auction_lot = 0;
+  for (SeatRecord& seat : g.seats) {
+    seat.last_activity = stamp;
+    seat.idle_strikes = 0;
+    seat.trade_answered = 0;
+    for (std::int32_t& cash : seat.trade_cash) cash = 0;
+  }
+  // A lot being handed over keeps its receiver (its hand-over names it).
+  for (LotState& lot : g.lots) {
+    if (lot.owner != OWNER_HANDOVER) lot.receiver = SEAT_NONE;
+    lot.rent_collected = 0;
+  }
+  for (CardDeck& deck : g.decks) {
+    deck.jail_card_receiver = SEAT_NONE;
+    for (int i = deck.count; i < GAME_DECK_CARDS; ++i) deck.cards[i] = 0;
+  }
+  // Live deals come back first, in record order; pending ones are dropped.
+  DealRecord deals[GAME_DEALS];
+  int n = 0;
+  for (const DealRecord& d : g.deals)
+    if (d.receiver != SEAT_NONE && !d.is_pending) deals[n++] = d;
+  for (int j = 0; j < GAME_DEALS; ++j) {
+    g.deals[j] = j < n ? deals[j] : DealRecord{};
+    if (j >= n) g.deals[j].receiver = SEAT_NONE;
+  }
+  return g;
+}
+
 void PlayerScript::OnNotify(RulesHost& host, int seat, const GameMessage& m) {
   const auto me = static_cast<std::uint8_t>(seat);
   const PendingState top = RULE_TopPending();

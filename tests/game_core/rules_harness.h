@@ -114,6 +114,11 @@ class RulesHost {
   std::shared_ptr<SeatScript> scripts_[GAME_MAX_SEATS];
 };
 
+// The game as a saved game gives it back: every saved field, and what
+// belongs to the moment (dice, pot, trade, auction, activity, live-only
+// records) cleared; activity stamps set to the stamp.
+GameState WithoutTheMoment(GameState state, std::uint32_t stamp = 0);
+
 // Pending type on top of the host's stack.
 std::int32_t TopType();
 

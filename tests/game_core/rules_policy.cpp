@@ -256,7 +256,7 @@ void PolicyScript::ReviewTrade(RulesHost& host, std::uint8_t me) {
 }
 
 PumpedGame::PumpedGame(std::uint32_t seed, int seats, const HouseRules& rules,
-                       const std::function<std::shared_ptr<SeatScript>(int seat)>& make) {
+                       const std::function<std::shared_ptr<SeatScript>(int seat)>& make, bool start_game) {
   home_ = std::make_unique<TempFolder>();
   saved_home_ = plat::HomeFolder();
   plat::SetHomeFolder(home_->path());
@@ -273,6 +273,7 @@ PumpedGame::PumpedGame(std::uint32_t seed, int seats, const HouseRules& rules,
   RULE_StartClock();
   game_delivery_observer = ObserveDelivery;
   for (int s = 0; s < seats; ++s) host_->SetScript(s, make(s));
+  if (!start_game) return;
   for (int s = 0; s < seats; ++s) {
     const std::u16string name = u"Seat " + std::u16string(1, static_cast<char16_t>(u'A' + s));
     GAME_AddRosterPlayer(name.c_str(), s, s, SEAT_KIND_HUMAN, 0);

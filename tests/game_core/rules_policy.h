@@ -42,9 +42,10 @@ class PolicyScript : public PlayerScript {
 // A game between policy seats, started and played through GAME_PumpStep.
 class PumpedGame {
  public:
-  // The seats get policies made by make (seat number given).
+  // The seats get policies made by make (seat number given). Without
+  // start_game the host waits in the lobby with no seats (for a load).
   PumpedGame(std::uint32_t seed, int seats, const HouseRules& rules,
-             const std::function<std::shared_ptr<SeatScript>(int seat)>& make);
+             const std::function<std::shared_ptr<SeatScript>(int seat)>& make, bool start_game = true);
   ~PumpedGame();
 
   // Pump steps of step_ms each until done() holds after a step or the

@@ -12,6 +12,7 @@
 #include "game/rules/Cards.h"
 #include "game/rules/RuleSaveGame.h"
 #include "game_fixture.h"
+#include "rules_harness.h"
 #include "platform/riff.h"
 
 namespace {
@@ -88,42 +89,6 @@ std::vector<std::uint8_t> Write(const GameState& g, const MemBlock* blobs = null
   return bytes;
 }
 
-// What reading a saved game must give back: every saved field, and the
-// moment's fields cleared.
-GameState Expected(GameState g) {
-  g.dice[0] = g.dice[1] = g.next_dice[0] = g.next_dice[1] = 0;
-  g.parking_pot = 0;
-  g.trade_open = 0;
-  g.snapshot_valid = 0;
-  g.auction_ticks = g.auction_steps = 0;
-  g.auction_high_bidder = 0;
-  g.auction_high_bid = g.auction_lot = 0;
-  for (SeatRecord& seat : g.seats) {
-    seat.last_activity = 0;
-    seat.idle_strikes = 0;
-    seat.trade_answered = 0;
-    for (std::int32_t& cash : seat.trade_cash) cash = 0;
-  }
-  for (LotState& lot : g.lots) {
-    lot.receiver = SEAT_NONE;
-    lot.rent_collected = 0;
-  }
-  for (CardDeck& deck : g.decks) {
-    deck.jail_card_receiver = SEAT_NONE;
-    for (int i = deck.count; i < GAME_DECK_CARDS; ++i) deck.cards[i] = 0;
-  }
-  // Live deals come back first, in record order; pending ones are dropped.
-  DealRecord deals[GAME_DEALS];
-  int n = 0;
-  for (const DealRecord& d : g.deals)
-    if (d.receiver != SEAT_NONE && !d.is_pending) deals[n++] = d;
-  for (int j = 0; j < GAME_DEALS; ++j) {
-    g.deals[j] = j < n ? deals[j] : DealRecord{};
-    if (j >= n) g.deals[j].receiver = SEAT_NONE;
-  }
-  return g;
-}
-
 class SavedGame : public GameCore {};
 
 TEST_F(SavedGame, KeepsTheGameAndDropsTheMoment) {
@@ -131,7 +96,7 @@ TEST_F(SavedGame, KeepsTheGameAndDropsTheMoment) {
   const std::vector<std::uint8_t> bytes = Write(g);
   GameState read;
   ASSERT_EQ(RULE_ReadSavedGame(bytes.data(), bytes.size(), &read, nullptr), 1);
-  const GameState want = Expected(g);
+  const GameState want = rules_test::WithoutTheMoment(g);
   for (int s = 0; s < GAME_MAX_SEATS; ++s) EXPECT_TRUE(read.seats[s] == want.seats[s]) << "seat " << s;
   for (int q = 0; q < GAME_SQUARES; ++q) EXPECT_TRUE(read.lots[q] == want.lots[q]) << "square " << q;
   for (int d = 0; d < GAME_DECKS; ++d) EXPECT_TRUE(read.decks[d] == want.decks[d]) << "deck " << d;
@@ -273,6 +238,23 @@ TEST_F(SavedGame, ASeatBlobTooLargeToBeOneIsRefused) {
   MemBlock blobs[GAME_MAX_SEATS] = {};
   EXPECT_EQ(RULE_ReadSavedGame(bytes.data(), bytes.size(), &read, blobs), 0);
   for (MemBlock b : blobs) EXPECT_EQ(b, nullptr);
+}
+
+TEST_F(SavedGame, ALotBeingHandedOverGoesToTheSeatItsHandOverNames) {
+  GameState g = MidGame();
+  // Seat 2 bought lot 37 and still owes its price.
+  g.lots[37].owner = OWNER_HANDOVER;
+  g.lots[37].receiver = 2;
+  g.pending_depth = 4;
+  g.pending[3] = g.pending[2];
+  g.pending[2] = g.pending[1];
+  g.pending[1] = PendingState{PENDING_HAND_OVER_LOTS, 0, 2, lot_bit_table[37]};
+  g.pending[0] = PendingState{PENDING_DEBT, 2, SEAT_HOST, 350};
+  const std::vector<std::uint8_t> bytes = Write(g);
+  GameState read;
+  ASSERT_EQ(RULE_ReadSavedGame(bytes.data(), bytes.size(), &read, nullptr), 1);
+  EXPECT_EQ(read.lots[37].owner, OWNER_HANDOVER);
+  EXPECT_EQ(read.lots[37].receiver, 2);
 }
 
 TEST_F(SavedGame, WhatMeansNothingIsNotKept) {
