@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/rules/Cards.h"
+#include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
@@ -195,6 +196,9 @@ void AckScript::OnNotify(RulesHost& host, int seat, const GameMessage& m) {
 
 RulesHost::RulesHost(std::uint32_t seed) {
   NET_Reset();
+  // A machine of its own: no seat is played here, whatever tests before left.
+  for (int s = 0; s < GAME_MAX_SEATS; ++s) seat_is_local[s] = local_human_seats[s] = computer_seats[s] = 0;
+  while (roster_count > 0) GAME_RemoveRosterName(roster_names[0]);
   GAME_SeedRandom(seed);
   mirror_game_state = GameState{};
   delivered_ledger = Ledger{};
