@@ -1,0 +1,363 @@
+#include "platform/d3d_raster.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "platform/region.h"
+
+namespace plat::raster {
+
+const std::uint8_t kDither4x4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+namespace {
+
+// Texels of every format are read as 0xAARRGGBB; the 16-bit formats through
+// tables built once.
+struct ExpandTables {
+  std::array<std::uint32_t, 65536> from565;
+  std::array<std::uint32_t, 65536> from4444;
+  ExpandTables() {
+    for (std::uint32_t c = 0; c < 65536; ++c) {
+      const std::uint32_t r5 = c >> 11, g6 = (c >> 5) & 63, b5 = c & 31;
+      from565[c] = 0xFF000000u | (((r5 << 3) | (r5 >> 2)) << 16) | (((g6 << 2) | (g6 >> 4)) << 8) |
+                   ((b5 << 3) | (b5 >> 2));
+      const std::uint32_t a4 = c >> 12, r4 = (c >> 8) & 15, g4 = (c >> 4) & 15, b4 = c & 15;
+      from4444[c] = (a4 * 17) << 24 | (r4 * 17) << 16 | (g4 * 17) << 8 | (b4 * 17);
+    }
+  }
+};
+const ExpandTables& Tables() {
+  static const ExpandTables tables;
+  return tables;
+}
+
+// One attribute as a plane over the screen: value = c + dx * x + dy * y.
+struct Plane {
+  double c = 0, dx = 0, dy = 0;
+  double At(double x, double y) const { return c + dx * x + dy * y; }
+};
+
+struct Setup {
+  Plane z, rhw, us, vs;  // us, vs: texel coordinates times 1/w
+  Plane r, g, b, a;
+  bool linear = false;
+};
+
+template <TexKind T>
+inline std::uint32_t Fetch(const State& s, const ExpandTables& lut, int x, int y) {
+  const std::uint8_t* row = s.tex_pixels + static_cast<std::ptrdiff_t>(y) * s.tex_pitch;
+  if constexpr (T == TexKind::k565) {
+    std::uint16_t c;
+    std::memcpy(&c, row + 2 * x, 2);
+    return lut.from565[c];
+  } else if constexpr (T == TexKind::k4444) {
+    std::uint16_t c;
+    std::memcpy(&c, row + 2 * x, 2);
+    return lut.from4444[c];
+  } else {
+    std::uint32_t c;
+    std::memcpy(&c, row + 4 * x, 4);
+    return c;
+  }
+}
+
+// Bilinear blend of four packed texels, weights in 1/256.
+inline std::uint32_t Lerp2(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+  const std::uint32_t rb = ((a & 0x00FF00FFu) * (256 - f) + (b & 0x00FF00FFu) * f) >> 8;
+  const std::uint32_t ag = (((a >> 8) & 0x00FF00FFu) * (256 - f) + ((b >> 8) & 0x00FF00FFu) * f);
+  return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
+}
+
+// Factor for one channel: s and d are the source and destination channel,
+// sa the source alpha; 0 .. 255.
+inline int Factor(std::uint32_t f, int s, int d, int sa) {
+  switch (f) {
+    case d3d::kBlendZero: return 0;
+    case d3d::kBlendOne: return 255;
+    case d3d::kBlendSrcColor: return s;
+    case d3d::kBlendInvSrcColor: return 255 - s;
+    case d3d::kBlendSrcAlpha: return sa;
+    case d3d::kBlendInvSrcAlpha: return 255 - sa;
+    case d3d::kBlendDestColor: return d;
+    case d3d::kBlendInvDestColor: return 255 - d;
+    default: return 0;
+  }
+}
+inline int Div255(int v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
+
+constexpr int kSegment = 16;  // pixels between exact perspective divisions
+
+template <TexKind T, bool Linear, bool Blend, DepthKind Z, TargetKind O>
+void Span(const State& s, const Setup& p, int y, int x0, int x1) {
+  const ExpandTables& lut = Tables();
+  const int n = x1 - x0;
+  const double fy = y, fx0 = x0, fxl = x1 - 1;
+
+  // Colour: fixed point 16.16 in 0 .. 255, clamped at both ends so the whole
+  // span stays in range.
+  auto fixed_ends = [&](const Plane& pl, std::int32_t& v, std::int32_t& dv) {
+    const double a = std::clamp(pl.At(fx0, fy), 0.0, 255.0);
+    const double b = std::clamp(pl.At(fxl, fy), 0.0, 255.0);
+    v = static_cast<std::int32_t>(a * 65536.0);
+    dv = n > 1 ? static_cast<std::int32_t>((b - a) * 65536.0 / (n - 1)) : 0;
+  };
+  std::int32_t cr, dcr, cg, dcg, cb, dcb, ca, dca;
+  fixed_ends(p.r, cr, dcr);
+  fixed_ends(p.g, cg, dcg);
+  fixed_ends(p.b, cb, dcb);
+  fixed_ends(p.a, ca, dca);
+
+  // Depth
+  [[maybe_unused]] double zf = 0, dzf = 0;
+  [[maybe_unused]] std::int64_t z16 = 0, dz16 = 0;
+  [[maybe_unused]] std::uint8_t* zrow = nullptr;
+  if constexpr (Z != DepthKind::kNone) {
+    zrow = s.depth + static_cast<std::ptrdiff_t>(y) * s.depth_pitch;
+    const double z = p.z.At(fx0, fy) - s.depth_bias;
+    if constexpr (Z == DepthKind::kZ32F) {
+      zf = z;
+      dzf = p.z.dx;
+    } else {
+      z16 = static_cast<std::int64_t>(std::floor(z * 65535.0 * 65536.0 + 0.5));
+      dz16 = static_cast<std::int64_t>(std::floor(p.z.dx * 65535.0 * 65536.0 + 0.5));
+    }
+  }
+
+  std::uint8_t* row = s.pixels + static_cast<std::ptrdiff_t>(y) * s.pitch;
+  const std::uint8_t* dither = kDither4x4[y & 3];
+  const bool dith = s.dither;
+
+  [[maybe_unused]] const std::int64_t wfix = static_cast<std::int64_t>(s.tex_width) << 16;
+  [[maybe_unused]] const std::int64_t hfix = static_cast<std::int64_t>(s.tex_height) << 16;
+  [[maybe_unused]] const double offset = Linear ? 0.5 : 0.0;
+  // Texel position at x (exact), wrapped into the texture.
+  [[maybe_unused]] auto texel_at = [&](double x, std::int64_t& u, std::int64_t& v) {
+    double w = p.rhw.At(x, fy);
+    if (!(w > 1e-30)) w = 1e-30;
+    const double uu = std::clamp(p.us.At(x, fy) / w - offset, -1e12, 1e12);
+    const double vv = std::clamp(p.vs.At(x, fy) / w - offset, -1e12, 1e12);
+    u = static_cast<std::int64_t>(std::floor(uu * 65536.0));
+    v = static_cast<std::int64_t>(std::floor(vv * 65536.0));
+  };
+
+  for (int x = x0; x < x1;) {
+    const int count = std::min(kSegment, x1 - x);
+    [[maybe_unused]] std::int32_t u = 0, v = 0, du = 0, dv = 0;
+    if constexpr (T != TexKind::kNone) {
+      std::int64_t us, vs, ue, ve;
+      texel_at(x, us, vs);
+      const int steps = (x + count == x1) ? count - 1 : count;
+      if (steps > 0) {
+        texel_at(x + steps, ue, ve);
+      } else {
+        ue = us;
+        ve = vs;
+      }
+      const std::int64_t su = steps > 0 ? (ue - us) / steps : 0;
+      const std::int64_t sv = steps > 0 ? (ve - vs) / steps : 0;
+      us %= wfix;
+      if (us < 0) us += wfix;
+      vs %= hfix;
+      if (vs < 0) vs += hfix;
+      u = static_cast<std::int32_t>(us);
+      v = static_cast<std::int32_t>(vs);
+      du = static_cast<std::int32_t>(su % wfix);
+      dv = static_cast<std::int32_t>(sv % hfix);
+    }
+    for (int i = 0; i < count; ++i, ++x) {
+      bool pass = true;
+      if constexpr (Z == DepthKind::kZ32F) {
+        float* zp = reinterpret_cast<float*>(zrow) + x;
+        const float zv = static_cast<float>(zf);
+        pass = zv <= *zp;
+        if (pass && s.depth_write) *zp = zv;
+        zf += dzf;
+      } else if constexpr (Z == DepthKind::kZ16) {
+        std::uint16_t* zp = reinterpret_cast<std::uint16_t*>(zrow) + x;
+        const std::int64_t zi = std::clamp<std::int64_t>(z16 >> 16, 0, 65535);
+        pass = zi <= *zp;
+        if (pass && s.depth_write) *zp = static_cast<std::uint16_t>(zi);
+        z16 += dz16;
+      }
+      if (pass) {
+        int r = cr >> 16, g = cg >> 16, b = cb >> 16, a = ca >> 16;
+        if constexpr (T != TexKind::kNone) {
+          std::uint32_t t;
+          const int tx = u >> 16, ty = v >> 16;
+          if constexpr (Linear) {
+            const int tx1 = tx + 1 == s.tex_width ? 0 : tx + 1;
+            const int ty1 = ty + 1 == s.tex_height ? 0 : ty + 1;
+            const std::uint32_t fu = (static_cast<std::uint32_t>(u) >> 8) & 0xFF;
+            const std::uint32_t fv = (static_cast<std::uint32_t>(v) >> 8) & 0xFF;
+            const std::uint32_t top = Lerp2(Fetch<T>(s, lut, tx, ty), Fetch<T>(s, lut, tx1, ty), fu);
+            const std::uint32_t bottom = Lerp2(Fetch<T>(s, lut, tx, ty1), Fetch<T>(s, lut, tx1, ty1), fu);
+            t = Lerp2(top, bottom, fv);
+          } else {
+            t = Fetch<T>(s, lut, tx, ty);
+          }
+          // Colour: texture times diffuse; alpha: the texture's.
+          r = static_cast<int>(((t >> 16) & 0xFF) * static_cast<std::uint32_t>(r + (r >> 7)) >> 8);
+          g = static_cast<int>(((t >> 8) & 0xFF) * static_cast<std::uint32_t>(g + (g >> 7)) >> 8);
+          b = static_cast<int>((t & 0xFF) * static_cast<std::uint32_t>(b + (b >> 7)) >> 8);
+          a = static_cast<int>(t >> 24);
+        }
+        if constexpr (Blend) {
+          int dr, dg, db;
+          if constexpr (O == TargetKind::k565) {
+            std::uint16_t d;
+            std::memcpy(&d, row + 2 * x, 2);
+            const std::uint32_t e = lut.from565[d];
+            dr = (e >> 16) & 0xFF;
+            dg = (e >> 8) & 0xFF;
+            db = e & 0xFF;
+          } else {
+            std::uint32_t d;
+            std::memcpy(&d, row + 4 * x, 4);
+            dr = (d >> 16) & 0xFF;
+            dg = (d >> 8) & 0xFF;
+            db = d & 0xFF;
+          }
+          const std::uint32_t sf = s.src_blend, df = s.dest_blend;
+          r = std::min(255, Div255(r * Factor(sf, r, dr, a) + dr * Factor(df, r, dr, a)));
+          g = std::min(255, Div255(g * Factor(sf, g, dg, a) + dg * Factor(df, g, dg, a)));
+          b = std::min(255, Div255(b * Factor(sf, b, db, a) + db * Factor(df, b, db, a)));
+        }
+        if constexpr (O == TargetKind::k565) {
+          const int d = dith ? dither[x & 3] : 0;
+          const int r5 = std::min(31, (r + (d >> 1)) >> 3);
+          const int g6 = std::min(63, (g + (d >> 2)) >> 2);
+          const int b5 = std::min(31, (b + (d >> 1)) >> 3);
+          const std::uint16_t out = static_cast<std::uint16_t>((r5 << 11) | (g6 << 5) | b5);
+          std::memcpy(row + 2 * x, &out, 2);
+        } else {
+          const std::uint32_t out = 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) |
+                                    (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+          std::memcpy(row + 4 * x, &out, 4);
+        }
+      }
+      cr += dcr;
+      cg += dcg;
+      cb += dcb;
+      ca += dca;
+      if constexpr (T != TexKind::kNone) {
+        u += du;
+        if (u >= wfix) u -= static_cast<std::int32_t>(wfix);
+        else if (u < 0) u += static_cast<std::int32_t>(wfix);
+        v += dv;
+        if (v >= hfix) v -= static_cast<std::int32_t>(hfix);
+        else if (v < 0) v += static_cast<std::int32_t>(hfix);
+      }
+    }
+  }
+}
+
+using SpanFn = void (*)(const State&, const Setup&, int, int, int);
+
+template <TexKind T, bool Linear, bool Blend, DepthKind Z>
+SpanFn PickTarget(TargetKind o) {
+  return o == TargetKind::k565 ? &Span<T, Linear, Blend, Z, TargetKind::k565>
+                               : &Span<T, Linear, Blend, Z, TargetKind::kX8888>;
+}
+template <TexKind T, bool Linear, bool Blend>
+SpanFn PickDepth(DepthKind z, TargetKind o) {
+  switch (z) {
+    case DepthKind::kZ16: return PickTarget<T, Linear, Blend, DepthKind::kZ16>(o);
+    case DepthKind::kZ32F: return PickTarget<T, Linear, Blend, DepthKind::kZ32F>(o);
+    default: return PickTarget<T, Linear, Blend, DepthKind::kNone>(o);
+  }
+}
+template <TexKind T, bool Linear>
+SpanFn PickBlend(const State& s) {
+  return s.blend ? PickDepth<T, Linear, true>(s.depth_kind, s.target)
+                 : PickDepth<T, Linear, false>(s.depth_kind, s.target);
+}
+template <TexKind T>
+SpanFn PickFilter(const State& s, bool linear) {
+  return linear ? PickBlend<T, true>(s) : PickBlend<T, false>(s);
+}
+SpanFn PickSpan(const State& s, bool linear) {
+  switch (s.tex) {
+    case TexKind::k565: return PickFilter<TexKind::k565>(s, linear);
+    case TexKind::k4444: return PickFilter<TexKind::k4444>(s, linear);
+    case TexKind::k8888: return PickFilter<TexKind::k8888>(s, linear);
+    default: return PickBlend<TexKind::kNone, false>(s);
+  }
+}
+
+// Fills the plane through three vertices' values; det is twice the signed area.
+Plane MakePlane(const ScreenVertex* v, double det, double a0, double a1, double a2) {
+  const double x0 = v[0].x, y0 = v[0].y;
+  const double ex1 = v[1].x - x0, ey1 = v[1].y - y0, ex2 = v[2].x - x0, ey2 = v[2].y - y0;
+  Plane p;
+  p.dx = ((a1 - a0) * ey2 - (a2 - a0) * ey1) / det;
+  p.dy = ((a2 - a0) * ex1 - (a1 - a0) * ex2) / det;
+  p.c = a0 - p.dx * x0 - p.dy * y0;
+  return p;
+}
+
+}  // namespace
+
+void DrawTriangle(const State& s, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+  if (s.clip.empty()) return;
+  // Positions are used as projected (not snapped to a sub-pixel grid), so
+  // the depth planes of coplanar triangles agree to rounding.
+  ScreenVertex v[3] = {a, b, c};
+  const double det = (static_cast<double>(v[1].x) - v[0].x) * (static_cast<double>(v[2].y) - v[0].y) -
+                     (static_cast<double>(v[2].x) - v[0].x) * (static_cast<double>(v[1].y) - v[0].y);
+  if (det == 0.0 || !std::isfinite(det)) return;
+
+  Setup p;
+  p.z = MakePlane(v, det, v[0].z, v[1].z, v[2].z);
+  p.r = MakePlane(v, det, v[0].r, v[1].r, v[2].r);
+  p.g = MakePlane(v, det, v[0].g, v[1].g, v[2].g);
+  p.b = MakePlane(v, det, v[0].b, v[1].b, v[2].b);
+  p.a = MakePlane(v, det, v[0].a, v[1].a, v[2].a);
+  bool linear = false;
+  if (s.tex != TexKind::kNone) {
+    const double tw = s.tex_width, th = s.tex_height;
+    p.rhw = MakePlane(v, det, v[0].rhw, v[1].rhw, v[2].rhw);
+    p.us = MakePlane(v, det, double(v[0].u) * tw * v[0].rhw, double(v[1].u) * tw * v[1].rhw,
+                     double(v[2].u) * tw * v[2].rhw);
+    p.vs = MakePlane(v, det, double(v[0].v) * th * v[0].rhw, double(v[1].v) * th * v[1].rhw,
+                     double(v[2].v) * th * v[2].rhw);
+    // Magnified (fewer texels than pixels) or minified, from the areas.
+    const double tdet = ((double(v[1].u) - v[0].u) * (double(v[2].v) - v[0].v) -
+                         (double(v[2].u) - v[0].u) * (double(v[1].v) - v[0].v)) *
+                        tw * th;
+    linear = std::fabs(tdet) > std::fabs(det) ? s.min_linear : s.mag_linear;
+  }
+  const SpanFn span = PickSpan(s, linear);
+
+  // Vertices top to bottom.
+  if (v[1].y < v[0].y) std::swap(v[0], v[1]);
+  if (v[2].y < v[0].y) std::swap(v[0], v[2]);
+  if (v[2].y < v[1].y) std::swap(v[1], v[2]);
+  const double y0 = v[0].y, y1 = v[1].y, y2 = v[2].y;
+  const double x0 = v[0].x, x1 = v[1].x, x2 = v[2].x;
+  const double long_slope = (x2 - x0) / (y2 - y0);
+  const double top_slope = y1 > y0 ? (x1 - x0) / (y1 - y0) : 0.0;
+  const double bottom_slope = y2 > y1 ? (x2 - x1) / (y2 - y1) : 0.0;
+  // Does the long edge (top to bottom) lie on the left?
+  const bool long_left = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0) > 0;
+
+  const double fminx = std::min({x0, x1, x2}), fmaxx = std::max({x0, x1, x2});
+  const int top = static_cast<int>(std::ceil(y0)), bottom = static_cast<int>(std::ceil(y2));
+  const Rect bounds{static_cast<int>(std::floor(fminx)), top, static_cast<int>(std::ceil(fmaxx)) + 1, bottom};
+  for (const Rect& clip : s.clip) {
+    const Rect r = RectIntersection(bounds, clip);
+    if (RectIsEmpty(r)) continue;
+    for (int y = r.top; y < r.bottom; ++y) {
+      const double fy = y;
+      const double xl = x0 + (fy - y0) * long_slope;
+      const double xs = fy < y1 ? x0 + (fy - y0) * top_slope : x1 + (fy - y1) * bottom_slope;
+      const double left = long_left ? xl : xs, right = long_left ? xs : xl;
+      const int sx0 = std::max(r.left, static_cast<int>(std::ceil(left)));
+      const int sx1 = std::min(r.right, static_cast<int>(std::ceil(right)));
+      if (sx0 < sx1) span(s, p, y, sx0, sx1);
+    }
+  }
+}
+
+}  // namespace plat::raster
