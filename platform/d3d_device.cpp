@@ -534,6 +534,7 @@ bool D3DDevice::DrawIndexedPrimitiveStrided(D3DPrimitiveType type, std::uint32_t
   st.src_blend = rs(D3DRenderState::kSrcBlend);
   st.dest_blend = rs(D3DRenderState::kDestBlend);
   st.dither = rs(D3DRenderState::kDitherEnable) != 0 && st.target == raster::TargetKind::k565;
+  st.vector = vector_spans_;
   const std::uint32_t cull = rs(D3DRenderState::kCullMode);
 
   // Material: an unset or released handle lights as white.

@@ -291,6 +291,10 @@ class D3DDevice {
                                    std::uint32_t vertex_count, const std::uint16_t* indices,
                                    std::uint32_t index_count, std::uint32_t flags);
 
+  // Vector (AVX2) span loops where the machine has them (the default), or
+  // the scalar reference everywhere; both give the same pixels.
+  void SetVectorSpans(bool on) { vector_spans_ = on; }
+
   const RasterTriangleStats& Stats() const { return stats_; }
   void ResetStats() { stats_ = {}; }
 
@@ -319,6 +323,7 @@ class D3DDevice {
   D3DViewport* current_viewport_ = nullptr;
   std::vector<D3DMaterialObject*> materials_;  // handle - 1
   bool in_scene_ = false;
+  bool vector_spans_ = true;
   bool scissor_on_ = false;
   std::vector<Rect> scissor_;
   RasterTriangleStats stats_;

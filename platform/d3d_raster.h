@@ -44,6 +44,9 @@ struct State {
   bool blend = false;
   std::uint32_t src_blend = d3d::kBlendOne, dest_blend = d3d::kBlendZero;
   bool dither = false;
+  // Vector span loops where the machine has them; off gives the scalar
+  // reference, with the same pixels.
+  bool vector = true;
   // Where pixels may be written: disjoint rectangles inside the target.
   std::vector<Rect> clip;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "d3d_fixture.h"
+#include "platform/d3d_raster_avx2.h"
 #include "golden.h"
 
 namespace {
@@ -278,6 +279,61 @@ TEST(D3DDeviceGolden, DitheredGradientInto16Bits) {
       err_plain += std::fabs(sp - se);
     }
   EXPECT_LT(err_dither, err_plain * 0.5);
+}
+
+// Two overlapping floors with a power-of-two 16-bit texture that wraps, seen
+// at a grazing angle (so it is both magnified and minified), lit unevenly,
+// bilinear and dithered: the board's drawing path.
+void DrawBoardLikeScene(Bench& b) {
+  static const Texture tex = [] {
+    Texture t(64, 32, plat::RasterFormat::kRgb565);
+    unsigned seed = 7;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 64; ++x) {
+        seed = seed * 214013u + 2531011u;
+        t.Set(x, y, (seed >> 16) & 0xFFFF);
+      }
+    return t;
+  }();
+  b.Camera({0.3f, 0.8f, -3}, {0, 0, 2}, 0.5f, 200);
+  b.device.SetLightState(plat::D3DLightState::kAmbient, 0xFF404040);
+  plat::D3DLightObject light;
+  D3DLight2 spot;
+  spot.type = D3DLightType::kPoint;
+  spot.color = Color(1, 0.8f, 0.6f);
+  spot.position = {0.5f, 1, 0};
+  spot.range = 6;
+  spot.attenuation0 = 0;
+  spot.attenuation1 = 1;
+  light.SetLight(spot);
+  b.viewport.AddLight(&light);
+  b.device.SetTexture(0, &tex.image);
+  b.device.SetTextureStageState(0, D3DTextureStageState::kMagFilter, d3d::kFilterLinear);
+  b.device.SetTextureStageState(0, D3DTextureStageState::kMinFilter, d3d::kFilterLinear);
+  b.device.SetRenderState(D3DRenderState::kDitherEnable, 1);
+  Mesh floor, tilted;
+  floor.Grid({-4, 0, -2}, {8, 0, 0}, {0, 0, 40}, {0, 1, 0}, 6, -2.3f, -1.7f, 3.1f, 20);
+  tilted.Grid({-1, -0.5f, 0}, {2, 0, 0}, {0, 1.2f, 3}, {0, 0.93f, -0.37f}, 3, 0, 0, 0.7f, 0.4f);
+  b.Clear(0xFF000000);
+  b.device.BeginScene();
+  floor.Draw(b.device);
+  tilted.Draw(b.device);
+  b.device.EndScene();
+}
+
+TEST(D3DDevice, VectorSpansDrawTheSamePixelsAsTheScalarReference) {
+  if (!plat::raster::HaveAvx2()) GTEST_SKIP() << "no vector spans on this machine";
+  Bench vector(160, 120), scalar(160, 120);
+  scalar.device.SetVectorSpans(false);
+  DrawBoardLikeScene(vector);
+  DrawBoardLikeScene(scalar);
+  EXPECT_TRUE(vector.ColorBytes() == scalar.ColorBytes());
+  EXPECT_TRUE(vector.DepthBytes() == scalar.DepthBytes());
+  // The scene covers most of the picture, so the comparison means something.
+  int drawn = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) drawn += scalar.Pixel(x, y) != 0xFF000000u;
+  EXPECT_GT(drawn, 160 * 120 / 2);
 }
 
 // --- Rules of the pipeline ---------------------------------------------------

@@ -180,6 +180,8 @@ class Bench {
       }
     return img;
   }
+  const std::vector<std::uint8_t>& ColorBytes() const { return color_; }
+  const std::vector<std::uint8_t>& DepthBytes() const { return depth_; }
   int width() const { return width_; }
   int height() const { return height_; }
 
