@@ -409,6 +409,21 @@ std::uint16_t To565(std::uint32_t argb) {
   return static_cast<std::uint16_t>(((argb >> 8) & 0xF800) | ((argb >> 5) & 0x07E0) | ((argb >> 3) & 0x001F));
 }
 
+// Fills count values of size bytes (2 or 4) from p, eight bytes at a time
+// where it can.
+void FillRow(std::uint8_t* p, int size, int count, std::uint32_t value) {
+  std::uint64_t pattern = size == 2 ? (value & 0xFFFFu) * 0x0001000100010001ull : value * 0x0000000100000001ull;
+  std::size_t bytes = static_cast<std::size_t>(count) * size;
+  // Step to an eight-byte boundary; the pattern turns with the start.
+  while (bytes >= static_cast<std::size_t>(size) && reinterpret_cast<std::uintptr_t>(p) % 8 != 0) {
+    std::memcpy(p, &pattern, size);
+    p += size;
+    bytes -= size;
+  }
+  for (; bytes >= 8; bytes -= 8, p += 8) std::memcpy(p, &pattern, 8);
+  for (; bytes >= static_cast<std::size_t>(size); bytes -= size, p += size) std::memcpy(p, &pattern, size);
+}
+
 }  // namespace
 
 bool D3DDevice::ClearRects(const D3DViewport& viewport, const Rect* rects, std::size_t count, std::uint32_t flags,
@@ -426,17 +441,19 @@ bool D3DDevice::ClearRects(const D3DViewport& viewport, const Rect* rects, std::
       if (flags & d3d::kClearTarget) {
         std::uint8_t* row = static_cast<std::uint8_t*>(target_.pixels) + static_cast<std::ptrdiff_t>(y) * target_.pitch;
         if (target_.format == RasterFormat::kRgb565) {
-          std::fill_n(reinterpret_cast<std::uint16_t*>(row) + r.left, r.right - r.left, To565(color));
+          FillRow(row + 2 * r.left, 2, r.right - r.left, To565(color));
         } else {
-          std::fill_n(reinterpret_cast<std::uint32_t*>(row) + r.left, r.right - r.left, color | 0xFF000000u);
+          FillRow(row + 4 * r.left, 4, r.right - r.left, color | 0xFF000000u);
         }
       }
       if (flags & d3d::kClearZBuffer) {
         std::uint8_t* row = static_cast<std::uint8_t*>(depth_.pixels) + static_cast<std::ptrdiff_t>(y) * depth_.pitch;
         if (depth_.format == DepthFormat::kZ16) {
-          std::fill_n(reinterpret_cast<std::uint16_t*>(row) + r.left, r.right - r.left, z16);
+          FillRow(row + 2 * r.left, 2, r.right - r.left, z16);
         } else {
-          std::fill_n(reinterpret_cast<float*>(row) + r.left, r.right - r.left, zc);
+          std::uint32_t bits;
+          std::memcpy(&bits, &zc, 4);
+          FillRow(row + 4 * r.left, 4, r.right - r.left, bits);
         }
       }
     }

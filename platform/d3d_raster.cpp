@@ -224,12 +224,15 @@ void Span(const State& s, const Setup& p, int y, int x0, int x1) {
     v = FloorInt64(vv * 65536.0);
   };
 
+  // The end of one segment is the start of the next.
+  [[maybe_unused]] std::int64_t next_u = 0, next_v = 0;
+  if constexpr (T != TexKind::kNone) texel_at(x0, next_u, next_v);
   for (int x = x0; x < x1;) {
     const int count = std::min(kSegment, x1 - x);
     [[maybe_unused]] std::int32_t u = 0, v = 0, du = 0, dv = 0;
     if constexpr (T != TexKind::kNone) {
-      std::int64_t us, vs, ue, ve;
-      texel_at(x, us, vs);
+      const std::int64_t us = next_u, vs = next_v;
+      std::int64_t ue, ve;
       const int steps = (x + count == x1) ? count - 1 : count;
       if (steps > 0) {
         texel_at(x + steps, ue, ve);
@@ -237,6 +240,8 @@ void Span(const State& s, const Setup& p, int y, int x0, int x1) {
         ue = us;
         ve = vs;
       }
+      next_u = ue;
+      next_v = ve;
       const std::int64_t su = steps > 0 ? (ue - us) / steps : 0;
       const std::int64_t sv = steps > 0 ? (ve - vs) / steps : 0;
       if constexpr (Pow2) {
