@@ -681,6 +681,46 @@ TEST(D3DDevice, SixteenBitDepthAndTargetClearToTheirFormats) {
   EXPECT_EQ(b.Raw565(4, 4), 0xFFFF);
 }
 
+TEST(D3DDevice, WildVerticesStayInsideTheViewport) {
+  // Positions from a data file can be anything: not-a-number, infinite, far
+  // beyond the guard band, on the camera plane. Nothing may land outside the
+  // viewport (here the middle of the target).
+  Bench b(64, 64, plat::RasterFormat::kXrgb8888);
+  plat::D3DViewport2 v;
+  ASSERT_TRUE(b.viewport.GetViewport2(v));
+  v.x = v.y = 16;
+  v.width = v.height = 32;
+  ASSERT_TRUE(b.viewport.SetViewport2(v));
+  b.Camera({0, 0, -3}, {0, 0, 0});
+  b.device.SetLightState(plat::D3DLightState::kAmbient, 0xFFFFFFFF);
+  b.device.SetRenderState(D3DRenderState::kCullMode, d3d::kCullNone);
+  const Texture checks = Checks();
+  b.device.SetTexture(0, &checks.image);
+  const float nan = std::nanf(""), inf = HUGE_VALF;
+  const float values[] = {nan, inf, -inf, 1e30f, -1e30f, 3e4f, -3e4f, 0.0f, 1.0f, -3.0f, 1e-30f};
+  Mesh m;
+  for (float a : values)
+    for (float c : values) {
+      const auto i = m.Add({a, 1, 0}, {0, 0, -1}, a, c);
+      m.Add({-1, c, 2}, {0, 0, -1}, 0, 0);
+      m.Add({1, -1, c}, {0, 0, -1}, c, 1);
+      m.indices.insert(m.indices.end(), {i, static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 2)});
+    }
+  b.Clear(0xFF000000);
+  b.device.BeginScene();
+  for (const std::uint32_t filter : {d3d::kFilterPoint, d3d::kFilterLinear}) {
+    b.device.SetTextureStageState(0, D3DTextureStageState::kMagFilter, filter);
+    b.device.SetTextureStageState(0, D3DTextureStageState::kMinFilter, filter);
+    ASSERT_TRUE(m.Draw(b.device));
+  }
+  b.device.EndScene();
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      if (x < 16 || x >= 48 || y < 16 || y >= 48) {
+        EXPECT_EQ(b.Pixel(x, y), 0xFF000000u) << x << "," << y;
+      }
+}
+
 TEST(D3DDevice, RefusesWhatItDoesNotDraw) {
   Bench b(16, 16);
   Mesh m = ScreenTriangle(true);
