@@ -159,9 +159,8 @@ void Span(const State& s, const Setup& p, int y, int x0, int x1) {
   [[maybe_unused]] const std::uint32_t wmask = static_cast<std::uint32_t>(tex_w - 1);
   [[maybe_unused]] const std::uint32_t hmask = static_cast<std::uint32_t>(tex_h - 1);
   const bool depth_write = s.depth_write;
-  // The vector variant reads texels as aligned 32-bit words.
-  [[maybe_unused]] const bool vector = s.vector && HaveAvx2() && reinterpret_cast<std::uintptr_t>(tex) % 4 == 0 &&
-                                       tex_pitch % 4 == 0;
+  // The vector variant reads texels in pairs.
+  [[maybe_unused]] const bool vector = s.vector && tex_w >= 2 && HaveAvx2();
   [[maybe_unused]] const ExpandTables& lut = Tables();
   const int n = x1 - x0;
   const double fy = y, fx0 = x0;

@@ -24,12 +24,10 @@ __attribute__((target("avx2"))) inline __m256i Lerp(__m256i a, __m256i b, __m256
   const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(a, iw), _mm256_mullo_epi32(b, w));
   return _mm256_and_si256(_mm256_srli_epi32(sum, 5), _mm256_set1_epi32(0x07E0F81F));
 }
-// Texels at byte offsets, read as aligned 32-bit words so no read leaves the rows.
-__attribute__((target("avx2"))) inline __m256i Texels(const std::uint8_t* tex, __m256i off) {
-  const __m256i word = _mm256_i32gather_epi32(reinterpret_cast<const int*>(tex),
-                                              _mm256_andnot_si256(_mm256_set1_epi32(3), off), 1);
-  const __m256i shift = _mm256_slli_epi32(_mm256_and_si256(off, _mm256_set1_epi32(2)), 3);
-  return _mm256_and_si256(_mm256_srlv_epi32(word, shift), _mm256_set1_epi32(0xFFFF));
+// Pairs of neighbouring texels (the one at the byte offset in the low half,
+// the next in the high half), read as 32-bit words.
+__attribute__((target("avx2"))) inline __m256i Pairs(const std::uint8_t* tex, __m256i off) {
+  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(tex), off, 1);
 }
 
 // Colour channel k of each lane, 0 .. 256.
@@ -74,16 +72,29 @@ __attribute__((target("avx2"))) void PackedBilinearSegmentAvx2(const PackedSegme
                                        _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(s.dv))));
     const __m256i tx = _mm256_and_si256(_mm256_srli_epi32(u, 16), wmask);
     const __m256i ty = _mm256_and_si256(_mm256_srli_epi32(v, 16), hmask);
-    const __m256i tx1 = _mm256_and_si256(_mm256_add_epi32(tx, one), wmask);
     const __m256i ty1 = _mm256_and_si256(_mm256_add_epi32(ty, one), hmask);
     const __m256i fu = _mm256_and_si256(_mm256_srli_epi32(u, 11), five);
     const __m256i fv = _mm256_and_si256(_mm256_srli_epi32(v, 11), five);
     const __m256i r0 = _mm256_mullo_epi32(ty, pitch), r1 = _mm256_mullo_epi32(ty1, pitch);
-    const __m256i c0 = _mm256_slli_epi32(tx, 1), c1 = _mm256_slli_epi32(tx1, 1);
-    const __m256i t00 = Spread(Texels(s.tex, _mm256_add_epi32(r0, c0)));
-    const __m256i t01 = Spread(Texels(s.tex, _mm256_add_epi32(r0, c1)));
-    const __m256i t10 = Spread(Texels(s.tex, _mm256_add_epi32(r1, c0)));
-    const __m256i t11 = Spread(Texels(s.tex, _mm256_add_epi32(r1, c1)));
+    // A pair starting at the last texel of a row would read past the row:
+    // those lanes read the pair before it and take the row's first texel
+    // as the right-hand neighbour.
+    const __m256i last = _mm256_cmpeq_epi32(tx, wmask);
+    const __m256i start = _mm256_slli_epi32(_mm256_add_epi32(tx, last), 1);  // last is -1 where set
+    const __m256i p0 = Pairs(s.tex, _mm256_add_epi32(r0, start));
+    const __m256i p1 = Pairs(s.tex, _mm256_add_epi32(r1, start));
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    __m256i a00 = _mm256_and_si256(p0, low), a01 = _mm256_srli_epi32(p0, 16);
+    __m256i a10 = _mm256_and_si256(p1, low), a11 = _mm256_srli_epi32(p1, 16);
+    if (!_mm256_testz_si256(last, last)) {
+      const __m256i first0 = _mm256_and_si256(Pairs(s.tex, r0), low);
+      const __m256i first1 = _mm256_and_si256(Pairs(s.tex, r1), low);
+      a00 = _mm256_blendv_epi8(a00, a01, last);
+      a01 = _mm256_blendv_epi8(a01, first0, last);
+      a10 = _mm256_blendv_epi8(a10, a11, last);
+      a11 = _mm256_blendv_epi8(a11, first1, last);
+    }
+    const __m256i t00 = Spread(a00), t01 = Spread(a01), t10 = Spread(a10), t11 = Spread(a11);
     const __m256i e = Lerp(Lerp(t00, t01, fu), Lerp(t10, t11, fu), fv);
 
     // Modulate and dither in place, as the scalar loop does.

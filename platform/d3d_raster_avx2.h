@@ -8,7 +8,7 @@
 namespace plat::raster {
 
 struct PackedSegment {
-  const std::uint8_t* tex;       // texture, 4-byte aligned with a pitch of a multiple of 4
+  const std::uint8_t* tex;       // texture, at least two texels wide
   int tex_pitch;
   std::uint32_t wmask, hmask;    // texture side - 1 (powers of two)
   float* zrow;                   // the Z row, at pixel 0
