@@ -107,6 +107,15 @@ inline std::int64_t Wrap(std::int64_t v, std::int64_t size) {
 
 constexpr int kSegment = 16;  // pixels between exact perspective divisions
 
+struct Reciprocals {
+  double v[kSegment + 1];
+  constexpr Reciprocals() : v() {
+    for (int i = 1; i <= kSegment; ++i) v[i] = 1.0 / i;
+  }
+  constexpr double operator[](int i) const { return v[i]; }
+};
+constexpr Reciprocals kReciprocal;
+
 // The dither thresholds per row, scaled for each use; row 0 is all zero
 // (dithering off), rows 1-4 the pattern's rows.
 struct DitherTables {
@@ -241,8 +250,11 @@ void Span(const State& s, const Setup& p, int y, int x0, int x1) {
       }
       next_u = ue;
       next_v = ve;
-      const std::int64_t su = steps > 0 ? (ue - us) / steps : 0;
-      const std::int64_t sv = steps > 0 ? (ve - vs) / steps : 0;
+      // Per-pixel steps, truncated; a multiply by the reciprocal is cheaper
+      // than dividing 64-bit integers.
+      const double inv = steps > 0 ? kReciprocal[steps] : 0.0;
+      const auto su = static_cast<std::int64_t>(static_cast<double>(ue - us) * inv);
+      const auto sv = static_cast<std::int64_t>(static_cast<double>(ve - vs) * inv);
       if constexpr (Pow2) {
         u = static_cast<std::int32_t>(static_cast<std::uint32_t>(us & (wfix - 1)));
         v = static_cast<std::int32_t>(static_cast<std::uint32_t>(vs & (hfix - 1)));
