@@ -161,6 +161,7 @@ constexpr int kPlaneCount = 11;
 
 struct D3DDevice::Impl {
   std::vector<ClipVertex> verts;
+  std::vector<raster::ScreenVertex> screen;  // projected, for vertices inside the clip planes
   std::vector<unsigned> codes;
   std::vector<std::uint32_t> stamp;
   std::uint32_t generation = 0;
@@ -620,6 +621,7 @@ bool D3DDevice::DrawIndexedPrimitiveStrided(D3DPrimitiveType type, std::uint32_t
 
   if (m.verts.size() < vertex_count) {
     m.verts.resize(vertex_count);
+    m.screen.resize(vertex_count);
     m.codes.resize(vertex_count);
     m.stamp.assign(vertex_count, 0);
   }
@@ -628,6 +630,14 @@ bool D3DDevice::DrawIndexedPrimitiveStrided(D3DPrimitiveType type, std::uint32_t
     m.generation = 1;
   }
 
+  const float sx = vp.width / vp.clipWidth, ox = vp.x - vp.clipX * sx;
+  const float sy = -(vp.height / vp.clipHeight), oy = vp.y + vp.clipY * (vp.height / vp.clipHeight);
+  const float zs = vp.maxZ - vp.minZ, zo = vp.minZ;
+  auto project = [&](const ClipVertex& c) {
+    const float rhw = 1.0f / c.w;
+    return raster::ScreenVertex{ox + c.x * rhw * sx, oy + c.y * rhw * sy, zo + c.z * rhw * zs, rhw,
+                                c.u, c.v, c.r, c.g, c.b, c.a};
+  };
   const auto* pos_base = static_cast<const std::uint8_t*>(data.position.data);
   const auto* nrm_base = static_cast<const std::uint8_t*>(data.normal.data);
   const auto* tex_base = static_cast<const std::uint8_t*>(data.texCoord.data);
@@ -697,17 +707,10 @@ bool D3DDevice::DrawIndexedPrimitiveStrided(D3DPrimitiveType type, std::uint32_t
     for (int k = 0; k < kPlaneCount; ++k)
       if (plane_dist(cv, k) < 0) code |= 1u << k;
     m.codes[i] = code;
+    if ((code & kClipPlanes) == 0) m.screen[i] = project(cv);
     m.stamp[i] = m.generation;
   };
 
-  const float sx = vp.width / vp.clipWidth, ox = vp.x - vp.clipX * sx;
-  const float sy = -(vp.height / vp.clipHeight), oy = vp.y + vp.clipY * (vp.height / vp.clipHeight);
-  const float zs = vp.maxZ - vp.minZ, zo = vp.minZ;
-  auto project = [&](const ClipVertex& c) {
-    const float rhw = 1.0f / c.w;
-    return raster::ScreenVertex{ox + c.x * rhw * sx, oy + c.y * rhw * sy, zo + c.z * rhw * zs, rhw,
-                                c.u, c.v, c.r, c.g, c.b, c.a};
-  };
   auto draw = [&](const raster::ScreenVertex& a, const raster::ScreenVertex& b, const raster::ScreenVertex& c) {
     const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
     // Screen y runs down, so a positive area is clockwise on screen.
@@ -730,7 +733,7 @@ bool D3DDevice::DrawIndexedPrimitiveStrided(D3DPrimitiveType type, std::uint32_t
       continue;
     }
     if (((c0 | c1 | c2) & kClipPlanes) == 0) {
-      draw(project(m.verts[i0]), project(m.verts[i1]), project(m.verts[i2]));
+      draw(m.screen[i0], m.screen[i1], m.screen[i2]);
       continue;
     }
     // Clip the polygon against each plane a vertex lies beyond.
