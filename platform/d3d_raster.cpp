@@ -118,15 +118,19 @@ constexpr Reciprocals kReciprocal;
 
 // The dither thresholds per row, scaled for each use; row 0 is all zero
 // (dithering off), rows 1-4 the pattern's rows.
+// The packed rows repeat to twelve entries, so eight in a row can be read
+// from any x & 3.
 struct DitherTables {
-  int packed[5][4], five[5][4], six[5][4];
+  int packed[5][12], five[5][4], six[5][4];
   constexpr DitherTables() : packed(), five(), six() {
     for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 4; ++x) {
-        const int d = kDither4x4[y][x];
+      for (int x = 0; x < 12; ++x) {
+        const int d = kDither4x4[y][x & 3];
         packed[y + 1][x] = d * 16;
-        five[y + 1][x] = d >> 1;
-        six[y + 1][x] = d >> 2;
+        if (x < 4) {
+          five[y + 1][x] = d >> 1;
+          six[y + 1][x] = d >> 2;
+        }
       }
   }
 };
@@ -490,7 +494,9 @@ void DrawTriangle(const State& s, const ScreenVertex& a, const ScreenVertex& b, 
   p.r = MakePlane(v, inv_det, v[0].r, v[1].r, v[2].r);
   p.g = MakePlane(v, inv_det, v[0].g, v[1].g, v[2].g);
   p.b = MakePlane(v, inv_det, v[0].b, v[1].b, v[2].b);
-  p.a = MakePlane(v, inv_det, v[0].a, v[1].a, v[2].a);
+  // Interpolated alpha only matters when blending untextured triangles.
+  if (s.blend && s.tex == TexKind::kNone) p.a = MakePlane(v, inv_det, v[0].a, v[1].a, v[2].a);
+  else p.a.c = v[0].a;
   bool linear = false;
   if (s.tex != TexKind::kNone) {
     const double tw = s.tex_width, th = s.tex_height;

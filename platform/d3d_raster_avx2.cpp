@@ -44,8 +44,7 @@ __attribute__((target("avx2"))) void PackedBilinearSegmentAvx2(const PackedSegme
   const __m256i hmask = _mm256_set1_epi32(static_cast<int>(s.hmask));
   const __m256i pitch = _mm256_set1_epi32(s.tex_pitch);
   const __m256i one = _mm256_set1_epi32(1), five = _mm256_set1_epi32(31);
-  int dith8[12];
-  for (int k = 0; k < 12; ++k) dith8[k] = s.dither[k & 3];
+  const int* dith8 = s.dither;
   for (int b = 0; b < s.count; b += 8) {
     const int x = s.x + b;
     const __m256i lane = _mm256_add_epi32(lanes, _mm256_set1_epi32(b));

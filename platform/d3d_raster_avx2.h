@@ -19,7 +19,7 @@ struct PackedSegment {
   int x, count;                  // the pixels x .. x + count - 1, count <= 16
   std::uint32_t u, v, du, dv;    // 16.16 texel position at x and its step
   std::int32_t c[3], dc[3];      // colour 0 .. 256 in 16.16 at x and its step
-  const int* dither;             // four thresholds by x & 3, in 1/256 of a step
+  const int* dither;             // thresholds by x & 3, in 1/256 of a step, twelve long (repeating)
 };
 
 // Whether this machine runs the vector variant.
