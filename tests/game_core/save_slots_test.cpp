@@ -178,9 +178,9 @@ void StopAtStep(void* user) {
 void CountStep(void* user) { ++*static_cast<int*>(user); }
 
 TEST(SaveSlotsChild, DISABLED_SavesUntilStopped) {
-  const char* spec = std::getenv(kChildVariable);
-  if (!spec) GTEST_SKIP();
-  const std::string s = spec;
+  const char* request = std::getenv(kChildVariable);
+  if (!request) GTEST_SKIP();
+  const std::string s = request;
   const std::size_t bar = s.find('|');
   ChildStop stop;
   stop.at = std::atoi(s.substr(0, bar).c_str());
