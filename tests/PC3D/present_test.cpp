@@ -141,7 +141,7 @@ TEST_F(DisplayTest, SurfacesFromBitmapFilesInTheNearestFormat) {
   le(24, 2);
   le(0, 4);
   le(16, 4);
-  le(0, 16);
+  bmp += std::string(16, '\0');
   bmp += std::string("\xFF\x00\x00\xFF\xFF\xFF\x00\x00", 8);
   bmp += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);
   temp.Write("Resources/104.bmp", bmp);
