@@ -17,6 +17,7 @@ struct Registry {
   std::set<DisplaySurface*> surfaces;
   int fail_creations = 0;
   int fail_after = 0;
+  int fail_restores = 0;
   std::string capture_path;
 };
 Registry& Live() {
@@ -314,6 +315,13 @@ HResult DisplaySurface::SetColorKey(std::uint32_t flags, const ColorKey* key) {
 HResult DisplaySurface::IsLost() const { return lost_ ? DDERR_SURFACELOST : DD_OK; }
 
 HResult DisplaySurface::Restore() {
+  if (lost_) {
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    if (Live().fail_restores > 0) {
+      --Live().fail_restores;
+      return DDERR_GENERIC;
+    }
+  }
   if (lost_ && discard_on_restore_) {
     for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = static_cast<std::uint8_t>(i * 97 + 13);
   }
@@ -394,6 +402,11 @@ void FailNextSurfaceCreations(int count, int after) {
   std::lock_guard<std::mutex> lock(Live().mutex);
   Live().fail_creations = count;
   Live().fail_after = after;
+}
+
+void FailNextRestores(int count) {
+  std::lock_guard<std::mutex> lock(Live().mutex);
+  Live().fail_restores = count;
 }
 
 int LiveSurfaceCount() {

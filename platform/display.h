@@ -313,6 +313,8 @@ void SetDesktopMode(int width, int height, int bits);
 void MarkAllSurfacesLost(bool discard_picture = false);
 // Tests: after `after` more creations, the next `count` surface creations fail.
 void FailNextSurfaceCreations(int count, int after = 0);
+// Tests: the next `count` restores of a lost surface fail.
+void FailNextRestores(int count);
 // Live surfaces (tests check that a shut-down releases everything).
 int LiveSurfaceCount();
 

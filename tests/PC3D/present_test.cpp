@@ -100,6 +100,23 @@ TEST_F(DisplayTest, ALostSurfaceIsRestoredWithItsPicture) {
   EXPECT_FALSE(rt.Unlock(nullptr));
 }
 
+TEST_F(DisplayTest, ASurfaceThatCannotBeRestoredReportsFailure) {
+  ASSERT_EQ(Start(1), 1);
+  plat::MarkAllSurfacesLost();
+  plat::FailNextRestores(1);
+  EXPECT_EQ(FlipScreen(), 0);
+  plat::FailNextRestores(0);
+  EXPECT_EQ(FlipScreen(), 1);
+  plat::MarkAllSurfacesLost();
+  plat::FailNextRestores(1);
+  PC3DShutDown();
+  ASSERT_EQ(Start(), 1);
+  plat::MarkAllSurfacesLost();
+  plat::FailNextRestores(1);
+  EXPECT_EQ(FlipScreen(), 0);
+  plat::FailNextRestores(0);
+}
+
 TEST_F(DisplayTest, AFlipMeetingALostChainRestoresIt) {
   ASSERT_EQ(Start(), 1);
   Fill(*CurrentRenderSurface(), 0x4321);
