@@ -99,13 +99,14 @@ int LI_SEQNCR_SetUpVideoElement(LE_SEQNCR_ElementRecord* e, const char* file_nam
   if (v->direct_drawing) {
     // The frames go straight into the render surface when it is drawn.
     const plat::FrameBuffer& s = grafix_render_surface;
-    if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return 0;
-    out.width = s.pitch / 2;
+    const std::uint32_t bits = s.format.bitCount;
+    if (s.pixels == nullptr || s.width <= 0 || s.height <= 0 || (bits != 16 && bits != 24 && bits != 32)) return 0;
+    out.width = s.pitch / static_cast<std::int32_t>(bits / 8);
     out.height = s.height;
-    out.bit_count = 16;
-    out.red_mask = 0xF800;
-    out.green_mask = 0x07E0;
-    out.blue_mask = 0x001F;
+    out.bit_count = static_cast<std::uint16_t>(bits);
+    out.red_mask = s.format.rMask;
+    out.green_mask = s.format.gMask;
+    out.blue_mask = s.format.bMask;
   } else {
     v->frame_bitmap = LE_GRAFIX_ObjectCreate(static_cast<std::int16_t>(w), static_cast<std::int16_t>(h), 1);
     if (v->frame_bitmap == LED_EI) return 0;

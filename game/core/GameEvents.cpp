@@ -33,6 +33,7 @@ LE_DATA_DataId intro_video_item = LED_EI;
 std::int32_t busy_count = 0;
 std::uint32_t busy_since = 0;
 std::uint32_t last_host_tick = 0;
+void (*game_delivery_observer)(const GameMessage* message) = nullptr;
 
 namespace {
 
@@ -106,6 +107,7 @@ void Deliver(GameMessage* m) {
     GAME_DispatchNotification(m);
     AI_HandleNotification(m);
   }
+  if (game_delivery_observer) game_delivery_observer(m);
   NET_FreeMessageBlob(m);
 }
 

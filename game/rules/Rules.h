@@ -58,10 +58,6 @@ void RULE_SetTradeItem(const GameMessage* message);
 void RULE_SubmitTrade(const GameMessage* message);
 void RULE_AnswerTrade(const GameMessage* message);
 void RULE_RelayToSeat(const GameMessage* message);
-// The network id the relayed voice and chat name their sending machine by: the
-// DirectPlay player, the IPv4 address of a TCP peer, -1 for another kind, 0
-// for a message of this machine.
-std::int32_t RULE_SenderNetworkId(const PeerAddress& address);
 void RULE_SendRules(const GameMessage* message);
 void RULE_ReceiveSeatBlob(const GameMessage* message);
 void RULE_StartRaiseCash(const GameMessage* message);

@@ -110,18 +110,4 @@ TEST_F(VoiceRelay, TheHostNamesTheTalkerByTheTransportsAddress) {
   EXPECT_EQ(TalkerOf(peer5), 0);
 }
 
-TEST_F(VoiceRelay, NetworkIdsByKindOfAddress) {
-  PeerAddress dp;
-  dp.kind = PEER_DIRECTPLAY;
-  dp.id = 77;
-  PeerAddress other;
-  other.kind = 9;
-  other.id = 1;
-  const std::uint8_t ip[4] = {10, 0, 0, 5};
-  EXPECT_EQ(RULE_SenderNetworkId(PeerAddress{}), 0);
-  EXPECT_EQ(RULE_SenderNetworkId(dp), 77);
-  EXPECT_EQ(RULE_SenderNetworkId(TcpPeer(5, 9)), static_cast<std::int32_t>(plat::GetLE32(ip)));
-  EXPECT_EQ(RULE_SenderNetworkId(other), -1);
-}
-
 }  // namespace

@@ -8,11 +8,11 @@ import time
 from Xlib import X
 
 
-def start_server():
-    """Starts Xvfb on a free display (it tells the number through a pipe) and
+def start_server(screen="800x600x24"):
+    """Starts Xvfb with a screen of the size on a free display (it tells the number through a pipe) and
     points DISPLAY at it; returns the server's process."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
                               pass_fds=(write_end,), stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
