@@ -1,0 +1,99 @@
+// Building small HMD blocks with the mesh writer, and a fixture that resets
+// the texture cache around each test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "PC3D/Mesh.h"
+#include "tools/MeshWriter.h"
+
+namespace meshtest {
+
+using meshwriter::Image;
+using meshwriter::Triangle;
+using meshwriter::Vec3i;
+
+constexpr Vec3i kUp{0, 4096, 0};
+
+// A width x height image whose texel (i, j) has index (i + j) & 255, over a
+// palette of greys.
+inline Image Picture(int x, int y, int width, int height, int tint = 0) {
+  Image im;
+  im.x = x;
+  im.y = y;
+  im.width = width;
+  im.height = height;
+  for (int j = 0; j < height; ++j)
+    for (int i = 0; i < width; ++i) im.texels.push_back(static_cast<std::uint8_t>((i + j) & 255));
+  for (int i = 0; i < 256; ++i) {
+    const int g = (i / 8 + tint) & 31;
+    im.palette[i] = static_cast<std::uint16_t>(g | (g << 5) | ((31 - g) << 10));
+  }
+  return im;
+}
+
+inline Triangle Flat(Vec3i a, Vec3i b, Vec3i c, std::uint32_t colour, Vec3i normal = kUp) {
+  Triangle t;
+  t.position[0] = a, t.position[1] = b, t.position[2] = c;
+  t.normal[0] = normal;
+  t.colour = colour;
+  return t;
+}
+
+inline Triangle Textured(Vec3i a, Vec3i b, Vec3i c, std::uint16_t page, const int (&uv)[6], Vec3i normal = kUp) {
+  Triangle t = Flat(a, b, c, 0xFFFFFF, normal);
+  t.textured = true;
+  t.page = page;
+  for (int k = 0; k < 3; ++k) t.u[k] = static_cast<std::uint8_t>(uv[2 * k]), t.v[k] = static_cast<std::uint8_t>(uv[2 * k + 1]);
+  return t;
+}
+
+inline std::vector<std::uint8_t> Write(const meshwriter::MeshWriter& writer) {
+  std::vector<std::uint8_t> out;
+  std::string error;
+  EXPECT_TRUE(writer.Write(&out, &error)) << error;
+  return out;
+}
+
+inline std::uint32_t Word(const std::vector<std::uint8_t>& b, std::size_t i) {
+  std::uint32_t v;
+  std::memcpy(&v, &b[4 * i], 4);
+  return v;
+}
+inline void SetWord(std::vector<std::uint8_t>& b, std::size_t i, std::uint32_t v) { std::memcpy(&b[4 * i], &v, 4); }
+
+class MeshTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+  void TearDown() override {
+    Reset();
+    FreeMaterialList();
+  }
+  static void Reset() {
+    ReleaseTextureCache();
+    currentTextureSet = 0;
+    releaseTexturesAfterLoad = true;
+  }
+};
+
+}  // namespace meshtest
+
+namespace meshtest {
+// Orders b and c so the triangle faces `outward` (clockwise seen from there),
+// the winding the device's default culling keeps.
+inline Triangle Facing(Triangle t, Vec3i outward) {
+  const auto& p = t.position;
+  const long ax = p[1].x - p[0].x, ay = p[1].y - p[0].y, az = p[1].z - p[0].z;
+  const long bx = p[2].x - p[0].x, by = p[2].y - p[0].y, bz = p[2].z - p[0].z;
+  const long nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+  if (nx * outward.x + ny * outward.y + nz * outward.z < 0) {
+    std::swap(t.position[1], t.position[2]);
+    std::swap(t.normal[1], t.normal[2]);
+    std::swap(t.u[1], t.u[2]);
+    std::swap(t.v[1], t.v[2]);
+  }
+  return t;
+}
+}  // namespace meshtest
