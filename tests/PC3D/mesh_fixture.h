@@ -97,3 +97,40 @@ inline Triangle Facing(Triangle t, Vec3i outward) {
   return t;
 }
 }  // namespace meshtest
+
+namespace meshtest {
+// Model faces wound to face outward, so the default culling keeps them.
+inline void Quad(meshwriter::MeshWriter& w, Vec3i a, Vec3i b, Vec3i c, Vec3i d, Vec3i outward, std::uint32_t colour) {
+  w.AddTriangle(Facing(Flat(a, b, c, colour, outward), outward));
+  w.AddTriangle(Facing(Flat(a, c, d, colour, outward), outward));
+}
+
+// A textured tile of the board with a small house on it: a box with a roof.
+inline std::vector<std::uint8_t> TileWithHouse() {
+  meshwriter::MeshWriter w;
+  Image im = Picture(0, 0, 32, 32);
+  for (int j = 0; j < 32; ++j)
+    for (int i = 0; i < 32; ++i) im.texels[j * 32 + i] = ((i / 8 + j / 8) % 2) ? 200 : 40;
+  w.AddImage(im);
+  const Vec3i up{0, 4096, 0};
+  const Vec3i t0{-60, 0, -60}, t1{60, 0, -60}, t2{60, 0, 60}, t3{-60, 0, 60};
+  w.AddTriangle(Facing(Textured(t0, t1, t2, 0x80, {0, 0, 32, 0, 32, 32}), up));
+  w.AddTriangle(Facing(Textured(t0, t2, t3, 0x80, {0, 0, 32, 32, 0, 32}), up));
+  const std::int16_t s = 20, h = 30;
+  const Vec3i b0{-s, 0, -s}, b1{s, 0, -s}, b2{s, 0, s}, b3{-s, 0, s};
+  const Vec3i c0{-s, h, -s}, c1{s, h, -s}, c2{s, h, s}, c3{-s, h, s};
+  const std::uint32_t wall = 0x3050D0;  // red 0xD0, green 0x50, blue 0x30
+  Quad(w, b0, b1, c1, c0, {0, 0, -4096}, wall);
+  Quad(w, b1, b2, c2, c1, {4096, 0, 0}, wall);
+  Quad(w, b2, b3, c3, c2, {0, 0, 4096}, wall);
+  Quad(w, b3, b0, c0, c3, {-4096, 0, 0}, wall);
+  const Vec3i apex_l{-s, h + 20, 0}, apex_r{s, h + 20, 0};
+  const std::uint32_t roof = 0x20A020;
+  Quad(w, c0, c1, apex_r, apex_l, {0, 2896, -2896}, roof);
+  Quad(w, c2, c3, apex_l, apex_r, {0, 2896, 2896}, roof);
+  w.AddTriangle(Facing(Flat(c1, c2, apex_r, roof, {4096, 0, 0}), {4096, 0, 0}));
+  w.AddTriangle(Facing(Flat(c3, c0, apex_l, roof, {-4096, 0, 0}), {-4096, 0, 0}));
+  return Write(w);
+}
+
+}  // namespace meshtest
