@@ -8,6 +8,7 @@
 
 #include "PC3D/Mesh.h"
 #include "tools/MeshWriter.h"
+#include "tools/Models.h"
 
 namespace meshtest {
 
@@ -81,21 +82,9 @@ class MeshTest : public ::testing::Test {
 }  // namespace meshtest
 
 namespace meshtest {
-// Orders b and c so the triangle faces `outward` (clockwise seen from there),
-// the winding the device's default culling keeps.
-inline Triangle Facing(Triangle t, Vec3i outward) {
-  const auto& p = t.position;
-  const long ax = p[1].x - p[0].x, ay = p[1].y - p[0].y, az = p[1].z - p[0].z;
-  const long bx = p[2].x - p[0].x, by = p[2].y - p[0].y, bz = p[2].z - p[0].z;
-  const long nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
-  if (nx * outward.x + ny * outward.y + nz * outward.z < 0) {
-    std::swap(t.position[1], t.position[2]);
-    std::swap(t.normal[1], t.normal[2]);
-    std::swap(t.u[1], t.u[2]);
-    std::swap(t.v[1], t.v[2]);
-  }
-  return t;
-}
+// Faces the triangle `outward` (clockwise seen from there), the winding the
+// device's default culling keeps.
+inline Triangle Facing(const Triangle& t, Vec3i outward) { return meshwriter::FacingOut(t, outward); }
 }  // namespace meshtest
 
 namespace meshtest {

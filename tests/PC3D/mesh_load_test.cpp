@@ -1,7 +1,9 @@
 // Mesh blocks written by the mesh writer and read back by the loader.
 #include <memory>
 
+#include "PC3D/Matrix.h"
 #include "mesh_fixture.h"
+#include "tools/Models.h"
 
 namespace {
 using namespace meshtest;
@@ -304,6 +306,43 @@ TEST_F(MeshTest, ReplaceTextureTakesOverTheReferenceOnlyOnAMatch) {
   mesh.GetPart(0)->SetTexture(replacement);
   EXPECT_EQ(replacement->RefCount(), 1);
   EXPECT_EQ(replacement->width, 128);
+}
+
+}  // namespace
+
+namespace {
+using namespace meshtest;
+
+// Every face of the built models faces away from the model's inside: its
+// winding (clockwise seen from outside) agrees with its normal, and every
+// triangle survives the loader.
+TEST_F(MeshTest, BuiltModelsLoadWhole) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> block;
+    std::size_t triangles;
+  };
+  Case cases[] = {{"house", meshwriter::HouseModel(), 14}, {"hotel", meshwriter::HotelModel(), 14}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mesh mesh;
+    ASSERT_EQ(mesh.LoadHmd(c.block), 1);
+    std::size_t triangles = 0;
+    const float cx = (mesh.Bounds().minX + mesh.Bounds().maxX) / 2, cz = (mesh.Bounds().minZ + mesh.Bounds().maxZ) / 2;
+    const float cy = (mesh.Bounds().minY + mesh.Bounds().maxY) / 2;
+    for (std::size_t p = 0; p < mesh.PartCount(); ++p) {
+      const auto& idx = mesh.GetPart(p)->Indices();
+      for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+        const MeshVertex &a = mesh.Vertices()[idx[i]], &b = mesh.Vertices()[idx[i + 1]], &d = mesh.Vertices()[idx[i + 2]];
+        const Vector3 n = Cross(Vector3{b.x - a.x, b.y - a.y, b.z - a.z}, Vector3{d.x - a.x, d.y - a.y, d.z - a.z});
+        EXPECT_GT(Dot(n, {a.nx, a.ny, a.nz}), 0.0f) << i;
+        EXPECT_GT(Dot({a.nx, a.ny, a.nz}, {a.x - cx, a.y - cy, a.z - cz}), 0.0f) << i;  // points outward
+        ++triangles;
+      }
+    }
+    EXPECT_EQ(triangles, c.triangles);
+    EXPECT_EQ(mesh.Bounds().minY, 0.0f);
+  }
 }
 
 }  // namespace
