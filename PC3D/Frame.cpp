@@ -31,8 +31,8 @@ void Frame::ClearMatrix() {
 }
 
 void Frame::UpdateLocalMatrix() {
-  local_ = has_explicit_ ? explicit_ : Matrix4::Identity();
-  local_is_identity_ = SameMatrix(local_, Matrix4::Identity());
+  local_ = has_explicit_ ? explicit_ : identityMatrix;
+  local_is_identity_ = SameMatrix(local_, identityMatrix);
   local_dirty_ = false;
 }
 
@@ -41,7 +41,7 @@ void Frame::UpdateWorldMatrix() {
   if (parent_) {
     parent_->UpdateWorldMatrix();
     world_ = parent_->world_;
-    if (!local_is_identity_) world_ = plat::MatrixMultiply(local_, parent_->world_);
+    if (!local_is_identity_) world_ = Product(local_, parent_->world_);
   } else {
     world_ = local_;
   }

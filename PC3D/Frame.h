@@ -44,10 +44,10 @@ class Frame {
   Frame* parent_;
   std::vector<Frame*> children_;
   std::vector<Mesh*> visuals_;
-  Matrix4 explicit_ = Matrix4::Identity();
+  Matrix4 explicit_ = identityMatrix;
   bool has_explicit_ = false;
-  Matrix4 local_ = Matrix4::Identity();
-  Matrix4 world_ = Matrix4::Identity();
+  Matrix4 local_ = identityMatrix;
+  Matrix4 world_ = identityMatrix;
   bool local_dirty_ = true, world_dirty_ = true, local_is_identity_ = true;
 };
 

@@ -9,8 +9,8 @@ struct V4 {
   float x, y, z, w;
 };
 V4 Transform(const Matrix4& m, float x, float y, float z) {
-  return {x * m.m[0] + y * m.m[4] + z * m.m[8] + m.m[12], x * m.m[1] + y * m.m[5] + z * m.m[9] + m.m[13],
-          x * m.m[2] + y * m.m[6] + z * m.m[10] + m.m[14], x * m.m[3] + y * m.m[7] + z * m.m[11] + m.m[15]};
+  return {x * m.e[0] + y * m.e[4] + z * m.e[8] + m.e[12], x * m.e[1] + y * m.e[5] + z * m.e[9] + m.e[13],
+          x * m.e[2] + y * m.e[6] + z * m.e[10] + m.e[14], x * m.e[3] + y * m.e[7] + z * m.e[11] + m.e[15]};
 }
 
 }  // namespace
@@ -38,8 +38,8 @@ plat::Rect ProjectBoundingBox(const MeshBounds& b, const Matrix4& world_view, co
   for (const V4& v : kept) {
     const V4 p = Transform(projection, v.x, v.y, v.z);
     if (!(p.w > 0)) continue;
-    const float sx = p.x / p.w * screen.m[0] + screen.m[12];
-    const float sy = p.y / p.w * screen.m[5] + screen.m[13];
+    const float sx = p.x / p.w * screen.e[0] + screen.e[12];
+    const float sy = p.y / p.w * screen.e[5] + screen.e[13];
     lo_x = std::min(lo_x, sx), hi_x = std::max(hi_x, sx);
     lo_y = std::min(lo_y, sy), hi_y = std::max(hi_y, sy);
   }
@@ -100,11 +100,11 @@ void Render3D::SetClipPlanes(float near_z, float far_z, float fov) {
 void Render3D::SetViewport(const plat::Rect& r) {
   screen_ = r;
   const int w = r.right - r.left, h = r.bottom - r.top;
-  screen_matrix_ = Matrix4::Identity();
-  screen_matrix_.m[0] = static_cast<float>(w / 2);
-  screen_matrix_.m[5] = h == 0 ? 0.0f : static_cast<float>(-h / 2) * static_cast<float>(w) / static_cast<float>(h);
-  screen_matrix_.m[12] = static_cast<float>(r.left + w / 2);
-  screen_matrix_.m[13] = static_cast<float>(r.top + h / 2);
+  screen_matrix_ = identityMatrix;
+  screen_matrix_.e[0] = static_cast<float>(w / 2);
+  screen_matrix_.e[5] = h == 0 ? 0.0f : static_cast<float>(-h / 2) * static_cast<float>(w) / static_cast<float>(h);
+  screen_matrix_.e[12] = static_cast<float>(r.left + w / 2);
+  screen_matrix_.e[13] = static_cast<float>(r.top + h / 2);
   viewport_->SetRect(r.left, r.top, r.right, r.bottom);
   camera_changed_ = true;
 }
@@ -141,17 +141,17 @@ void Render3D::InvalidateRegion(const plat::Region& region) {
 
 plat::Rect Render3D::Project(const Item& item) const {
   if (item.mesh->Vertices().empty()) return {};
-  const Matrix4 world_view = plat::MatrixMultiply(item.frame->World(), view_);
+  const Matrix4 world_view = Product(item.frame->World(), view_);
   return ProjectBoundingBox(item.mesh->Bounds(), world_view, projection_, screen_matrix_, screen_, near_);
 }
 
 const plat::Region& Render3D::PrepareFrame() {
   const bool all = camera_changed_;
   if (camera_changed_) {
-    view_ = MakeViewMatrix(eye_, target_, up_);
-    projection_ = MakeProjection(near_, far_, fov_);
+    view_ = ViewMatrix(eye_, target_, up_);
+    projection_ = ProjectionMatrix(near_, far_, fov_);
     viewport_->SetViewMatrix(view_);
-    device_.SetTransform(plat::D3DTransformState::kProjection, projection_);
+    device_.SetTransform(plat::D3DTransformState::kProjection, ToDevice(projection_));
   }
   if (camera_changed_ || lighting_changed_) Dirty(screen_);
   for (auto& item : items_) {
@@ -178,7 +178,7 @@ void Render3D::DrawFrame() {
     device_.SetScissorRects(rects.data(), rects.size());
     for (auto& item : items_) {
       if (!item || plat::RectIsEmpty(item->rect) || !invalid_.Intersects(item->rect)) continue;
-      device_.SetTransform(plat::D3DTransformState::kWorld, item->frame->World());
+      device_.SetTransform(plat::D3DTransformState::kWorld, ToDevice(item->frame->World()));
       item->mesh->Draw(device_);
     }
     device_.ClearScissorRects();

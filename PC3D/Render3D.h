@@ -64,7 +64,7 @@ class Render3D {
   std::array<std::unique_ptr<Light>, 4> lights_;
   Vector3 eye_{0, 0, -320}, target_{0, 0, -319}, up_{0, 1, 0};
   float near_ = 1.0f, far_ = 5000.0f, fov_ = 0.785398163f;
-  Matrix4 view_ = Matrix4::Identity(), projection_ = Matrix4::Identity(), screen_matrix_ = Matrix4::Identity();
+  Matrix4 view_ = identityMatrix, projection_ = identityMatrix, screen_matrix_ = identityMatrix;
   std::uint32_t ambient_ = 0xFFFFFFFF;
   bool camera_changed_ = true, lighting_changed_ = true, clear_target_ = true;
   plat::Region invalid_;

@@ -70,7 +70,7 @@ class Viewport {
   void RemoveAllLights();
   const std::vector<Light*>& Lights() const { return lights_; }
 
-  void SetViewMatrix(const Matrix4& view) { device_.SetTransform(plat::D3DTransformState::kView, view); }
+  void SetViewMatrix(const Matrix4& view) { device_.SetTransform(plat::D3DTransformState::kView, ToDevice(view)); }
   plat::D3DViewport& Device3DViewport() { return viewport_; }
 
  private:

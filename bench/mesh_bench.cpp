@@ -107,7 +107,7 @@ void BM_BoardFrameThroughTheView(benchmark::State& state) {
   Light* b = view.CreateLight(1);
   b->Description().color = {0.28f, 0.28f, 0.28f, 1};
   b->Description().direction = {0, -1, 0};
-  view.AddMesh(&board, Matrix4::Identity());
+  view.AddMesh(&board, identityMatrix);
   for (auto _ : state) {
     view.InvalidateRegion(plat::Region(plat::Rect{0, 0, w, h}));
     view.PrepareFrame();

@@ -1,4 +1,5 @@
 // The program's entry: the engine's WinMain with the process's command line.
+#include "PC3D/PC3D.h"
 #include "TrevLib/L_Main.h"
 #include "platform/process.h"
 #include "platform/window.h"
@@ -6,5 +7,6 @@
 int main(int argc, char** argv) {
   plat::SetCommandLine(argc, argv);
   plat::InstallStopSignals();
+  PC3DInstallEngineHooks();
   return WinMain(plat::GetCommandLineW().c_str(), plat::SW_SHOWNORMAL);
 }

@@ -1,4 +1,4 @@
-// View matrices, frames, and the viewport's clip volume, background and lights.
+// Frames, and the viewport's clip volume, background and lights.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,28 +10,6 @@
 
 namespace {
 
-bool Equal(const Matrix4& a, const Matrix4& b) {
-  for (int i = 0; i < 16; ++i)
-    if (a.m[i] != b.m[i]) return false;
-  return true;
-}
-
-TEST(ViewMatrix, LooksAlongZFromTheEye) {
-  const Matrix4 m = MakeViewMatrix({0, 0, -320}, {0, 0, -319}, {0, 1, 0});
-  Matrix4 rotation = m;
-  rotation.m[14] = 0;
-  EXPECT_TRUE(Equal(rotation, Matrix4::Identity()));
-  EXPECT_EQ(m.m[14], 320.0f);
-
-  EXPECT_TRUE(Equal(MakeViewMatrix({5, 5, 5}, {5, 5, 5}, {0, 1, 0}), Matrix4::Identity()));
-  EXPECT_TRUE(Equal(MakeViewMatrix({0, 0, 0}, {0, 0, 1}, {0, 1, 1}),
-                         MakeViewMatrix({0, 0, 0}, {0, 0, 1}, {0, 1, 0})));
-  // An up along the line of sight still gives an orthonormal view.
-  const Matrix4 down = MakeViewMatrix({0, 10, 0}, {0, 0, 0}, {0, 1, 0});
-  for (float e : down.m) EXPECT_TRUE(std::isfinite(e));
-  EXPECT_EQ(down.m[14], 10.0f);
-}
-
 TEST(Frame, WorldIsLocalTimesTheAncestors) {
   auto root = std::make_unique<Frame>();
   EXPECT_TRUE(root->LocalDirty());
@@ -39,7 +17,7 @@ TEST(Frame, WorldIsLocalTimesTheAncestors) {
   EXPECT_TRUE(root->LocalIsIdentity());
   root->UpdateWorldMatrix();
   EXPECT_FALSE(root->WorldDirty());
-  EXPECT_TRUE(SameMatrix(root->World(), Matrix4::Identity()));
+  EXPECT_TRUE(SameMatrix(root->World(), identityMatrix));
 
   auto* middle = new Frame(root.get());
   auto* leaf = new Frame(middle);

@@ -30,15 +30,15 @@ TEST_F(MeshDrawTest, ATileWithAHouseMatchesItsPictureFromEachCamera) {
     sun.Description().direction = {0.4f, -0.8f, 0.45f};
     ASSERT_TRUE(view.AddLight(&sun));
     bench.device.SetLightState(plat::D3DLightState::kAmbient, 0xFF505050);
-    view.SetViewMatrix(MakeViewMatrix(c.eye, {0, 10, 0}, {0, 1, 0}));
-    bench.device.SetTransform(plat::D3DTransformState::kProjection, MakeProjection(10, 1000, 0.9f));
+    view.SetViewMatrix(ViewMatrix(c.eye, {0, 10, 0}, {0, 1, 0}));
+    bench.device.SetTransform(plat::D3DTransformState::kProjection, ToDevice(ProjectionMatrix(10, 1000, 0.9f)));
     const plat::Region all(plat::Rect{0, 0, 96, 72});
     ASSERT_TRUE(view.ClearRegion(&all, 1.0f, true, true, 0xFF203040));
     ASSERT_TRUE(bench.device.BeginScene());
     Frame root;
     root.AddVisual(&mesh);
     root.UpdateWorldMatrix();
-    bench.device.SetTransform(plat::D3DTransformState::kWorld, root.World());
+    bench.device.SetTransform(plat::D3DTransformState::kWorld, ToDevice(root.World()));
     root.GetVisual(0)->Draw(bench.device);
     ASSERT_TRUE(bench.device.EndScene());
     EXPECT_TRUE(MatchesGolden(c.name, bench.Image()));

@@ -8,10 +8,10 @@ using namespace meshtest;
 
 TEST(ProjectBoundingBox, CoversTheProjectionAndCutsAtTheNearPlane) {
   // 800 x 450 from (0, 0, -320), near 1, a quarter-turn field of view.
-  const Matrix4 view = MakeViewMatrix({0, 0, -320}, {0, 0, -319}, {0, 1, 0});
-  const Matrix4 projection = MakeProjection(1, 5000, 0.785398163f);
-  Matrix4 screen = Matrix4::Identity();
-  screen.m[0] = 400, screen.m[5] = -400, screen.m[12] = 400, screen.m[13] = 225;
+  const Matrix4 view = ViewMatrix({0, 0, -320}, {0, 0, -319}, {0, 1, 0});
+  const Matrix4 projection = ProjectionMatrix(1, 5000, 0.785398163f);
+  Matrix4 screen = identityMatrix;
+  screen.e[0] = 400, screen.e[5] = -400, screen.e[12] = 400, screen.e[13] = 225;
   const plat::Rect all{0, 0, 800, 450};
   struct Case {
     const char* name;
