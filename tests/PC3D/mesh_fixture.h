@@ -66,16 +66,18 @@ inline std::uint32_t Word(const std::vector<std::uint8_t>& b, std::size_t i) {
 inline void SetWord(std::vector<std::uint8_t>& b, std::size_t i, std::uint32_t v) { std::memcpy(&b[4 * i], &v, 4); }
 
 class MeshTest : public ::testing::Test {
+ public:
+  static void Reset() {
+    ReleaseTextureCache();
+    currentTextureSet = 0;
+    releaseTexturesAfterLoad = true;
+  }
+
  protected:
   void SetUp() override { Reset(); }
   void TearDown() override {
     Reset();
     FreeMaterialList();
-  }
-  static void Reset() {
-    ReleaseTextureCache();
-    currentTextureSet = 0;
-    releaseTexturesAfterLoad = true;
   }
 };
 
