@@ -124,7 +124,7 @@ void HandleSeatInfo(const GameMessage* m, const char16_t* name) {
   if (m->i3 != SEAT_KIND_HUMAN) {
     computer_seats[s] = 1;
     local_human_seats[s] = 0;
-    if (!AI_LoadStrategyFile(s, m->i1, m->i3)) {
+    if (!GAME_LoadComputerStrategy(s, m->i1, m->i3)) {
       GAME_RemoveRosterName(name);
       PostGiveUpSeat(s);
     }
