@@ -2,8 +2,6 @@
 // rules receiver as they will through its pages.
 #include "game/screens/UDFRONT.h"
 
-#include <cstring>
-
 #include "game/core/AILink.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
@@ -22,10 +20,7 @@ bool front_mirror_ready = false;
 // The client's part of a new game: nobody of this machine holds a seat and
 // the computer players start afresh.
 void ResetClient() {
-  roster_count = 0;
-  std::memset(roster_names, 0, sizeof roster_names);
-  for (std::uint8_t& seat : roster_seats) seat = SEAT_NONE;
-  for (int s = 0; s < GAME_MAX_SEATS; ++s) seat_is_local[s] = local_human_seats[s] = computer_seats[s] = 0;
+  GAME_ResetRoster();
   GAME_ResetComputerPlayers();
 }
 
@@ -53,9 +48,6 @@ void UDFRONT_HandleSetupMessage(const GameMessage* message) {
     case NOTIFY_SEAT_NAME:
     case NOTIFY_SEAT_REMOVED:
       GAME_HandleRosterMessage(message);
-      break;
-    case NOTIFY_RULES:
-      GAME_ReceiveRules(message);
       break;
     default:
       break;
