@@ -231,19 +231,25 @@ std::uint32_t Number(const std::u16string& text, std::uint32_t fallback) {
 
 }  // namespace
 
-bool AI_RunSeriesFromCommandLine(const char16_t* command_line, int* exit_code) {
-  if (!command_line) return false;
+bool AI_ParseSeriesOptions(const char16_t* command_line, AISeriesOptions* out) {
+  if (!command_line || !out) return false;
   std::u16string line = command_line;
   for (char16_t& c : line)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
   if (!OptionValue(line, u"-drone", nullptr)) return false;
-  AISeriesOptions options;
+  AISeriesOptions& options = *out;
   std::u16string value;
   if (OptionValue(line, u"-droneseed", &value)) options.seed = Number(value, 1);
   if (OptionValue(line, u"-dronegames", &value)) options.games = static_cast<int>(std::min<std::uint32_t>(Number(value, 0), 1000000));
   if (OptionValue(line, u"-dronelevels", &value))
     for (char16_t c : value)
       if (c >= u'1' && c <= u'3') options.levels.push_back(c - u'0');
+  return true;
+}
+
+bool AI_RunSeriesFromCommandLine(const char16_t* command_line, int* exit_code) {
+  AISeriesOptions options;
+  if (!AI_ParseSeriesOptions(command_line, &options)) return false;
   AI_InstallLink();
   const AISeriesResult result = AI_RunSeries(options);
   if (exit_code) *exit_code = result.exit_code;

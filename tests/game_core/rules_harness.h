@@ -103,6 +103,13 @@ class RulesHost {
   std::shared_ptr<SeatScript> scripts_[GAME_MAX_SEATS];
 };
 
+// The invariants on their own, for games the harness does not drive: a
+// fresh ledger, every notification delivered, and the check of the host's
+// state (with the messages still waiting in the ring) after each message.
+void ResetInvariantLedger();
+void ObserveForInvariants(const GameMessage& m);
+void CheckHostInvariants(std::uint64_t message_index, std::vector<InvariantFailure>* failures);
+
 // Pending type on top of the host's stack.
 std::int32_t TopType();
 
