@@ -353,10 +353,13 @@ void AI_OnActionResult(const GameMessage* m) {
   if (c.reminder.code != 0) {
     GameMessage reminder = c.reminder;
     c.reminder = GameMessage{};
-    if (reminder.code < GAME_FIRST_NOTIFY)
-      NET_QueueMessage(&reminder);
-    else
+    // A reminder whose result will come back is counted like any action,
+    // so that result does not release something else still in flight.
+    if (reminder.code < GAME_FIRST_NOTIFY) {
+      if (NET_QueueMessage(&reminder) && reminder.code != ACTION_RESOLVE) ++c.outstanding;
+    } else {
       NET_FreeMessageBlob(&reminder);
+    }
   }
   if (code == ACTION_BID) ai_bid_outstanding = 0;
   if ((code == ACTION_BUILD && !ai_auction_open) || code == ACTION_SELL_BUILDING || code == ACTION_TOGGLE_MORTGAGE)

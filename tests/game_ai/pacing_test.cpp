@@ -181,3 +181,36 @@ TEST_F(Pacing, PlanningWaitsTenSecondsAfterATradeOrSessionCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+class Reminders : public AITest {
+ protected:
+  void SetUp() override {
+    AITest::SetUp();
+    Computer(1);
+  }
+};
+
+// The end of a turn waits for the plan's action; it goes when that result is
+// back, and its own result is counted, so a prompt meanwhile is not answered.
+TEST_F(Reminders, TheEndOfTurnFollowsThePlanAndIsCounted) {
+  GameState& g = mirror_game_state;
+  Own(g, 1, {6, 8, 9});
+  g.seats[1].cash = 1500;
+  g.current_seat = 1;
+  Notify(NOTIFY_PROMPT_END_TURN, 1);
+  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_RAISE_CASH});  // the plan builds first
+  EXPECT_EQ(ai_control[1].reminder.code, ACTION_END_TURN);
+  Result(ACTION_RAISE_CASH, 0, 1);  // refused: the build is dropped, the turn ends
+  const std::vector<GameMessage> sent = Sent();
+  ASSERT_EQ(Codes(sent), std::vector<int>{ACTION_END_TURN});
+  EXPECT_EQ(sent[0].from, 1);
+  EXPECT_EQ(ai_control[1].outstanding, 1);
+  Notify(NOTIFY_PROMPT_ROLL, 1, 0);
+  EXPECT_TRUE(Sent().empty());
+  Result(ACTION_END_TURN, 1, 1);
+  EXPECT_EQ(ai_control[1].outstanding, 0);
+}
+
+}  // namespace
