@@ -39,7 +39,13 @@ struct AIControlBlock {
   std::int32_t forget_turns = 0;
   std::int32_t last_building_lot = 0;
   std::int32_t debt_amount = 0;
+  // AI ticks with actions counted in flight and none waiting here; a count
+  // the host never answers is given up after AI_STALE_TICKS.
+  std::int32_t stale_ticks = 0;
+  // The last prompt passed over while something was in flight (code 0 none).
+  GameMessage passed_prompt;
 };
+constexpr std::int32_t AI_STALE_TICKS = 8;
 
 extern AIControlBlock ai_control[GAME_MAX_SEATS];
 

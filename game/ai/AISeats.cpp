@@ -47,8 +47,25 @@ AI_ClockFunction ai_clock = nullptr;
 
 bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 
-// A prompt is answered for a computer seat of this machine with nothing in flight.
-bool Answers(int seat) { return AI_IsComputerSeat(seat) && ai_control[seat].outstanding == 0; }
+const GameMessage* current_message = nullptr;
+void HandleNotification(const GameMessage* m);
+
+// A prompt is answered for a computer seat of this machine with nothing in
+// flight; one passed over is kept, in case the host never answers what is.
+bool Answers(int seat) {
+  if (!AI_IsComputerSeat(seat)) return false;
+  AIControlBlock& c = ai_control[seat];
+  if (c.outstanding == 0) {
+    c.passed_prompt.code = 0;
+    return true;
+  }
+  if (current_message) {
+    c.passed_prompt = *current_message;
+    c.passed_prompt.blob = nullptr;
+    c.passed_prompt.blob_data = nullptr;
+  }
+  return false;
+}
 
 void FreeSlot(PacedAction& slot) {
   if (slot.blob) GAME_BlockFree(slot.blob);
@@ -261,6 +278,17 @@ void AI_Tick() {
           AI_QueueAction(ACTION_RAISE_CASH, static_cast<std::uint8_t>(s), SEAT_HOST);
         }
       }
+    } else if (c.outstanding > 0) {
+      // Counted in flight with nothing waiting here: when the host answers
+      // none of it, the count is given up and the prompt passed over meanwhile
+      // is answered after all.
+      if (++c.stale_ticks >= AI_STALE_TICKS) {
+        c.stale_ticks = 0;
+        c.outstanding = 0;
+        GameMessage prompt = c.passed_prompt;
+        c.passed_prompt.code = 0;
+        if (prompt.code != 0) AI_HandleNotification(&prompt);
+      }
     } else if (!auction && !AI_HasPendingDebt(mirror_game_state, s)) {
       AI_PlanTurn(mirror_game_state, s);
     }
@@ -347,6 +375,7 @@ void AI_OnActionResult(const GameMessage* m) {
     c.debt_amount = 0;
     return;
   }
+  c.stale_ticks = 0;
   if (c.outstanding > 0) --c.outstanding;
   if (code == ACTION_SUBMIT_TRADE) ai_trade_stage = 0;
   if (code == ACTION_OPEN_TRADE) ai_trade_stage = ok ? 3 : 0;
@@ -436,6 +465,15 @@ void AI_LoadStrategySnapshot(const GameMessage* m) {
 
 void AI_HandleNotification(const GameMessage* m) {
   if (!m || m->code < 2 || m->code > 127) return;
+  const GameMessage* outer = current_message;
+  current_message = m;
+  HandleNotification(m);
+  current_message = outer;
+}
+
+namespace {
+
+void HandleNotification(const GameMessage* m) {
   const int seat = m->i0;
   const bool seat_ok = IsSeat(seat);
   switch (m->code) {
@@ -504,6 +542,9 @@ void AI_HandleNotification(const GameMessage* m) {
       if (m->i3 == 3) {
         ai_shortage_offer_open = 0;
       } else {
+        // The host answers the builder's purchase with this offer instead of a result.
+        if (!ai_shortage_offer_open && AI_IsComputerSeat(m->i0) && ai_control[m->i0].outstanding > 0)
+          --ai_control[m->i0].outstanding;
         ai_shortage_offer_open = 1;
         AI_OnBuildingShortage(static_cast<std::uint32_t>(m->i4), m->i2, m->i0);
       }
@@ -574,3 +615,5 @@ void AI_HandleNotification(const GameMessage* m) {
       break;
   }
 }
+
+}  // namespace

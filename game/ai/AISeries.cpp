@@ -22,6 +22,7 @@ namespace {
 constexpr std::uint32_t kTickMs = 1000;
 constexpr std::uint32_t kDefaultGameSeconds = 4 * 3600;
 constexpr std::uint64_t kMessagesPerGameLimit = 20000000;
+constexpr std::uint32_t kGraceSeconds = 3600;
 
 bool series_active = false;
 bool config_read = false;
@@ -48,16 +49,29 @@ void AppendResult(const std::string& file, int number, const AIGameResult& r) {
   std::fclose(f);
 }
 
+void DeliverOne(const AISeriesOptions& options, GameMessage* m) {
+  GameMessage copy = *m;
+  copy.blob = nullptr;
+  copy.blob_data = nullptr;
+  GAME_DeliverMessage(m);
+  if (options.on_message) options.on_message(copy);
+}
+
+// Delivers what waits in the ring, without ticks.
+void DeliverWaiting(const AISeriesOptions& options, std::uint64_t* messages) {
+  GameMessage m;
+  while (NET_GetMessage(&m)) {
+    DeliverOne(options, &m);
+    ++*messages;
+  }
+}
+
 // Delivers everything waiting; a tick whenever the ring runs dry.
 void PlayOneGame(const AISeriesOptions& options, std::uint64_t* messages) {
   GameMessage m;
   while (!game_over) {
     if (NET_GetMessage(&m)) {
-      GameMessage copy = m;
-      copy.blob = nullptr;
-      copy.blob_data = nullptr;
-      GAME_DeliverMessage(&m);
-      if (options.on_message) options.on_message(copy);
+      DeliverOne(options, &m);
       if (++*messages > kMessagesPerGameLimit) {
         game_timed_out = true;
         break;
@@ -68,7 +82,7 @@ void PlayOneGame(const AISeriesOptions& options, std::uint64_t* messages) {
     last_host_tick = series_clock;
     GAME_DeliverTick();
     if (options.on_message) options.on_message(GAME_MakeMessage(ACTION_TICK, SEAT_HOST, SEAT_ALL));
-    if ((series_clock - game_started_at) / kTickMs > game_seconds_limit) {
+    if ((series_clock - game_started_at) / kTickMs > game_seconds_limit + kGraceSeconds) {
       game_timed_out = true;
       break;
     }
@@ -113,7 +127,8 @@ void AI_SeriesStartUp() {
 }
 
 void AI_SeriesTick() {
-  if (series_active && (series_clock - game_started_at) / kTickMs > game_seconds_limit) game_timed_out = true;
+  if (series_active && (series_clock - game_started_at) / kTickMs > game_seconds_limit + kGraceSeconds)
+    game_timed_out = true;
 }
 
 void AI_SeriesOnSeatCount(const GameMessage*) {}
@@ -149,6 +164,8 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
                            ? options.max_game_seconds
                            : (drone_config.max_game_time_ms ? drone_config.max_game_time_ms / 1000 : kDefaultGameSeconds);
 
+  // One clock for the host's tick and the computer players, advanced by the
+  // series a second at a time.
   AI_SetClock(SeriesClock);
   GAME_SeedRandom(options.seed);
   for (int game = 0; game < games; ++game) {
@@ -161,11 +178,15 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
     PlayOneGame(options, &messages);  // the reset reaches every machine's mirror
     game_over = false;
     SeatPlayers(tokens, levels);
+    DeliverWaiting(options, &messages);  // the lobby shows every seat before the start
     NET_PostMessage(ACTION_START_GAME, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
     // Full speed: the seats act without pauses; auctions still count host ticks.
     HouseRules rules;
     OPTS_SetDefaultRules(&rules);
     rules.ai_pacing = 0;
+    // A game that no bankruptcy ends stops by the rules at the time limit
+    // (the richest seat wins); the series gives up only well after it.
+    rules.time_limit = static_cast<std::uint16_t>(std::clamp<std::uint32_t>(game_seconds_limit, 60, 43200));
     GameMessage proposal = GAME_MakeMessage(ACTION_SET_RULES, 0, SEAT_HOST, 0, 0, 1, 1);
     OPTS_AttachRulesBlob(&rules, &proposal);
     NET_QueueMessage(&proposal);
@@ -177,10 +198,12 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
     r.game_seconds = (series_clock - game_started_at) / kTickMs;
     for (int t : ai_turn_counts) r.turns += t;
     r.stalled = !game_over;
+    // The start of a game orders the seats anew: the winner's token and
+    // level are those of its seat record.
     if (game_over && game_winner >= 0 && game_winner < static_cast<int>(tokens.size())) {
       r.winner = game_winner;
-      r.token = tokens[static_cast<std::size_t>(game_winner)];
-      r.level = levels[static_cast<std::size_t>(game_winner)];
+      r.token = mirror_game_state.seats[game_winner].token;
+      r.level = mirror_game_state.seats[game_winner].kind;
     }
     result.games.push_back(r);
     AppendResult(options.result_file, game + 1, r);

@@ -214,3 +214,45 @@ TEST_F(Reminders, TheEndOfTurnFollowsThePlanAndIsCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+class Unanswered : public AITest {
+ protected:
+  void SetUp() override {
+    AITest::SetUp();
+    Computer(2);
+  }
+};
+
+// A purchase the host turns into a building-shortage offer gets no result:
+// the offer is its answer.
+TEST_F(Unanswered, AShortageOfferAnswersTheBuildersPurchase) {
+  ai_control[2].outstanding = 1;
+  Notify(NOTIFY_BUILDING_SHORTAGE, 2, 34, -5, 0, 0b1010);
+  EXPECT_EQ(ai_control[2].outstanding, 0);
+  Notify(NOTIFY_BUILDING_SHORTAGE, 2, 34, -5, 1, 0b1010);  // later steps answer nothing more
+  ai_control[2].outstanding = 1;
+  Notify(NOTIFY_BUILDING_SHORTAGE, 2, 34, -5, 2, 0b1010);
+  EXPECT_EQ(ai_control[2].outstanding, 1);
+}
+
+// Something counted in flight that the host never answers holds the seat
+// only for a few ticks; the prompt passed over meanwhile is then answered.
+TEST_F(Unanswered, ACountNeverAnsweredIsGivenUpAndThePassedPromptAnswered) {
+  mirror_game_state.current_seat = 2;
+  ai_control[2].outstanding = 1;
+  Notify(NOTIFY_PROMPT_ROLL, 2, 7);
+  EXPECT_TRUE(Sent().empty());
+  for (int t = 1; t < AI_STALE_TICKS; ++t) Tick();
+  EXPECT_TRUE(Sent().empty());
+  Tick();
+  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_ROLL});
+  EXPECT_EQ(ai_control[2].outstanding, 1);
+  // A result in time keeps the count alive.
+  for (int t = 1; t < AI_STALE_TICKS; ++t) Tick();
+  Result(ACTION_ROLL, 1, 2);
+  EXPECT_EQ(ai_control[2].stale_ticks, 0);
+}
+
+}  // namespace
