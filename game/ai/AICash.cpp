@@ -222,6 +222,9 @@ void AI_SellHouse(const GameState& state, int seat, int square, bool remember) {
 
 bool AI_WantsUnmortgage(const GameState& state, int seat) {
   if (!IsSeat(seat)) return false;
+  bool any = false;
+  for (int q = 0; q < 40 && !any; ++q) any = state.lots[q].owner == seat && state.lots[q].mortgaged;
+  if (!any) return false;
   GameState copy = state;
   if (!AI_BankHousesAtMost(state, 3))
     while (AI_SimBuyHouse(copy, seat)) {
@@ -268,9 +271,9 @@ std::int32_t AI_Unmortgage(GameState& state, int seat, bool estatories_only, boo
 }
 
 int AI_CanBuyHouses(const GameState& state, int seat) {
-  if (!IsSeat(seat)) return 0;
+  if (!IsSeat(seat) || AI_ListEstatories(state, seat, nullptr, false) == 0) return 0;
   const std::int32_t spend = AI_SpendableCash(state, seat, false);
-  if (spend == 0 || AI_ListEstatories(state, seat, nullptr, false) == 0) return 0;
+  if (spend == 0) return 0;
   const int limit = LevelLimit(state);
   const int strategy = StrategyOf(seat).buying_house_strategy;
   const bool bank_has_houses = !AI_BankHousesAtMost(state, 3);
