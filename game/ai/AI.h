@@ -44,6 +44,9 @@ struct AIControlBlock {
   std::int32_t stale_ticks = 0;
   // The last prompt passed over while something was in flight (code 0 none).
   GameMessage passed_prompt;
+  // A raise-cash session was asked for and has not closed: a reminder that
+  // the session would refuse waits for its close.
+  std::int32_t session_asked = 0;
 };
 constexpr std::int32_t AI_STALE_TICKS = 8;
 

@@ -47,6 +47,18 @@ AI_ClockFunction ai_clock = nullptr;
 
 bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 
+// Queues the seat's reminder. One whose result will come back is counted
+// like any action, so that result does not release something else in flight.
+void SendReminder(AIControlBlock& c) {
+  GameMessage reminder = c.reminder;
+  c.reminder = GameMessage{};
+  if (reminder.code > 0 && reminder.code < GAME_FIRST_NOTIFY) {
+    if (NET_QueueMessage(&reminder) && reminder.code != ACTION_RESOLVE) ++c.outstanding;
+  } else {
+    NET_FreeMessageBlob(&reminder);
+  }
+}
+
 const GameMessage* current_message = nullptr;
 void HandleNotification(const GameMessage* m);
 
@@ -239,6 +251,7 @@ int AI_QueueAction(int type, std::uint8_t seat, std::uint8_t to, std::int32_t i0
     if (posted && is_seat) {
       ++ai_control[seat].outstanding;
       ai_control[seat].paced.type = type;
+      if (type == ACTION_RAISE_CASH) ai_control[seat].session_asked = 1;
     }
     return posted;
   }
@@ -330,6 +343,12 @@ void AI_SendResolve(int seat) {
 void AI_OnPromptRaiseCash(int seat) {
   ai_raise_cash_seat = IsSeat(seat) ? seat : SEAT_NONE;
   if (!IsSeat(seat)) {
+    // The session closed: what waited for its close goes now.
+    for (AIControlBlock& c : ai_control) {
+      if (!c.session_asked) continue;
+      c.session_asked = 0;
+      if (c.reminder.code != 0) SendReminder(c);
+    }
     for (int s = 0; s < MirrorSeats(); ++s) {
       const AIControlBlock& c = ai_control[s];
       if (AI_IsComputerSeat(s) && AI_SeatPlays(mirror_game_state, s) && c.deferred_held && c.outstanding == 1 &&
@@ -377,19 +396,10 @@ void AI_OnActionResult(const GameMessage* m) {
   }
   c.stale_ticks = 0;
   if (c.outstanding > 0) --c.outstanding;
+  if (code == ACTION_RAISE_CASH && !ok) c.session_asked = 0;
   if (code == ACTION_SUBMIT_TRADE) ai_trade_stage = 0;
   if (code == ACTION_OPEN_TRADE) ai_trade_stage = ok ? 3 : 0;
-  if (c.reminder.code != 0) {
-    GameMessage reminder = c.reminder;
-    c.reminder = GameMessage{};
-    // A reminder whose result will come back is counted like any action,
-    // so that result does not release something else still in flight.
-    if (reminder.code < GAME_FIRST_NOTIFY) {
-      if (NET_QueueMessage(&reminder) && reminder.code != ACTION_RESOLVE) ++c.outstanding;
-    } else {
-      NET_FreeMessageBlob(&reminder);
-    }
-  }
+  if (c.reminder.code != 0 && (c.reminder.code == ACTION_RESOLVE || !c.session_asked)) SendReminder(c);
   if (code == ACTION_BID) ai_bid_outstanding = 0;
   if ((code == ACTION_BUILD && !ai_auction_open) || code == ACTION_SELL_BUILDING || code == ACTION_TOGGLE_MORTGAGE)
     if (ai_raise_cash_seat != SEAT_NONE) AI_SendResolve(ai_raise_cash_seat);

@@ -256,3 +256,40 @@ TEST_F(Unanswered, ACountNeverAnsweredIsGivenUpAndThePassedPromptAnswered) {
 }
 
 }  // namespace
+
+namespace {
+
+class SessionReminders : public AITest {
+ protected:
+  void SetUp() override {
+    AITest::SetUp();
+    Computer(1);
+  }
+};
+
+// The end of the turn that a plan's building put off waits for the
+// raise-cash session to close, which would refuse it.
+TEST_F(SessionReminders, TheEndOfTurnWaitsForTheSessionToClose) {
+  GameState& g = mirror_game_state;
+  Own(g, 1, {6, 8, 9});
+  g.seats[1].cash = 1500;
+  g.current_seat = 1;
+  Notify(NOTIFY_PROMPT_END_TURN, 1);
+  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_RAISE_CASH});
+  Result(ACTION_RAISE_CASH, 1, 1);
+  EXPECT_TRUE(Sent().empty());
+  Notify(NOTIFY_PROMPT_RAISE_CASH, 1);
+  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_BUILD});
+  Result(ACTION_BUILD, 1, 1);
+  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_RESOLVE});  // the session is asked again
+  g.seats[1].cash = 0;  // nothing more to build: the seat closes the session
+  Notify(NOTIFY_PROMPT_RAISE_CASH, 1);
+  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_END_RAISE_CASH});
+  Result(ACTION_END_RAISE_CASH, 1, 1);
+  EXPECT_TRUE(Sent().empty());
+  Notify(NOTIFY_PROMPT_RAISE_CASH, SEAT_NONE);
+  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_END_TURN});
+  EXPECT_EQ(ai_control[1].outstanding, 1);
+}
+
+}  // namespace
