@@ -13,7 +13,9 @@
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/core/Random.h"
+#include "game/rules/RuleHost.h"
 #include "game/rules/Rules.h"
+#include "platform/timer.h"
 #include "platform/files.h"
 #include "platform/wstr.h"
 
@@ -166,7 +168,11 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
 
   // One clock for the host's tick and the computer players, advanced by the
   // series a second at a time.
+  // One clock for the host's tick and the computer players, advanced by the
+  // series a second at a time.
   AI_SetClock(SeriesClock);
+  rule_tick_source = SeriesClock;
+  RULE_StartClock();
   GAME_SeedRandom(options.seed);
   for (int game = 0; game < games; ++game) {
     NET_Reset();
@@ -214,6 +220,7 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
   }
   NET_Reset();
   AI_SetClock(nullptr);
+  rule_tick_source = plat::GetTickCount;
   series_active = false;
   if (options.print_summary) PrintSummary(options, result);
   return result;

@@ -23,6 +23,10 @@ extern std::int32_t mirror_set_up;
 
 // Every notification delivered on this machine.
 void GAME_HandleNotification(const GameMessage* message);
+// The client side of a game made new: the account history, the bank card
+// counters, the scene's placement flags and the music (the mirror's deals
+// are cleared by the mirror writer).
+void GAME_ResetClientGame();
 // The one writer of mirror_game_state: seat count and the new-game clear,
 // seat records, current seat, dice, squares, cash, owners, mortgages,
 // buildings, jail cards, the board snapshot, the rules, the payment prompts
