@@ -4,6 +4,8 @@
 #include <set>
 #include <sstream>
 
+#include "tools/Synth.h"
+
 namespace datawriter {
 
 const DataFileName kDataFiles[8] = {
@@ -107,6 +109,20 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       return false;
     }
     *item = Item{8, WaveSilence(ticks)};
+  } else if (e.kind == "sound") {
+    std::string text, why;
+    SoundTable sounds;
+    Bytes wave;
+    if (p.size() != 1) {
+      *error = Where(e.line, "sound takes the name of a sound of sounds.tsv");
+      return false;
+    }
+    if (!ReadText(content_dir + "/sounds.tsv", &text) || !ParseSoundTable(text, &sounds, &why) ||
+        !MakeSound(sounds, p[0], &wave, &why)) {
+      *error = Where(e.line, why.empty() ? "cannot read sounds.tsv" : why);
+      return false;
+    }
+    *item = Item{8, wave};
   } else if (e.kind == "chunky") {
     std::uint32_t show = 0, end = 0, mode = 2;
     for (const std::string& param : p) {

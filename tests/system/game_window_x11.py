@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Under a virtual X server of its own (an 800 x 600 screen): the game opens
-one 800 x 600 window titled "Estatory" showing its cleared frame (one colour
-throughout; the picture is kept as game_window_x11.png in the working folder),
-and the window's close request ends it with exit code 0."""
+one 800 x 600 window titled "Estatory", keeps that very window (a window remade
+after it appears loses what was sent to the first, a close request say), shows
+its cleared frame (one colour throughout; the picture is kept as
+game_window_x11.png in the working folder), and the window's close request
+ends it with exit code 0."""
 import os
 import struct
 import zlib
@@ -56,7 +58,7 @@ deadline = time.monotonic() + 60
 while window is None and time.monotonic() < deadline and proc.poll() is None:
     window = find(root)
     if window is None:
-        time.sleep(0.2)
+        time.sleep(0.01)
 if window is None:
     stop_server()
     if proc.poll() is not None:
@@ -66,6 +68,16 @@ if window is None:
 geometry = window.get_geometry()
 print(f"window {geometry.width} x {geometry.height} at {geometry.x},{geometry.y}")
 assert (geometry.width, geometry.height) == (800, 600)
+
+# Through the first frames, the window found first stays the game's window.
+watch_until = time.monotonic() + 1.5
+while time.monotonic() < watch_until and proc.poll() is None:
+    now = find(root)
+    if now is None or now.id != window.id:
+        proc.kill()
+        stop_server()
+        sys.exit("the game remade its window after showing it")
+    time.sleep(0.01)
 
 def write_png(path, width, height, rgb_rows):
     def chunk(kind, data):
