@@ -292,6 +292,7 @@ HResult DisplaySurface::SetColorKey(std::uint32_t flags, const ColorKey* key) {
 HResult DisplaySurface::IsLost() const { return lost_ ? DDERR_SURFACELOST : DD_OK; }
 
 HResult DisplaySurface::Restore() {
+  if (lost_ && restore_fails_) return DDERR_GENERIC;
   if (lost_ && discard_on_restore_) {
     for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = static_cast<std::uint8_t>(i * 97 + 13);
   }
@@ -301,9 +302,10 @@ HResult DisplaySurface::Restore() {
   return DD_OK;
 }
 
-void DisplaySurface::MarkLost(bool discard_picture) {
+void DisplaySurface::MarkLost(bool discard_picture, bool restore_fails) {
   lost_ = true;
   discard_on_restore_ = discard_picture;
+  restore_fails_ = restore_fails;
 }
 
 FrameBuffer DisplaySurface::Memory() {

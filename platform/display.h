@@ -200,8 +200,9 @@ class DisplaySurface {
   RgbaImage ToRgba() const;
 
   // Tests: the surface reports itself lost until restored. With
-  // discard_picture, the restored surface holds garbage, as real video memory would.
-  void MarkLost(bool discard_picture = false);
+  // discard_picture, the restored surface holds garbage, as real video memory would;
+  // with restore_fails, Restore fails and the surface stays lost.
+  void MarkLost(bool discard_picture = false, bool restore_fails = false);
 
  private:
   friend class DisplayObject;
@@ -222,6 +223,7 @@ class DisplaySurface {
   bool locked_ = false;
   bool lost_ = false;
   bool discard_on_restore_ = false;
+  bool restore_fails_ = false;
   DisplayPalette* palette_ = nullptr;
   std::vector<DisplaySurface*> attached_;
 };
