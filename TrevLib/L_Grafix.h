@@ -115,6 +115,7 @@ constexpr std::uint8_t LE_GRAFIX_SB_3D_DEVICE = 0x08;
 constexpr std::uint8_t LE_GRAFIX_SB_FROM_DEEP_BMP = 0x10;
 constexpr std::uint8_t LE_GRAFIX_SB_FROM_8BIT_BMP = 0x20;
 constexpr std::uint8_t LE_GRAFIX_SB_FROM_UAP = 0x40;
+constexpr std::uint8_t LE_GRAFIX_SB_TOP_DOWN_BMP = 0x80;  // BMP rows stored top-down
 struct LE_GRAFIX_SurfaceBitmapRecord {
   plat::DisplaySurface* surface;
   plat::DisplaySurface* texture;  // textures: the surface again, with its own reference

@@ -73,6 +73,7 @@ bool ReadLayout(const void* data, std::uint32_t size, PictureLayout* p) {
     p->offset = bmp.pixel_offset;
     p->bottom_up = bmp.height > 0;
     p->flag = bmp.bits > 8 ? LE_GRAFIX_SB_FROM_DEEP_BMP : LE_GRAFIX_SB_FROM_8BIT_BMP;
+    if (!p->bottom_up) p->flag |= LE_GRAFIX_SB_TOP_DOWN_BMP;
     if (bmp.bits == 8) {
       // The colour table follows the info header; only the entries that lie
       // within the item are taken.
@@ -235,12 +236,13 @@ int LI_GRAFIX_RestoreSurfaceBitmap(LE_GRAFIX_SurfaceBitmapRecord* record, LE_DAT
   if (id == LED_EI) return 1;
   int source_bits = 0;
   bool bottom_up = false;
+  // The record keeps a BMP's row order, so a top-down BMP comes back upright.
   if (record->flags & LE_GRAFIX_SB_FROM_DEEP_BMP) {
     source_bits = 24;
-    bottom_up = true;
+    bottom_up = !(record->flags & LE_GRAFIX_SB_TOP_DOWN_BMP);
   } else if (record->flags & LE_GRAFIX_SB_FROM_8BIT_BMP) {
     source_bits = 8;
-    bottom_up = true;
+    bottom_up = !(record->flags & LE_GRAFIX_SB_TOP_DOWN_BMP);
   } else if (record->flags & LE_GRAFIX_SB_FROM_UAP) {
     source_bits = 8;
   } else {
