@@ -27,6 +27,9 @@ struct Bitmap {
   int Pitch() const { return (width * bits / 8 + 3) & ~3; }
 };
 
+// An uncompressed bitmap file of 8, 24 or 32 bits, every size checked
+// against the bytes held; false for anything else.
+bool ParseBitmapFile(const std::vector<std::uint8_t>& file, Bitmap& out);
 // A bitmap file by name, else a program bitmap by name or number (the files
 // "Resources\<number>.bmp" of the home folder); null when neither loads.
 Bitmap* LoadBitmapImage(const char* name);

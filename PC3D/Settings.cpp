@@ -297,7 +297,7 @@ void RunChooserDialog(ChooserData& data) {
   plat::Dialog dialog;
   dialog.title = "Choose Driver";
   dialog.width = 360;
-  dialog.height = 170;
+  dialog.height = 110;
   dialog.default_id = kOk;
   plat::DialogControl drivers = plat::DialogControl::Of(kDriverList, plat::DialogControlKind::List);
   for (const ChooserDriver& d : data.drivers) drivers.items.push_back(d.description);

@@ -18,46 +18,6 @@ std::uint32_t Le(const std::uint8_t* p, int bytes) {
   return v;
 }
 
-// An uncompressed bitmap file of 8, 24 or 32 bits; every size checked against the bytes held.
-bool ParseBitmapFile(const std::vector<std::uint8_t>& file, Bitmap& out) {
-  constexpr std::size_t kFileHeader = 14;
-  constexpr int kMaxSide = 8192;
-  if (file.size() < kFileHeader + 40 || file[0] != 'B' || file[1] != 'M') return false;
-  const std::uint8_t* info = file.data() + kFileHeader;
-  const std::uint32_t info_size = Le(info, 4);
-  const std::int32_t w = static_cast<std::int32_t>(Le(info + 4, 4));
-  const std::int32_t h = static_cast<std::int32_t>(Le(info + 8, 4));
-  const int bits = static_cast<int>(Le(info + 14, 2));
-  const std::uint32_t compression = Le(info + 16, 4);
-  std::uint32_t colors = Le(info + 32, 4);
-  const std::uint32_t offset = Le(file.data() + 10, 4);
-  if (info_size < 40 || info_size > file.size() - kFileHeader || compression != 0) return false;
-  if (bits != 8 && bits != 24 && bits != 32) return false;
-  const bool top_down = h < 0;
-  const std::int64_t height = top_down ? -static_cast<std::int64_t>(h) : h;
-  if (w <= 0 || w > kMaxSide || height <= 0 || height > kMaxSide) return false;
-  out = Bitmap{};
-  out.width = w;
-  out.height = static_cast<int>(height);
-  out.bits = bits;
-  if (bits == 8) {
-    if (colors == 0 || colors > 256) colors = 256;
-    const std::size_t table = kFileHeader + info_size;
-    if (table + colors * 4 > file.size()) return false;
-    out.colors.assign(file.begin() + static_cast<std::ptrdiff_t>(table),
-                      file.begin() + static_cast<std::ptrdiff_t>(table + colors * 4));
-  }
-  const std::size_t pitch = static_cast<std::size_t>(out.Pitch());
-  if (offset > file.size() || pitch * out.height > file.size() - offset) return false;
-  out.pixels.resize(pitch * out.height);
-  for (int y = 0; y < out.height; ++y) {
-    const std::size_t from = offset + pitch * static_cast<std::size_t>(top_down ? y : out.height - 1 - y);
-    std::copy(file.begin() + static_cast<std::ptrdiff_t>(from), file.begin() + static_cast<std::ptrdiff_t>(from + pitch),
-              out.pixels.begin() + static_cast<std::ptrdiff_t>(pitch * y));
-  }
-  return true;
-}
-
 Bitmap* LoadBitmapFile(const std::string& name) {
   std::FILE* f = plat::OpenFile(name, "rb");
   if (!f) return nullptr;
@@ -97,6 +57,46 @@ std::uint32_t Pack(std::uint32_t rgb, const plat::PixelFormat& f) {
 }
 
 }  // namespace
+
+// An uncompressed bitmap file of 8, 24 or 32 bits; every size checked against the bytes held.
+bool ParseBitmapFile(const std::vector<std::uint8_t>& file, Bitmap& out) {
+  constexpr std::size_t kFileHeader = 14;
+  constexpr int kMaxSide = 8192;
+  if (file.size() < kFileHeader + 40 || file[0] != 'B' || file[1] != 'M') return false;
+  const std::uint8_t* info = file.data() + kFileHeader;
+  const std::uint32_t info_size = Le(info, 4);
+  const std::int32_t w = static_cast<std::int32_t>(Le(info + 4, 4));
+  const std::int32_t h = static_cast<std::int32_t>(Le(info + 8, 4));
+  const int bits = static_cast<int>(Le(info + 14, 2));
+  const std::uint32_t compression = Le(info + 16, 4);
+  std::uint32_t colors = Le(info + 32, 4);
+  const std::uint32_t offset = Le(file.data() + 10, 4);
+  if (info_size < 40 || info_size > file.size() - kFileHeader || compression != 0) return false;
+  if (bits != 8 && bits != 24 && bits != 32) return false;
+  const bool top_down = h < 0;
+  const std::int64_t height = top_down ? -static_cast<std::int64_t>(h) : h;
+  if (w <= 0 || w > kMaxSide || height <= 0 || height > kMaxSide) return false;
+  out = Bitmap{};
+  out.width = w;
+  out.height = static_cast<int>(height);
+  out.bits = bits;
+  if (bits == 8) {
+    if (colors == 0 || colors > 256) colors = 256;
+    const std::size_t table = kFileHeader + info_size;
+    if (table + colors * 4 > file.size()) return false;
+    out.colors.assign(file.begin() + static_cast<std::ptrdiff_t>(table),
+                      file.begin() + static_cast<std::ptrdiff_t>(table + colors * 4));
+  }
+  const std::size_t pitch = static_cast<std::size_t>(out.Pitch());
+  if (offset > file.size() || pitch * out.height > file.size() - offset) return false;
+  out.pixels.resize(pitch * out.height);
+  for (int y = 0; y < out.height; ++y) {
+    const std::size_t from = offset + pitch * static_cast<std::size_t>(top_down ? y : out.height - 1 - y);
+    std::copy(file.begin() + static_cast<std::ptrdiff_t>(from), file.begin() + static_cast<std::ptrdiff_t>(from + pitch),
+              out.pixels.begin() + static_cast<std::ptrdiff_t>(pitch * y));
+  }
+  return true;
+}
 
 Bitmap* LoadBitmapImage(const char* name) {
   if (!name || !*name) return nullptr;

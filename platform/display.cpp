@@ -17,6 +17,7 @@ struct Registry {
   std::set<DisplaySurface*> surfaces;
   int fail_creations = 0;
   int fail_after = 0;
+  int fail_restores = 0;
   std::string capture_path;
 };
 Registry& Live() {
@@ -51,6 +52,17 @@ std::uint32_t ReadPixel(const std::uint8_t* p, int bytes) {
 
 void WritePixel(std::uint8_t* p, int bytes, std::uint32_t v) {
   for (int i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// A row copied but for the pixels within the key's range.
+template <typename Pixel>
+void KeyedRow(const std::uint8_t* from, std::uint8_t* to, int count, const ColorKey& key) {
+  for (int x = 0; x < count; ++x) {
+    Pixel v;
+    std::memcpy(&v, from + static_cast<std::size_t>(x) * sizeof(Pixel), sizeof(Pixel));
+    if (v >= key.low && v <= key.high) continue;
+    std::memcpy(to + static_cast<std::size_t>(x) * sizeof(Pixel), &v, sizeof(Pixel));
+  }
 }
 
 // A channel's value scaled to 8 bits.
@@ -173,10 +185,13 @@ HResult DisplaySurface::Blt(const Rect* dest, DisplaySurface* source, const Rect
   const int bytes = FormatBytes(format_);
   if (flags & BLT_COLORFILL) {
     if (!fx) return DDERR_INVALIDPARAMS;
-    for (int y = d.top; y < d.bottom; ++y) {
-      std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(y) * pitch_;
-      for (int x = d.left; x < d.right; ++x) WritePixel(row + x * bytes, bytes, fx->fillColor);
-    }
+    // One row of the colour, then copied down the rectangle.
+    const std::size_t span = static_cast<std::size_t>(d.right - d.left) * bytes;
+    std::vector<std::uint8_t> pattern(span);
+    for (std::size_t i = 0; i < span; i += static_cast<std::size_t>(bytes)) WritePixel(&pattern[i], bytes, fx->fillColor);
+    for (int y = d.top; y < d.bottom && span; ++y)
+      std::memcpy(pixels_.data() + static_cast<std::size_t>(y) * pitch_ + static_cast<std::size_t>(d.left) * bytes,
+                  pattern.data(), span);
     if (caps_ & CAPS_PRIMARYSURFACE) Present();
     return DD_OK;
   }
@@ -213,6 +228,14 @@ HResult DisplaySurface::Blt(const Rect* dest, DisplaySurface* source, const Rect
     std::uint8_t* drow = pixels_.data() + static_cast<std::size_t>(d.top + y) * pitch_ + static_cast<std::size_t>(d.left) * bytes;
     if (same_size && !keyed) {
       std::memcpy(drow, srow + static_cast<std::size_t>(s.left) * bytes, static_cast<std::size_t>(dw) * bytes);
+      continue;
+    }
+    if (same_size && bytes == 2) {
+      KeyedRow<std::uint16_t>(srow + static_cast<std::size_t>(s.left) * 2, drow, dw, key);
+      continue;
+    }
+    if (same_size && bytes == 4) {
+      KeyedRow<std::uint32_t>(srow + static_cast<std::size_t>(s.left) * 4, drow, dw, key);
       continue;
     }
     for (int x = 0; x < dw; ++x) {
@@ -292,7 +315,13 @@ HResult DisplaySurface::SetColorKey(std::uint32_t flags, const ColorKey* key) {
 HResult DisplaySurface::IsLost() const { return lost_ ? DDERR_SURFACELOST : DD_OK; }
 
 HResult DisplaySurface::Restore() {
-  if (lost_ && restore_fails_) return DDERR_GENERIC;
+  if (lost_) {
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    if (Live().fail_restores > 0) {
+      --Live().fail_restores;
+      return DDERR_GENERIC;
+    }
+  }
   if (lost_ && discard_on_restore_) {
     for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = static_cast<std::uint8_t>(i * 97 + 13);
   }
@@ -302,10 +331,9 @@ HResult DisplaySurface::Restore() {
   return DD_OK;
 }
 
-void DisplaySurface::MarkLost(bool discard_picture, bool restore_fails) {
+void DisplaySurface::MarkLost(bool discard_picture) {
   lost_ = true;
   discard_on_restore_ = discard_picture;
-  restore_fails_ = restore_fails;
 }
 
 FrameBuffer DisplaySurface::Memory() {
@@ -374,6 +402,11 @@ void FailNextSurfaceCreations(int count, int after) {
   std::lock_guard<std::mutex> lock(Live().mutex);
   Live().fail_creations = count;
   Live().fail_after = after;
+}
+
+void FailNextRestores(int count) {
+  std::lock_guard<std::mutex> lock(Live().mutex);
+  Live().fail_restores = count;
 }
 
 int LiveSurfaceCount() {

@@ -200,9 +200,8 @@ class DisplaySurface {
   RgbaImage ToRgba() const;
 
   // Tests: the surface reports itself lost until restored. With
-  // discard_picture, the restored surface holds garbage, as real video memory would;
-  // with restore_fails, Restore fails and the surface stays lost.
-  void MarkLost(bool discard_picture = false, bool restore_fails = false);
+  // discard_picture, the restored surface holds garbage, as real video memory would.
+  void MarkLost(bool discard_picture = false);
 
  private:
   friend class DisplayObject;
@@ -223,7 +222,6 @@ class DisplaySurface {
   bool locked_ = false;
   bool lost_ = false;
   bool discard_on_restore_ = false;
-  bool restore_fails_ = false;
   DisplayPalette* palette_ = nullptr;
   std::vector<DisplaySurface*> attached_;
 };
@@ -315,6 +313,8 @@ void SetDesktopMode(int width, int height, int bits);
 void MarkAllSurfacesLost(bool discard_picture = false);
 // Tests: after `after` more creations, the next `count` surface creations fail.
 void FailNextSurfaceCreations(int count, int after = 0);
+// Tests: the next `count` restores of a lost surface fail.
+void FailNextRestores(int count);
 // Live surfaces (tests check that a shut-down releases everything).
 int LiveSurfaceCount();
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/d3d_device.h"
 #include "platform/display.h"
 
 namespace plat {
@@ -147,6 +148,12 @@ class DeviceObject {
   ViewportObject* current_viewport_ = nullptr;
   bool in_scene_ = false;
 };
+
+// A surface's memory as the software rasteriser's render target, depth
+// target or texture; false for a format it does not take. A 32-bit Z buffer
+// is the rasteriser's float depth.
+bool ToRasterTarget(DisplaySurface* surface, RasterTarget& out);
+bool ToDepthTarget(DisplaySurface* surface, DepthTarget& out);
 
 // Creating the 3D side's records.
 LightObject* CreateLightObject();

@@ -386,6 +386,32 @@ HResult ViewportObject::DeleteLight(LightObject* light) {
   return DDERR_INVALIDPARAMS;
 }
 
+bool ToRasterTarget(DisplaySurface* surface, RasterTarget& out) {
+  if (!surface) return false;
+  const FrameBuffer m = surface->Memory();
+  RasterFormat format;
+  if (m.format == FormatRGB565())
+    format = RasterFormat::kRgb565;
+  else if (m.format == FormatXRGB8888())
+    format = RasterFormat::kXrgb8888;
+  else if (m.format == FormatARGB4444())
+    format = RasterFormat::kArgb4444;
+  else if (m.format == FormatARGB8888())
+    format = RasterFormat::kArgb8888;
+  else
+    return false;
+  out = RasterTarget{m.pixels, m.width, m.height, m.pitch, format};
+  return true;
+}
+
+bool ToDepthTarget(DisplaySurface* surface, DepthTarget& out) {
+  if (!surface) return false;
+  const FrameBuffer m = surface->Memory();
+  if (!(m.format.flags & PF_ZBUFFER) || (m.format.bitCount != 16 && m.format.bitCount != 32)) return false;
+  out = DepthTarget{m.pixels, m.width, m.height, m.pitch, m.format.bitCount == 16 ? DepthFormat::kZ16 : DepthFormat::kZ32F};
+  return true;
+}
+
 LightObject* CreateLightObject() { return new LightObject; }
 MaterialObject* CreateMaterialObject() {
   static std::uint32_t next_handle = 0;

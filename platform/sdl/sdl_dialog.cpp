@@ -6,6 +6,7 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/backend.h"
@@ -130,6 +131,9 @@ int DrawControls(Dialog& dialog, std::vector<std::vector<char>>& text_buffers) {
 }  // namespace
 
 int detail::SdlRunDialog(Dialog& dialog) {
+  // Without a screen nobody could answer: the dialog answers its default.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0) return dialog.default_id;
   DialogWindow w;
   w.window = SDL_CreateWindow(dialog.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, dialog.width,
                               dialog.height, SDL_WINDOW_SHOWN);

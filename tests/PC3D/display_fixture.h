@@ -39,6 +39,7 @@ class DisplayTest : public ::testing::Test {
     plat::SetBoxPresenter(nullptr);
     plat::SetDialogPresenter(nullptr);
     plat::FailNextSurfaceCreations(0);
+    plat::FailNextRestores(0);
     SetArguments({});
     plat::ResetWindowing();
     EXPECT_EQ(plat::LiveSurfaceCount(), 0);

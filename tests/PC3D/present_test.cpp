@@ -100,6 +100,23 @@ TEST_F(DisplayTest, ALostSurfaceIsRestoredWithItsPicture) {
   EXPECT_FALSE(rt.Unlock(nullptr));
 }
 
+TEST_F(DisplayTest, ASurfaceThatCannotBeRestoredReportsFailure) {
+  ASSERT_EQ(Start(1), 1);
+  plat::MarkAllSurfacesLost();
+  plat::FailNextRestores(1);
+  EXPECT_EQ(FlipScreen(), 0);
+  plat::FailNextRestores(0);
+  EXPECT_EQ(FlipScreen(), 1);
+  plat::MarkAllSurfacesLost();
+  plat::FailNextRestores(1);
+  PC3DShutDown();
+  ASSERT_EQ(Start(), 1);
+  plat::MarkAllSurfacesLost();
+  plat::FailNextRestores(1);
+  EXPECT_EQ(FlipScreen(), 0);
+  plat::FailNextRestores(0);
+}
+
 TEST_F(DisplayTest, AFlipMeetingALostChainRestoresIt) {
   ASSERT_EQ(Start(), 1);
   Fill(*CurrentRenderSurface(), 0x4321);
@@ -141,7 +158,7 @@ TEST_F(DisplayTest, SurfacesFromBitmapFilesInTheNearestFormat) {
   le(24, 2);
   le(0, 4);
   le(16, 4);
-  le(0, 16);
+  bmp += std::string(16, '\0');
   bmp += std::string("\xFF\x00\x00\xFF\xFF\xFF\x00\x00", 8);
   bmp += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);
   temp.Write("Resources/104.bmp", bmp);

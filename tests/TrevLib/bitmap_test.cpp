@@ -109,6 +109,7 @@ class BitmapTest : public DataTest, public ::testing::WithParamInterface<int> {
   void TearDown() override {
     LI_GRAFIX_RemoveSystem();
     LE_GRAFIX_InstallDisplayHooks(LE_GRAFIX_DisplayHooks{});
+    plat::FailNextRestores(0);
     DataTest::TearDown();
     EXPECT_EQ(plat::LiveSurfaceCount(), 0);
   }
@@ -185,15 +186,14 @@ TEST_P(BitmapTest, LostSurfacesShowTheirPicturesAgain) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "restored" : "made again");
     plat::MarkAllSurfacesLost(true);
-    if (round == 1) {
-      for (std::uint32_t i = 0; i < kinds.size(); ++i) {
-        auto* r = static_cast<LE_GRAFIX_SurfaceBitmapRecord*>(LE_DATA_GetPointer(Id(i)));
-        r->surface->MarkLost(true, true);
-        EXPECT_EQ(LI_GRAFIX_RestoreSurfaceBitmap(r, Id(i)), 0);
-      }
-    }
     for (std::uint32_t i = 0; i < kinds.size(); ++i) {
       SCOPED_TRACE(kinds[i].name);
+      if (round == 1) {
+        // This surface's restores fail: the restore says so, the lock makes it again.
+        plat::FailNextRestores(2);
+        auto* lost = static_cast<LE_GRAFIX_SurfaceBitmapRecord*>(LE_DATA_GetPointer(Id(i)));
+        EXPECT_EQ(LI_GRAFIX_RestoreSurfaceBitmap(lost, Id(i)), 0);
+      }
       LE_GRAFIX_SurfaceBitmapRecord* r = LE_GRAFIX_LockSurfaceBitmap(Id(i));
       ASSERT_NE(r, nullptr);
       EXPECT_EQ(LE_GRAFIX_LockSurfaceBitmap(Id(i)), nullptr);  // locked already

@@ -221,4 +221,33 @@ TEST_F(Surfaces, TheDeviceIsOneHardwareDeviceRenderingAt16And32Bits) {
   device->Release();
 }
 
+TEST_F(Surfaces, MemoryHandsOverToTheRasteriser) {
+  const struct {
+    plat::PixelFormat format;
+    bool taken;
+    plat::RasterFormat raster;
+  } cases[] = {{plat::FormatRGB565(), true, plat::RasterFormat::kRgb565},
+               {plat::FormatXRGB8888(), true, plat::RasterFormat::kXrgb8888},
+               {plat::FormatARGB4444(), true, plat::RasterFormat::kArgb4444},
+               {plat::FormatARGB8888(), true, plat::RasterFormat::kArgb8888},
+               {plat::FormatARGB1555(), false, plat::RasterFormat::kRgb565},
+               {plat::FormatPalette8(), false, plat::RasterFormat::kRgb565}};
+  for (const auto& c : cases) {
+    plat::DisplaySurface* s = Make(10, 3, c.format);
+    plat::RasterTarget t;
+    ASSERT_EQ(plat::ToRasterTarget(s, t), c.taken);
+    if (!c.taken) continue;
+    EXPECT_EQ(t.format, c.raster);
+    EXPECT_EQ(t.pixels, s->Memory().pixels);
+    EXPECT_EQ(t.width, 10);
+    EXPECT_EQ(t.pitch, plat::PitchFor(10, c.format));
+  }
+  plat::DepthTarget z;
+  EXPECT_TRUE(plat::ToDepthTarget(Make(4, 4, plat::FormatZ16(), plat::CAPS_ZBUFFER), z));
+  EXPECT_EQ(z.format, plat::DepthFormat::kZ16);
+  EXPECT_TRUE(plat::ToDepthTarget(Make(4, 4, plat::FormatZ32(), plat::CAPS_ZBUFFER), z));
+  EXPECT_EQ(z.format, plat::DepthFormat::kZ32F);
+  EXPECT_FALSE(plat::ToDepthTarget(Make(4, 4, plat::FormatRGB565()), z));
+}
+
 }  // namespace

@@ -2,7 +2,7 @@
 """Under a virtual X server of its own (an 800 x 600 screen): the game opens
 one 800 x 600 window titled "Estatory", keeps that very window (a window remade
 after it appears loses what was sent to the first, a close request say), shows
-its cleared frame (one colour throughout; the picture is kept as
+its cleared frame in it (one colour throughout; the picture is kept as
 game_window_x11.png in the working folder), and the window's close request
 ends it with exit code 0."""
 import os
