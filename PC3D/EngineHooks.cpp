@@ -18,6 +18,7 @@ void PC3DInstallEngineHooks() {
   hooks.shut_down = PC3DShutDown;
   hooks.render_surface = PC3DGetRenderSurface;
   hooks.primary_surface = PC3DGetPrimarySurface;
+  hooks.direct_draw = PC3DGetDirectDraw;
   hooks.windowed = EngineWindowed;
   hooks.present = EnginePresent;
   hooks.window_proc = PC3DWindowProc;

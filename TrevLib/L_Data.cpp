@@ -10,6 +10,7 @@
 #include <string>
 
 #include "TrevLib/L_Error.h"
+#include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Main.h"
 #include "TrevLib/L_Memory.h"
 #include "platform/files.h"
@@ -602,6 +603,12 @@ LE_DATA_DataId LE_DATA_IndexTableLookup(LE_DATA_DataId table, std::uint32_t key)
 void LI_DATA_InitSystem() {
   std::fill(std::begin(data_after_load_hooks), std::end(data_after_load_hooks), nullptr);
   std::fill(std::begin(data_before_unload_hooks), std::end(data_before_unload_hooks), nullptr);
+  data_after_load_hooks[LE_DATA_DataBMP] = LI_DATA_ConvertBMPAfterLoad;
+  data_after_load_hooks[LE_DATA_DataUAP] = LI_DATA_ConvertUAPAfterLoad;
+  data_after_load_hooks[LE_DATA_DataGBMTexture] = LI_DATA_ConvertGBMAfterLoad;
+  data_after_load_hooks[LE_DATA_DataGBMPicture] = LI_DATA_ConvertGBMAfterLoad;
+  data_after_load_hooks[LE_DATA_DataGenericBitmap] = LI_DATA_RefuseStoredSurfaceBitmap;
+  data_before_unload_hooks[LE_DATA_DataGenericBitmap] = LI_DATA_FreeSurfaceBitmapBeforeUnload;
   data_lru_head = data_lru_tail = nullptr;
   data_memory_source = new (std::nothrow) LI_DATA_MemorySourceClass();
   if (data_memory_source == nullptr)

@@ -2,10 +2,23 @@
 // that all drawing goes to, and presenting it when part of it changed.
 #include "TrevLib/L_Grafix.h"
 
+#include <cmath>
+#include <vector>
+
+#include "TrevLib/L_Blit.h"
+#include "TrevLib/L_Data.h"
 #include "TrevLib/L_Error.h"
 #include "TrevLib/L_Main.h"
 
 int grafix_screen_depth = 0;
+int grafix_screen_width = 800;
+int grafix_screen_height = 600;
+int grafix_present_failed = 0;
+plat::DisplayObject* grafix_direct_draw = nullptr;
+plat::DisplaySurface* grafix_render_dd = nullptr;
+plat::DisplaySurface* grafix_primary_dd = nullptr;
+LE_DATA_DataId grafix_primary_bitmap = LED_EI;
+LE_DATA_DataId grafix_render_bitmap = LED_EI;
 int grafix_render_width = 0;
 int grafix_render_height = 0;
 plat::Rect grafix_virtual_screen_rect;
@@ -16,9 +29,14 @@ int grafix_frame_invalid = 0;
 LE_GRAFIX_DisplayHooks grafix_display_hooks;
 
 namespace {
-// The display's surfaces, one reference each while graphics run.
-plat::DisplaySurface* grafix_render_dd = nullptr;
-plat::DisplaySurface* grafix_primary_dd = nullptr;
+// The parts of the render surface (virtual coordinates) not yet presented.
+plat::Region grafix_invalid_region;
+
+void LI_GRAFIX_FreeScreenBitmaps() {
+  if (grafix_primary_bitmap != LED_EI) LE_DATA_FreeItem(grafix_primary_bitmap);
+  if (grafix_render_bitmap != LED_EI) LE_DATA_FreeItem(grafix_render_bitmap);
+  grafix_primary_bitmap = grafix_render_bitmap = LED_EI;
+}
 
 // The window class's background: the stock gray brush, in the surface's format.
 void LI_GRAFIX_ClearGray(plat::DisplaySurface* surface) {
@@ -44,9 +62,25 @@ int LE_GRAFIX_InitSystem(int width, int height, int, int, int depth_code, int, i
   grafix_primary_dd = hooks.primary_surface();
   grafix_render_dd->AddRef();
   grafix_primary_dd->AddRef();
+  if (hooks.direct_draw && hooks.direct_draw()) {
+    grafix_direct_draw = hooks.direct_draw();
+    grafix_direct_draw->AddRef();
+  } else {
+    grafix_direct_draw = plat::CreateDisplayObject();
+  }
   grafix_render_surface = grafix_render_dd->Memory();
   grafix_primary_surface = grafix_primary_dd->Memory();
-  grafix_screen_depth = static_cast<int>(grafix_render_surface.format.bitCount);
+  // The screen format is the primary's.
+  plat::PixelFormat format;
+  grafix_primary_dd->GetPixelFormat(format);
+  grafix_screen_depth = static_cast<int>(format.bitCount);
+  if (format.rMask == 0 || format.gMask == 0 || format.bMask == 0)
+    LE_ERROR_Fatal(
+        "LI_GRAFIX_SetGlobalScreenFormatFromPrimarySurface: Color masks are all zero in the pixel format, something "
+        "is wrong with your video board driver.");
+  LI_BLT_SetScreenMasks(format.rMask, format.gMask, format.bMask);
+  grafix_screen_width = grafix_primary_surface.width;
+  grafix_screen_height = grafix_primary_surface.height;
   grafix_render_width = grafix_render_surface.width;
   grafix_render_height = grafix_render_surface.height;
   grafix_virtual_screen_rect = plat::Rect{0, 0, grafix_render_width, grafix_render_height};
@@ -61,23 +95,42 @@ int LE_GRAFIX_InitSystem(int width, int height, int, int, int depth_code, int, i
     grafix_window_rect = plat::Rect{top_left.x, top_left.y, bottom_right.x, bottom_right.y};
   }
   LI_GRAFIX_ClearGray(grafix_render_dd);
+  grafix_primary_bitmap = LI_GRAFIX_CreateScreenBitmap(grafix_primary_dd);
+  grafix_render_bitmap = LI_GRAFIX_CreateScreenBitmap(grafix_render_dd);
+  if (grafix_primary_bitmap == LED_EI || grafix_render_bitmap == LED_EI) {
+    if (fatal_on_failure) LE_ERROR_Fatal("LE_GRAFIX_InitSystem: PostSurfaceInit has failed for some reason.\r\n");
+    LI_GRAFIX_RemoveSystem();
+    return 0;
+  }
+  grafix_present_failed = 0;
+  grafix_invalid_region.SetRect(grafix_virtual_screen_rect);
   grafix_frame_invalid = 1;
   return 1;
 }
 
 void LI_GRAFIX_RemoveSystem() {
+  LI_GRAFIX_FreeScreenBitmaps();
+  LE_DATA_UnloadAllUnlocked();
   if (grafix_render_dd) grafix_render_dd->Release();
   if (grafix_primary_dd) grafix_primary_dd->Release();
   grafix_render_dd = grafix_primary_dd = nullptr;
   if (grafix_display_hooks.shut_down) grafix_display_hooks.shut_down();
+  if (grafix_direct_draw) grafix_direct_draw->Release();
+  grafix_direct_draw = nullptr;
+  grafix_invalid_region.Clear();
   grafix_render_surface = plat::FrameBuffer{};
   grafix_primary_surface = plat::FrameBuffer{};
   grafix_render_width = grafix_render_height = 0;
   grafix_frame_invalid = 0;
 }
 
-void LE_GRAFIX_InvalidateRect(const plat::Rect*) {
-  if (grafix_render_surface.pixels) grafix_frame_invalid = 1;
+void LE_GRAFIX_InvalidateRect(const plat::Rect* rect) {
+  if (!grafix_render_surface.pixels) return;
+  plat::Rect r = rect ? *rect : grafix_window_rect;
+  LE_GRAFIX_WindowToScreenRect(&r);
+  if (!rect) r = grafix_virtual_screen_rect;
+  grafix_invalid_region.Union(plat::RectIntersection(r, grafix_virtual_screen_rect));
+  grafix_frame_invalid = !grafix_invalid_region.Empty();
 }
 
 void LE_GRAFIX_WindowToScreenPoint(plat::Point* point) {
@@ -93,58 +146,93 @@ void LE_GRAFIX_WindowToScreenPoint(plat::Point* point) {
   point->y = grafix_virtual_screen_rect.top + (point->y - grafix_window_rect.top) * vh / h;
 }
 
-void LE_GRAFIX_Present() {
-  if (!grafix_frame_invalid || !grafix_display_hooks.present) return;
-  if (grafix_display_hooks.present()) grafix_frame_invalid = 0;
+void LE_GRAFIX_WindowToScreenRect(plat::Rect* rect) {
+  plat::Point top_left{rect->left, rect->top};
+  plat::Point bottom_right{rect->right, rect->bottom};
+  LE_GRAFIX_WindowToScreenPoint(&top_left);
+  LE_GRAFIX_WindowToScreenPoint(&bottom_right);
+  *rect = plat::Rect{top_left.x, top_left.y, bottom_right.x, bottom_right.y};
 }
 
-#include <cstring>
-
-#include "TrevLib/L_Data.h"
-
 namespace {
-constexpr std::int32_t kBitmapObjectType = 4;
-constexpr std::uint16_t kRunTimeGroup = 16;
+bool LI_GRAFIX_SameRect(const plat::Rect& a, const plat::Rect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 
-int LI_GRAFIX_ObjectPitch(int width, int depth) {
-  switch (depth) {
-    case 16: return (2 * width + 3) & ~3;
-    case 24: return (3 * width + 3) & ~3;
-    case 32: return 4 * width;
-    default: return (width + 3) & ~3;
+// Scales virtual-screen rectangles onto a target rectangle, rounding outward.
+void LI_GRAFIX_ScaleRects(plat::Rect* rects, int count, const plat::Rect& target) {
+  const plat::Rect& v = grafix_virtual_screen_rect;
+  if (LI_GRAFIX_SameRect(v, target)) return;
+  const int vw = v.right - v.left > 0 ? v.right - v.left : 1;
+  const int vh = v.bottom - v.top > 0 ? v.bottom - v.top : 1;
+  const double sx = static_cast<double>(target.right - target.left) / vw;
+  const double sy = static_cast<double>(target.bottom - target.top) / vh;
+  for (int i = 0; i < count; ++i) {
+    plat::Rect& r = rects[i];
+    r = plat::Rect{target.left + static_cast<int>(std::floor((r.left - v.left) * sx)),
+                   target.top + static_cast<int>(std::floor((r.top - v.top) * sy)),
+                   target.left + static_cast<int>(std::ceil((r.right - v.left) * sx)),
+                   target.top + static_cast<int>(std::ceil((r.bottom - v.top) * sy))};
   }
 }
 
-void LI_GRAFIX_PutLE(std::uint8_t* p, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+// Restores every lost screen surface; the primary's loss asks for a full redraw.
+void LI_GRAFIX_RestoreLostScreen() {
+  for (plat::DisplaySurface* s : {grafix_primary_dd, grafix_render_dd}) {
+    if (!s || s->IsLost() != plat::DDERR_SURFACELOST) continue;
+    s->Restore();
+    LE_GRAFIX_InvalidateRect(nullptr);
+  }
 }
 }  // namespace
 
-LE_DATA_DataId LE_GRAFIX_ObjectCreate(std::int16_t width, std::int16_t height, std::int16_t opaque) {
-  if (width <= 0 || height <= 0) return LED_EI;
-  const int depth = grafix_screen_depth ? grafix_screen_depth : 16;
-  const int pitch = LI_GRAFIX_ObjectPitch(width, depth);
-  const std::uint32_t size = LE_GRAFIX_OBJECT_HEADER_SIZE + static_cast<std::uint32_t>(pitch) * height;
-  LE_DATA_DataId id = LE_DATA_CreateMemoryItem(size, kBitmapObjectType, kRunTimeGroup);
-  if (id == LED_EI) return LED_EI;
-  auto* bytes = static_cast<std::uint8_t*>(LE_DATA_UseAndLock(id));
-  if (!bytes) {
-    LE_DATA_FreeItem(id);
-    return LED_EI;
-  }
-  std::memset(bytes, 0, size);
-  LI_GRAFIX_PutLE(bytes, static_cast<std::uint16_t>(width), 2);
-  LI_GRAFIX_PutLE(bytes + 2, static_cast<std::uint16_t>(height), 2);
-  LI_GRAFIX_PutLE(bytes + 8, opaque ? LE_GRAFIX_OBJECT_OPAQUE : 0, 4);
-  LI_GRAFIX_PutLE(bytes + 14, 255, 2);
-  if (opaque != 1) {
-    // Pure green in the screen format (5-6-5 at 16 bits, X-R-G-B above).
-    const int pixel_bytes = depth / 8 ? depth / 8 : 1;
-    const std::uint32_t green = depth == 16 ? 0x07E0u : depth == 8 ? 0u : 0x00FF00u;
-    for (int y = 0; y < height; ++y) {
-      std::uint8_t* row = bytes + LE_GRAFIX_OBJECT_HEADER_SIZE + static_cast<std::size_t>(y) * pitch;
-      for (int x = 0; x < width; ++x) LI_GRAFIX_PutLE(row + x * pixel_bytes, green, pixel_bytes);
+void LE_GRAFIX_ScreenRectsToWindow(plat::Rect* rects, int count) {
+  LI_GRAFIX_ScaleRects(rects, count, grafix_window_rect);
+}
+
+int LE_GRAFIX_PresentRegion(const plat::Region* region) {
+  // The primary shows the window's client area, from its own origin.
+  const plat::Rect target{0, 0, grafix_screen_width, grafix_screen_height};
+  if (!region || !grafix_primary_dd || !grafix_render_dd || plat::RectIsEmpty(target)) return 1;
+  const bool stretched = !LI_GRAFIX_SameRect(grafix_virtual_screen_rect, target);
+  std::vector<plat::Rect> rects = region->Rects();
+  if (stretched) LI_GRAFIX_ScaleRects(rects.data(), static_cast<int>(rects.size()), target);
+  plat::Region shown;
+  for (const plat::Rect& r : rects) shown.Union(r);
+  shown.Intersect(target);
+  if (shown.Empty()) return 1;
+  plat::HResult result = plat::DD_OK;
+  if (stretched) {
+    // Stretching part by part would sample differently at the seams.
+    result = grafix_primary_dd->Blt(&target, grafix_render_dd, &grafix_virtual_screen_rect, plat::BLT_WAIT, nullptr);
+  } else {
+    for (const plat::Rect& r : shown.Rects()) {
+      result = grafix_primary_dd->Blt(&r, grafix_render_dd, &r, plat::BLT_WAIT, nullptr);
+      if (result != plat::DD_OK) break;
     }
   }
-  return id;
+  if (result == plat::DDERR_SURFACELOST) {
+    LI_GRAFIX_RestoreLostScreen();
+    result = plat::DD_OK;
+  }
+  if (result != plat::DD_OK) {
+    grafix_present_failed = 1;
+    return 0;
+  }
+  if (grafix_present_failed) {
+    grafix_present_failed = 0;
+    LE_GRAFIX_InvalidateRect(nullptr);
+  }
+  return 1;
+}
+
+void LE_GRAFIX_Present() {
+  if (grafix_invalid_region.Empty()) {
+    grafix_frame_invalid = 0;
+    return;
+  }
+  const plat::Region region = grafix_invalid_region;
+  grafix_invalid_region.Clear();
+  if (!LE_GRAFIX_PresentRegion(&region)) grafix_invalid_region.Union(region);
+  grafix_frame_invalid = !grafix_invalid_region.Empty();
 }

@@ -108,16 +108,13 @@ int LI_SEQNCR_SetUpVideoElement(LE_SEQNCR_ElementRecord* e, const char* file_nam
     out.green_mask = s.format.gMask;
     out.blue_mask = s.format.bMask;
   } else {
+    // A frame bitmap in the screen's format.
+    if (grafix_screen_depth != 16 && grafix_screen_depth != 24 && grafix_screen_depth != 32) return 0;
     v->frame_bitmap = LE_GRAFIX_ObjectCreate(static_cast<std::int16_t>(w), static_cast<std::int16_t>(h), 1);
     if (v->frame_bitmap == LED_EI) return 0;
     out.width = w;
     out.height = h;
-    out.bit_count = static_cast<std::uint16_t>(grafix_screen_depth ? grafix_screen_depth : 16);
-    if (!grafix_screen_depth) {
-      out.red_mask = 0xF800;
-      out.green_mask = 0x07E0;
-      out.blue_mask = 0x001F;
-    }
+    out.bit_count = static_cast<std::uint16_t>(grafix_screen_depth);
   }
   out.compression = out.bit_count == 24 ? 0 : 3;
   v->player = LE_VIDEO_OpenAVI(file_name, &out, w, h, e->end_mode == LE_SEQNCR_END_LOOP, 0, v->pictures ? 1 : 0,

@@ -99,10 +99,30 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
         return false;
       }
     }
-    *item = Item{3, Uap(w, h, colour, x, y)};
+    std::uint32_t flags = 0;
+    if (p.size() >= 5) {
+      if (p[4] == "opaque") flags = 1;
+      else if (p[4] == "translucent") flags = 2;
+      else if (p[4] != "keyed") {
+        *error = Where(e.line, "uap drawing must be keyed, opaque or translucent");
+        return false;
+      }
+    }
+    *item = Item{3, UapPicture(PlainPicture(w, h, colour), flags, flags == 2 ? 2 : 0, x, y)};
   } else if (e.kind == "bmp" || e.kind == "gpic" || e.kind == "gtxr") {
     if (!size_params(&w, &h)) return false;
-    *item = Item{e.kind == "bmp" ? 1 : e.kind == "gpic" ? 6 : 5, Bmp24(w, h, colour)};
+    const std::string form = p.size() >= 3 && e.kind != "bmp" ? p[2] : "bmp24";
+    const IndexedPicture picture = PlainPicture(w, h, colour);
+    Bytes bytes;
+    if (form == "bmp24") bytes = BmpPicture(picture, 24);
+    else if (form == "bmp24down") bytes = BmpPicture(picture, 24, true);
+    else if (form == "bmp8") bytes = BmpPicture(picture, 8);
+    else if (form == "uap") bytes = UapPicture(picture);
+    else {
+      *error = Where(e.line, e.kind + " form must be bmp24, bmp24down, bmp8 or uap");
+      return false;
+    }
+    *item = Item{e.kind == "bmp" ? 1 : e.kind == "gpic" ? 6 : 5, bytes};
   } else if (e.kind == "wave") {
     int ticks = 0;
     if (p.empty() || !ParseInt(p[0], 1, 60 * 600, &ticks)) {

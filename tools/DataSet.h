@@ -4,10 +4,12 @@
 // Manifest lines: "<data ID><TAB><kind><TAB><parameters><TAB><note>", '#'
 // starts a comment line; "<first>-<last>" in place of the data ID makes a run
 // of items of one group alike. Kinds and their parameters (blank-separated):
-//   uap W H [X Y]      8-bit picture with palette (type 3), offset X, Y
+//   uap W H [X Y [D]]  8-bit picture with palette (type 3), offset X, Y, drawn
+//                      D: keyed (default, entry 0 transparent), opaque or translucent
 //   bmp W H            24-bit Windows BMP (type 1)
-//   gpic W H           picture loaded as a surface bitmap (type 6)
-//   gtxr W H           texture loaded as a surface bitmap (type 5)
+//   gpic W H [F]       picture loaded as a surface bitmap (type 6), in form F:
+//                      bmp24 (default), bmp24down (rows top-down), bmp8 or uap
+//   gtxr W H [F]       texture loaded as a surface bitmap (type 5), likewise
 //   wave TICKS         silence of TICKS / 60 s (type 8)
 //   sound NAME         the sound NAME of sounds.tsv, synthesised (type 8)
 //   chunky [end=T] [mode=M] [show=ID]

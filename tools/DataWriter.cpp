@@ -146,59 +146,98 @@ bool Utf8ToUtf16(std::string_view utf8, std::u16string* out) {
   return true;
 }
 
-Bytes Bmp24(int width, int height, std::uint32_t rgb) {
-  if (width <= 0 || height <= 0) throw std::runtime_error("picture without pixels");
-  const std::uint32_t pitch = (3u * width + 3) & ~3u;
-  const std::uint32_t pixels = pitch * static_cast<std::uint32_t>(height);
+IndexedPicture PlainPicture(int width, int height, std::uint32_t rgb) {
+  if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) throw std::runtime_error("bad picture size");
+  IndexedPicture p{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, 1), {0, rgb},
+                   {0, 255}};
+  return p;
+}
+
+IndexedPicture PatternPicture(int width, int height) {
+  IndexedPicture p = PlainPicture(width, height, 0);
+  p.colours = {0x000000, 0xE02020, 0x20C040, 0x2040E0, 0xF0E020, 0xF0F0F0, 0x802080, 0x20A0A0};
+  p.alphas = {0, 255, 255, 192, 128, 64, 255, 255};
+  const int entries = static_cast<int>(p.colours.size()) - 1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool notch = x < width / 4 && y < height / 4 && x >= y;
+      p.indices[static_cast<std::size_t>(y) * width + x] =
+          notch ? 0 : static_cast<std::uint8_t>(1 + ((x + 2 * y) / 3) % entries);
+    }
+  return p;
+}
+
+Bytes BmpPicture(const IndexedPicture& picture, int bits, bool top_down) {
+  if (picture.width <= 0 || picture.height <= 0) throw std::runtime_error("picture without pixels");
+  if (bits != 8 && bits != 24) throw std::runtime_error("BMP pictures have 8 or 24 bits per pixel");
+  const std::uint32_t width = static_cast<std::uint32_t>(picture.width);
+  const std::uint32_t pitch = (bits / 8 * width + 3) & ~3u;
+  const std::uint32_t pixels = pitch * static_cast<std::uint32_t>(picture.height);
+  const std::uint32_t colours = bits == 8 ? static_cast<std::uint32_t>(picture.colours.size()) : 0;
+  const std::uint32_t offset = 54 + 4 * colours;
   Bytes out;
   out.push_back('B');
   out.push_back('M');
-  PutU32(out, 54 + pixels);  // file size
+  PutU32(out, offset + pixels);  // file size
   PutU32(out, 0);
-  PutU32(out, 54);  // pixel data offset
-  PutU32(out, 40);  // info header
-  PutU32(out, static_cast<std::uint32_t>(width));
-  PutU32(out, static_cast<std::uint32_t>(height));  // positive: bottom-up
+  PutU32(out, offset);  // pixel data offset
+  PutU32(out, 40);      // info header
+  PutU32(out, width);
+  PutU32(out, static_cast<std::uint32_t>(top_down ? -picture.height : picture.height));
   PutU16(out, 1);
-  PutU16(out, 24);
+  PutU16(out, static_cast<std::uint32_t>(bits));
   PutU32(out, 0);  // no compression
   PutU32(out, pixels);
   PutU32(out, 2835);  // 72 dpi
   PutU32(out, 2835);
+  PutU32(out, colours);
   PutU32(out, 0);
-  PutU32(out, 0);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
+  for (std::uint32_t i = 0; i < colours; ++i) PutU32(out, picture.colours[i]);  // blue, green, red, 0
+  for (int row = 0; row < picture.height; ++row) {
+    const int y = top_down ? row : picture.height - 1 - row;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint8_t index = picture.indices[static_cast<std::size_t>(y) * width + x];
+      if (bits == 8) {
+        out.push_back(index);
+        continue;
+      }
+      const std::uint32_t rgb = picture.colours.at(index);
       out.push_back(static_cast<std::uint8_t>(rgb));
       out.push_back(static_cast<std::uint8_t>(rgb >> 8));
       out.push_back(static_cast<std::uint8_t>(rgb >> 16));
     }
-    for (std::uint32_t pad = 3u * width; pad < pitch; ++pad) out.push_back(0);
+    for (std::uint32_t pad = bits / 8 * width; pad < pitch; ++pad) out.push_back(0);
   }
   return out;
 }
 
-Bytes Uap(int width, int height, std::uint32_t rgb, int x_offset, int y_offset) {
-  if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) throw std::runtime_error("bad picture size");
+Bytes Bmp24(int width, int height, std::uint32_t rgb) { return BmpPicture(PlainPicture(width, height, rgb), 24); }
+
+Bytes UapPicture(const IndexedPicture& picture, std::uint32_t flags, std::uint16_t translucent_count, int x_offset,
+                 int y_offset) {
+  if (picture.width <= 0 || picture.height <= 0 || picture.width > 0xFFFF || picture.height > 0xFFFF)
+    throw std::runtime_error("bad picture size");
   Bytes out;
-  PutU16(out, static_cast<std::uint32_t>(width));
-  PutU16(out, static_cast<std::uint32_t>(height));
+  PutU16(out, static_cast<std::uint32_t>(picture.width));
+  PutU16(out, static_cast<std::uint32_t>(picture.height));
   PutU16(out, static_cast<std::uint32_t>(x_offset) & 0xFFFF);
   PutU16(out, static_cast<std::uint32_t>(y_offset) & 0xFFFF);
-  PutU32(out, 0);   // flags: not opaque, not translucent
-  PutU16(out, 2);   // palette entries
-  PutU16(out, 0);   // translucent entries
-  PutU32(out, 0);   // entry 0: transparent
-  PutU32(out, 0);
-  out.push_back(static_cast<std::uint8_t>(rgb));
-  out.push_back(static_cast<std::uint8_t>(rgb >> 8));
-  out.push_back(static_cast<std::uint8_t>(rgb >> 16));
-  out.push_back(0);
-  PutU32(out, 255);
-  const int pitch = (width + 3) & ~3;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < pitch; ++x) out.push_back(x < width ? 1 : 0);
+  PutU32(out, flags);
+  PutU16(out, static_cast<std::uint32_t>(picture.colours.size()));
+  PutU16(out, translucent_count);
+  for (std::size_t i = 0; i < picture.colours.size(); ++i) {
+    PutU32(out, picture.colours[i] & 0xFFFFFF);  // blue, green, red, 0
+    PutU32(out, i < picture.alphas.size() ? picture.alphas[i] : 255);
+  }
+  const int pitch = (picture.width + 3) & ~3;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < pitch; ++x)
+      out.push_back(x < picture.width ? picture.indices[static_cast<std::size_t>(y) * picture.width + x] : 0);
   return out;
+}
+
+Bytes Uap(int width, int height, std::uint32_t rgb, int x_offset, int y_offset) {
+  return UapPicture(PlainPicture(width, height, rgb), 0, 0, x_offset, y_offset);
 }
 
 Bytes WaveSilence(int ticks) {

@@ -49,9 +49,33 @@ Bytes WideText(std::u16string_view text);
 // UTF-8 to UTF-16; false on a malformed sequence.
 bool Utf8ToUtf16(std::string_view utf8, std::u16string* out);
 
+// A picture as palette indices (rows top to bottom) with the entries'
+// colours (0xRRGGBB) and opacities, from which the picture writers make
+// items of every bitmap kind.
+struct IndexedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> indices;
+  std::vector<std::uint32_t> colours;
+  std::vector<std::uint8_t> alphas;
+};
+// Every pixel of one entry: entry 0 transparent black, entry 1 the colour.
+IndexedPicture PlainPicture(int width, int height, std::uint32_t rgb);
+// A pattern that shows orientation and every entry: a transparent (index 0)
+// notch at the top-left corner, diagonal bands of the other entries, and
+// entries of falling opacity.
+IndexedPicture PatternPicture(int width, int height);
+// A Windows BMP file of 8 bits (with its colour table) or 24 bits per pixel,
+// rows padded to 4 bytes, bottom-up unless top_down (a negative height).
+Bytes BmpPicture(const IndexedPicture& picture, int bits, bool top_down = false);
 // A Windows BMP file, 24 bits per pixel, bottom-up rows padded to 4 bytes,
 // every pixel of one colour (0xRRGGBB).
 Bytes Bmp24(int width, int height, std::uint32_t rgb);
+// An 8-bit image with palette: 16-byte bitmap header (flags bit 0 opaque,
+// bit 1 translucent; the translucent entry count), palette entries of 8
+// bytes {B, G, R, 0, u32 alpha}, top-down rows padded to 4.
+Bytes UapPicture(const IndexedPicture& picture, std::uint32_t flags = 0, std::uint16_t translucent_count = 0,
+                 int x_offset = 0, int y_offset = 0);
 // An 8-bit image with palette: 16-byte bitmap header, palette entries of 8
 // bytes {B, G, R, 0, u32 alpha}, top-down rows padded to 4. Entry 0 is
 // transparent (alpha 0), entry 1 the colour (alpha 255); every pixel uses 1.

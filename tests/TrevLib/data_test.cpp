@@ -22,6 +22,9 @@ std::uint32_t GetU32(const Bytes& b, std::size_t at) {
 constexpr std::size_t Entry(std::size_t i) { return 28 + 16 * i; }
 
 TEST_F(DataTest, EveryItemTypeReadsBackByteForByte) {
+  // The cache itself, without the conversions of bitmap items.
+  std::fill(std::begin(data_after_load_hooks), std::end(data_after_load_hooks), nullptr);
+  std::fill(std::begin(data_before_unload_hooks), std::end(data_before_unload_hooks), nullptr);
   std::vector<Item> items;
   for (int type = 0; type < LE_DATA_DATA_TYPE_COUNT; ++type)
     items.push_back(Item{type, Pattern(1 + 977 * type, type)});

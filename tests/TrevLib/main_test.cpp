@@ -349,6 +349,7 @@ struct FakeDisplay {
 // activation already invalidates the whole window.
 TEST_F(MainTest, GraphicsSetUpTakesTheWindowRectangle) {
   OpenWindow();
+  LI_DATA_InitSystem();  // the engine starts its data items before the graphics
   FakeDisplay::Install();
   grafix_window_rect = plat::Rect{};
   ASSERT_EQ(LE_GRAFIX_InitSystem(800, 600, 1, 0, 2, 28, 1, 0), 1);
@@ -360,6 +361,7 @@ TEST_F(MainTest, GraphicsSetUpTakesTheWindowRectangle) {
   EXPECT_EQ(grafix_screen_depth, 16);
   LI_GRAFIX_RemoveSystem();
   LE_GRAFIX_InstallDisplayHooks(LE_GRAFIX_DisplayHooks{});
+  LI_DATA_RemoveSystem();
   EXPECT_EQ(plat::LiveSurfaceCount(), 0);
 }
 

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "TrevLib/L_Blit.h"
 #include "TrevLib/L_DirIni.h"
+#include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_SeqncrVideo.h"
 #include "TrevLib/L_Video.h"
 #include "platform/msgbox.h"
@@ -80,6 +82,8 @@ class Video : public SeqncrFixture {
     plat::NullSoundCapture(false);
     plat::SetBoxPresenter(nullptr);
     LE_DIRINI_FreePathList(&dirini_global_paths);
+    grafix_screen_depth = 0;
+    LI_BLT_SetScreenMasks(0, 0, 0);
     SeqncrFixture::TearDown();
   }
   std::string File(const std::vector<std::uint8_t>& bytes) {
@@ -302,6 +306,9 @@ TEST_F(Video, AMissingCodecIsNamedInABoxAndNothingOpens) {
 // every tick, its clock the sound's; it ends with its notice when the sound
 // and the frames have played, the frame bitmap holding the last frame.
 TEST_F(Video, AVideoElementPlaysToItsEndWithItsNotice) {
+  // A 16-bit screen, whose format the frame bitmap takes.
+  grafix_screen_depth = 16;
+  LI_BLT_SetScreenMasks(0xF800, 0x07E0, 0x001F);
   File(Avi(Plan(true)));
   // Names in sequences are found along the search paths.
   ASSERT_TRUE(LE_DIRINI_AddPath((temp_.path() + "/").c_str(), &dirini_global_paths));
@@ -348,6 +355,8 @@ TEST_F(Video, AVideoElementPlaysToItsEndWithItsNotice) {
 
 // A video whose frames cannot be decoded ends at once with its notice.
 TEST_F(Video, AnUndecodableVideoElementEndsWithItsNotice) {
+  grafix_screen_depth = 16;
+  LI_BLT_SetScreenMasks(0xF800, 0x07E0, 0x001F);
   std::vector<std::uint8_t> bad = Avi(Plan(true));
   const std::size_t index = FindCode(bad, "idx1");
   for (std::size_t at = FindCode(bad, "movi"); at < index; ++at)
