@@ -64,10 +64,7 @@ std::u16string UserNameText() {
   return LANG_GetTrimmedText(939);
 }
 
-void Notice(int text, int error) {
-  GAME_NetworkNotice(text, error, 0, 0, nullptr);
-  std::fprintf(stderr, "estatory: %s\n", plat::WideToUtf8(LANG_GetTrimmedText(text)).c_str());
-}
+void Notice(int text, int error) { NET_Notice(text, error, 0, nullptr); }
 
 bool IsRecoverable(int r) {
   return r == plat::SESSION_OK || r == plat::SESSION_CONNECTING || r == plat::SESSION_BUSY ||

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
+#include "game/core/MessageCodes.h"
 #include "game/core/Lang.h"
 #include "game/net/NetTransport.h"
 #include "platform/wstr.h"
@@ -17,6 +19,15 @@ NetDialogs* dialogs = nullptr;
 bool Has(const std::u16string& text, const char16_t* option) { return text.find(option) != std::u16string::npos; }
 
 }  // namespace
+
+void NET_Notice(int text, std::int32_t value1, std::int32_t value2, const char16_t* name) {
+  GAME_NetworkNotice(text, value1, value2, 0, name);
+  GameMessage m = GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, text, value1, value2);
+  GAME_SetMessageText(&m, name);
+  static char16_t expanded[GAME_EXPANDED_TEXT_CHARS];
+  GAME_ExpandMessageText(&m, expanded);
+  std::fprintf(stderr, "estatory: %s\n", plat::WideToUtf8(expanded).c_str());
+}
 
 void NET_SetDialogs(NetDialogs* d) { dialogs = d; }
 NetDialogs* NET_GetDialogs() { return dialogs; }

@@ -92,10 +92,15 @@ void NET_StartWinsock(const std::u16string& command_line) {
     if (end < text.size() && text[end] == u':') NET_ReadPortAfter(text, end + 1, &tcp_port);
     client = plat::SockOpenTcp();
     std::uint32_t ip = 0;
-    if (client == plat::kInvalidSocket || !plat::SockResolve(plat::WideToUtf8(host), &ip)) return Fail(client);
+    if (client == plat::kInvalidSocket || !plat::SockResolve(plat::WideToUtf8(host), &ip)) {
+      // A name that resolves to nothing: not networked, without a word.
+      return Fail(client);
+    }
     plat::SockAddress remote{ip, tcp_port};
     if (!plat::SockConnect(client, remote, kConnectTimeoutMs) || !plat::SockSetNonBlocking(client)) {
-      std::fprintf(stderr, "estatory: could not connect to %s:%u\n", plat::WideToUtf8(host).c_str(), tcp_port);
+      // Said, not just left as a game of one machine.
+      std::u16string shown = host + u":" + plat::IntToWide(tcp_port);
+      NET_Notice(552, plat::SockLastError(), tcp_port, shown.c_str());
       return Fail(client);
     }
     plat::SockSetKeepAlive(client);
@@ -104,14 +109,17 @@ void NET_StartWinsock(const std::u16string& command_line) {
     seat_addresses[SEAT_HOST] = tcp_peers[0].address;
     NET_AddPeer(tcp_peers[0].address);
     NET_MarkPeersAnnounced();
+    std::fprintf(stderr, "estatory: joined the game at %s:%u\n", plat::WideToUtf8(host).c_str(), tcp_port);
     return;
   }
   listen_socket = plat::SockOpenTcp();
   if (listen_socket == plat::kInvalidSocket || !plat::SockBind(listen_socket, {tcp_bind_ip, tcp_port}) ||
       !plat::SockListen(listen_socket, 5) || !plat::SockSetNonBlocking(listen_socket)) {
-    std::fprintf(stderr, "estatory: could not listen on TCP port %u\n", tcp_port);
+    NET_Notice(553, plat::SockLastError(), tcp_port, nullptr);
     return Fail(client);
   }
+  // Port 0 (tests only; no option sets it) listens on a free port.
+  if (plat::SockAddress bound; tcp_port == 0 && plat::SockLocalAddress(listen_socket, &bound)) tcp_port = bound.port;
   if (!NET_GetOwnAddressText(&tcp_address_text, 80)) tcp_address_text.assign(1, u'?');
   if (NetDialogs* dialogs = NET_GetDialogs()) dialogs->ShowAddress(tcp_address_text);
   std::fprintf(stderr, "estatory: hosting on %s (TCP port %u)\n", plat::WideToUtf8(tcp_address_text).c_str(), tcp_port);
@@ -138,8 +146,7 @@ void NET_AcceptTcpPeer() {
   if (s == plat::kInvalidSocket) {
     int error = plat::SockLastError();
     if (error == plat::SOCK_WOULDBLOCK) return;
-    GAME_NetworkNotice(551, error, 0, 0, nullptr);
-    std::fprintf(stderr, "estatory: accepting connections failed (%d)\n", error);
+    NET_Notice(551, error, 0, nullptr);
     plat::SockClose(listen_socket);
     return;
   }
@@ -153,6 +160,7 @@ void NET_AcceptTcpPeer() {
   plat::SockSetKeepAlive(s);
   tcp_peers[slot].socket = s;
   tcp_peers[slot].address = address;
+  std::fprintf(stderr, "estatory: a machine joined from %s\n", plat::SockFormatIp(remote.ip).c_str());
 }
 
 void NET_ReceiveTcp(int slot) {

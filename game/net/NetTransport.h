@@ -54,6 +54,10 @@ extern const plat::Guid NET_APP_GUID;
 // Installs these transports in the game core.
 void NET_InstallNetwork();
 
+// A network failure for the player: the language text in the chat lines
+// and in the log, the values in ^1 and ^2, the name in ^A.
+void NET_Notice(int text, std::int32_t value1, std::int32_t value2, const char16_t* name);
+
 // Peer tables.
 int NET_AddPeer(const PeerAddress& address);
 void NET_DropPeer(const PeerAddress& address);
