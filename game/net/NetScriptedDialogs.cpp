@@ -1,7 +1,9 @@
 #include "game/net/NetScriptedDialogs.h"
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/wstr.h"
 
@@ -56,6 +58,7 @@ int ScriptedNetDialogs::ChooseSession(const std::function<std::vector<std::strin
   for (int attempt = 0; attempt < session_attempts; ++attempt) {
     std::vector<std::string> names = refresh();
     if (index >= 0 && index < static_cast<int>(names.size())) return index;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   return -1;
 }

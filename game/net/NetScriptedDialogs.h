@@ -22,8 +22,9 @@ class ScriptedNetDialogs : public NetDialogs {
 
   // What was asked, in order, by dialog number ("501", "505=address").
   std::vector<std::string> asked;
-  // How many times ChooseSession asks again while no session is listed.
-  int session_attempts = 10;
+  // How many times ChooseSession looks again, 0.3 s apart, while the
+  // session is not listed.
+  int session_attempts = 30;
 
  private:
   bool Answer(const char* key, std::string* value) const;

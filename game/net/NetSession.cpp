@@ -217,7 +217,10 @@ int NET_CreateLocalPlayer(const std::u16string& name) {
     NET_CloseDirectPlay();
     return 0;
   }
-  if (is_host) return 1;
+  if (is_host) {
+    std::fprintf(stderr, "estatory: hosting the session %s\n", plat::WideToUtf8(ComputerName()).c_str());
+    return 1;
+  }
   // The host is the server player; a name can be anybody's.
   std::uint32_t host = 0;
   r = direct_play->EnumPlayers([&](std::uint32_t id, const std::u16string&, std::uint32_t flags) {
@@ -236,6 +239,7 @@ int NET_CreateLocalPlayer(const std::u16string& name) {
   seat_addresses[SEAT_HOST] = address;
   NET_AddPeer(address);
   NET_MarkPeersAnnounced();
+  std::fprintf(stderr, "estatory: joined the session\n");
   return 1;
 }
 
@@ -286,7 +290,7 @@ void NET_PollDirectPlay() {
       address.kind = PEER_DIRECTPLAY;
       if (type == plat::SESSION_SYS_CREATEPLAYER && size >= 12 && Get32(buffer.data() + 4) == plat::SESSION_PLAYER_TYPE) {
         address.id = static_cast<std::int32_t>(Get32(buffer.data() + 8));
-        NET_AddPeer(address);
+        if (NET_AddPeer(address)) std::fprintf(stderr, "estatory: a machine joined the session\n");
       } else if (type == plat::SESSION_SYS_DESTROYPLAYER && size >= 12 &&
                  Get32(buffer.data() + 4) == plat::SESSION_PLAYER_TYPE) {
         address.id = static_cast<std::int32_t>(Get32(buffer.data() + 8));

@@ -73,4 +73,18 @@ assert host.proc.poll() is None, "the host stopped with its client"
 with socket.create_connection(("127.0.0.1", port), timeout=5):
     pass
 assert host.stop() == 0
-print("1 passed, 0 failed")
+
+# The same over the session network, its machines found on the loopback.
+env["ESTATORY_SESSION_PORT"] = str(free_port())
+env["ESTATORY_NET_ANSWERS"] = "connection=Loopback"
+host = Game("-directplay", "-server", "-playername", "Hosting")
+host.wait_for("hosting the session")
+env["ESTATORY_NET_ANSWERS"] = "connection=Loopback;session=0"
+client = Game("-directplay", "-client", "-playername", "Joining")
+client.wait_for("joined the session")
+host.wait_for("a machine joined the session")
+assert client.stop() == 0
+time.sleep(0.5)
+assert host.proc.poll() is None, "the host stopped with its client"
+assert host.stop() == 0
+print("2 passed, 0 failed")
