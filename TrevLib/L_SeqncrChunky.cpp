@@ -18,6 +18,19 @@ namespace {
 
 constexpr std::uint32_t kFileNameLimit = 259;
 constexpr std::uint32_t kMaxFixedHeader = 24;
+// Deeper nesting than any real sequence has: where data nests further, it is cut.
+constexpr int kMaxNesting = 32;
+
+// True when the element (s, o) would sit inside itself: an indirect element
+// that names an item it is part of would otherwise make a chain without end.
+bool ReachesItself(LE_DATA_DataId s, std::int32_t o, const LE_SEQNCR_ElementRecord* parent) {
+  int depth = 0;
+  for (const LE_SEQNCR_ElementRecord* a = parent; a; a = a->parent) {
+    if (++depth > kMaxNesting) return true;
+    if (a->data_id == s && a->chunk_offset == o) return true;
+  }
+  return false;
+}
 
 // Closes the reader on every path out.
 struct ReaderSlot {
@@ -105,7 +118,7 @@ void CubeCorners(float h, LE_MATH_Vector3D corners[8]) {
 LE_SEQNCR_ElementRecord* LI_SEQNCR_InstantiateSequence(LE_DATA_DataId s, std::int32_t o,
                                                        const LE_QUEUE_MessageRecord* command,
                                                        LE_SEQNCR_ElementRecord* parent) {
-  if (parent == nullptr || s == LED_EI || o < 0) return nullptr;
+  if (parent == nullptr || s == LED_EI || o < 0 || ReachesItself(s, o, parent)) return nullptr;
   const std::uint32_t cflags = command ? command->e : 0;
   const LE_SEQNCR_StartOptionsRecord* options = nullptr;
   if (command && command->extra_data && command->extra_size >= LE_SEQNCR_START_OPTIONS_SIZE)
@@ -264,7 +277,7 @@ LE_SEQNCR_ElementRecord* LI_SEQNCR_InstantiateSequence(LE_DATA_DataId s, std::in
         // A name from data may not leave the game's folders, found or not.
         if (!plat::ResolvePath(file_name, plat::Trust::Untrusted))
           file_name.clear();
-        else if (LE_DIRINI_FindFile(file_name.c_str(), &found, nullptr))
+        else if (LE_DIRINI_FindFile(file_name.c_str(), &found, nullptr, plat::Trust::Untrusted))
           file_name = found;
       } else if (id == LE_CHUNK_ID_DOPE_DATA) {
         if (length >= 8 && LE_CHUNK_ReadBytes(reader.slot, d, 8) == 8 && (d[4] & 1)) e->flags |= LE_SEQNCR_FLAG_OUTLINE;
