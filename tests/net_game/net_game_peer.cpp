@@ -39,12 +39,13 @@ std::string Line(const GameState& g) {
 
 std::FILE* out = nullptr;
 bool game_over = false;
-bool peer_joined = false;
+int notifications = 0;
 
 void Deliver(GameMessage* m) {
   const GameMessage copy = *m;
   GAME_DeliverMessage(m);
   if (copy.to != SEAT_ALL || copy.code < NOTIFY_TEXT) return;
+  ++notifications;
   std::fprintf(out, "%d %d %d %d | %s\n", copy.code, copy.i0, copy.i1, copy.i2, Line(mirror_game_state).c_str());
   if (copy.code == NOTIFY_GAME_OVER) game_over = true;
 }
@@ -114,8 +115,8 @@ int main(int argc, char** argv) {
     OPTS_AttachRulesBlob(&rules, &proposal);
     NET_QueueMessage(&proposal);
   } else {
-    // Seated once the host has sent the whole game.
-    while (mirror_game_state.pending_depth == 0 && plat::GetTickCount() < give_up) Step(&last_tick);
+    // Seated once the host has announced this machine: the whole game comes first.
+    while (notifications == 0 && plat::GetTickCount() < give_up) Step(&last_tick);
     GAME_AddRosterPlayer(u"Client drone", 1, 1, 3, 0);
   }
   while (!game_over && is_networked && plat::GetTickCount() < give_up) Step(&last_tick);
