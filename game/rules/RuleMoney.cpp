@@ -138,8 +138,8 @@ int RULE_CountUnseatedPeers() {
   if (!is_networked) return 0;
   PeerAddress seated[GAME_MAX_SEATS];
   int humans = 0;
-  for (int s = 0; s < SeatCount(); ++s)
-    if (G().seats[s].kind == SEAT_KIND_HUMAN) NET_GetSeatAddress(static_cast<std::uint8_t>(s), &seated[humans++]);
+  for (int s = 0; s < RULE_SeatCount(); ++s)
+    if (RULE_Host().seats[s].kind == SEAT_KIND_HUMAN) NET_GetSeatAddress(static_cast<std::uint8_t>(s), &seated[humans++]);
   // Peer 0 is this machine, whose seats have the empty address.
   int unseated = 0;
   PeerAddress peer;
