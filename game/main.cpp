@@ -1,6 +1,8 @@
 // The program's entry: the engine's WinMain with the process's command line.
 #include "PC3D/PC3D.h"
 #include "TrevLib/L_Main.h"
+#include "game/ai/AI.h"
+#include "game/ai/AISeries.h"
 #include "game/net/NetScriptedDialogs.h"
 #include "game/net/NetTransport.h"
 #include "platform/process.h"
@@ -10,6 +12,9 @@ int main(int argc, char** argv) {
   plat::SetCommandLine(argc, argv);
   plat::InstallStopSignals();
   PC3DInstallEngineHooks();
+  AI_InstallLink();
+  int exit_code = 0;
+  if (AI_RunSeriesFromCommandLine(plat::GetCommandLineW().c_str(), &exit_code)) return exit_code;
   NET_InstallNetwork();
   NET_InstallScriptedDialogsFromEnvironment();
   return WinMain(plat::GetCommandLineW().c_str(), plat::SW_SHOWNORMAL);

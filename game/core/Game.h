@@ -65,6 +65,12 @@ void GAME_EndIntro();
 // One pump step at the wall clock's milliseconds.
 void GAME_PumpMessages();
 void GAME_PumpStep(std::uint32_t now_ms);
+// Delivery of one message taken from the ring: the host's rules engine takes
+// what is for the host or for all, the router and the computer players what
+// is for all or a seat of this machine; the message's block is freed.
+void GAME_DeliverMessage(GameMessage* message);
+// The once-a-second tick action, delivered the same way (never queued).
+void GAME_DeliverTick();
 int GAME_BeginBusy();
 int GAME_EndBusy();
 void GAME_DispatchNotification(const GameMessage* message);

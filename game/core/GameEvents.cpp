@@ -98,29 +98,32 @@ void RouteIntro(const LE_QUEUE_MessageRecord* m) {
   }
 }
 
-// Delivery: the host's rules engine takes what is for the host or for all;
-// the router and the computer players take what is for all or a local seat.
-void Deliver(GameMessage* m) {
+// Every machine makes its own tick action once a second; it is never queued.
+void MakeHostTick(std::uint32_t now) {
+  last_host_tick += GAME_HOST_TICK_MS;
+  if (now - last_host_tick > GAME_HOST_TICK_MS) last_host_tick = now;
+  GAME_DeliverTick();
+}
+
+}  // namespace
+
+void GAME_DeliverMessage(GameMessage* m) {
+  if (!m) return;
   if ((m->to == SEAT_ALL || m->to == SEAT_HOST) && is_host) RULE_HandleAction(m);
   if (m->to == SEAT_ALL || (m->to < GAME_MAX_SEATS && seat_is_local[m->to])) {
     GAME_DispatchNotification(m);
-    AI_HandleNotification(m);
+    GAME_NotifyComputerPlayers(m);
   }
   if (game_delivery_observer) game_delivery_observer(m);
   NET_FreeMessageBlob(m);
 }
 
-// Every machine makes its own tick action once a second; it is never queued.
-void MakeHostTick(std::uint32_t now) {
-  last_host_tick += GAME_HOST_TICK_MS;
-  if (now - last_host_tick > GAME_HOST_TICK_MS) last_host_tick = now;
+void GAME_DeliverTick() {
   GameMessage tick = GAME_MakeMessage(ACTION_TICK, SEAT_HOST, SEAT_ALL);
   if (is_host) RULE_HandleAction(&tick);
   GAME_DispatchNotification(&tick);
-  AI_HandleNotification(&tick);
+  GAME_NotifyComputerPlayers(&tick);
 }
-
-}  // namespace
 
 void GAME_RouteEvent(const LE_QUEUE_MessageRecord* m) {
   if (intro_step != -1) {
@@ -185,7 +188,7 @@ void GAME_PumpStep(std::uint32_t now) {
       held_voice_clip = LED_EI;
       GAME_EndBusy();
     } else {
-      if (NET_GetVoiceMessage(&m)) Deliver(&m);
+      if (NET_GetVoiceMessage(&m)) GAME_DeliverMessage(&m);
       return;
     }
   }
@@ -195,7 +198,7 @@ void GAME_PumpStep(std::uint32_t now) {
     MakeHostTick(now);
     return;
   }
-  if (NET_GetMessage(&m)) Deliver(&m);
+  if (NET_GetMessage(&m)) GAME_DeliverMessage(&m);
 }
 
 int GAME_BeginBusy() {

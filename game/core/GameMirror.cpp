@@ -1,6 +1,6 @@
-// The one writer of this machine's copy of the game for the notifications
-// that carry single values: every machine applies them here, with or without
-// screens, so the computer players and the screens read the same mirror.
+// The one writer of this machine's copy of the game: every machine applies
+// the notifications here, with or without screens, so the computer players
+// and the screens read the same mirror.
 // Every seat, square, deck and count from the host is checked before use.
 #include <algorithm>
 
@@ -57,6 +57,39 @@ void ApplyTradeItem(const GameMessage* m) {
     default:
       break;
   }
+}
+
+// The payment prompts still open, as PENDING_DEBT entries of the mirror's
+// stack: one per payer, dropped when the host reports the debt paid or the
+// payer leaves the game.
+void DropDebt(std::int32_t payer) {
+  GameState& g = mirror_game_state;
+  int depth = std::min<int>(g.pending_depth, GAME_PENDING);
+  int kept = 0;
+  for (int k = 0; k < depth; ++k)
+    if (!(g.pending[k].type == PENDING_DEBT && g.pending[k].seat == payer)) g.pending[kept++] = g.pending[k];
+  for (int k = kept; k < depth; ++k) g.pending[k] = PendingState{};
+  g.pending_depth = static_cast<std::uint8_t>(kept);
+}
+
+void RecordDebt(const GameMessage* m) {
+  if (!IsSeat(m->i0)) return;
+  DropDebt(m->i0);
+  GameState& g = mirror_game_state;
+  const int depth = std::min<int>(g.pending_depth, GAME_PENDING);
+  if (depth >= GAME_PENDING) return;
+  for (int k = depth; k > 0; --k) g.pending[k] = g.pending[k - 1];
+  g.pending[0] = PendingState{PENDING_DEBT, Byte(m->i0), Byte(m->i1), m->i2};
+  g.pending_depth = static_cast<std::uint8_t>(depth + 1);
+}
+
+void ApplySeatInfo(const GameMessage* m) {
+  if (!IsSeat(m->i0)) return;
+  SeatRecord& seat = mirror_game_state.seats[m->i0];
+  seat.token = m->i1;
+  seat.colour = m->i2;
+  seat.kind = Byte(m->i3);
+  GAME_GetMessageText(*m, seat.name, GAME_NAME_CHARS);
 }
 
 }  // namespace
@@ -128,6 +161,7 @@ void GAME_UpdateMirror(const GameMessage* m) {
     case NOTIFY_MOVE_BACK:
     case NOTIFY_MOVE_DIRECT:
       if (IsSeat(m->i2) && IsSquare(m->i0)) g.seats[m->i2].square = m->i0;
+      if (m->i0 == SQUARE_OUT) DropDebt(m->i2);
       break;
     case NOTIFY_CASH:
       if (IsSeat(m->i0)) g.seats[m->i0].cash = m->i2;
@@ -155,6 +189,39 @@ void GAME_UpdateMirror(const GameMessage* m) {
       break;
     case NOTIFY_PARKING_POT:
       g.parking_pot = m->i0;
+      break;
+    case NOTIFY_BOARD_SNAPSHOT:
+      GAME_ApplyBoardSnapshot(m);
+      break;
+    case NOTIFY_SEAT_INFO:
+      ApplySeatInfo(m);
+      break;
+    case NOTIFY_SEAT_NAME:
+      if (IsSeat(m->i0)) GAME_GetMessageText(*m, g.seats[m->i0].name, GAME_NAME_CHARS);
+      break;
+    case NOTIFY_RULES:
+      GAME_ReceiveRules(m);
+      break;
+    case NOTIFY_PROMPT_PAY:
+      RecordDebt(m);
+      break;
+    case NOTIFY_TRADE_OPEN:
+      g.trade_open = 1;
+      break;
+    case NOTIFY_TRADE_CLOSED:
+      g.trade_open = 0;
+      GAME_DropPendingDeals();
+      break;
+    case NOTIFY_ACTION_RESULT:
+      if (m->i0 == NOTIFY_PROMPT_PAY) DropDebt(m->i2);  // the host's report of a debt paid
+      if (m->i0 == ACTION_RESET_GAME && m->i1) g.trade_open = 0;
+      break;
+    case NOTIFY_GAME_STARTED:
+      for (DealRecord& deal : g.deals) {
+        deal.receiver = SEAT_NONE;
+        deal.is_pending = 0;
+      }
+      g.pending_depth = 0;
       break;
     default:
       break;

@@ -60,6 +60,13 @@ void ClearSeatFlags(int seat) {
   computer_seats[seat] = 0;
 }
 
+// Kind, token and colour of the seat each roster entry holds.
+struct RosterSeatInfo {
+  std::int32_t kind = -1, token = -1, colour = -1;
+  bool operator==(const RosterSeatInfo&) const = default;
+};
+RosterSeatInfo roster_seat_info[GAME_ROSTER_SIZE];
+
 int FindRosterName(const char16_t* name) {
   for (int e = 0; e < roster_count; ++e)
     if (plat::WStrCompare(roster_names[e], name) == 0) return e;
@@ -73,9 +80,11 @@ void RemoveRosterEntry(int e) {
   if (e != last) {
     std::memcpy(roster_names[e], roster_names[last], sizeof roster_names[e]);
     roster_seats[e] = roster_seats[last];
+    roster_seat_info[e] = roster_seat_info[last];
   }
   std::memset(roster_names[last], 0, sizeof roster_names[last]);
   roster_seats[last] = SEAT_NONE;
+  roster_seat_info[last] = RosterSeatInfo{};
   --roster_count;
 }
 
@@ -83,12 +92,16 @@ void AppendRosterName(const char16_t* name) {
   if (roster_count >= GAME_ROSTER_SIZE) return;
   plat::WStrCopy(roster_names[roster_count], GAME_NAME_CHARS, name);
   roster_seats[roster_count] = SEAT_NONE;
+  roster_seat_info[roster_count] = RosterSeatInfo{};
   ++roster_count;
 }
 
 void ReleaseSeatInRoster(int seat) {
   for (int e = 0; e < roster_count; ++e)
-    if (roster_seats[e] == seat) roster_seats[e] = SEAT_NONE;
+    if (roster_seats[e] == seat) {
+      roster_seats[e] = SEAT_NONE;
+      roster_seat_info[e] = RosterSeatInfo{};
+    }
 }
 
 void PostGiveUpSeat(int seat) {
@@ -100,22 +113,18 @@ void PostGiveUpSeat(int seat) {
 void HandleSeatInfo(const GameMessage* m, const char16_t* name) {
   int s = m->i0;
   if (!IsSeat(s)) return;
-  SeatRecord& seat = mirror_game_state.seats[s];
-  const bool unchanged = seat.kind == static_cast<std::uint8_t>(m->i3) && seat.token == m->i1 &&
-                         seat.colour == m->i2;
-  seat.token = m->i1;
-  seat.colour = m->i2;
-  seat.kind = static_cast<std::uint8_t>(m->i3);
-  plat::WStrCopy(seat.name, GAME_NAME_CHARS, name);
-
   int e = FindRosterName(name);
   if (e < 0) {
     ReleaseSeatInRoster(s);
     ClearSeatFlags(s);
     return;
   }
+  // The seat as its roster entry last took it (the mirror holds the new record already).
+  const RosterSeatInfo info{m->i3, m->i1, m->i2};
+  const bool unchanged = roster_seat_info[e] == info;
   int h = roster_seats[e];
   if (seat_is_local[s] && h == s && unchanged) return;
+  roster_seat_info[e] = info;
   ReleaseSeatInRoster(s);
   ReleaseSeatInRoster(h);
   ClearSeatFlags(h);
@@ -124,7 +133,7 @@ void HandleSeatInfo(const GameMessage* m, const char16_t* name) {
   if (m->i3 != SEAT_KIND_HUMAN) {
     computer_seats[s] = 1;
     local_human_seats[s] = 0;
-    if (!AI_LoadStrategyFile(s, m->i1, m->i3)) {
+    if (!GAME_LoadComputerStrategy(s, m->i1, m->i3)) {
       GAME_RemoveRosterName(name);
       PostGiveUpSeat(s);
     }
@@ -214,10 +223,6 @@ const std::uint8_t* GAME_MessageBlobBytes(const GameMessage* m, std::size_t* siz
 }
 
 void GAME_ResetClientGame() {
-  for (DealRecord& deal : mirror_game_state.deals) {
-    deal.receiver = SEAT_NONE;
-    deal.is_pending = 0;
-  }
   account_history_last_seat = -1;
   account_history_turns = 0;
   account_history_count = 0;
@@ -252,7 +257,6 @@ void GAME_HandleNotification(const GameMessage* m) {
       GAME_ExpandNotice(m);
       break;
     case NOTIFY_BOARD_SNAPSHOT:
-      GAME_ApplyBoardSnapshot(m);
       GAME_UpdateVoiceCapture();
       break;
     case NOTIFY_SEAT_COUNT:
@@ -283,7 +287,6 @@ void GAME_HandleNotification(const GameMessage* m) {
     case NOTIFY_TRADE_CLOSED:
       offered_deed_sprite = 0;
       UDTRADE_HandleTradeMessage(m);
-      GAME_DropPendingDeals();
       break;
     case NOTIFY_ACTION_RESULT:
       UDIBAR_HandleActionResult(m);
@@ -340,6 +343,11 @@ void GAME_HandleRosterMessage(const GameMessage* m) {
     default:
       break;
   }
+}
+
+void GAME_ResetRoster() {
+  while (roster_count > 0) RemoveRosterEntry(roster_count - 1);
+  for (int s = 0; s < GAME_MAX_SEATS; ++s) ClearSeatFlags(s);
 }
 
 void GAME_RemoveRosterName(const char16_t* name) {

@@ -23,12 +23,14 @@ extern std::int32_t mirror_set_up;
 
 // Every notification delivered on this machine.
 void GAME_HandleNotification(const GameMessage* message);
-// The client side of a game made new: the mirror's deals, the account
-// history, the bank card counters, the scene's placement flags and the music.
+// The client side of a game made new: the account history, the bank card
+// counters, the scene's placement flags and the music (the mirror's deals
+// are cleared by the mirror writer).
 void GAME_ResetClientGame();
-// Writes the values a notification carries into mirror_game_state: seat
-// count, current seat, dice, squares, cash, owners, mortgages, buildings,
-// jail cards, deals, trade items and the pot.
+// The one writer of mirror_game_state: seat count and the new-game clear,
+// seat records, current seat, dice, squares, cash, owners, mortgages,
+// buildings, jail cards, the board snapshot, the rules, the payment prompts
+// still open, the trade flag, marks and items, deals and the pot.
 void GAME_UpdateMirror(const GameMessage* message);
 // One record of the mirror's deal table (its identity: receiver, lot mask,
 // kind, pending); 0 uses frees it, more than 99 are stored as 99.
@@ -40,6 +42,8 @@ void GAME_HandleRosterMessage(const GameMessage* message);
 void GAME_AddRosterPlayer(const char16_t* name, int token, int colour, int seat_kind, int take_over);
 void GAME_LeaveSeat(int seat);
 void GAME_RemoveRosterName(const char16_t* name);
+// Nobody of this machine holds a seat any more; the roster is empty.
+void GAME_ResetRoster();
 void GAME_SelectLocalPlayerInMask(std::uint32_t seat_mask);
 int GAME_SelectLocalPlayer(int seat);
 int GAME_FirstLocalSeat();

@@ -116,3 +116,62 @@ TEST_F(Mirror, DealRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+class MirrorWriter : public Mirror {};
+
+// The payment prompts still open are the mirror's pending debts, one per
+// payer, until the host reports the debt paid or the payer leaves.
+TEST_F(MirrorWriter, OpenPaymentPromptsStayOnTheStackUntilSettled) {
+  auto debt_of = [](int seat) {
+    for (int k = 0; k < mirror_game_state.pending_depth; ++k)
+      if (mirror_game_state.pending[k].type == PENDING_DEBT && mirror_game_state.pending[k].seat == seat)
+        return mirror_game_state.pending[k].argument;
+    return -1;
+  };
+  Deliver(NOTIFY_PROMPT_PAY, 1, 2, 300, 100, 0);
+  Deliver(NOTIFY_PROMPT_PAY, 2, SEAT_HOST, 50, 10, 0);
+  Deliver(NOTIFY_PROMPT_PAY, 1, 2, 280, 80, 0);  // asked again: one entry, the new amount
+  EXPECT_EQ(mirror_game_state.pending_depth, 2);
+  EXPECT_EQ(debt_of(1), 280);
+  Deliver(NOTIFY_ACTION_RESULT, NOTIFY_PROMPT_PAY, 1, 1);
+  EXPECT_EQ(debt_of(1), -1);
+  EXPECT_EQ(debt_of(2), 50);
+  Deliver(NOTIFY_MOVE_DIRECT, SQUARE_OUT, 12, 2);
+  EXPECT_EQ(mirror_game_state.pending_depth, 0);
+  Deliver(NOTIFY_PROMPT_PAY, 9, 2, 300, 100, 0);  // no seat
+  EXPECT_EQ(mirror_game_state.pending_depth, 0);
+}
+
+TEST_F(MirrorWriter, SeatRecordsTheTradeFlagAndTheNewGameClear) {
+  GameMessage info = GAME_MakeMessage(NOTIFY_SEAT_INFO, SEAT_HOST, SEAT_ALL, 1, 7, 4, 2);
+  GAME_SetMessageText(&info, u"Rita");
+  GAME_HandleNotification(&info);
+  const SeatRecord& seat = mirror_game_state.seats[1];
+  EXPECT_EQ(seat.token, 7);
+  EXPECT_EQ(seat.colour, 4);
+  EXPECT_EQ(seat.kind, 2);
+  EXPECT_EQ(std::u16string(seat.name), u"Rita");
+  GameMessage name = GAME_MakeMessage(NOTIFY_SEAT_NAME, SEAT_HOST, SEAT_ALL, 1);
+  GAME_SetMessageText(&name, u"Rosa");
+  GAME_HandleNotification(&name);
+  EXPECT_EQ(std::u16string(seat.name), u"Rosa");
+  info.i0 = 6;  // no seat
+  GAME_HandleNotification(&info);
+
+  Deliver(NOTIFY_TRADE_OPEN, 1, 0);
+  EXPECT_EQ(mirror_game_state.trade_open, 1);
+  Deliver(NOTIFY_TRADE_CLOSED, 1);
+  EXPECT_EQ(mirror_game_state.trade_open, 0);
+  Deliver(NOTIFY_TRADE_OPEN, 1, 0);
+  Deliver(NOTIFY_ACTION_RESULT, ACTION_RESET_GAME, 1, SEAT_HOST);
+  EXPECT_EQ(mirror_game_state.trade_open, 0);
+
+  Deliver(NOTIFY_PROMPT_PAY, 0, 1, 20, 0, 0);
+  Deliver(NOTIFY_SEAT_COUNT, 0);  // a new game clears everything
+  EXPECT_EQ(mirror_game_state.pending_depth, 0);
+  EXPECT_EQ(mirror_game_state.seats[1].token, 0);
+}
+
+}  // namespace

@@ -163,15 +163,19 @@ TEST_F(Pump, AcknowledgementsForEachLocalSeatOfTheMask) {
   m.code = NOTIFY_ACK_REQUEST;
   m.i0 = 0b0101;
   m.i1 = 77;
-  m.i2 = NOTIFY_TRADE_OPEN;
-  GAME_HandleNotification(&m);
-  std::vector<GameMessage> out = TakeAll();
-  ASSERT_EQ(out.size(), 2u);
-  for (int k = 0; k < 2; ++k) {
-    EXPECT_EQ(out[k].code, ACTION_ACKNOWLEDGE);
-    EXPECT_EQ(out[k].from, k * 2);
-    EXPECT_EQ(out[k].to, SEAT_HOST);
-    EXPECT_EQ(out[k].i0, 77);
+  // The opening of a trade, and of an auction (the auction screen shows
+  // nothing yet, so the seats have seen it at once).
+  for (int code : {int{NOTIFY_TRADE_OPEN}, int{NOTIFY_AUCTION_BID}}) {
+    m.i2 = code;
+    GAME_HandleNotification(&m);
+    std::vector<GameMessage> out = TakeAll();
+    ASSERT_EQ(out.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(out[k].code, ACTION_ACKNOWLEDGE);
+      EXPECT_EQ(out[k].from, k * 2);
+      EXPECT_EQ(out[k].to, SEAT_HOST);
+      EXPECT_EQ(out[k].i0, 77);
+    }
   }
 }
 

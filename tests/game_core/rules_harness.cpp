@@ -517,8 +517,14 @@ int RulesHost::RefusedSeatActions() const {
   }));
 }
 
-void RulesHost::CheckInvariants() {
-  auto fail = [&](std::string what) { failures.push_back({messages_handled, std::move(what)}); };
+void RulesHost::CheckInvariants() { CheckHostInvariants(messages_handled, &failures); }
+
+void ResetInvariantLedger() { delivered_ledger = Ledger{}; }
+
+void ObserveForInvariants(const GameMessage& m) { delivered_ledger.Apply(m); }
+
+void CheckHostInvariants(std::uint64_t message_index, std::vector<InvariantFailure>* failures) {
+  auto fail = [&](std::string what) { failures->push_back({message_index, std::move(what)}); };
   const GameState& g = G();
   const int seats = std::min<int>(g.seat_count, GAME_MAX_SEATS);
 

@@ -114,6 +114,13 @@ class RulesHost {
   std::shared_ptr<SeatScript> scripts_[GAME_MAX_SEATS];
 };
 
+// The invariants on their own, for games the harness does not drive: a
+// fresh ledger, every notification delivered, and the check of the host's
+// state (with the messages still waiting in the ring) after each message.
+void ResetInvariantLedger();
+void ObserveForInvariants(const GameMessage& m);
+void CheckHostInvariants(std::uint64_t message_index, std::vector<InvariantFailure>* failures);
+
 // The game as a saved game gives it back: every saved field, and what
 // belongs to the moment (dice, pot, trade, auction, activity, live-only
 // records) cleared; activity stamps set to the stamp.

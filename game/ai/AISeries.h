@@ -1,0 +1,60 @@
+// The automatic test series: computer-only games played one after another
+// at full speed, headless, each result appended to "drone.res".
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/core/GameMessage.h"
+
+struct AISeriesOptions {
+  std::uint32_t seed = 1;
+  // 0: the number of games of drone.cfg.
+  int games = 0;
+  // The seats' tokens; empty: those of drone.cfg.
+  std::vector<int> tokens;
+  // Computer level of each seat (1-3); missing seats play at level 3.
+  std::vector<int> levels;
+  // -1: as drone.cfg says; 0 no, 1 the seats move round one place a game.
+  int cycle_players = -1;
+  std::string result_file = "drone.res";
+  bool print_summary = true;
+  // A game not over after this many seconds of game time ends without a
+  // winner (0: drone.cfg's MAX GAME TIME, or four hours).
+  std::uint32_t max_game_seconds = 0;
+  // Called with every message delivered (after its delivery).
+  std::function<void(const GameMessage&)> on_message;
+};
+
+struct AIGameResult {
+  int winner = -1;  // seat; -1 when the game did not end
+  int token = -1;
+  int level = 0;
+  int turns = 0;
+  std::uint32_t game_seconds = 0;
+  std::vector<int> levels_by_seat;
+  bool stalled = false;
+};
+
+struct AISeriesResult {
+  std::vector<AIGameResult> games;
+  int exit_code = 0;
+};
+
+// Plays the series; the drone.cfg of the home folder gives what the options
+// leave open. Computer players must be linked (AI_InstallLink).
+AISeriesResult AI_RunSeries(const AISeriesOptions& options);
+// "-drone" runs the series (with "-droneseed N", "-dronegames N" and
+// "-dronelevels 3311"); returns true and the exit code when it was asked for.
+bool AI_RunSeriesFromCommandLine(const char16_t* command_line, int* exit_code);
+// The options of those switches; false when "-drone" is not given.
+bool AI_ParseSeriesOptions(const char16_t* command_line, AISeriesOptions* out);
+// True while a series plays.
+bool AI_SeriesActive();
+
+// Hooks of the computer players.
+void AI_SeriesStartUp();
+void AI_SeriesTick();
+void AI_SeriesOnSeatCount(const GameMessage* message);
+void AI_SeriesOnGameOver(const GameMessage* message);

@@ -1,0 +1,272 @@
+#include <cstring>
+
+#include "ai_fixture.h"
+
+namespace {
+
+class Decisions : public AITest {
+ protected:
+  void SetUp() override {
+    AITest::SetUp();
+    for (int s = 0; s < 4; ++s) Computer(s);
+  }
+};
+
+TEST_F(Decisions, SpendableCashKeepsTheReserveItsStrategyNames) {
+  GameState& g = mirror_game_state;
+  Own(g, 1, {31, 32, 34}, 2);  // an opponent's built group makes payments expected
+  Own(g, 0, {1});
+  g.seats[0].cash = 800;
+  const std::int32_t available = AI_AvailableMoney(g, 0, false, false);
+  EXPECT_EQ(available, 800 + 30);
+  const std::int32_t with_built = AI_ExpectedPayments(g, 0, 0, true, 1.0f);
+  const std::int32_t without_built = AI_ExpectedPayments(g, 0, 0, false, 1.0f);
+  ASSERT_GT(with_built, without_built);
+  ai_strategies[0].minimum_cash_on_hand = 100;
+  struct Case {
+    int strategy;
+    std::int32_t expected;
+  } cases[] = {
+      {0, available - 100},
+      {1, available - std::max(100, with_built)},
+      {2, available - std::max(100, without_built)},
+      {7, 0},  // no such strategy: nothing to spend
+  };
+  for (const Case& c : cases) {
+    ai_strategies[0].cash_strategy = c.strategy;
+    EXPECT_EQ(AI_SpendableCash(g, 0, false), c.expected) << c.strategy;
+  }
+  ai_strategies[0].cash_strategy = 3;  // plus the top rent of a built group of others
+  std::int32_t top = 0;
+  AI_TopRentSquareOfOthers(g, 0, &top);
+  EXPECT_EQ(AI_SpendableCash(g, 0, false), available - std::max(100, top + without_built));
+  ai_strategies[0].minimum_cash_on_hand = 0;
+  EXPECT_EQ(AI_SpendableCash(g, 0, false), available - (top + without_built));
+  ai_strategies[0].minimum_cash_on_hand = 100;
+  ai_strategies[0].cash_strategy = 0;
+  ai_strategies[0].minimum_cash_on_hand = 5000;
+  EXPECT_EQ(AI_SpendableCash(g, 0, true), 0);  // never below 0
+}
+
+TEST_F(Decisions, ASaleSpreadsTheGroupEvenlyAndBreaksHotelsTheBankCannotFill) {
+  struct Case {
+    int squares[3];
+    int count;
+    int levels[3];
+    int bank_houses;
+    int sold_from;
+    int after[3];
+  } cases[] = {
+      {{9, 6, 8}, 3, {3, 3, 2}, 32, 6, {3, 2, 2}},  // 8 houses, one sold from square 6
+      {{39, 37, 0}, 2, {5, 5, 0}, 2, 39, {1, 1, 0}},  // two hotels, two houses in the bank
+      {{39, 37, 0}, 2, {5, 4, 0}, 32, 39, {4, 4, 0}},
+      {{39, 37, 0}, 2, {0, 0, 0}, 32, 39, {0, 0, 0}},  // nothing to sell changes nothing
+  };
+  for (const Case& c : cases) {
+    GameState g = Board(2);
+    g.rules.bank_houses = static_cast<std::uint8_t>(c.bank_houses);
+    for (int i = 0; i < c.count; ++i) {
+      g.lots[c.squares[i]].owner = 0;
+      g.lots[c.squares[i]].level = static_cast<std::uint8_t>(c.levels[i]);
+    }
+    AI_SimSellHouse(g, c.squares, c.count, c.sold_from);
+    for (int i = 0; i < c.count; ++i) EXPECT_EQ(g.lots[c.squares[i]].level, c.after[i]) << c.squares[i];
+  }
+}
+
+TEST_F(Decisions, CashIsRaisedCheapLotsFirstKeepingPairsOfRailroadsAndWholeGroups) {
+  GameState g = mirror_game_state;
+  Own(g, 0, {1, 6, 8, 9, 5, 15, 12, 39});
+  g.seats[0].cash = -2000;
+  std::vector<int> order;
+  const GameState before = mirror_game_state;
+  while (AI_RaiseCashStep(g, 0, false, false, true)) {
+    for (int q = 0; q < 40; ++q)
+      if (g.lots[q].mortgaged && std::find(order.begin(), order.end(), q) == order.end()) order.push_back(q);
+    ASSERT_LT(order.size(), 10u);
+  }
+  // Lots outside whole groups in the fixed order, the lone utility, then the
+  // railroads that were passed over while two of them were held.
+  ASSERT_EQ(order.size(), 5u);
+  EXPECT_EQ(order[0], 1);
+  EXPECT_EQ(order[1], 39);
+  EXPECT_EQ(order[2], 12);
+  EXPECT_TRUE((order[3] == 5 && order[4] == 15) || (order[3] == 15 && order[4] == 5));
+  EXPECT_FALSE(g.lots[6].mortgaged);  // the whole group waits for house sales
+  EXPECT_TRUE(AI_RaiseCashStep(g, 0, true, true, true));
+  EXPECT_TRUE(std::memcmp(&before, &mirror_game_state, sizeof before) == 0);  // the apply form changes the copy only
+  EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(Decisions, ThePaymentPromptMortgagesSellsAndOnlyThenGoesBankrupt) {
+  GameState& g = mirror_game_state;
+  Own(g, 2, {1, 6, 8, 9}, 0);
+  g.lots[6].level = g.lots[8].level = g.lots[9].level = 1;
+  g.seats[2].cash = 0;
+  g.current_seat = 2;
+  ai_raise_cash_seat = SEAT_NONE;
+  AI_OnPromptPay(2, 1, 500);
+  EXPECT_EQ(ai_control[2].in_debt, 1);
+  EXPECT_EQ(ai_control[2].debt_amount, 500);
+  std::vector<GameMessage> sent = Sent();
+  ASSERT_EQ(Codes(sent), std::vector<int>{ACTION_RAISE_CASH});  // the mortgage waits for the session
+  EXPECT_EQ(ai_control[2].deferred.type, ACTION_TOGGLE_MORTGAGE);
+  EXPECT_EQ(ai_control[2].deferred.i0, 1);
+  EXPECT_EQ(ai_control[2].reminder.code, ACTION_RESOLVE);
+  Notify(NOTIFY_PROMPT_RAISE_CASH, 2, 500, 500, 1);
+  sent = Sent();
+  ASSERT_EQ(Codes(sent), std::vector<int>{ACTION_TOGGLE_MORTGAGE});
+  EXPECT_EQ(sent[0].i0, 1);
+
+  // With nothing left to mortgage, the houses go, one at a time.
+  for (AIControlBlock& c : ai_control) c = AIControlBlock{};
+  g.lots[1].mortgaged = 1;
+  ai_raise_cash_seat = 2;
+  AI_OnPromptPay(2, 1, 500);
+  sent = Sent();
+  ASSERT_EQ(Codes(sent), std::vector<int>{ACTION_SELL_BUILDING});
+  // Nothing at all: bankruptcy.
+  for (AIControlBlock& c : ai_control) c = AIControlBlock{};
+  for (int q : {6, 8, 9}) g.lots[q].level = 0, g.lots[q].mortgaged = 1;
+  AI_OnPromptPay(2, 1, 500);
+  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_GO_BANKRUPT});
+}
+
+TEST_F(Decisions, HousesGoOnTheLowestLotOfTheGroupWhenBuildingIsEven) {
+  GameState& g = mirror_game_state;
+  Own(g, 1, {6, 8, 9});
+  g.lots[6].level = 1;
+  g.lots[8].level = 1;
+  g.seats[1].cash = 1200;
+  g.current_seat = 1;
+  ASSERT_EQ(AI_CanBuyHouses(g, 1), 1);
+  ai_raise_cash_seat = 1;
+  ASSERT_TRUE(AI_BuyHouses(g, 1, 0));
+  std::vector<GameMessage> sent = Sent();
+  ASSERT_EQ(Codes(sent), std::vector<int>{ACTION_BUILD});
+  EXPECT_EQ(sent[0].i0, 9);
+  EXPECT_EQ(ai_control[1].last_building_lot, 9);
+  // Bit 1 of the building strategy waits for the money for three houses a lot.
+  ai_strategies[1].buying_house_strategy = 1;
+  g.seats[1].cash = 300;
+  EXPECT_EQ(AI_CanBuyHouses(g, 1), 0);
+  // Bit 2 holds back while no opponent can land on the group next roll.
+  ai_strategies[1].buying_house_strategy = 2;
+  g.seats[1].cash = 1200;
+  for (int s = 0; s < 4; ++s) g.seats[s].square = 30;
+  EXPECT_EQ(AI_CanBuyHouses(g, 1), 2);
+  g.seats[2].square = 2;
+  EXPECT_EQ(AI_CanBuyHouses(g, 1), 1);
+  // With the bank down to three houses the bits stop counting.
+  ai_strategies[1].buying_house_strategy = 3;
+  g.seats[2].square = 30;
+  g.rules.bank_houses = 5;
+  EXPECT_EQ(AI_CanBuyHouses(g, 1), 1);
+}
+
+TEST_F(Decisions, BuyingALotDependsOnCashReserveAndWhatItCompletes) {
+  struct Case {
+    const char* what;
+    std::int32_t cash;
+    std::int32_t minimum;
+    std::int32_t others_cash;
+    bool owns_partner;
+    bool buys;
+  } cases[] = {
+      {"completes its own group", 200, 100, 1500, true, true},
+      {"completes its own group, but short of the reserve", 90, 100, 1500, true, false},
+      {"nobody else could pay: the lot goes to auction", 1500, 100, 10, false, false},
+      {"plenty of cash", 1500, 100, 1500, false, true},
+      {"a reserve above its cash", 700, 2000, 1500, false, false},
+  };
+  for (const Case& c : cases) {
+    GameState g = Board(3);
+    for (int s = 0; s < 3; ++s) g.seats[s].cash = c.others_cash;
+    g.seats[0].cash = c.cash;
+    if (c.owns_partner) g.lots[1].owner = 0;
+    ai_strategies[0].minimum_cash_on_hand = c.minimum;
+    EXPECT_EQ(AI_DecideBuy(g, 0, 3), c.buys) << c.what;
+  }
+  GameState g = Board(2);
+  g.seats[1].square = SQUARE_OUT;
+  EXPECT_FALSE(AI_DecideBuy(g, 1, 3));  // a seat out of the game never buys
+}
+
+TEST_F(Decisions, JailChoices) {
+  struct Case {
+    const char* what;
+    int jail_turns;
+    bool may_roll;
+    bool holds_card;
+    int fine;
+    int expected;  // 0 roll, 1 pay, 2 card
+  } cases[] = {
+      {"a card on the last roll", 2, true, true, 50, 2},
+      {"no roll left, a card", 99, false, true, 50, 2},
+      {"no roll left, no card", 99, false, false, 50, 1},
+      {"a cheap fine is paid", 0, true, false, 50, 1},
+      {"a cheap fine with a card uses it", 0, true, true, 50, 2},
+      {"a fine above what a lap is worth: stay", 0, true, false, 500, 0},
+  };
+  for (const Case& c : cases) {
+    GameState g = Board(2);
+    g.seats[0].square = SQUARE_JAIL;
+    g.seats[0].jail_turns = static_cast<std::uint8_t>(c.jail_turns);
+    g.rules.jail_fine = c.fine;
+    EXPECT_EQ(AI_JailChoice(g, 0, c.may_roll, true, c.holds_card), c.expected) << c.what;
+  }
+  // Staying put is worth it while a lot that completes a group waits to be had.
+  GameState g = Board(2);
+  g.seats[0].square = SQUARE_JAIL;
+  Own(g, 1, {11, 13});
+  EXPECT_EQ(AI_JailChoice(g, 0, true, true, false), 0);
+}
+
+TEST_F(Decisions, IncomeTaxTakesThePercentageWhenTheFixedAmountIsNotSmaller) {
+  GameState& g = mirror_game_state;
+  g.rules.income_tax_fixed = 200;
+  g.rules.income_tax_percent = 10;
+  g.seats[0].cash = 2000;
+  EXPECT_EQ(AI_IncomeTaxChoice(g, 0), 1);
+  g.seats[0].cash = 2010;
+  EXPECT_EQ(AI_IncomeTaxChoice(g, 0), 0);
+  g.rules.income_tax_fixed = 2000000000;
+  g.seats[0].cash = 2000000000;  // no overflow in worth x percent
+  EXPECT_EQ(AI_IncomeTaxChoice(g, 0), 1);
+}
+
+TEST_F(Decisions, BidsRiseByFiveOrTenNeverPastTheirValueAndNeverAgainstThemselves) {
+  GameState& g = mirror_game_state;
+  Own(g, 1, {1});
+  g.seats[0].cash = 1500;
+  EXPECT_EQ(AI_BidFor(g, 0, 3, 50, 0), 0);  // already the high bidder
+  std::int32_t last = 0;
+  for (int round = 0; round < 40; ++round) {
+    const std::int32_t bid = AI_BidFor(g, 0, 3, last, 1);
+    if (bid == 0) break;
+    EXPECT_TRUE(bid - last == 5 || bid - last == 10) << bid;
+    EXPECT_LE(bid, AI_SpendableCash(g, 0, false));
+    last = bid;
+  }
+  EXPECT_GT(last, 0);
+  g.seats[0].cash = 0;
+  EXPECT_EQ(AI_BidFor(g, 0, 3, 0, 1), 0);  // nothing to spend
+}
+
+TEST_F(Decisions, ComputerSeatsAgreeToTheRulesTheyAreAskedAbout) {
+  HouseRules rules;
+  OPTS_SetDefaultRules(&rules);
+  rules.salary = 400;
+  GameMessage m = GAME_MakeMessage(NOTIFY_RULES, SEAT_HOST, SEAT_ALL, 0, 0b0101, 1);
+  ASSERT_TRUE(OPTS_AttachRulesBlob(&rules, &m));
+  ai_control[2].outstanding = 1;  // waits for a result: asked again later
+  AI_HandleNotification(&m);
+  NET_FreeMessageBlob(&m);
+  const std::vector<GameMessage> sent = Sent();
+  ASSERT_EQ(Codes(sent), std::vector<int>{ACTION_SET_RULES});
+  EXPECT_EQ(sent[0].from, 0);
+  EXPECT_EQ(sent[0].i2, 1);
+  EXPECT_EQ(ai_control[0].outstanding, 1);
+}
+
+}  // namespace

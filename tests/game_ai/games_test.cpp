@@ -1,0 +1,96 @@
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ai_fixture.h"
+#include "game/ai/AISeries.h"
+#include "game/core/AILink.h"
+#include "game/rules/Rules.h"
+#include "rules_harness.h"
+
+namespace {
+
+class Games : public AITest {
+ protected:
+  void SetUp() override {
+    AITest::SetUp();
+    AI_InstallLink();
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(ESTATORY_CONTENT_DIR) + "/ai"))
+      std::filesystem::copy_file(entry.path(), folder_.path() + entry.path().filename().string(),
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+  void TearDown() override {
+    ai_link = AI_LinkHooks{};
+    AITest::TearDown();
+  }
+  std::vector<std::string> ResultLines() {
+    std::ifstream in(folder_.path() + "drone.res");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  // Plays the series with the harness's invariants checked after every message.
+  AISeriesResult PlayChecked(AISeriesOptions options, std::vector<rules_test::InvariantFailure>* failures) {
+    std::uint64_t index = 0;
+    rules_test::ResetInvariantLedger();
+    options.print_summary = false;
+    options.on_message = [&](const GameMessage& m) {
+      ++index;
+      if (m.code >= GAME_FIRST_NOTIFY) rules_test::ObserveForInvariants(m);
+      if (failures->size() < 20) rules_test::CheckHostInvariants(index, failures);
+    };
+    return AI_RunSeries(options);
+  }
+};
+
+// Two hundred computer-only games of two to six seats run to the last
+// bankruptcy with every invariant of the rules holding after each message.
+TEST_F(Games, TwoHundredGamesOfTwoToSixSeatsEndWithAWinner) {
+  int games = 0;
+  for (int seats = 2; seats <= 6; ++seats) {
+    AISeriesOptions o;
+    o.seed = static_cast<std::uint32_t>(1000 + seats);
+    o.games = 40;
+    for (int s = 0; s < seats; ++s) {
+      o.tokens.push_back((s * 3 + seats) % AI_STRATEGY_FILES);
+      o.levels.push_back(1 + (s + seats) % 3);
+    }
+    o.cycle_players = 1;
+    o.max_game_seconds = 7200;  // two hours of play end a game that no bankruptcy ends
+    std::vector<rules_test::InvariantFailure> failures;
+    const AISeriesResult r = PlayChecked(o, &failures);
+    ASSERT_EQ(r.games.size(), 40u);
+    for (const AIGameResult& g : r.games) {
+      EXPECT_FALSE(g.stalled) << seats << " seats, game " << games;
+      EXPECT_GE(g.winner, 0);
+      EXPECT_LT(g.winner, seats);
+      ++games;
+    }
+    for (const auto& f : failures) ADD_FAILURE() << seats << " seats, message " << f.message_index << ": " << f.what;
+  }
+  EXPECT_EQ(ResultLines().size(), static_cast<std::size_t>(games));
+}
+
+// Two level-3 seats against two level-1 seats, the seats moving round each game.
+TEST_F(Games, LevelThreeBeatsLevelOne) {
+  AISeriesOptions o;
+  o.seed = 4242;
+  o.games = 400;
+  o.tokens = {0, 1, 2, 3};
+  o.levels = {3, 1, 3, 1};
+  o.cycle_players = 1;
+  o.print_summary = false;
+  const AISeriesResult r = AI_RunSeries(o);
+  int level3 = 0;
+  int ended = 0;
+  for (const AIGameResult& g : r.games) {
+    if (g.winner < 0) continue;
+    ++ended;
+    if (g.level == 3) ++level3;
+  }
+  EXPECT_EQ(ended, 400);
+  EXPECT_GE(level3 * 100, 65 * 400) << level3 << " of " << ended;
+}
+
+}  // namespace
