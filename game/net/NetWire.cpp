@@ -21,9 +21,11 @@ std::uint32_t Get32(const std::uint8_t* p) {
 // Codes whose text field is a record, not a string.
 bool TextIsRecord(int code) { return code == NOTIFY_BOARD_SNAPSHOT || code == 97; }
 
-// Actions only the host's own rules engine and pump make.
-bool HostInternal(int code) {
-  return code == ACTION_TICK || code == ACTION_RESOLVE || code == ACTION_START_TURN ||
+// Actions only the host's own rules engine and pump make. A resolve also
+// comes from a computer player for its seat, which the dispatcher checks
+// against the seat's machine.
+bool HostInternal(int code, std::uint8_t from) {
+  return code == ACTION_TICK || (code == ACTION_RESOLVE && from >= SEAT_HOST) || code == ACTION_START_TURN ||
          (code >= ACTION_MOVE_FORWARD && code <= ACTION_LAND);
 }
 
@@ -113,7 +115,7 @@ void NET_DecodeBody(const std::uint8_t* body, std::uint32_t length, MemBlock blo
 bool NET_AcceptRemote(GameMessage* m) {
   if (m->code == 0 || m->to > SEAT_ALL) return false;
   if (is_host) {
-    if (m->code < ACTION_DROP_SEAT || m->code > ACTION_CLEAR_TRADE_DEALS || HostInternal(m->code)) return false;
+    if (m->code < ACTION_DROP_SEAT || m->code > ACTION_CLEAR_TRADE_DEALS || HostInternal(m->code, m->from)) return false;
     if (m->from == SEAT_HOST) return false;
   } else {
     if (m->code < NOTIFY_TEXT || m->code > 136) return false;

@@ -231,7 +231,8 @@ TEST_F(Wire, ReceivedMessagesPassOnlyFromWhoMaySendThem) {
   } cases[] = {
       {"a client's roll", 1, ACTION_ROLL, 1, SEAT_HOST, false, true},
       {"a notification sent to the host", 1, NOTIFY_DICE, 1, SEAT_HOST, false, false},
-      {"the host's own resolve", 1, ACTION_RESOLVE, 1, SEAT_HOST, false, false},
+      {"a resolve claiming no seat", 1, ACTION_RESOLVE, SEAT_UNSEATED, SEAT_HOST, false, false},
+      {"a computer seat's resolve", 1, ACTION_RESOLVE, 1, SEAT_HOST, false, true},
       {"a move only the rules make", 1, ACTION_MOVE_FORWARD, 1, SEAT_HOST, false, false},
       {"the tick", 1, ACTION_TICK, 1, SEAT_HOST, false, false},
       {"an action claiming the host", 1, ACTION_ROLL, SEAT_HOST, SEAT_HOST, false, false},
