@@ -135,7 +135,7 @@ TEST_F(Tcp, TheHostHearsEachMachineByItsSlotAndKeepsPlayingForTheWellBehavedOneW
     bool drops_rude;
   };
   GameMessage notice = GAME_MakeMessage(NOTIFY_DICE, SEAT_HOST, SEAT_ALL, 3, 4);
-  GameMessage internal = GAME_MakeMessage(ACTION_RESOLVE, 2, SEAT_HOST);
+  GameMessage internal = GAME_MakeMessage(ACTION_MOVE_FORWARD, 2, SEAT_HOST, 39);
   GameMessage claim = GAME_MakeMessage(ACTION_ROLL, SEAT_HOST, SEAT_HOST);
   std::vector<std::uint8_t> garbage = {'E', 'x', 'E', '2', 0, 0, 0, 1, 2, 3, 4, 5, 6};
   std::vector<Step> steps = {
