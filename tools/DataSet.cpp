@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "tools/Models.h"
 #include "tools/Synth.h"
 
 namespace datawriter {
@@ -137,7 +138,14 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
     }
     *item = Item{12, ChunkySequence(show, end, mode)};
   } else if (e.kind == "hmd") {
-    *item = Item{16, HmdTriangle(colour)};
+    if (p.empty()) {
+      *item = Item{16, HmdTriangle(colour)};
+    } else if (p[0] == "house" || p[0] == "hotel") {
+      *item = Item{16, p[0] == "house" ? meshwriter::HouseModel() : meshwriter::HotelModel()};
+    } else {
+      *error = Where(e.line, "hmd takes no parameter (a placeholder), house or hotel");
+      return false;
+    }
   } else if (e.kind == "empty") {
     *item = Item{};
   } else if (e.kind == "file") {

@@ -13,7 +13,7 @@
 //   chunky [end=T] [mode=M] [show=ID]
 //                      sequence (type 12) ending after T ticks (default never)
 //                      with end mode M (default 2, hold), showing picture ID
-//   hmd                3D model block (type 16)
+//   hmd [house|hotel]  3D model block (type 16): a placeholder, or the model made by code
 //   texts FILE         the text index of a language file (type 11); the texts
 //                      of the table FILE become the group's further items
 //   file FILE TYPE     the bytes of FILE as an item of data type TYPE

@@ -1,0 +1,64 @@
+#include "PC3D/Frame.h"
+
+#include <algorithm>
+
+Frame::Frame(Frame* parent) : parent_(parent) {
+  if (parent_) parent_->children_.push_back(this);
+}
+
+Frame::~Frame() {
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  std::vector<Frame*> children;
+  children.swap(children_);
+  for (Frame* child : children) {
+    child->parent_ = nullptr;
+    delete child;
+  }
+}
+
+void Frame::SetMatrix(const Matrix4& m) {
+  explicit_ = m;
+  has_explicit_ = true;
+  MarkDirty();
+}
+
+void Frame::ClearMatrix() {
+  has_explicit_ = false;
+  MarkDirty();
+}
+
+void Frame::UpdateLocalMatrix() {
+  local_ = has_explicit_ ? explicit_ : identityMatrix;
+  local_is_identity_ = SameMatrix(local_, identityMatrix);
+  local_dirty_ = false;
+}
+
+void Frame::UpdateWorldMatrix() {
+  if (local_dirty_) UpdateLocalMatrix();
+  if (parent_) {
+    parent_->UpdateWorldMatrix();
+    world_ = parent_->world_;
+    if (!local_is_identity_) world_ = Product(local_, parent_->world_);
+  } else {
+    world_ = local_;
+  }
+  world_dirty_ = false;
+}
+
+void Frame::MarkDirty() {
+  local_dirty_ = true;
+  MarkWorldDirty();
+}
+
+void Frame::MarkWorldDirty() {
+  world_dirty_ = true;
+  for (Frame* child : children_) child->MarkWorldDirty();
+}
+
+Mesh* Frame::GetVisual(std::size_t i) const {
+  if (visuals_.empty()) return nullptr;
+  return visuals_[std::min(i, visuals_.size() - 1)];
+}

@@ -1,0 +1,70 @@
+#include "PC3D/Texture.h"
+
+std::vector<TextureEntry*> textureCache;
+std::uint16_t currentTextureSet = 0;
+bool releaseTexturesAfterLoad = true;
+
+namespace {
+std::unique_ptr<Material> default_material;
+}
+
+TextureEntry::TextureEntry(std::uint16_t page_word, std::uint16_t texture_set, int image_x, int image_y,
+                           int w, int h)
+    : page(page_word), set(texture_set), x(image_x), y(image_y), width(w), height(h),
+      pixels_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0) {
+  image_.pixels = pixels_.data();
+  image_.width = w;
+  image_.height = h;
+  image_.pitch = w * 2;
+  image_.format = plat::RasterFormat::kRgb565;
+}
+
+void TextureEntry::Unreference() {
+  if (--refcount_ <= 0) delete this;
+}
+
+TextureEntry* FindTexture(int u, int v, std::uint16_t page) {
+  for (auto it = textureCache.rbegin(); it != textureCache.rend(); ++it) {
+    TextureEntry* e = *it;
+    if (e->page != page || e->set != currentTextureSet) continue;
+    const int base_u = (e->x % 64) * 2, base_v = e->y % 256;
+    if (u >= base_u && u <= base_u + e->width && v >= base_v && v <= base_v + e->height) return e;
+  }
+  return nullptr;
+}
+
+bool TextureInCache(std::uint16_t page, std::uint16_t set, int x, int y) {
+  for (const TextureEntry* e : textureCache)
+    if (e->page == page && e->set == set && e->x == x && e->y == y) return true;
+  return false;
+}
+
+void ReleaseTextureCache() {
+  std::vector<TextureEntry*> entries;
+  entries.swap(textureCache);
+  for (TextureEntry* e : entries) e->Unreference();
+}
+
+Material::Material(const plat::D3DColorValue& colour) { SetColour(colour); }
+
+void Material::SetColour(const plat::D3DColorValue& colour) {
+  record_.diffuse = colour;
+  record_.diffuse.a = 1.0f;
+  record_.ambient = record_.diffuse;
+  changed_ = true;
+}
+
+void Material::Select(plat::D3DDevice& device) {
+  if (changed_) {
+    object_.SetMaterial(record_);
+    changed_ = false;
+  }
+  device.SetLightState(plat::D3DLightState::kMaterial, object_.GetHandle(device));
+}
+
+Material& DefaultMaterial() {
+  if (!default_material) default_material = std::make_unique<Material>(plat::D3DColorValue{1, 1, 1, 1});
+  return *default_material;
+}
+
+void FreeMaterialList() { default_material.reset(); }

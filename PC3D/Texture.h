@@ -1,0 +1,71 @@
+// The texture cache and materials. A texture entry owns its picture and is
+// shared by reference count; the cache holds one reference to each entry it
+// lists. Entries are keyed by (page word, texture set, x, y).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/d3d_device.h"
+
+class TextureEntry {
+ public:
+  // A 16-bit RGB picture of width x height, black until filled.
+  TextureEntry(std::uint16_t page, std::uint16_t set, int x, int y, int width, int height);
+  TextureEntry(const TextureEntry&) = delete;
+  TextureEntry& operator=(const TextureEntry&) = delete;
+
+  void Reference() { ++refcount_; }
+  // Drops one reference; the entry is deleted at none left.
+  void Unreference();
+  int RefCount() const { return refcount_; }
+
+  bool SameKey(const TextureEntry& other) const {
+    return page == other.page && set == other.set && x == other.x && y == other.y;
+  }
+  std::uint16_t* Pixels() { return pixels_.data(); }
+  const plat::TextureImage& Image() const { return image_; }
+
+  const std::uint16_t page;
+  const std::uint16_t set;
+  const int x, y;
+  const int width, height;
+
+ private:
+  ~TextureEntry() = default;
+  std::vector<std::uint16_t> pixels_;
+  plat::TextureImage image_;
+  int refcount_ = 1;
+};
+
+// The cache of images loaded from meshes, newest last.
+extern std::vector<TextureEntry*> textureCache;
+extern std::uint16_t currentTextureSet;
+extern bool releaseTexturesAfterLoad;
+
+// The newest cached entry of the current set on this page whose rectangle
+// holds (u, v), edges included; null for none.
+TextureEntry* FindTexture(int u, int v, std::uint16_t page);
+bool TextureInCache(std::uint16_t page, std::uint16_t set, int x, int y);
+// Drops the cache's reference to every entry and empties it.
+void ReleaseTextureCache();
+
+// A material: diffuse and ambient of one colour, through a device handle.
+class Material {
+ public:
+  explicit Material(const plat::D3DColorValue& colour);
+  const plat::D3DColorValue& Diffuse() const { return record_.diffuse; }
+  void SetColour(const plat::D3DColorValue& colour);
+  // Makes this the device's material for the next draws.
+  void Select(plat::D3DDevice& device);
+
+ private:
+  plat::D3DMaterial record_;
+  plat::D3DMaterialObject object_;
+  bool changed_ = true;
+};
+
+// The white material every textured part uses; made on first use, freed by
+// FreeMaterialList.
+Material& DefaultMaterial();
+void FreeMaterialList();
