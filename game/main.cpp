@@ -3,6 +3,9 @@
 #include "TrevLib/L_Main.h"
 #include "game/ai/AI.h"
 #include "game/ai/AISeries.h"
+#include "game/net/NetKitDialogs.h"
+#include "game/net/NetScriptedDialogs.h"
+#include "game/net/NetTransport.h"
 #include "platform/process.h"
 #include "platform/window.h"
 
@@ -13,5 +16,8 @@ int main(int argc, char** argv) {
   AI_InstallLink();
   int exit_code = 0;
   if (AI_RunSeriesFromCommandLine(plat::GetCommandLineW().c_str(), &exit_code)) return exit_code;
+  NET_InstallNetwork();
+  NET_InstallScriptedDialogsFromEnvironment();
+  NET_InstallKitDialogs();
   return WinMain(plat::GetCommandLineW().c_str(), plat::SW_SHOWNORMAL);
 }

@@ -128,6 +128,8 @@ void GAME_DeliverTick() {
 
 void GAME_RouteEvent(const LE_QUEUE_MessageRecord* m) {
   if (intro_step != -1) {
+    // The machines of a network game are served while the intro plays.
+    if (is_networked) GAME_PumpMessages();
     RouteIntro(m);
     return;
   }

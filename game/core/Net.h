@@ -62,9 +62,31 @@ int NET_Reset();
 int NET_StartNetwork(const char16_t* command_line);
 void NET_SetSeatAddress(std::uint8_t seat, const PeerAddress& address);
 void NET_GetSeatAddress(std::uint8_t seat, PeerAddress* out);
+// The first seat 0-6 with the address, else 7.
+std::uint8_t NET_FindSeatByAddress(const PeerAddress& address);
+// n 0: the empty address of this machine; n 1-60: the n-th announced known
+// peer. 0 when not networked or there is no such peer.
+int NET_GetPeerAddress(int n, PeerAddress* out);
+// Leaves the network game (closing every transport) as a stand-alone host.
+void NET_Disconnect();
+// Pulls what the transports hold into the ring.
+void NET_PollTransports();
 
 constexpr std::uint32_t NET_LOBBY_STATUS_BYTES = 716;
 // Tell a lobby that launched the game how it stands, and that it ended;
 // nothing without a lobby.
 void NET_SendLobbyStatus(const std::uint8_t status[NET_LOBBY_STATUS_BYTES]);
 void NET_SendLobbyGameEnded();
+
+// The transports, installed by the program; without them this machine is
+// always a stand-alone host, nothing is sent and nothing arrives.
+struct NET_Transport {
+  void (*poll)();
+  int (*send_next)();
+  void (*close_all)();
+  int (*start_network)(const char16_t* command_line);
+  void (*disconnect)();
+  void (*send_lobby_status)(const std::uint8_t* status);
+  void (*send_lobby_game_ended)();
+};
+void NET_InstallTransport(const NET_Transport* transport);

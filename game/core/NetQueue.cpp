@@ -147,7 +147,9 @@ int NET_QueuePop(GameMessage* out) {
 }
 
 int NET_GetVoiceMessage(GameMessage* out) {
+  NET_PollTransports();
   if (message_queue_newest < 0) return 0;
+  NET_SendNext();
   int slot = message_queue_oldest;
   while (message_queue[slot].code != ACTION_VOICE && message_queue[slot].code != NOTIFY_VOICE) {
     if (slot == message_queue_newest) return 0;

@@ -133,3 +133,20 @@ std::uint8_t RULE_AuctionBiddersMask() {
     if (RULE_Host().seats[s].square <= SQUARE_JAIL) mask |= static_cast<std::uint8_t>(1u << s);
   return mask;
 }
+
+int RULE_CountUnseatedPeers() {
+  if (!is_networked) return 0;
+  PeerAddress seated[GAME_MAX_SEATS];
+  int humans = 0;
+  for (int s = 0; s < RULE_SeatCount(); ++s)
+    if (RULE_Host().seats[s].kind == SEAT_KIND_HUMAN) NET_GetSeatAddress(static_cast<std::uint8_t>(s), &seated[humans++]);
+  // Peer 0 is this machine, whose seats have the empty address.
+  int unseated = 0;
+  PeerAddress peer;
+  for (int n = 0; NET_GetPeerAddress(n, &peer); ++n) {
+    bool found = false;
+    for (int k = 0; k < humans && !found; ++k) found = seated[k] == peer;
+    unseated += found ? 0 : 1;
+  }
+  return unseated;
+}

@@ -27,3 +27,7 @@ int RULE_SeatHasTradeItems(std::uint8_t seat);
 // entry is no auction.
 int RULE_StartAuction(std::uint8_t seat = SEAT_HOST);
 std::uint8_t RULE_AuctionBiddersMask();
+
+// Machines of a network game with no human seat of theirs, this machine
+// counted as one; 0 outside a network game.
+int RULE_CountUnseatedPeers();

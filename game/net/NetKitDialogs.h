@@ -1,0 +1,18 @@
+// The network dialogs 501-506 on the platform's modal dialog kit, with their
+// language texts. Without a display each answers its default: cancelled,
+// or, for 505, closed.
+#pragma once
+#include "game/net/NetTransport.h"
+
+class KitNetDialogs : public NetDialogs {
+ public:
+  int AskHostOrJoin() override;
+  int ChooseConnection(const std::vector<std::string>& names) override;
+  bool AskAddress(std::u16string* text) override;
+  int ChooseSession(const std::function<std::vector<std::string>()>& refresh) override;
+  void ShowAddress(const std::u16string& text) override;
+  int ChooseNetworkSystem(bool is_host, std::uint16_t* port) override;
+};
+
+// Installs the kit's dialogs unless a script answers them.
+void NET_InstallKitDialogs();

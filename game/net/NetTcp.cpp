@@ -1,0 +1,236 @@
+// TCP: the host listens and accepts up to 30 peers, a client connects to its
+// host; bytes move without ever blocking, one receive per peer per poll.
+#include <cstdio>
+
+#include "game/core/GameNotify.h"
+#include "game/core/GameState.h"
+#include "game/net/NetTransport.h"
+#include "platform/wstr.h"
+
+TcpPeer tcp_peers[NET_TCP_SLOTS];
+plat::Socket listen_socket = plat::kInvalidSocket;
+std::uint16_t tcp_port = NET_DEFAULT_TCP_PORT;
+int winsock_active = 0;
+std::u16string tcp_address_text;
+std::uint32_t tcp_bind_ip = 0;
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 5000;
+
+void ClearSlot(int slot) {
+  TcpPeer& p = tcp_peers[slot];
+  plat::SockClose(p.socket);
+  p.reader.Reset();
+  p.out.clear();
+  p.out_sent = 0;
+  p.address = PeerAddress{};
+}
+
+// Drops the slot's peer and closes it, once.
+void LoseSlot(int slot) {
+  if (tcp_peers[slot].socket == plat::kInvalidSocket) return;
+  PeerAddress address = tcp_peers[slot].address;
+  NET_CloseTcpPeer(slot);
+  NET_DropPeer(address);
+}
+
+void Fail(plat::Socket& client) {
+  plat::SockClose(client);
+  NET_StopWinsock();
+}
+
+}  // namespace
+
+PeerAddress NET_TcpAddress(int slot, const plat::SockAddress& remote) {
+  PeerAddress a;
+  a.kind = PEER_TCP;
+  a.id = slot;
+  plat::SockAddressBytes(remote, a.socket_address);
+  return a;
+}
+
+bool NET_ReadPortAfter(const std::u16string& text, std::size_t at, std::uint16_t* port) {
+  while (at < text.size() && text[at] == u' ') ++at;
+  std::int32_t value = 0;
+  std::size_t digits = 0;
+  while (at < text.size() && text[at] >= u'0' && text[at] <= u'9' && digits < 10) {
+    value = static_cast<std::int32_t>((static_cast<std::uint32_t>(value) * 10u + (text[at] - u'0')) & 0xFFFF);
+    ++at;
+    ++digits;
+  }
+  // Above 0 as a signed 16-bit number: 1-32767.
+  auto as16 = static_cast<std::int16_t>(value);
+  if (digits == 0 || as16 <= 0) return false;
+  *port = static_cast<std::uint16_t>(as16);
+  return true;
+}
+
+void NET_StartWinsock(const std::u16string& command_line) {
+  if (command_line.find(u"-winsock") == std::u16string::npos || winsock_active) return;
+  for (int k = 0; k < NET_TCP_SLOTS; ++k) ClearSlot(k);
+  winsock_active = 1;
+  if (std::size_t at = command_line.find(u"-tcpport"); at != std::u16string::npos)
+    NET_ReadPortAfter(command_line, at + 8, &tcp_port);
+  plat::Socket client = plat::kInvalidSocket;
+  if (!is_host) {
+    std::u16string text;
+    if (std::size_t at = command_line.find(u"-ipaddress"); at != std::u16string::npos) {
+      text = command_line.substr(at + 10);
+    } else {
+      if (!NET_GetOwnAddressText(&tcp_address_text, 80)) tcp_address_text.clear();
+      NetDialogs* dialogs = NET_GetDialogs();
+      if (!dialogs || !dialogs->AskAddress(&tcp_address_text)) return Fail(client);
+      if (tcp_address_text.size() > 79) tcp_address_text.resize(79);
+      text = tcp_address_text;
+    }
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == u' ') ++at;
+    std::size_t end = at;
+    while (end < text.size() && text[end] != u' ' && text[end] != u':' && end - at < 78) ++end;
+    std::u16string host = text.substr(at, end - at);
+    if (end < text.size() && text[end] == u':') NET_ReadPortAfter(text, end + 1, &tcp_port);
+    client = plat::SockOpenTcp();
+    std::uint32_t ip = 0;
+    if (client == plat::kInvalidSocket || !plat::SockResolve(plat::WideToUtf8(host), &ip)) {
+      // A name that resolves to nothing: not networked, without a word.
+      return Fail(client);
+    }
+    plat::SockAddress remote{ip, tcp_port};
+    if (!plat::SockConnect(client, remote, kConnectTimeoutMs) || !plat::SockSetNonBlocking(client)) {
+      // Said, not just left as a game of one machine.
+      std::u16string shown = host + u":" + plat::IntToWide(tcp_port);
+      NET_Notice(552, plat::SockLastError(), tcp_port, shown.c_str());
+      return Fail(client);
+    }
+    plat::SockSetKeepAlive(client);
+    tcp_peers[0].socket = client;
+    tcp_peers[0].address = NET_TcpAddress(0, remote);
+    seat_addresses[SEAT_HOST] = tcp_peers[0].address;
+    NET_AddPeer(tcp_peers[0].address);
+    NET_MarkPeersAnnounced();
+    std::fprintf(stderr, "estatory: joined the game at %s:%u\n", plat::WideToUtf8(host).c_str(), tcp_port);
+    return;
+  }
+  listen_socket = plat::SockOpenTcp();
+  if (listen_socket == plat::kInvalidSocket || !plat::SockBind(listen_socket, {tcp_bind_ip, tcp_port}) ||
+      !plat::SockListen(listen_socket, 5) || !plat::SockSetNonBlocking(listen_socket)) {
+    NET_Notice(553, plat::SockLastError(), tcp_port, nullptr);
+    return Fail(client);
+  }
+  // Port 0 (tests only; no option sets it) listens on a free port.
+  if (plat::SockAddress bound; tcp_port == 0 && plat::SockLocalAddress(listen_socket, &bound)) tcp_port = bound.port;
+  if (!NET_GetOwnAddressText(&tcp_address_text, 80)) tcp_address_text.assign(1, u'?');
+  if (NetDialogs* dialogs = NET_GetDialogs()) dialogs->ShowAddress(tcp_address_text);
+  std::fprintf(stderr, "estatory: hosting on %s (TCP port %u)\n", plat::WideToUtf8(tcp_address_text).c_str(), tcp_port);
+}
+
+void NET_StopWinsock() {
+  if (!winsock_active) return;
+  // Cleared first: drops found while closing see TCP already stopped.
+  winsock_active = 0;
+  for (int k = 0; k < NET_TCP_SLOTS; ++k) LoseSlot(k);
+  plat::SockClose(listen_socket);
+}
+
+int NET_CloseTcpPeer(int slot) {
+  if (slot < 0 || slot >= NET_TCP_SLOTS) return 0;
+  ClearSlot(slot);
+  return 1;
+}
+
+void NET_AcceptTcpPeer() {
+  if (listen_socket == plat::kInvalidSocket) return;
+  plat::SockAddress remote;
+  plat::Socket s = plat::SockAccept(listen_socket, &remote);
+  if (s == plat::kInvalidSocket) {
+    int error = plat::SockLastError();
+    if (error == plat::SOCK_WOULDBLOCK) return;
+    NET_Notice(551, error, 0, nullptr);
+    plat::SockClose(listen_socket);
+    return;
+  }
+  int slot = 0;
+  while (slot < NET_TCP_SLOTS && tcp_peers[slot].socket != plat::kInvalidSocket) ++slot;
+  PeerAddress address = NET_TcpAddress(slot, remote);
+  if (slot == NET_TCP_SLOTS || !NET_AddPeer(address)) {
+    plat::SockClose(s);
+    return;
+  }
+  plat::SockSetKeepAlive(s);
+  tcp_peers[slot].socket = s;
+  tcp_peers[slot].address = address;
+  std::fprintf(stderr, "estatory: a machine joined from %s\n", plat::SockFormatIp(remote.ip).c_str());
+}
+
+void NET_ReceiveTcp(int slot) {
+  TcpPeer& p = tcp_peers[slot];
+  if (p.socket == plat::kInvalidSocket) return;
+  std::uint8_t* at = nullptr;
+  std::uint32_t wanted = 0;
+  p.reader.Where(&at, &wanted);
+  NetFrameReader::Event event = NetFrameReader::NEED_MORE;
+  if (wanted == 0) {
+    event = p.reader.Got(0);
+  } else {
+    int n = plat::SockRecv(p.socket, at, static_cast<int>(wanted));
+    if (n < 0 && plat::SockLastError() == plat::SOCK_WOULDBLOCK) return;
+    if (n <= 0) return LoseSlot(slot);
+    event = p.reader.Got(static_cast<std::uint32_t>(n));
+  }
+  if (event == NetFrameReader::TOO_LONG) return LoseSlot(slot);
+  if (event == NetFrameReader::BODY_READY) {
+    PeerAddress sender = p.address;
+    NET_ReceiveBody(p.reader.body(), p.reader.body_length(), p.reader.TakeBlock(), sender);
+  }
+}
+
+void NET_PollWinsock() {
+  if (!winsock_active) return;
+  for (int k = 0; k < NET_TCP_SLOTS && winsock_active; ++k) NET_ReceiveTcp(k);
+  if (winsock_active) NET_AcceptTcpPeer();
+  NET_FlushTcp();
+}
+
+int NET_SetTcpSendBuffer(const std::uint8_t* frame, std::uint32_t size, int slot) {
+  if (slot < 0 || slot >= NET_TCP_SLOTS) return 0;
+  TcpPeer& p = tcp_peers[slot];
+  if (p.socket == plat::kInvalidSocket) return 0;
+  if (p.out.size() - p.out_sent + size > NET_TCP_SEND_BOUND) {
+    std::fprintf(stderr, "estatory: a peer stopped reading and is dropped\n");
+    LoseSlot(slot);
+    return 0;
+  }
+  if (p.out_sent > 0 && p.out_sent == p.out.size()) {
+    p.out.clear();
+    p.out_sent = 0;
+  }
+  p.out.insert(p.out.end(), frame, frame + size);
+  return 1;
+}
+
+int NET_FlushTcp() {
+  if (!winsock_active) return 0;
+  int pending = 0;
+  for (int k = 0; k < NET_TCP_SLOTS; ++k) {
+    TcpPeer& p = tcp_peers[k];
+    if (!winsock_active) return 0;
+    if (p.socket == plat::kInvalidSocket || p.out_sent >= p.out.size()) continue;
+    int n = plat::SockSend(p.socket, p.out.data() + p.out_sent, static_cast<int>(p.out.size() - p.out_sent));
+    if (n < 0) {
+      if (plat::SockLastError() != plat::SOCK_WOULDBLOCK) {
+        LoseSlot(k);
+        continue;
+      }
+      n = 0;
+    }
+    p.out_sent += static_cast<std::size_t>(n);
+    if (p.out_sent == p.out.size()) {
+      p.out.clear();
+      p.out_sent = 0;
+    } else {
+      pending = 1;
+    }
+  }
+  return pending;
+}

@@ -1,0 +1,131 @@
+// The network transports of the game: TCP with its peer slots, the session
+// layer (in the place DirectPlay held), the peer tables' add and drop, the
+// sender that frames messages for other machines, and start-up from the
+// command line and the network dialogs.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/core/Net.h"
+#include "game/net/NetWire.h"
+#include "platform/session.h"
+#include "platform/socket.h"
+
+constexpr int NET_TCP_SLOTS = 30;
+constexpr std::uint16_t NET_DEFAULT_TCP_PORT = 19991;
+// A peer whose unsent bytes would pass this is dropped: one machine that
+// stops reading never holds up the others.
+constexpr std::size_t NET_TCP_SEND_BOUND = 512 * 1024;
+// Above this many queued messages the transports are not read, so that what
+// this machine posts itself always finds room.
+constexpr std::uint32_t NET_RECEIVE_RING_LIMIT = 100;
+// Messages taken from the session layer in one poll.
+constexpr int NET_SESSION_MESSAGES_PER_POLL = 64;
+
+struct TcpPeer {
+  plat::Socket socket = plat::kInvalidSocket;
+  NetFrameReader reader;
+  std::vector<std::uint8_t> out;  // frames not yet taken by the socket
+  std::size_t out_sent = 0;
+  PeerAddress address;
+};
+
+extern TcpPeer tcp_peers[NET_TCP_SLOTS];
+extern plat::Socket listen_socket;
+extern std::uint16_t tcp_port;
+extern int winsock_active;
+extern std::u16string tcp_address_text;  // at most 79 characters
+extern std::u16string player_name;       // at most 39 characters
+// Where the host listens: every interface, or the loopback alone (tests).
+extern std::uint32_t tcp_bind_ip;
+
+extern std::unique_ptr<plat::Session> direct_play;
+extern std::uint32_t direct_play_player;
+extern int direct_play_opened;
+extern int direct_play_session;
+extern int lobby_messages_supported;
+extern int lobby_status_accepted;
+
+// The game's application id for sessions.
+extern const plat::Guid NET_APP_GUID;
+
+// Installs these transports in the game core.
+void NET_InstallNetwork();
+
+// A network failure for the player: the language text in the chat lines
+// and in the log, the values in ^1 and ^2, the name in ^A.
+void NET_Notice(int text, std::int32_t value1, std::int32_t value2, const char16_t* name);
+
+// Peer tables.
+int NET_AddPeer(const PeerAddress& address);
+void NET_DropPeer(const PeerAddress& address);
+int NET_UpdateNetworkFlags();
+void NET_CloseSession();
+void NET_CloseWinsockSession();
+
+// TCP.
+void NET_StartWinsock(const std::u16string& command_line);
+void NET_StopWinsock();
+int NET_CloseTcpPeer(int slot);
+void NET_AcceptTcpPeer();
+void NET_PollWinsock();
+void NET_ReceiveTcp(int slot);
+// Queues a frame for a slot; over the bound the peer is dropped (0).
+int NET_SetTcpSendBuffer(const std::uint8_t* frame, std::uint32_t size, int slot);
+int NET_FlushTcp();
+PeerAddress NET_TcpAddress(int slot, const plat::SockAddress& remote);
+
+// Sending and the poll.
+int NET_SendNextMessage();
+void NET_PollNetwork();
+
+// The session transport.
+int NET_StartFromLobby();
+void NET_StartDirectPlay(const std::u16string& command_line);
+int NET_OpenSession(const plat::Guid* instance);
+int NET_CreateLocalPlayer(const std::u16string& name);
+void NET_CloseDirectPlay();
+void NET_SendDirectPlay(const std::uint8_t* data, std::uint32_t size, std::uint32_t player);
+void NET_PollDirectPlay();
+void NET_SendLobbyStatusRecord(const std::uint8_t* status);
+void NET_SendLobbyGameStarted();
+void NET_SendLobbyGameEndedRecord();
+// The lobby's property records, byte for byte.
+std::vector<std::uint8_t> NET_LobbyGetPropertyRecord(std::uint32_t request_id, const plat::Guid& property);
+std::vector<std::uint8_t> NET_LobbyGameStateRecord(std::uint32_t value);
+std::vector<std::uint8_t> NET_LobbyStatusRecord(const std::uint8_t* status);
+
+// Start-up.
+int NET_StartNetworkFrom(const char16_t* command_line);
+int NET_ReadPlayerName(const std::u16string& command_line);
+int NET_ChooseHostOrJoin(const std::u16string& command_line);
+int NET_ChooseNetworkSystem(std::u16string* command_line);
+int NET_GetOwnAddressText(std::u16string* out, std::size_t capacity);
+// The number after an option ("-tcpport 20000"): true with a value that is
+// above 0 as a signed 16-bit number.
+bool NET_ReadPortAfter(const std::u16string& text, std::size_t at, std::uint16_t* port);
+
+// The questions network start-up asks, answered by dialogs or by a script.
+class NetDialogs {
+ public:
+  virtual ~NetDialogs() = default;
+  // 501: 1 host, 0 join, -1 cancelled.
+  virtual int AskHostOrJoin() = 0;
+  // 502: the index of the chosen connection, -1 cancelled.
+  virtual int ChooseConnection(const std::vector<std::string>& names) = 0;
+  // 503: the host's address; false cancelled.
+  virtual bool AskAddress(std::u16string* text) = 0;
+  // 504: refresh() gives the current list (called again every 3 s while the
+  // dialog is open); the index chosen in it, -1 cancelled.
+  virtual int ChooseSession(const std::function<std::vector<std::string>()>& refresh) = 0;
+  // 505.
+  virtual void ShowAddress(const std::u16string& text) = 0;
+  // 506: result 1 TCP + 2 session transport, -1 cancelled; port in and out.
+  virtual int ChooseNetworkSystem(bool is_host, std::uint16_t* port) = 0;
+};
+// The dialogs network start-up uses; null: none can be shown, every question
+// is cancelled and addresses are written to the log.
+void NET_SetDialogs(NetDialogs* dialogs);
+NetDialogs* NET_GetDialogs();

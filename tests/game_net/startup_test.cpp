@@ -1,0 +1,107 @@
+// Network start-up from the command line, with the dialogs answered by a script.
+#include <gtest/gtest.h>
+
+#include "game/net/NetScriptedDialogs.h"
+#include "net_fixture.h"
+
+namespace {
+
+using Startup = NetCore;
+
+TEST_F(Startup, TheCommandLineAndTheDialogsChooseTheTransportAndTheRole) {
+  struct Case {
+    const char* what;
+    const char16_t* command_line;
+    const char* script;
+    std::vector<std::string> asked;  // "505" stands for any shown address
+    int networked;
+    int host;
+  } cases[] = {
+      {"a TCP host from the command line alone", u"estatory -winsock -server", "", {"505"}, 1, 1},
+      {"-server wins over -client", u"estatory -winsock -client -server", "", {"505"}, 1, 1},
+      {"-netchoose asks host or join, then the network", u"estatory -netchoose", "host=1;system=1",
+       {"501", "506", "505"}, 1, 1},
+      {"no transport option: no network", u"estatory -server -playername Bo", "host=1", {}, 0, 1},
+      {"cancel at 501", u"estatory -winsock", "", {"501"}, 0, 1},
+      {"cancel at 506", u"estatory -netchoose -server", "", {"506"}, 0, 1},
+      {"neither transport at 506", u"estatory -netchoose -server", "system=0", {"506"}, 0, 1},
+      {"a client cancelling at 503", u"estatory -winsock -client", "", {"503"}, 0, 1},
+      {"cancel at 502", u"estatory -directplay -server", "", {"502"}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NET_Reset();
+    tcp_port = 0;
+    ScriptedNetDialogs dialogs(c.script);
+    NET_SetDialogs(&dialogs);
+    EXPECT_EQ(NET_StartNetworkFrom(c.command_line), c.networked);
+    EXPECT_EQ(is_host, c.host);
+    ASSERT_EQ(dialogs.asked.size(), c.asked.size());
+    for (std::size_t k = 0; k < c.asked.size(); ++k) {
+      EXPECT_EQ(dialogs.asked[k].substr(0, 3), c.asked[k]);
+      if (c.asked[k] == "505") {
+        // This machine's interface address and port, never a loopback alias.
+        std::string shown = dialogs.asked[k].substr(4);
+        EXPECT_TRUE(shown == "?" || shown.ends_with(":" + std::to_string(tcp_port))) << shown;
+        EXPECT_FALSE(shown.starts_with("127.")) << shown;
+      }
+    }
+    NET_SetDialogs(nullptr);
+  }
+}
+
+TEST_F(Startup, ThePlayerNameStopsAtADashOrControlCharacterAndKeeps39Characters) {
+  struct Case {
+    const char16_t* command_line;
+    const char16_t* name;
+  } cases[] = {
+      {u"x -playername Ann Lee -client", u"Ann Lee"},
+      {u"x -playername   Jean-Luc", u"Jean"},
+      {u"x -playername Zoe\t-winsock", u"Zoe"},
+      {u"x -playername 123456789012345678901234567890123456789012345", u"123456789012345678901234567890123456789"},
+      {u"x -playername", u""},
+  };
+  for (const Case& c : cases) {
+    player_name = u"old";
+    EXPECT_EQ(NET_ReadPlayerName(c.command_line), 1);
+    EXPECT_EQ(player_name, c.name);
+  }
+  player_name = u"kept";
+  EXPECT_EQ(NET_ReadPlayerName(u"x -winsock"), 0);
+  EXPECT_EQ(player_name, u"kept");
+}
+
+TEST_F(Startup, DialogsAreNeverAskedWithoutAScriptOrAKitAndTheGameStaysAStandAloneHost) {
+  EXPECT_EQ(NET_StartNetworkFrom(u"estatory -netchoose"), 0);
+  EXPECT_TRUE(is_host);
+  EXPECT_EQ(NET_StartNetworkFrom(nullptr), 0);
+}
+
+TEST_F(Startup, TheLobbyRecordsHaveTheirSizesAndFieldsAndNothingGoesWithoutALobby) {
+  plat::Guid property = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
+  std::vector<std::uint8_t> get = NET_LobbyGetPropertyRecord(2, property);
+  ASSERT_EQ(get.size(), 40u);
+  EXPECT_EQ(get[0], 7);
+  EXPECT_EQ(get[4], 2);
+  EXPECT_EQ(std::vector<std::uint8_t>(get.begin() + 8, get.begin() + 24), std::vector<std::uint8_t>(16, 0));
+  EXPECT_EQ(std::vector<std::uint8_t>(get.begin() + 24, get.end()),
+            std::vector<std::uint8_t>(property.bytes, property.bytes + 16));
+  std::vector<std::uint8_t> state = NET_LobbyGameStateRecord(2);
+  ASSERT_EQ(state.size(), 48u);
+  EXPECT_EQ(state[0], 5);
+  EXPECT_EQ(state[24], 0x5F);  // the game-state property, first byte
+  EXPECT_EQ(state[40], 4);
+  EXPECT_EQ(state[44], 2);
+  std::uint8_t status[NET_LOBBY_STATUS_BYTES];
+  for (std::size_t k = 0; k < sizeof status; ++k) status[k] = static_cast<std::uint8_t>(k);
+  std::vector<std::uint8_t> record = NET_LobbyStatusRecord(status);
+  ASSERT_EQ(record.size(), 760u);
+  EXPECT_EQ(record[24], 0x20);  // the status property, first byte
+  EXPECT_EQ(record[40] | (record[41] << 8), 716);
+  EXPECT_EQ(record[44 + 715], status[715]);
+  // No lobby launched this game.
+  EXPECT_EQ(NET_StartFromLobby(), 0);
+  EXPECT_FALSE(lobby_launched);
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+// TCP on the loopback: the host with raw test clients (some of them rude),
+// and a client with a raw test host.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/core/MessageCodes.h"
+#include "net_fixture.h"
+
+namespace {
+
+// A socket of the test's own, speaking bytes.
+struct Raw {
+  plat::Socket s = plat::kInvalidSocket;
+  ~Raw() { plat::SockClose(s); }
+  bool Connect(std::uint16_t port) {
+    s = plat::SockOpenTcp();
+    return plat::SockConnect(s, {plat::kLoopbackIp, port}, 2000);
+  }
+  void Send(const std::vector<std::uint8_t>& bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      int n = plat::SockSend(s, bytes.data() + at, static_cast<int>(bytes.size() - at));
+      ASSERT_GT(n, 0);
+      at += static_cast<std::size_t>(n);
+    }
+  }
+  // Whatever has arrived; closed set when the other end closed.
+  std::vector<std::uint8_t> in;
+  bool closed = false;
+  void Read() {
+    while (!closed && plat::SockWaitReadable(s, 0)) {
+      std::uint8_t buffer[65536];
+      int n = plat::SockRecv(s, buffer, sizeof buffer);
+      if (n <= 0) {
+        closed = true;
+        break;
+      }
+      in.insert(in.end(), buffer, buffer + n);
+    }
+  }
+  // The bodies of the whole frames read so far.
+  std::vector<GameMessage> Messages() {
+    std::vector<GameMessage> out;
+    std::size_t at = 0;
+    while (in.size() - at >= 12) {
+      std::uint32_t length = in[at + 8] | (in[at + 9] << 8) | (in[at + 10] << 16) | (in[at + 11] << 24);
+      if (in.size() - at - 12 < length) break;
+      GameMessage m;
+      NET_DecodeBody(in.data() + at + 12, length, nullptr, PeerAddress{}, &m);
+      NET_FreeMessageBlob(&m);
+      m.blob = nullptr;
+      out.push_back(m);
+      at += 12 + length;
+    }
+    return out;
+  }
+};
+
+std::vector<std::uint8_t> Frame(const GameMessage& m) {
+  std::vector<std::uint8_t> f;
+  NET_EncodeMessage(m, true, &f);
+  return f;
+}
+
+std::vector<std::uint8_t> Header(std::uint32_t length, const char* magic = "E2t4t6r8") {
+  std::vector<std::uint8_t> h(magic, magic + 8);
+  for (int k = 0; k < 4; ++k) h.push_back(static_cast<std::uint8_t>(length >> (8 * k)));
+  return h;
+}
+
+class Tcp : public NetCore {
+ protected:
+  // Polls until done() holds or a generous number of rounds has passed; the
+  // waits are for the loopback to move bytes, nothing is timed.
+  template <class Done>
+  bool PumpUntil(Done done, std::vector<Raw*> readers = {}) {
+    for (int round = 0; round < 4000; ++round) {
+      NET_PollNetwork();
+      NET_FlushTcp();
+      for (Raw* r : readers) r->Read();
+      if (done()) return true;
+      if (listen_socket != plat::kInvalidSocket) plat::SockWaitReadable(listen_socket, 1);
+      else if (tcp_peers[0].socket != plat::kInvalidSocket) plat::SockWaitReadable(tcp_peers[0].socket, 1);
+    }
+    return false;
+  }
+  static int PeersKnown() {
+    int n = 0;
+    for (const KnownPeer& p : known_peers) n += p.address.kind != PEER_NONE;
+    return n;
+  }
+  static int SlotOf(const PeerAddress& a) { return a.kind == PEER_TCP ? a.id : -1; }
+  // Takes every message the ring holds (sending what is marked to send).
+  static std::vector<GameMessage> Drain() {
+    std::vector<GameMessage> out;
+    GameMessage m;
+    for (int k = 0; k < 1000; ++k) {
+      if (NET_GetMessage(&m)) {
+        NET_FreeMessageBlob(&m);
+        m.blob = nullptr;
+        m.blob_data = nullptr;
+        out.push_back(m);
+      } else if (message_queue_newest < 0) {
+        break;
+      }
+    }
+    return out;
+  }
+  void Host() {
+    ASSERT_EQ(NET_StartNetworkFrom(u"estatory -winsock -server"), 1);
+    ASSERT_TRUE(is_host);
+    ASSERT_NE(tcp_port, 0);
+  }
+};
+
+TEST_F(Tcp, TheHostHearsEachMachineByItsSlotAndKeepsPlayingForTheWellBehavedOneWhateverTheOthersSend) {
+  Host();
+  Raw good, rude;
+  ASSERT_TRUE(good.Connect(tcp_port));
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 1; }));
+  ASSERT_TRUE(rude.Connect(tcp_port));
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 2; }));
+  NET_MarkPeersAnnounced();
+  PeerAddress good_address = known_peers[NET_KNOWN_PEERS - 1].address;
+  PeerAddress rude_address = known_peers[NET_KNOWN_PEERS - 2].address;
+  ASSERT_EQ(good_address.kind, PEER_TCP);
+  seat_addresses[1] = good_address;
+  seat_addresses[2] = rude_address;
+
+  struct Step {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool drops_rude;
+  };
+  GameMessage notice = GAME_MakeMessage(NOTIFY_DICE, SEAT_HOST, SEAT_ALL, 3, 4);
+  GameMessage internal = GAME_MakeMessage(ACTION_MOVE_FORWARD, 2, SEAT_HOST, 39);
+  GameMessage claim = GAME_MakeMessage(ACTION_ROLL, SEAT_HOST, SEAT_HOST);
+  std::vector<std::uint8_t> garbage = {'E', 'x', 'E', '2', 0, 0, 0, 1, 2, 3, 4, 5, 6};
+  std::vector<Step> steps = {
+      {"garbage and a false magic", garbage, false},
+      {"a notification sent to the host", Frame(notice), false},
+      {"an action only the rules make", Frame(internal), false},
+      {"an action claiming to be the host", Frame(claim), false},
+      {"a body that is too short", [] { auto h = Header(5); h.insert(h.end(), 5, 9); return h; }(), false},
+      {"a huge length", Header(0x7FFFFFF0u), true},
+  };
+  std::vector<std::uint8_t> negative = Header(0xFFFFFFFFu);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    rude.Send(step.bytes);
+    good.Send(Frame(GAME_MakeMessage(ACTION_ROLL, 1, SEAT_HOST, 42)));
+    std::vector<GameMessage> got;
+    ASSERT_TRUE(PumpUntil([&] {
+      for (const GameMessage& m : Drain()) got.push_back(m);
+      bool rolled = false;
+      for (const GameMessage& m : got) rolled |= m.code == ACTION_ROLL;
+      return rolled && (!step.drops_rude || tcp_peers[SlotOf(rude_address)].socket == plat::kInvalidSocket);
+    }, {&good}));
+    // Only the good machine's roll came in, with its address; nothing of the
+    // rude one's but, when it was dropped, its seat going to the computer.
+    for (const GameMessage& m : got) {
+      if (m.code == ACTION_ROLL) {
+        EXPECT_EQ(m.sender, good_address);
+        EXPECT_EQ(m.i0, 42);
+      } else {
+        EXPECT_TRUE(step.drops_rude);
+        EXPECT_EQ(m.code, ACTION_DROP_SEAT);
+        EXPECT_EQ(m.i0, 2);
+      }
+    }
+  }
+  EXPECT_TRUE(PumpUntil([&] { return rude.closed; }, {&rude}));
+  EXPECT_TRUE(seat_addresses[2].IsEmpty());
+  EXPECT_EQ(seat_addresses[1], good_address);
+
+  // The game goes on for the good one: the host's notices reach it.
+  NET_PostMessage(NOTIFY_TURN_START, SEAT_HOST, SEAT_ALL, 1, 0, 0, 0, nullptr, 0, nullptr);
+  Drain();
+  ASSERT_TRUE(PumpUntil([&] { return !good.Messages().empty(); }, {&good}));
+  EXPECT_EQ(good.Messages().back().code, NOTIFY_TURN_START);
+  EXPECT_EQ(GAME_BlocksLive(), 0u);
+}
+
+TEST_F(Tcp, AMachineThatStopsReadingIsDroppedWhileTheOthersGetEveryMessageInOrder) {
+  Host();
+  Raw reader, sleeper;
+  ASSERT_TRUE(reader.Connect(tcp_port));
+  ASSERT_TRUE(sleeper.Connect(tcp_port));
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 2; }));
+  NET_MarkPeersAnnounced();
+  int sleeper_slot = -1;
+  for (const KnownPeer& p : known_peers)
+    if (p.address.kind == PEER_TCP) sleeper_slot = std::max(sleeper_slot, p.address.id);
+  seat_addresses[3] = tcp_peers[sleeper_slot].address;
+
+  // Far more than the socket buffers and the send bound hold.
+  const int kMessages = 80;
+  bool dropped = false;
+  for (int k = 0; k < kMessages; ++k) {
+    MemBlock blob = GAME_BlockAlloc(NET_MAX_BLOB_BYTES);
+    NET_PostMessage(NOTIFY_CHAT, SEAT_HOST, SEAT_ALL, k, 0, 0, 0, nullptr, 0, blob);
+    for (const GameMessage& m : Drain()) dropped |= m.code == ACTION_DROP_SEAT && m.i0 == 3;
+    reader.Read();
+  }
+  EXPECT_TRUE(dropped);
+  if (!tcp_peers[sleeper_slot].address.IsEmpty()) {
+    // The slot may hold a new peer only if someone else connected.
+    EXPECT_NE(tcp_peers[sleeper_slot].address, seat_addresses[3]);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return reader.Messages().size() == static_cast<std::size_t>(kMessages); }, {&reader}));
+  std::vector<GameMessage> got = reader.Messages();
+  for (int k = 0; k < kMessages; ++k) EXPECT_EQ(got[static_cast<std::size_t>(k)].i0, k);
+  for (const TcpPeer& p : tcp_peers) EXPECT_LE(p.out.size(), NET_TCP_SEND_BOUND);
+}
+
+TEST_F(Tcp, AThirtyFirstMachineIsClosedAndTheFirstThirtyStay) {
+  Host();
+  std::vector<Raw> clients(31);
+  // One at a time: the listening queue holds five.
+  for (int k = 0; k < 30; ++k) {
+    ASSERT_TRUE(clients[static_cast<std::size_t>(k)].Connect(tcp_port));
+    ASSERT_TRUE(PumpUntil([k] { return PeersKnown() == k + 1; }));
+  }
+  ASSERT_TRUE(clients[30].Connect(tcp_port));
+  ASSERT_TRUE(PumpUntil([&] { return clients[30].closed; }, {&clients[30]}));
+  EXPECT_EQ(PeersKnown(), 30);
+  NET_MarkPeersAnnounced();
+  clients[29].Send(Frame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7)));
+  std::vector<GameMessage> got;
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const GameMessage& m : Drain()) got.push_back(m);
+    return !got.empty();
+  }));
+  EXPECT_EQ(got[0].code, ACTION_CHAT);
+}
+
+TEST_F(Tcp, AClientSendsToItsHostHearsItAndBecomesAStandAloneHostWhenItGoes) {
+  plat::Socket listener = plat::SockOpenTcp();
+  ASSERT_TRUE(plat::SockBind(listener, {plat::kLoopbackIp, 0}));
+  ASSERT_TRUE(plat::SockListen(listener, 5));
+  plat::SockAddress bound;
+  ASSERT_TRUE(plat::SockLocalAddress(listener, &bound));
+  tcp_port = bound.port;
+  ASSERT_EQ(NET_StartNetworkFrom(u"estatory -winsock -client -ipaddress 127.0.0.1 -playername Ann Lee -x"), 1);
+  EXPECT_FALSE(is_host);
+  EXPECT_EQ(player_name, u"Ann Lee");
+  EXPECT_EQ(seat_addresses[SEAT_HOST].kind, PEER_TCP);
+  Raw host;
+  host.s = plat::SockAccept(listener, nullptr);
+  ASSERT_NE(host.s, plat::kInvalidSocket);
+
+  NET_PostMessage(ACTION_ROLL, 0, SEAT_HOST, 5, 0, 0, 0, nullptr, 0, nullptr);
+  Drain();
+  ASSERT_TRUE(PumpUntil([&] { return !host.Messages().empty(); }, {&host}));
+  EXPECT_EQ(host.Messages()[0].code, ACTION_ROLL);
+  EXPECT_EQ(host.Messages()[0].i0, 5);
+
+  host.Send(Frame(GAME_MakeMessage(NOTIFY_DICE, SEAT_HOST, SEAT_ALL, 2, 6)));
+  std::vector<GameMessage> got;
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const GameMessage& m : Drain()) got.push_back(m);
+    return !got.empty();
+  }));
+  EXPECT_EQ(got[0].code, NOTIFY_DICE);
+  EXPECT_EQ(got[0].sender, seat_addresses[SEAT_HOST]);
+
+  plat::SockClose(host.s);
+  got.clear();
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const GameMessage& m : Drain()) got.push_back(m);
+    return !is_networked;
+  }));
+  for (const GameMessage& m : Drain()) got.push_back(m);
+  EXPECT_TRUE(is_host);
+  EXPECT_FALSE(winsock_active);
+  int lost = 0;
+  for (const GameMessage& m : got) lost += m.code == NOTIFY_TEXT && m.i0 == 71 && m.i2 == SEAT_HOST;
+  EXPECT_EQ(lost, 1);
+  plat::SockClose(listener);
+}
+
+TEST_F(Tcp, LeavingOnPurposeClosesOnceAndSaysNothingOfAHostLost) {
+  plat::Socket listener = plat::SockOpenTcp();
+  ASSERT_TRUE(plat::SockBind(listener, {plat::kLoopbackIp, 0}));
+  ASSERT_TRUE(plat::SockListen(listener, 5));
+  plat::SockAddress bound;
+  ASSERT_TRUE(plat::SockLocalAddress(listener, &bound));
+  tcp_port = bound.port;
+  ASSERT_EQ(NET_StartNetworkFrom(u"estatory -winsock -client -ipaddress 127.0.0.1"), 1);
+  Raw host;
+  host.s = plat::SockAccept(listener, nullptr);
+  for (int k = 0; k < 2; ++k) {
+    NET_Disconnect();
+    NET_Reset();
+  }
+  EXPECT_FALSE(is_networked);
+  EXPECT_TRUE(is_host);
+  for (const GameMessage& m : Drain()) EXPECT_FALSE(m.code == NOTIFY_TEXT && m.i0 == 71);
+  // The host sees the connection end.
+  for (int k = 0; k < 1000 && !host.closed; ++k) {
+    plat::SockWaitReadable(host.s, 5);
+    host.Read();
+  }
+  EXPECT_TRUE(host.closed);
+  plat::SockClose(listener);
+}
+
+TEST_F(Tcp, AHostNameThatResolvesToNothingLeavesTheMachineUnnetworkedWithoutAWord) {
+  EXPECT_EQ(NET_StartNetworkFrom(u"estatory -winsock -client -ipaddress no-such-host.invalid"), 0);
+  EXPECT_TRUE(is_host);
+  EXPECT_FALSE(winsock_active);
+}
+
+TEST_F(Tcp, PortsAfterAnOptionCountOnlyAbove0AsSigned16BitNumbers) {
+  struct Case {
+    const char16_t* text;
+    bool taken;
+    std::uint16_t port;
+  } cases[] = {{u" 20000", true, 20000}, {u"0", false, 0},       {u"-5", false, 0},  {u"40000", false, 0},
+               {u"32767", true, 32767},  {u"65537", true, 1},    {u"", false, 0},    {u"  1x", true, 1}};
+  for (const Case& c : cases) {
+    std::uint16_t port = 19991;
+    EXPECT_EQ(NET_ReadPortAfter(c.text, 0, &port), c.taken) << std::string(c.text, c.text + 5).c_str();
+    EXPECT_EQ(port, c.taken ? c.port : 19991);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Two processes play one short seeded game over the loopback, over TCP and
+again over the session network: the client's seat and the host's computer
+seat play to the end, and the client's mirror equals the host's after every
+notification and at the end. During the TCP game other connections send
+malformed frames, actions for seats not theirs and notifications, and one
+never reads; the game goes on for the well-behaved client."""
+import os
+import random
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+peer, strategies = sys.argv[1], sys.argv[2]
+
+
+def free_port(kind=socket.SOCK_STREAM):
+    for _ in range(200):
+        port = random.randint(20000, 32000)
+        with socket.socket(socket.AF_INET, kind) as s:
+            try:
+                s.bind(("127.0.0.1", port))
+                return port
+            except OSError:
+                continue
+    sys.exit("no free port")
+
+
+def frame(code, sender, to, *values, length=None, magic=b"E2t4t6r8"):
+    values = (list(values) + [0] * 5)[:5]
+    body = struct.pack("<BBBB5iII", code, sender, to, 0, *values, 0, 0)
+    return magic + struct.pack("<I", len(body) if length is None else length) + body
+
+
+def rude(port):
+    """Connections that misbehave while the game runs."""
+    sleeper = socket.create_connection(("127.0.0.1", port))  # never reads
+    sleeper.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    sends = [
+        b"garbage E2t4t6r",
+        frame(14, 0, 6),             # a roll for seat 0, not its seat
+        frame(14, 1, 6),             # and for seat 1
+        frame(88, 6, 7, 0),          # a turn start, as if it were the host
+        frame(4, 6, 6),              # the host's own resolve
+        frame(80, 6, 7, 71, magic=b"XXXXXXXX"),
+        frame(14, 0, 6, length=0xFFFFFFF0),   # a huge length
+    ]
+    others = []
+    for data in sends:
+        s = socket.create_connection(("127.0.0.1", port))
+        s.sendall(data)
+        others.append(s)
+    truncated = socket.create_connection(("127.0.0.1", port))
+    truncated.sendall(frame(14, 0, 6)[:20])
+    truncated.close()
+    return [sleeper] + others
+
+
+def play(transport, seed):
+    home = tempfile.mkdtemp(prefix="estatory-netgame-")
+    try:
+        logs = {}
+        procs = {}
+        port = free_port(socket.SOCK_DGRAM if transport == "session" else socket.SOCK_STREAM)
+        for role in ("host", "client"):
+            folder = os.path.join(home, role)
+            shutil.copytree(strategies, folder)
+            logs[role] = os.path.join(home, role + ".log")
+            procs[role] = subprocess.Popen([peer, role, transport, str(port), str(seed), folder + "/", logs[role]])
+            if role == "host":
+                time.sleep(0.5)
+        extra = rude(port) if transport == "tcp" else []
+        codes = {role: p.wait(timeout=300) for role, p in procs.items()}
+        for s in extra:
+            s.close()
+        assert codes == {"host": 0, "client": 0}, f"{transport}: exit codes {codes}"
+        host = open(logs["host"]).read().splitlines()
+        client = open(logs["client"]).read().splitlines()
+        assert client[-1] == host[-1], f"{transport}: the end differs:\n{client[-1]}\n{host[-1]}"
+        played = client[:-1]
+        assert len(played) > 20, f"{transport}: only {len(played)} notifications reached the client"
+        # Every notification since the client was announced, in order, with
+        # the same mirror after each.
+        assert played == host[-1 - len(played):-1], f"{transport}: the mirrors part"
+        print(f"{transport}: {len(played)} notifications, mirrors equal")
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+play("tcp", 7)
+play("session", 11)
+print("2 passed, 0 failed")
