@@ -119,9 +119,7 @@ int LI_DATA_DataFileSourceClass::ReleaseItem(LE_DATA_NodeRecord* node) {
 int LI_DATA_DataFileSourceClass::WriteBack(LE_DATA_NodeRecord*, void*, std::uint32_t) { return 1; }
 
 int LI_DATA_DataFileSourceClass::Describe(LE_DATA_NodeRecord*, char* buffer, std::size_t size) {
-  if (buffer == nullptr || size == 0) return 0;
-  const int n = std::snprintf(buffer, size, "data file \"%s\"", file_path.c_str());
-  return n < 0 ? 0 : static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), size - 1));
+  return LI_DATA_CopyDescription("data file \"" + file_path + "\"", buffer, size);
 }
 
 int LI_DATA_ReadDataFileIndex(LI_DATA_DataFileSourceClass* source, std::uint16_t group, std::uint16_t extra_nodes) {

@@ -6,6 +6,7 @@
 #include <new>
 #include <thread>
 
+#include "TrevLib/L_Error.h"
 #include "TrevLib/L_Memory.h"
 #include "TrevLib/L_Timers.h"
 
@@ -209,7 +210,10 @@ void LE_QUEUE_FreeMessage(LE_QUEUE_MessageRecord* message) {
   if (message != nullptr) FreeExtra(message);
 }
 
-void LI_QUEUE_InitSystem() { LE_QUEUE_Create(&system_queue, LE_QUEUE_SYSTEM_CAPACITY); }
+void LI_QUEUE_InitSystem() {
+  if (!LE_QUEUE_Create(&system_queue, LE_QUEUE_SYSTEM_CAPACITY))
+    LE_ERROR_Fatal("LI_QUEUE_InitSystem: Unable to create the system message queue (ran out of memory?).\r\n");
+}
 
 void LI_QUEUE_RemoveSystem() { LE_QUEUE_Destroy(&system_queue); }
 
