@@ -37,6 +37,7 @@ constexpr int kIconResource = 101;
 
 // Set once the shut-down has run, so a second request does nothing.
 bool main_shutdown_done = false;
+LE_MAIN_GameHooks main_game_hooks;
 
 // COM has no counterpart here: it is always "ready".
 void LI_MAIN_CoInitialize() { main_com_ready = 1; }
@@ -215,7 +216,7 @@ plat::LResult LI_MAIN_WindowProc(plat::Window window, std::uint32_t message, pla
       if (main_shutdown_done) return 0;
       main_shutdown_done = true;
       main_exit_code = static_cast<std::int16_t>(lParam & 0xFFFF);
-      GAME_Shutdown();
+      if (main_game_hooks.shutdown) main_game_hooks.shutdown();
       LI_MAIN_RemoveEngine();
       plat::PostMessage(window, plat::WM_CLOSE, 0, 0);
       return 0;
@@ -233,6 +234,8 @@ plat::LResult LI_MAIN_WindowProc(plat::Window window, std::uint32_t message, pla
   }
   return PC3DWindowProc(window, message, wParam, lParam);
 }
+
+void LE_MAIN_SetGameHooks(const LE_MAIN_GameHooks& hooks) { main_game_hooks = hooks; }
 
 int WinMain(const char16_t* command_line, int show_command) {
   const char16_t* p = command_line ? command_line : u"";
@@ -258,7 +261,7 @@ int WinMain(const char16_t* command_line, int show_command) {
   bool quit_seen = false;
   // A game that cannot start still stops the engine in order, and says so in its exit code.
   std::int16_t stop_code = 1;
-  if (GAME_Init()) {
+  if (main_game_hooks.init && main_game_hooks.init()) {
     stop_code = 0;
     for (;;) {
       plat::Msg msg;
@@ -271,7 +274,7 @@ int WinMain(const char16_t* command_line, int show_command) {
         LI_MAIN_Dispatch(msg);
       }
       if (quit_seen) break;
-      if (!GAME_Tick()) break;
+      if (!main_game_hooks.tick || !main_game_hooks.tick()) break;
       LE_TIMERS_Update();
     }
   }
