@@ -12,6 +12,7 @@
 #include "TrevLib/L_Error.h"
 #include "TrevLib/L_Main.h"
 #include "TrevLib/L_Memory.h"
+#include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
@@ -586,9 +587,8 @@ LE_DATA_DataId LE_DATA_IndexTableLookup(LE_DATA_DataId table, std::uint32_t key)
   while (low < high) {
     const std::size_t mid = low + (high - low) / 2;
     const std::uint8_t* e = entries + mid * LE_DATA_INDEX_ENTRY_SIZE;
-    const std::uint32_t k = static_cast<std::uint32_t>(e[0]) | (static_cast<std::uint32_t>(e[1]) << 8) |
-                            (static_cast<std::uint32_t>(e[2]) << 16) | (static_cast<std::uint32_t>(e[3]) << 24);
-    if (k == key) return (table & 0xFFFF0000u) | static_cast<std::uint32_t>(e[4] | (e[5] << 8));
+    const std::uint32_t k = plat::GetLE32(e);
+    if (k == key) return (table & 0xFFFF0000u) | plat::GetLE16(e + 4);
     if (k < key) low = mid + 1;
     else high = mid;
   }

@@ -17,7 +17,7 @@
 #include "TrevLib/L_Sound.h"
 #include "TrevLib/L_Timers.h"
 #include "platform/region.h"
-#include "platform/riff.h"
+#include "platform/bytes.h"
 
 LE_SEQNCR_ElementRecord* seqncr_root = nullptr;
 std::uint32_t seqncr_clock = 0;

@@ -11,7 +11,7 @@
 #include "TrevLib/L_Rend.h"
 #include "TrevLib/L_Seqncr.h"
 #include "TrevLib/L_Sound.h"
-#include "platform/riff.h"
+#include "platform/bytes.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/wstr.h"
+
 namespace datawriter {
 
 const DataFileName kDataFiles[8] = {
@@ -211,7 +213,7 @@ bool ParseTextTable(std::string_view text, TextTable* table, std::string* error)
       return false;
     }
     std::u16string wide;
-    if (!Utf8ToUtf16(line.substr(tab + 1), &wide)) {
+    if (!plat::Utf8ToWideChecked(line.substr(tab + 1), &wide)) {
       *error = Where(number, "text is not UTF-8");
       return false;
     }

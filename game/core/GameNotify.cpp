@@ -21,6 +21,7 @@
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDSTATUS.h"
 #include "game/screens/UDTRADE.h"
+#include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/wstr.h"
 
@@ -82,7 +83,7 @@ void AddChatLine(const GameMessage* m) {
   char16_t line[UDCHAT_LINE_CHARS];
   std::size_t n = 0;
   for (; bytes && n + 1 < UDCHAT_LINE_CHARS && 2 * n + 1 < size; ++n) {
-    auto c = static_cast<char16_t>(bytes[2 * n] | (bytes[2 * n + 1] << 8));
+    auto c = static_cast<char16_t>(plat::GetLE16(bytes + 2 * n));
     if (!c) break;
     line[n] = c;
   }

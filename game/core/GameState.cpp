@@ -1,7 +1,7 @@
 #include "game/core/GameState.h"
 
 #include "game/rules/Rules.h"
-#include "platform/riff.h"
+#include "platform/bytes.h"
 
 GameState host_game_state;
 GameState mirror_game_state;

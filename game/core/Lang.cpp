@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TrevLib/L_Data.h"
+#include "platform/bytes.h"
 #include "platform/wstr.h"
 
 std::int16_t display_language = 0;
@@ -69,7 +70,7 @@ std::int32_t LastTextNumber() {
   const std::uint32_t entries = LE_DATA_GetCurrentSize(LANG_TEXT_INDEX_ID) / LE_DATA_INDEX_ENTRY_SIZE;
   if (index == nullptr || entries == 0) return 0;
   const std::uint8_t* last = index + (entries - 1) * LE_DATA_INDEX_ENTRY_SIZE;
-  const std::uint32_t key = last[0] | (last[1] << 8) | (last[2] << 16) | (static_cast<std::uint32_t>(last[3]) << 24);
+  const std::uint32_t key = plat::GetLE32(last);
   return key > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(key);
 }
 

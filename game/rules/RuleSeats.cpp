@@ -12,7 +12,7 @@
 #include "game/rules/RuleNewGame.h"
 #include "game/rules/RulePending.h"
 #include "game/rules/Rules.h"
-#include "platform/riff.h"
+#include "platform/bytes.h"
 #include "platform/wstr.h"
 
 MemBlock host_seat_blobs[GAME_MAX_SEATS] = {};

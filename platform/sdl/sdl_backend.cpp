@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/backend.h"
+#include "platform/wstr.h"
 
 namespace plat {
 
@@ -91,14 +93,12 @@ LParam ClientPoint(int x, int y) {
                     static_cast<std::uint16_t>(std::clamp(y, 0, 0xFFFF)));
 }
 
-// Appends the characters of typed text that fit in 8 bits.
+// Appends the characters of typed text that fit in 8 bits; malformed
+// sequences are dropped.
 void AppendText(const char* utf8, std::vector<detail::BackendEvent>& out) {
-  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-  while (*s) {
-    std::uint32_t c = *s++;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra) c &= 0x3F >> extra;
-    for (int i = 0; i < extra && (*s & 0xC0) == 0x80; ++i) c = (c << 6) | (*s++ & 0x3F);
+  const std::string_view text(utf8);
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = DecodeUtf8(text, &i);
     if (c <= 0xFF) out.push_back({WM_CHAR, c, 1});
   }
 }

@@ -69,29 +69,6 @@ TEST(DataWriter, ItemContents) {
   EXPECT_EQ(U32(hmd, 4), 0u) << "not mapped";
 }
 
-TEST(DataWriter, Utf8) {
-  struct Case {
-    std::string in;
-    bool ok;
-    std::u16string out;
-  };
-  const Case cases[] = {{"abc", true, u"abc"},
-                        {"caf\xC3\xA9", true, u"caf\u00e9"},
-                        {"\xE2\x82\xAC", true, u"\u20ac"},
-                        {"\xF0\x9F\x8E\xB2", true, u"\U0001F3B2"},
-                        {"\xC3", false, u""},
-                        {"\xC0\xAF", false, u""},      // overlong
-                        {"\xED\xA0\x80", false, u""},  // a surrogate
-                        {"\xFF", false, u""}};
-  for (const Case& c : cases) {
-    std::u16string out;
-    EXPECT_EQ(datawriter::Utf8ToUtf16(c.in, &out), c.ok) << c.in;
-    if (c.ok) {
-      EXPECT_EQ(out, c.out);
-    }
-  }
-}
-
 TEST(DataSet, TextTableSyntax) {
   datawriter::TextTable table;
   std::string error;
