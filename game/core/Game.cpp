@@ -2,6 +2,8 @@
 // the module manager, and its shut-down before the engine's.
 #include "game/core/Game.h"
 
+#include <string>
+
 #include "PC3D/PC3D.h"
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_Fonts.h"
@@ -12,6 +14,7 @@
 #include "TrevLib/L_Seqncr.h"
 #include "TrevLib/L_Sound.h"
 #include "TrevLib/L_Timers.h"
+#include "game/core/DataFiles.h"
 #include "game/core/Lang.h"
 #include "game/core/Net.h"
 #include "game/rules/Rules.h"
@@ -109,11 +112,10 @@ void GAME_SetUpViews() {
 
 int GAME_InitSystems() {
   // A missing data file is reported by the data module; what needs it fails later.
-  LE_DATA_InitDatafile("Dat_Est\\dat_main.dat", 2, 0, nullptr);
-  LE_DATA_InitDatafile("Dat_Est\\dat_pat.dat", 3, 0, nullptr);
-  LE_DATA_InitDatafile("Dat_Est\\dat_bord.dat", 6, 0, nullptr);
-  LE_DATA_InitDatafile("Dat_Est\\dat_brd2.dat", 7, 0, nullptr);
-  LE_DATA_InitDatafile("Dat_Est\\dat_3d.dat", 8, 0, nullptr);
+  for (const GAME_DataFileRecord& f : game_data_files) {
+    const std::string name = std::string(GAME_DATA_FOLDER) + "\\" + f.name;
+    LE_DATA_InitDatafile(name.c_str(), f.group, 0, nullptr);
+  }
   if (!LANG_Init()) return 0;
   LoadInterfaceFont();
   LE_FONTS_SetPointSize(10);

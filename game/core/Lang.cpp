@@ -24,15 +24,7 @@ constexpr std::size_t kFallbackSize = 512;
 constexpr int kFallbackBuffers = 4;
 constexpr char16_t kNotAvailable[] = u" message not available.  (1:^1, 2:^2, 3:^3, A:^A, P:^P, S:^S)";
 
-struct LanguageFile {
-  const char* pattern;
-  std::uint16_t group;
-};
-const LanguageFile kFiles[3] = {
-    {"dat_est\\dat_ln%02d.dat", LANG_GROUP_TEXTS},
-    {"dat_est\\dat_lm%02d.dat", LANG_GROUP_PICTURES},
-    {"dat_est\\dat_lk%02d.dat", LANG_GROUP_ITEMS},
-};
+const auto& kFiles = game_language_files;
 // Non-zero while the group of each file is open.
 LE_DATA_DataId lang_group_handles[3] = {};
 
@@ -49,9 +41,10 @@ bool OpenFile(int f, int file_number) {
     LE_DATA_CloseGroup(group);
     lang_group_handles[f] = LED_EI;
   }
-  char name[32];
-  std::snprintf(name, sizeof name, kFiles[f].pattern, file_number);
-  if (!LE_DATA_InitDatafile(name, group, 0, nullptr)) return false;
+  char file[32];
+  std::snprintf(file, sizeof file, kFiles[f].name, file_number);
+  const std::string name = std::string(GAME_DATA_FOLDER) + "\\" + file;
+  if (!LE_DATA_InitDatafile(name.c_str(), group, 0, nullptr)) return false;
   lang_group_handles[f] = LE_DATA_IdFromGroupItem(group, 0);
   return true;
 }
