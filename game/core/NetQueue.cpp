@@ -57,10 +57,7 @@ std::size_t GAME_GetMessageText(const GameMessage& m, char16_t* out, std::size_t
 void GAME_SetMessageText(GameMessage* m, const char16_t* text) {
   std::memset(m->text, 0, sizeof m->text);
   if (!text) return;
-  for (std::size_t n = 0; n < GAME_MESSAGE_TEXT_CHARS && text[n]; ++n) {
-    m->text[2 * n] = static_cast<std::uint8_t>(text[n]);
-    m->text[2 * n + 1] = static_cast<std::uint8_t>(text[n] >> 8);
-  }
+  for (std::size_t n = 0; n < GAME_MESSAGE_TEXT_CHARS && text[n]; ++n) plat::PutLE16(m->text + 2 * n, text[n]);
 }
 
 int NET_PostMessage(int code, std::uint8_t from, std::uint8_t to, std::int32_t i0, std::int32_t i1,

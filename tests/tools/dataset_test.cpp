@@ -12,16 +12,14 @@ namespace {
 using datawriter::Bytes;
 using datawriter::Item;
 
-std::uint32_t U32(const Bytes& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
+std::uint32_t U32(const Bytes& b, std::size_t at) { return plat::GetLE32(b.data() + at); }
 
 TEST(DataWriter, HeaderIndexAndStreams) {
   const Bytes file = datawriter::BuildDataFile({Item{12, Bytes(53, 7)}, Item{}, Item{17, Bytes{1}}});
   ASSERT_GE(file.size(), 28u + 3 * 16);
   EXPECT_EQ(std::string(file.begin(), file.begin() + 7), std::string("Trevok\0", 7));
-  EXPECT_EQ(file[8] | (file[9] << 8), 2);
-  EXPECT_EQ(file[10] | (file[11] << 8), 3);
+  EXPECT_EQ(plat::GetLE16(file.data() + 8), 2);
+  EXPECT_EQ(plat::GetLE16(file.data() + 10), 3);
   EXPECT_EQ(U32(file, 20), 3u);
   EXPECT_EQ(U32(file, 24), 0u);
   // Entry 0: its stream right after the index, exactly as long as it says.
@@ -50,7 +48,7 @@ TEST(DataWriter, ItemContents) {
 
   const Bytes uap = datawriter::Uap(5, 2, 0x112233, -3, 4);
   EXPECT_EQ(uap.size(), 16u + 2 * 8 + 2 * 8) << "header, two palette entries, rows padded to 8";
-  EXPECT_EQ(uap[4] | (uap[5] << 8), 0xFFFD) << "x offset -3";
+  EXPECT_EQ(plat::GetLE16(uap.data() + 4), 0xFFFD) << "x offset -3";
   EXPECT_EQ(U32(uap, 28), 255u) << "entry 1 opaque";
 
   const Bytes wave = datawriter::WaveSilence(60);
