@@ -8,7 +8,6 @@
 #include "game/core/MemBlock.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
-#include "game/rules/Rules.h"
 #include "platform/wstr.h"
 
 std::int32_t roster_count = 0;

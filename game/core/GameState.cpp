@@ -1,6 +1,5 @@
 #include "game/core/GameState.h"
 
-#include "game/rules/Rules.h"
 #include "platform/bytes.h"
 
 GameState host_game_state;

@@ -216,6 +216,8 @@ struct LotInfo {
 
 extern LotInfo lot_info_table[GAME_SQUARES];
 extern const std::int32_t lot_bit_table[GAME_SQUARES];
+// The lowest square of a lot mask; SQUARE_OUT for an empty mask.
+int RULE_LowestLotInMask(std::int32_t mask);
 extern const std::int32_t group_last_square[8];
 extern const std::int32_t group_square_range[10][2];
 
