@@ -12,12 +12,14 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DESTATORY_BUILD_FUZZ=ON -DESTATORY_BUILD_TESTS=ON
 fi
-targets=$(sed -n 's/^estatory_fuzz(\([a-z0-9_]*\).*/\1/p' tests/fuzz/CMakeLists.txt)
-# shellcheck disable=SC2086
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target $targets
-[ "${1:-}" = "--build" ] && exit 0
+if [ "${1:-}" = "--build" ]; then
+  targets=$(sed -n 's/^estatory_fuzz(\([a-z0-9_]*\).*/\1/p' tests/fuzz/CMakeLists.txt)
+  # shellcheck disable=SC2086
+  exec cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target $targets
+fi
 target=${1:?usage: scripts/fuzz.sh TARGET SECONDS}
 seconds=${2:?usage: scripts/fuzz.sh TARGET SECONDS}
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "$target"
 dir="$BUILD_DIR/tests/fuzz"
 mkdir -p "$dir/$target-corpus" "$dir/$target-artifacts"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
