@@ -47,6 +47,8 @@ void LI_MAIN_CoUninitialize() {
 void LI_MAIN_InitDirIni() { LI_DIRINI_InitSystem("Estatory.ini"); }
 void LI_MAIN_InitGrafix() { LE_GRAFIX_InitSystem(kWindowWidth, kWindowHeight, 1, 0, 2, 28, 1, 0); }
 void LI_MAIN_InitRend3D() { LI_REND3D_InitSystem(); }
+// Failure leaves the engine silent.
+void LI_MAIN_InitSound() { LI_SOUND_InitSystem(); }
 void LI_MAIN_RemoveRend3D() { LI_REND3D_RemoveSystem(); }
 
 LI_MAIN_Step main_init_steps[] = {
@@ -60,7 +62,7 @@ LI_MAIN_Step main_init_steps[] = {
     {"LI_DATA_InitSystem", LI_DATA_InitSystem},
     {"LI_DIRINI_InitSystem", LI_MAIN_InitDirIni},
     {"LE_GRAFIX_InitSystem", LI_MAIN_InitGrafix},
-    {"LI_SOUND_InitSystem", LI_SOUND_InitSystem},
+    {"LI_SOUND_InitSystem", LI_MAIN_InitSound},
     {"LI_SOUND_EmptyHook", LI_SOUND_EmptyHook},
     {"LI_REND2D_InitSystem", LI_REND2D_InitSystem},
     {"LI_SEQNCR_InitSystem", LI_SEQNCR_InitSystem},

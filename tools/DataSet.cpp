@@ -8,6 +8,7 @@
 #include "TrevLib/L_Types.h"
 #include "game/core/DataFiles.h"
 #include "platform/wstr.h"
+#include "tools/Synth.h"
 
 namespace datawriter {
 
@@ -118,6 +119,20 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       return false;
     }
     *item = Item{LE_DATA_DataWave, WaveSilence(ticks)};
+  } else if (e.kind == "sound") {
+    std::string text, why;
+    SoundTable sounds;
+    Bytes wave;
+    if (p.size() != 1) {
+      *error = Where(e.line, "sound takes the name of a sound of sounds.tsv");
+      return false;
+    }
+    if (!ReadText(content_dir + "/sounds.tsv", &text) || !ParseSoundTable(text, &sounds, &why) ||
+        !MakeSound(sounds, p[0], &wave, &why)) {
+      *error = Where(e.line, why.empty() ? "cannot read sounds.tsv" : why);
+      return false;
+    }
+    *item = Item{LE_DATA_DataWave, wave};
   } else if (e.kind == "chunky") {
     std::uint32_t show = 0, end = 0, mode = 2;
     for (const std::string& param : p) {

@@ -8,7 +8,8 @@
 //   bmp W H            24-bit Windows BMP (type 1)
 //   gpic W H           picture loaded as a surface bitmap (type 6)
 //   gtxr W H           texture loaded as a surface bitmap (type 5)
-//   wave TICKS         sound of TICKS / 60 s (type 8)
+//   wave TICKS         silence of TICKS / 60 s (type 8)
+//   sound NAME         the sound NAME of sounds.tsv, synthesised (type 8)
 //   chunky [end=T] [mode=M] [show=ID]
 //                      sequence (type 12) ending after T ticks (default never)
 //                      with end mode M (default 2, hold), showing picture ID

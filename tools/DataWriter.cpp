@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "tools/Synth.h"
+
 namespace datawriter {
 
 namespace {
@@ -156,24 +158,9 @@ Bytes Uap(int width, int height, std::uint32_t rgb, int x_offset, int y_offset) 
 }
 
 Bytes WaveSilence(int ticks) {
-  constexpr std::uint32_t kRate = 22050;
-  const std::uint32_t samples = static_cast<std::uint32_t>(std::max(ticks, 1)) * kRate / 60;
-  const std::uint32_t data = samples * 2;
-  Bytes out;
-  for (char c : std::string_view("RIFF")) out.push_back(static_cast<std::uint8_t>(c));
-  plat::AppendLE32(out, 4 + 8 + 16 + 8 + data);
-  for (char c : std::string_view("WAVEfmt ")) out.push_back(static_cast<std::uint8_t>(c));
-  plat::AppendLE32(out, 16);
-  plat::AppendLE16(out, 1);  // PCM
-  plat::AppendLE16(out, 1);  // mono
-  plat::AppendLE32(out, kRate);
-  plat::AppendLE32(out, kRate * 2);
-  plat::AppendLE16(out, 2);
-  plat::AppendLE16(out, 16);
-  for (char c : std::string_view("data")) out.push_back(static_cast<std::uint8_t>(c));
-  plat::AppendLE32(out, data);
-  out.resize(out.size() + data, 0);
-  return out;
+  const WaveLayout layout{22050, 16, 1};
+  const std::size_t samples = static_cast<std::size_t>(std::max(ticks, 1)) * layout.rate / 60;
+  return WaveFile(layout, std::vector<double>(samples, 0.0));
 }
 
 Bytes ChunkySequence(std::uint32_t bitmap_id, std::uint32_t end_ticks, std::uint32_t end_mode) {

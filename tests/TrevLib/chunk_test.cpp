@@ -472,7 +472,9 @@ TEST_F(Chunk, ASoundTweekerSetsTheStreamVolume) {
   ASSERT_NE(e->first_child, nullptr);
   EXPECT_EQ(e->time, 2);
   const auto* stream = static_cast<LE_SOUND_WaveRecord*>(e->type_record)->stream;
-  EXPECT_EQ(stream->volume, 40);  // halfway from 20 to 60
+  std::int32_t volume = 0;
+  ASSERT_TRUE(stream->buffer->GetVolume(&volume));
+  EXPECT_EQ(volume, LE_SOUND_VolumeToHundredths(40));  // halfway from 20 to 60
   EXPECT_EQ(LE_SEQNCR_GetVolume(e), 40);
 }
 

@@ -1,4 +1,4 @@
-// The renderer registry and the sound renderer over the silent sound device.
+// The renderer registry and the sound renderer over the null sound device.
 #include "seqncr_fixture.h"
 
 namespace {
@@ -50,30 +50,30 @@ TEST_F(Rend, UnregisteringAfterTheSequencerIsDownOnlyFreesTheNumber) {
   LI_SEQNCR_InitSystem();
 }
 
-TEST_F(Rend, TheSoundRendererTakesGroupsAnywhereAndSoundsWithoutPosition) {
+TEST_F(Rend, TheSoundRendererTakesGroupsAndSoundsAnywhere) {
   struct Case {
     std::uint8_t type, dimension;
     int result;
   };
-  const Case cases[] = {{1, 0, 1}, {1, 2, 1}, {2, 3, 1}, {5, 0, 1}, {5, 2, 0}, {5, 3, 0}, {3, 2, 0}, {9, 3, 0}};
+  const Case cases[] = {{1, 0, 1}, {1, 2, 1}, {2, 3, 1}, {5, 0, 1}, {5, 2, 1}, {5, 3, 1}, {3, 2, 0}, {9, 3, 0}};
   for (const Case& c : cases) EXPECT_EQ(sound_renderers[0].CanRender(c.type, c.dimension), c.result);
 }
 
 TEST_F(Rend, ASoundElementHandsOnlyItsGivenSettingsToTheStream) {
   ASSERT_EQ(LE_SOUND_InitRenderer(3), 1);
   EXPECT_EQ(LE_SOUND_InitRenderer(3), 0);
+  // The buffer's settings in hundredths of a decibel; the wave's own rate is 6000 Hz.
   struct Case {
     std::uint8_t volume;
     std::int8_t pan;
     std::uint16_t frequency;
-    std::uint8_t controls_set;  // bit 0 volume, 1 pan, 2 frequency
-    std::uint8_t stream_volume;
-    std::int8_t stream_pan;
+    std::int32_t buffer_volume, buffer_pan;
+    std::uint32_t buffer_frequency;
   };
   const Case cases[] = {
-      {100, 0, 0, 0, 100, 0},
-      {50, 120, 0, 1 | 2, 50, 100},
-      {0, -128, 22050, 1 | 2 | 4, 0, -100},
+      {100, 0, 0, 0, 0, 6000},
+      {50, 120, 0, -600, 10000, 6000},
+      {0, -128, 22050, -10000, -10000, 22050},
   };
   const LE_DATA_DataId wave = WaveItem(60);
   std::uint16_t label = 1;
@@ -90,17 +90,22 @@ TEST_F(Rend, ASoundElementHandsOnlyItsGivenSettingsToTheStream) {
     LE_SEQNCR_ElementRecord* e = Find(id, label);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->renderer_mask, 0x8);
-    const LE_SOUND_StreamRecord* s = static_cast<LE_SOUND_WaveRecord*>(e->type_record)->stream;
-    EXPECT_EQ(s->controls_set, c.controls_set);
-    EXPECT_EQ(s->volume, c.stream_volume);
-    EXPECT_EQ(s->pan, c.stream_pan);
-    EXPECT_EQ(s->frequency, c.frequency);
+    plat::SoundBuffer* b = static_cast<LE_SOUND_WaveRecord*>(e->type_record)->stream->buffer;
+    ASSERT_NE(b, nullptr);
+    std::int32_t volume = 1, pan = 1;
+    std::uint32_t frequency = 0;
+    ASSERT_TRUE(b->GetVolume(&volume) && b->GetPan(&pan) && b->GetFrequency(&frequency));
+    EXPECT_EQ(volume, c.buffer_volume);
+    EXPECT_EQ(pan, c.buffer_pan);
+    EXPECT_EQ(frequency, c.buffer_frequency);
     ++label;
   }
   // A bare wave gets the sequencer's default volume.
   LE_SEQNCR_StartXYAfter(wave, 9, LED_EI, 0, 0, 0, 0, 0x8);
   Frame();
-  EXPECT_EQ(static_cast<LE_SOUND_WaveRecord*>(Find(wave, 9)->type_record)->stream->volume, 32);
+  std::int32_t volume = 0;
+  ASSERT_TRUE(static_cast<LE_SOUND_WaveRecord*>(Find(wave, 9)->type_record)->stream->buffer->GetVolume(&volume));
+  EXPECT_EQ(volume, LE_SOUND_VolumeToHundredths(32));
 }
 
 TEST_F(Rend, ASoundLastsAsLongAsItPlaysUnlessItLoops) {
@@ -137,7 +142,9 @@ TEST_F(Rend, TheVolumeCommandReachesTheSoundsStream) {
   Frame();
   LE_SEQNCR_SetVolume(wave, 4, 77);
   Frame();
-  EXPECT_EQ(static_cast<LE_SOUND_WaveRecord*>(Find(wave, 4)->type_record)->stream->volume, 77);
+  std::int32_t volume = 0;
+  ASSERT_TRUE(static_cast<LE_SOUND_WaveRecord*>(Find(wave, 4)->type_record)->stream->buffer->GetVolume(&volume));
+  EXPECT_EQ(volume, LE_SOUND_VolumeToHundredths(77));
 }
 
 }  // namespace

@@ -16,7 +16,53 @@
 #include "TrevLib/L_Sound.h"
 #include "TrevLib/L_Timers.h"
 #include "platform/bytes.h"
+#include "platform/riff.h"
 #include "tools/ChunkWriter.h"
+
+// RIFF/WAVE bytes: a "fmt " chunk of the fields (and extra bytes), chunks
+// placed before the data, the data; the form size can be overridden.
+struct WaveFields {
+  std::uint16_t tag = 1, channels = 1;
+  std::uint32_t rate = 6000, bytes_per_second = 6000;
+  std::uint16_t block_align = 1, bits = 8;
+  std::uint32_t fmt_size = 16;
+  std::vector<std::uint8_t> before_data;  // whole chunks
+  bool has_data = true;
+  std::uint32_t data_size_field = 0xFFFFFFFF;  // the data's own size unless set
+  std::int64_t form_size = -1;                 // the true size unless set
+};
+
+inline std::vector<std::uint8_t> WaveBytes(const WaveFields& w, const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> b;
+  const auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  const auto put16 = [&](std::uint32_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  b.insert(b.end(), {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put32(w.fmt_size);
+  put16(w.tag);
+  put16(w.channels);
+  put32(w.rate);
+  put32(w.bytes_per_second);
+  put16(w.block_align);
+  put16(w.bits);
+  if (w.fmt_size >= 18) put16(w.fmt_size - 18);
+  for (std::uint32_t i = 18; i < w.fmt_size; ++i) b.push_back(static_cast<std::uint8_t>(i));
+  if (w.fmt_size & 1) b.push_back(0);
+  b.insert(b.end(), w.before_data.begin(), w.before_data.end());
+  if (w.has_data) {
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    put32(w.data_size_field != 0xFFFFFFFF ? w.data_size_field : static_cast<std::uint32_t>(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
+  }
+  const std::uint32_t form = w.form_size >= 0 ? static_cast<std::uint32_t>(w.form_size)
+                                              : static_cast<std::uint32_t>(b.size() - 8);
+  plat::PutLE32(b.data() + 4, form);
+  return b;
+}
 
 // A renderer that accepts what it is told to and writes every call it gets
 // into a log shared by all renderers of a test.
@@ -97,6 +143,9 @@ class SeqncrFixture : public ::testing::Test {
     // Item 0 stays unused: a relative data ID of 0 means "none" in chunks.
     LE_DATA_CreateMemoryItem(4, LE_DATA_DataUnknown, LE_DATA_GROUP_MEMORY);
     timers_clock = 0;
+    // The null sound device: positions follow timers_clock.
+    plat::ForceNullSoundDevice(true);
+    LI_SOUND_InitSystem();
     LI_SEQNCR_InitSystem();
   }
   void TearDown() override {
@@ -104,6 +153,8 @@ class SeqncrFixture : public ::testing::Test {
     renderers_.clear();
     LI_SOUND_RemoveRenderers();
     LI_SEQNCR_RemoveSystem();
+    LI_SOUND_RemoveSystem();
+    plat::ForceNullSoundDevice(false);
     LI_CHUNK_RemoveSystem();
     LI_DATA_RemoveSystem();
     LI_QUEUE_RemoveSystem();
@@ -139,24 +190,8 @@ class SeqncrFixture : public ::testing::Test {
   }
   // A wave of 8-bit mono silence at 6000 bytes a second lasting ticks / 60 s.
   static LE_DATA_DataId WaveItem(int sixtieths) {
-    const std::uint32_t data = static_cast<std::uint32_t>(sixtieths) * 100;
-    std::vector<std::uint8_t> b;
-    const auto put32 = [&](std::uint32_t v) { plat::AppendLE32(b, v); };
-    const auto put16 = [&](std::uint16_t v) { plat::AppendLE16(b, v); };
-    b.insert(b.end(), {'R', 'I', 'F', 'F'});
-    put32(36 + data);
-    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(6000);
-    put32(6000);
-    put16(1);
-    put16(8);
-    b.insert(b.end(), {'d', 'a', 't', 'a'});
-    put32(data);
-    b.insert(b.end(), data, 0x80);
-    return Item(b, LE_DATA_DataWave);
+    return Item(WaveBytes(WaveFields{}, std::vector<std::uint8_t>(static_cast<std::size_t>(sixtieths) * 100, 0x80)),
+                LE_DATA_DataWave);
   }
   // The item index that a relative data ID in a chunk names.
   static std::uint32_t Rel(LE_DATA_DataId id) { return id & 0xFFFF; }
