@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "TrevLib/L_Error.h"
 #include "TrevLib/L_Memory.h"
@@ -89,9 +90,21 @@ void LI_DIRINI_InitSystem(const char* ini_file_name) {
 void LI_DIRINI_RemoveSystem() {
   if (dirini_global_paths && dirini_ini_path[0]) {
     const std::string ini_path = dirini_ini_path;
+    // Folders in the program's folder are written as "CD:" folders, so that a
+    // copy of the game moved elsewhere searches its own folder, not this one.
+    const std::string_view home = dirini_media_root;
+    std::vector<std::string> stored;
+    ForEachFolder(dirini_global_paths, [&](std::string_view folder) {
+      std::string entry(folder);
+      if (!home.empty() && folder.size() >= home.size() && plat::EqualNoCaseAscii(folder.substr(0, home.size()), home))
+        entry = "CD:\\" + std::string(folder.substr(home.size()));
+      if (std::none_of(stored.begin(), stored.end(), [&](const std::string& s) { return plat::EqualNoCaseAscii(s, entry); }))
+        stored.push_back(std::move(entry));
+      return false;
+    });
     int n = 0;
-    bool written = !ForEachFolder(dirini_global_paths, [&](std::string_view folder) {
-      return !plat::WritePrivateProfileString(kSection, PathKey(n++).c_str(), std::string(folder).c_str(), ini_path);
+    bool written = std::all_of(stored.begin(), stored.end(), [&](const std::string& folder) {
+      return plat::WritePrivateProfileString(kSection, PathKey(n++).c_str(), folder.c_str(), ini_path);
     });
     if (written) plat::WritePrivateProfileString(kSection, PathKey(n).c_str(), nullptr, ini_path);
   }
@@ -154,8 +167,9 @@ int LE_DIRINI_MakePath(const char* folder, const char* name, std::string* out) {
 
 int LE_DIRINI_FileExists(const char* path) { return path && plat::FileExists(path) ? 1 : 0; }
 
-int LE_DIRINI_FindFile(const char* name, std::string* out, LE_DIRINI_PathListPointer list) {
+int LE_DIRINI_FindFile(const char* name, std::string* out, LE_DIRINI_PathListPointer list, plat::Trust trust) {
   if (!name || !name[0] || !out) return 0;
+  const bool untrusted = trust == plat::Trust::Untrusted;
   const std::string_view whole = name;
   std::size_t cut = whole.rfind('\\');
   if (cut == std::string_view::npos) cut = whole.rfind(':');
@@ -170,24 +184,34 @@ int LE_DIRINI_FindFile(const char* name, std::string* out, LE_DIRINI_PathListPoi
     if (type == "TAB" || type == "UAP") type = "TCB";
     typed_part = type + "\\" + file_part;
   }
+  // Every part of an untrusted name is judged as a name of its own: the part
+  // after a separator may be absolute ("x\/etc/x") where the whole is not.
+  auto allowed = [&](const std::string& part) {
+    return !part.empty() && (!untrusted || plat::ResolvePath(part, plat::Trust::Untrusted));
+  };
 
   std::string found;
-  auto exists = [&](const std::string& candidate) {
+  // base: the folder the candidate must stay inside, links followed (untrusted names only).
+  auto exists = [&](const std::string& candidate, std::string_view base) {
     if (!LE_DIRINI_FileExists(candidate.c_str())) return false;
+    if (untrusted && !plat::StaysInside(candidate, base)) return false;
     found = candidate;
     return true;
   };
   auto in_folder = [&](std::string_view folder, const std::string& part) {
     std::string candidate;
-    return LE_DIRINI_MakePath(std::string(folder).c_str(), part.c_str(), &candidate) && exists(candidate);
+    std::string base;
+    return allowed(part) && LE_DIRINI_MakePath(std::string(folder).c_str(), part.c_str(), &candidate) &&
+           LE_DIRINI_MakePath(std::string(folder).c_str(), "", &base) && exists(candidate, base);
   };
+  auto at_home = [&](const std::string& part) { return allowed(part) && exists(part, plat::HomeFolder()); };
   const bool has_colon = whole.find(':') != std::string_view::npos;
   auto search = [&](std::string_view folder) {
     return (!has_colon && in_folder(folder, std::string(whole))) || in_folder(folder, file_part) ||
            (!typed_part.empty() && in_folder(folder, typed_part));
   };
 
-  const bool hit = exists(std::string(whole)) || exists(file_part) || (!typed_part.empty() && exists(typed_part)) ||
+  const bool hit = at_home(std::string(whole)) || at_home(file_part) || (!typed_part.empty() && at_home(typed_part)) ||
                    ForEachFolder(list, search) || ForEachFolder(dirini_global_paths, search);
   if (!hit) return 0;
   std::string full = plat::GetFullPathName(found);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
+
 // One misc-heap block: u32 byte length of the text, then folders, each
 // NUL-terminated and ending in a backslash. A null pointer is an empty list.
 struct LE_DIRINI_PathListRecord {
@@ -27,4 +29,8 @@ int LE_DIRINI_GetPath(int index, char* out, std::size_t out_size, LE_DIRINI_Path
 void LE_DIRINI_FreePathList(LE_DIRINI_PathListPointer* list);
 int LE_DIRINI_MakePath(const char* folder, const char* name, std::string* out);
 int LE_DIRINI_FileExists(const char* path);
-int LE_DIRINI_FindFile(const char* name, std::string* out, LE_DIRINI_PathListPointer list);
+// Looks for a file by its name, its last part and its type folder, at home and
+// in the folders of the list and the global list. An untrusted name (from
+// data) is only found inside those folders, symbolic links followed.
+int LE_DIRINI_FindFile(const char* name, std::string* out, LE_DIRINI_PathListPointer list,
+                       plat::Trust trust = plat::Trust::Trusted);

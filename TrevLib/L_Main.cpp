@@ -39,17 +39,6 @@ constexpr int kIconResource = 101;
 bool main_shutdown_done = false;
 LE_MAIN_GameHooks main_game_hooks;
 
-// COM has no counterpart here: it is always "ready".
-void LI_MAIN_CoInitialize() { main_com_ready = 1; }
-void LI_MAIN_CoUninitialize() {
-  if (main_com_ready) main_com_ready = 0;
-}
-void LI_MAIN_InitDirIni() { LI_DIRINI_InitSystem("Estatory.ini"); }
-void LI_MAIN_InitGrafix() { LE_GRAFIX_InitSystem(kWindowWidth, kWindowHeight, 1, 0, 2, 28, 1, 0); }
-void LI_MAIN_InitRend3D() { LI_REND3D_InitSystem(); }
-// Failure leaves the engine silent.
-void LI_MAIN_InitSound() { LI_SOUND_InitSystem(); }
-void LI_MAIN_RemoveRend3D() { LI_REND3D_RemoveSystem(); }
 
 LI_MAIN_Step main_init_steps[] = {
     {"CoInitialize", LI_MAIN_CoInitialize},
@@ -125,6 +114,18 @@ void LI_MAIN_Dispatch(plat::Msg& msg) {
 }
 
 }  // namespace
+
+// COM has no counterpart here: it is always "ready".
+void LI_MAIN_CoInitialize() { main_com_ready = 1; }
+void LI_MAIN_CoUninitialize() {
+  if (main_com_ready) main_com_ready = 0;
+}
+void LI_MAIN_InitDirIni() { LI_DIRINI_InitSystem("Estatory.ini"); }
+void LI_MAIN_InitGrafix() { LE_GRAFIX_InitSystem(kWindowWidth, kWindowHeight, 1, 0, 2, 28, 1, 0); }
+void LI_MAIN_InitRend3D() { LI_REND3D_InitSystem(); }
+// Failure leaves the engine silent.
+void LI_MAIN_InitSound() { LI_SOUND_InitSystem(); }
+void LI_MAIN_RemoveRend3D() { LI_REND3D_RemoveSystem(); }
 
 LI_MAIN_Step* LI_MAIN_InitSteps(int* count) {
   *count = static_cast<int>(std::size(main_init_steps));

@@ -24,6 +24,14 @@ struct LI_MAIN_Step {
 // The steps in their order; tests may replace entries to record the calls.
 LI_MAIN_Step* LI_MAIN_InitSteps(int* count);
 LI_MAIN_Step* LI_MAIN_RemoveSteps(int* count);
+// The steps that call an engine module with the main window's settings.
+void LI_MAIN_CoInitialize();
+void LI_MAIN_CoUninitialize();
+void LI_MAIN_InitDirIni();
+void LI_MAIN_InitGrafix();
+void LI_MAIN_InitRend3D();
+void LI_MAIN_InitSound();
+void LI_MAIN_RemoveRend3D();
 
 int WinMain(const char16_t* command_line, int show_command);
 plat::LResult LI_MAIN_WindowProc(plat::Window window, std::uint32_t message, plat::WParam wParam,

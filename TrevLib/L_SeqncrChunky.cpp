@@ -18,6 +18,19 @@ namespace {
 
 constexpr std::uint32_t kFileNameLimit = 259;
 constexpr std::uint32_t kMaxFixedHeader = 24;
+// Deeper nesting than any real sequence has: where data nests further, it is cut.
+constexpr int kMaxNesting = 32;
+
+// True when the element (s, o) would sit inside itself: an indirect element
+// that names an item it is part of would otherwise make a chain without end.
+bool ReachesItself(LE_DATA_DataId s, std::int32_t o, const LE_SEQNCR_ElementRecord* parent) {
+  int depth = 0;
+  for (const LE_SEQNCR_ElementRecord* a = parent; a; a = a->parent) {
+    if (++depth > kMaxNesting) return true;
+    if (a->data_id == s && a->chunk_offset == o) return true;
+  }
+  return false;
+}
 
 // Closes the reader on every path out.
 struct ReaderSlot {
@@ -329,7 +342,7 @@ std::string ReadFileName(std::uint8_t slot, std::uint32_t length) {
   // A name from data may not leave the game's folders, found or not.
   if (!plat::ResolvePath(file_name, plat::Trust::Untrusted))
     file_name.clear();
-  else if (LE_DIRINI_FindFile(file_name.c_str(), &found, nullptr))
+  else if (LE_DIRINI_FindFile(file_name.c_str(), &found, nullptr, plat::Trust::Untrusted))
     file_name = found;
   return file_name;
 }
@@ -493,7 +506,7 @@ bool StartOwnKind(LE_SEQNCR_ElementRecord* e, const ItemHeader& item, const SubC
 LE_SEQNCR_ElementRecord* LI_SEQNCR_InstantiateSequence(LE_DATA_DataId s, std::int32_t o,
                                                        const LE_QUEUE_MessageRecord* command,
                                                        LE_SEQNCR_ElementRecord* parent) {
-  if (parent == nullptr || s == LED_EI || o < 0) return nullptr;
+  if (parent == nullptr || s == LED_EI || o < 0 || ReachesItself(s, o, parent)) return nullptr;
   const std::uint32_t cflags = command ? command->e : 0;
   const LE_SEQNCR_StartOptionsRecord* options = nullptr;
   if (command && command->extra_data && command->extra_size >= LE_SEQNCR_START_OPTIONS_SIZE)

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,7 +162,20 @@ std::optional<std::string> ResolvePath(std::string_view name, Trust trust) {
 bool FileExists(std::string_view name) {
   std::optional<std::string> path = ResolvePath(name);
   struct stat st;
-  return path && stat(path->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return path && stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool StaysInside(std::string_view name, std::string_view folder) {
+  std::optional<std::string> path = ResolvePath(name);
+  std::optional<std::string> base = ResolvePath(folder);
+  if (!path || !base) return false;
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(*path, error);
+  if (error) return false;
+  const std::filesystem::path real_base = std::filesystem::canonical(*base, error);
+  if (error) return false;
+  const std::string inside = WithTrailingSlash(real_base.string());
+  return real.string().compare(0, inside.size(), inside) == 0;
 }
 
 bool DirectoryExists(std::string_view name) {
@@ -199,8 +213,34 @@ std::string GetFullPathName(std::string_view name) {
 
 std::FILE* OpenFile(std::string_view name, const char* mode, Trust trust) {
   std::optional<std::string> path = ResolvePath(name, trust);
-  if (!path || !mode) return nullptr;
-  return std::fopen(path->c_str(), mode);
+  if (!path || !mode || !mode[0]) return nullptr;
+  const std::string_view m = mode;
+  const bool both = m.find('+') != std::string_view::npos;
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  switch (m[0]) {
+    case 'r':
+      flags |= both ? O_RDWR : O_RDONLY;
+      break;
+    case 'w':
+      flags |= (both ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      flags |= (both ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      break;
+    default:
+      return nullptr;
+  }
+  // Without waiting: a FIFO or a device in a file's place is refused, never waited on.
+  const int fd = open(path->c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, flags & O_APPEND) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* f = fdopen(fd, mode);
+  if (!f) close(fd);
+  return f;
 }
 
 bool CreateFolder(std::string_view name) {

@@ -24,13 +24,16 @@ void SetHomeFolder(const std::string& native_folder);
 std::string HomeFolder();  // native, ends in '/'
 
 std::optional<std::string> ResolvePath(std::string_view name, Trust trust = Trust::Trusted);
-// True for an existing file that is not a directory.
+// True for an existing regular file (a link to one counts).
 bool FileExists(std::string_view name);
+// True when the file, every symbolic link followed, lies inside the folder.
+bool StaysInside(std::string_view name, std::string_view folder);
 bool DirectoryExists(std::string_view name);
 // The full path of a name in game form, without touching the file system
 // beyond the home folder ("." and ".." folded); empty for a drive letter.
 std::string GetFullPathName(std::string_view name);
-// Opens a file through the resolver (fopen modes).
+// Opens a regular file through the resolver (fopen modes); never waits on a
+// FIFO or a device, which are refused.
 std::FILE* OpenFile(std::string_view name, const char* mode, Trust trust = Trust::Trusted);
 // False when the folder exists already or cannot be made.
 bool CreateFolder(std::string_view name);

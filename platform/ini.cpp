@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -96,7 +98,7 @@ bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 
 std::string ReadWholeFile(const std::string& path) {
   std::string text;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenFile(path, "rb");  // never waits on a FIFO in the file's place
   if (!f) return text;
   char buffer[8192];
   std::size_t n;
@@ -267,7 +269,14 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
   struct stat st;
   const bool exists = stat(path->c_str(), &st) == 0;
   if (*new_text == old_text && (exists || new_text->empty())) return true;  // nothing to change
-  return ReplaceFile(*path, *new_text);
+  if (ReplaceFile(*path, *new_text)) return true;
+  // A folder the game may not write to (read-only, say) is no reason to stop;
+  // the player is told once per file that the settings are not kept.
+  static std::set<std::string> warned;
+  if (warned.insert(*path).second)
+    std::fprintf(stderr, "Estatory: cannot save settings to \"%s\" (is its folder read-only?); going on without saving them.\n",
+                 path->c_str());
+  return false;
 }
 
 }  // namespace plat

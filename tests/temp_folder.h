@@ -1,9 +1,11 @@
 // A unique temporary folder for one test, removed with everything in it.
 #pragma once
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -15,8 +17,10 @@ class TempFolder {
     std::string pattern = (std::filesystem::temp_directory_path() / "estatory-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern + "/";
+    Live()[path_] = getpid();
   }
   ~TempFolder() {
+    Live().erase(path_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
@@ -49,5 +53,22 @@ class TempFolder {
   bool Exists(const std::string& relative) const { return std::filesystem::exists(path_ + relative); }
 
  private:
+  // The folders alive in this process, with the process that made each. A
+  // test that ends the process (a death test's child calling exit) skips the
+  // destructors; what it made is removed at exit all the same, while a forked
+  // child leaves its parent's folders alone.
+  static std::map<std::string, pid_t>& Live() {
+    static std::map<std::string, pid_t> live;
+    static const bool cleaned_at_exit = [] {
+      return std::atexit([] {
+        std::error_code ignored;
+        for (const auto& [path, owner] : Live())
+          if (owner == getpid()) std::filesystem::remove_all(path, ignored);
+      }) == 0;
+    }();
+    (void)cleaned_at_exit;
+    return live;
+  }
+
   std::string path_;
 };

@@ -10,8 +10,10 @@ struct GAME_DataFileRecord {
   std::uint16_t group;
 };
 
-// The folder of the data files, in the home folder.
+// The folder of the data files, in the home folder (names are matched
+// without regard to case; the language files name it in lower case).
 constexpr const char* GAME_DATA_FOLDER = "Dat_Est";
+constexpr const char* GAME_LANGUAGE_FOLDER = "dat_est";
 
 // The files every game opens, in their order.
 inline constexpr GAME_DataFileRecord game_data_files[5] = {

@@ -2,6 +2,7 @@
 // the module manager, and its shut-down before the engine's.
 #include "game/core/Game.h"
 
+#include <cstdio>
 #include <string>
 
 #include "PC3D/PC3D.h"
@@ -46,6 +47,7 @@ GAME_ModuleHooks game_modules[GAME_MODULE_COUNT] = {
 };
 
 std::uint32_t last_engine_tick = 0;
+bool game_tick_started = false;
 std::int32_t quit_requested = 0;
 LE_DATA_DataId mouse_label_object = LED_EI;
 plat::Rect board_view_rects[3] = {{0, 0, 800, 450}, {0, 0, 400, 225}, {200, 0, 600, 225}};
@@ -61,8 +63,6 @@ constexpr std::uint8_t kNotifyMask = 7;
 constexpr int kPointerRenderer = 2;
 constexpr int kBackgroundBitmap = 104;
 constexpr std::uint8_t kKeyF4 = LE_KEYBRD_KEY_F1 + 3;
-
-bool tick_started = false;
 
 void LoadInterfaceFont() {
   if (!LE_FONTS_LoadFontFile("Arial.ttf", "Arial")) LE_FONTS_LoadFontFile("coure.fon", nullptr);
@@ -87,6 +87,7 @@ void Init2DRenderer(int number, int w, int h) {
 }  // namespace
 
 int GAME_Init() {
+  game_tick_started = false;  // the first tick takes the clock afresh
   UDUTILS_AddDataPaths();
   GAME_SetUpViews();
   mouse_label_object = LE_GRAFIX_ObjectCreate(60, 20, 0);
@@ -111,10 +112,12 @@ void GAME_SetUpViews() {
 }
 
 int GAME_InitSystems() {
-  // A missing data file is reported by the data module; what needs it fails later.
+  // The game goes on without a data file that is missing or damaged (what
+  // needs it fails later), but says so once.
   for (const GAME_DataFileRecord& f : game_data_files) {
     const std::string name = std::string(GAME_DATA_FOLDER) + "\\" + f.name;
-    LE_DATA_InitDatafile(name.c_str(), f.group, 0, nullptr);
+    if (!LE_DATA_InitDatafile(name.c_str(), f.group, 0, nullptr))
+      std::fprintf(stderr, "Estatory: the data file \"%s\" is missing or damaged; going on without it.\n", name.c_str());
   }
   if (!LANG_Init()) return 0;
   LoadInterfaceFont();
@@ -132,6 +135,8 @@ int GAME_InitSystems() {
   } else {
     UDBOARD_SetScreenMode(SCREEN_INTRO);
     intro_step = 0;
+    intro_splash_item = LED_EI;  // the splash starts afresh, whatever an earlier start left
+    intro_splash_since = 0;
     LE_SEQNCR_SetMousePointerImageXY(LED_EI, kPointerLabel, 0, 0, 1);
     LE_SEQNCR_RunFrame(0);
   }
@@ -206,9 +211,9 @@ void GAME_UpdateModules() {
 }
 
 int GAME_Tick() {
-  if (!tick_started) {
+  if (!game_tick_started) {
     last_engine_tick = timers_clock.load();
-    tick_started = true;
+    game_tick_started = true;
   }
   const std::uint32_t now = timers_clock.load();
   int result = 1;

@@ -22,6 +22,7 @@ constexpr int GAME_MODULE_COUNT = 9;
 extern GAME_ModuleHooks game_modules[GAME_MODULE_COUNT];
 
 extern std::uint32_t last_engine_tick;
+extern bool game_tick_started;  // false until the first tick after GAME_Init takes the clock
 extern std::int32_t quit_requested;  // set by the screens when the user quits
 extern LE_DATA_DataId mouse_label_object;
 extern plat::Rect board_view_rects[3];

@@ -230,7 +230,11 @@ void GAME_ApplyBoardSnapshot(const GameMessage* m) {
   BoardSnapshot snapshot;
   GAME_ReadBoardSnapshot(m->text, &snapshot);
   GameState& g = mirror_game_state;
-  g.current_seat = snapshot.current_seat;
+  // As with every notification from the host, a seat, square or level out of
+  // range is not applied.
+  auto seat_or_nobody = [](std::uint8_t v) { return v < GAME_MAX_SEATS || v == SEAT_NONE; };
+  constexpr std::uint8_t kHighestLevel = 5;  // a hotel, at either hotel level the rules allow
+  if (seat_or_nobody(snapshot.current_seat)) g.current_seat = snapshot.current_seat;
   for (LotState& lot : g.lots) {
     lot.owner = SEAT_NONE;
     lot.mortgaged = 0;
@@ -245,12 +249,14 @@ void GAME_ApplyBoardSnapshot(const GameMessage* m) {
   for (int seat = 0; seat < GAME_MAX_SEATS; ++seat)
     for_each_lot(snapshot.owned_mask[seat], [seat](LotState& lot) { lot.owner = static_cast<std::uint8_t>(seat); });
   for_each_lot(snapshot.mortgaged_mask, [](LotState& lot) { lot.mortgaged = 1; });
-  for (int s = 0; s < 40; ++s) g.lots[s].level = snapshot.level[s];
+  for (int s = 0; s < 40; ++s)
+    if (snapshot.level[s] <= kHighestLevel) g.lots[s].level = snapshot.level[s];
   for (int seat = 0; seat < GAME_MAX_SEATS; ++seat) {
     g.seats[seat].cash = snapshot.cash[seat];
-    g.seats[seat].square = snapshot.square[seat];
+    if (snapshot.square[seat] >= 0 && snapshot.square[seat] < GAME_SQUARES) g.seats[seat].square = snapshot.square[seat];
   }
-  for (int d = 0; d < GAME_DECKS; ++d) g.decks[d].jail_card_holder = snapshot.jail_card_holder[d];
+  for (int d = 0; d < GAME_DECKS; ++d)
+    if (seat_or_nobody(snapshot.jail_card_holder[d])) g.decks[d].jail_card_holder = snapshot.jail_card_holder[d];
 }
 
 void GAME_ClearTradeMarks() {

@@ -27,12 +27,21 @@ constexpr char16_t kNotAvailable[] = u" message not available.  (1:^1, 2:^2, 3:^
 const auto& kFiles = game_language_files;
 // Non-zero while the group of each file is open.
 LE_DATA_DataId lang_group_handles[3] = {};
+// The name of the language file that last failed to open.
+char lang_failed_file[32] = "";
 
 char16_t lang_trimmed_buffer[kTrimmedSize];
 char16_t lang_fallback_buffers[kFallbackBuffers][kFallbackSize];
 int lang_fallback_next = 0;
 // The font index of the style last applied; -1 when forgotten.
 std::int32_t lang_applied_font_index = -1;
+
+// The name of file f of a language, as the game opens it.
+std::string FileName(int f, int file_number) {
+  char file[32];
+  std::snprintf(file, sizeof file, kFiles[f].name, file_number);
+  return std::string(GAME_LANGUAGE_FOLDER) + "\\" + file;
+}
 
 // Closes the group of file f if open and opens the file of the language.
 bool OpenFile(int f, int file_number) {
@@ -41,10 +50,11 @@ bool OpenFile(int f, int file_number) {
     LE_DATA_CloseGroup(group);
     lang_group_handles[f] = LED_EI;
   }
-  char file[32];
-  std::snprintf(file, sizeof file, kFiles[f].name, file_number);
-  const std::string name = std::string(GAME_DATA_FOLDER) + "\\" + file;
-  if (!LE_DATA_InitDatafile(name.c_str(), group, 0, nullptr)) return false;
+  const std::string name = FileName(f, file_number);
+  if (!LE_DATA_InitDatafile(name.c_str(), group, 0, nullptr)) {
+    std::snprintf(lang_failed_file, sizeof lang_failed_file, "%s", name.c_str());
+    return false;
+  }
   lang_group_handles[f] = LE_DATA_IdFromGroupItem(group, 0);
   return true;
 }
@@ -65,6 +75,24 @@ std::int32_t LastTextNumber() {
   const std::uint8_t* last = index + (entries - 1) * LE_DATA_INDEX_ENTRY_SIZE;
   const std::uint32_t key = plat::GetLE32(last);
   return key > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(key);
+}
+
+// The number of the first text of the index that cannot be read, or -1.
+std::int64_t FirstDamagedText() {
+  const std::uint8_t* index = Pinned(LANG_TEXT_INDEX_ID);
+  const std::uint32_t entries = LE_DATA_GetCurrentSize(LANG_TEXT_INDEX_ID) / LE_DATA_INDEX_ENTRY_SIZE;
+  for (std::uint32_t i = 0; index != nullptr && i < entries; ++i) {
+    const std::uint8_t* e = index + i * LE_DATA_INDEX_ENTRY_SIZE;
+    const std::uint32_t key = e[0] | (e[1] << 8) | (e[2] << 16) | (static_cast<std::uint32_t>(e[3]) << 24);
+    if (key > INT32_MAX || !LANG_LookupText(static_cast<int>(key))) return key;
+  }
+  return -1;
+}
+
+// Start-up cannot go on without its texts: the player is told which file is wrong.
+int ReportBadLanguage(const char* file, const std::string& what) {
+  std::fprintf(stderr, "Estatory cannot start: the language file \"%s\" %s.\n", file, what.c_str());
+  return 0;
 }
 
 void AppendText(char16_t* buffer, std::size_t size, const char16_t* text) {
@@ -90,7 +118,12 @@ int LANG_LoadFiles(int language) {
 }
 
 int LANG_Init() {
-  if (LANG_LoadFiles(0xFFFF) != 0) return 0;
+  lang_failed_file[0] = '\0';
+  if (LANG_LoadFiles(0xFFFF) != 0) return ReportBadLanguage(lang_failed_file, "is missing or damaged");
+  const std::string text_file = FileName(0, display_language);
+  if (lang_text_count == 0) return ReportBadLanguage(text_file.c_str(), "holds no texts");
+  if (const std::int64_t bad = FirstDamagedText(); bad >= 0)
+    return ReportBadLanguage(text_file.c_str(), "has a damaged text (number " + std::to_string(bad) + ")");
   lobby_language = static_cast<std::uint8_t>(display_language);
   LANG_ResetTextStyle(display_language);
   return 1;

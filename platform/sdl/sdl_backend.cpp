@@ -207,6 +207,11 @@ class SdlBackend final : public detail::WindowBackend {
     if (started_) return true;
     // The stop signals are the platform's own.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The frame is drawn in memory and copied to the window as it is. A window
+    // surface through a renderer would make SDL remake the native window at the
+    // first frame (with OpenGL), losing whatever was sent to the first one: a
+    // close request in the first moments, say.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       std::fprintf(stderr, "video: %s\n", SDL_GetError());
       return false;

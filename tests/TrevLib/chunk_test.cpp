@@ -1,10 +1,13 @@
 // The chunk reader, the chunk writer, and chunky sequences read back into
 // element trees: one small fixture per chunk kind, and damaged chunks refused.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "TrevLib/L_DirIni.h"
+#include "platform/riff.h"
 #include "seqncr_fixture.h"
+#include "restore.h"
 #include "temp_folder.h"
 
 namespace {
@@ -339,6 +342,40 @@ TEST_F(Chunk, IndirectElementsTakeTheirChildrenFromAnotherItem) {
   EXPECT_EQ(Children(e), 2);
 }
 
+// A looping grouping without end whose indirect element names the grouping's
+// own item: the sequence reaches itself, and is cut there, so each update
+// makes only a few elements however long it runs.
+TEST_F(Chunk, ASequenceThatReachesItselfIsCut) {
+  constexpr std::uint32_t kMarker = 0x7E57;
+  Timing loop;
+  loop.end = -1;
+  loop.end_mode = LE_SEQNCR_END_LOOP;
+  Timing child;
+  child.end_mode = LE_SEQNCR_END_HOLD;
+  const Bytes bytes = cw::Grouping(loop).Add(cw::Dimension(2)).Add(cw::Indirect(child, kMarker)).Encode();
+  const LE_DATA_DataId self = Item(bytes, LE_DATA_DataChunky);
+  // The indirect element's item number, written once the item has its own.
+  auto* data = static_cast<std::uint8_t*>(LE_DATA_UseForWriting(self));
+  bool patched = false;
+  for (std::size_t i = 0; i + 4 <= bytes.size() && !patched; ++i) {
+    if (plat::GetLE32(data + i) != kMarker) continue;
+    plat::PutLE32(data + i, Rel(self));
+    patched = true;
+  }
+  ASSERT_TRUE(patched);
+  LE_SEQNCR_Start(self, 1);
+  for (int frame = 0; frame < 20; ++frame) {
+    log.clear();
+    Frame();
+    const auto made = std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("add"); });
+    EXPECT_LE(made, 3) << "frame " << frame;
+  }
+  int depth = 0;
+  for (const LE_SEQNCR_ElementRecord* e = Find(self, 1); e; e = e->first_child) ++depth;
+  EXPECT_GE(depth, 2);  // the grouping and its indirect element
+  EXPECT_LE(depth, 3);
+}
+
 TEST_F(Chunk, ModelsAndMeshesCarryTheirItems) {
   Timing t;
   const LE_SEQNCR_ElementRecord* model = StartItem(Chunky(cw::Model(t, 0x11, 0x12, 0)), 1);
@@ -397,8 +434,10 @@ TEST_F(Chunk, SoundsOpenTheirWaveOrTheirLastFileName) {
   const auto* bytes = static_cast<const std::uint8_t*>(LE_DATA_Use(wave));
   folder.Write("real.wav", std::string(bytes, bytes + LE_DATA_GetCurrentSize(wave)));
   // The folder is searched like the game's own folders.
-  const LE_DIRINI_PathListPointer saved_paths = dirini_global_paths;
-  dirini_global_paths = nullptr;
+  Restore<LE_DIRINI_PathListPointer> paths(dirini_global_paths, nullptr);
+  struct FreePaths {
+    ~FreePaths() { LE_DIRINI_FreePathList(&dirini_global_paths); }
+  } free_paths;
   ASSERT_EQ(LE_DIRINI_AddPath(folder.game_path().c_str(), &dirini_global_paths), 1);
   const LE_DATA_DataId by_name =
       Chunky(cw::Sound(t, 0).Add(cw::FileName("missing.wav", 1)).Add(cw::FileName("real.wav", 2)));
@@ -412,8 +451,6 @@ TEST_F(Chunk, SoundsOpenTheirWaveOrTheirLastFileName) {
   EXPECT_EQ(StartItem(Chunky(cw::Sound(t, 0).Add(cw::FileName("..\\..\\elsewhere.wav"))), 4), nullptr);
   EXPECT_EQ(StartItem(Chunky(cw::Sound(t, 0).Add(cw::FileName(folder.game_path() + "real.wav"))), 5), nullptr);
   EXPECT_EQ(StartItem(Chunky(cw::Sound(t, 0).Add(cw::FileName("..\\real.wav"))), 6), nullptr);
-  LE_DIRINI_FreePathList(&dirini_global_paths);
-  dirini_global_paths = saved_paths;
 }
 
 TEST_F(Chunk, TweekersBlendTheirTwoKeysIntoTheirParent) {

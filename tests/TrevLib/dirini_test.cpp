@@ -164,6 +164,35 @@ TEST_F(DirIniTest, FindFileMatchesLetterCaseAndSkipsCdFoldersWithoutAMedium) {
   EXPECT_EQ(LE_DIRINI_FileExists("Dat_Est\\Dat_Main.dat"), 1);
 }
 
+// A name from data may not leave the home and search folders by any of the
+// parts the search tries, nor through a symbolic link inside them.
+TEST_F(DirIniTest, AnUntrustedNameIsFoundOnlyInsideTheGameFolders) {
+  TempFolder outside;
+  outside.Write("x", "secret");
+  outside.Write("y.wav", "secret");
+  std::string outside_native = outside.path() + "x";
+  const std::string escapes[] = {"CD:/" + outside_native, "ab:" + outside_native, "x\\" + outside_native,
+                                 "Dat_Est\\" + outside_native, "CD:" + outside_native};
+  for (const std::string& name : escapes) {
+    std::string out;
+    EXPECT_EQ(LE_DIRINI_FindFile(name.c_str(), &out, nullptr, plat::Trust::Untrusted), 0) << name;
+  }
+  std::filesystem::create_symlink(outside.path(), home.path() + "link");
+  std::string out;
+  EXPECT_EQ(LE_DIRINI_FindFile("link\\y.wav", &out, nullptr, plat::Trust::Untrusted), 0);
+  // The game's own names still follow the link.
+  EXPECT_EQ(LE_DIRINI_FindFile("link\\y.wav", &out, nullptr), 1);
+
+  // Inside, an untrusted name is found at home and in every search folder, a
+  // folder outside the home folder included.
+  home.Write("Dat_Est/in.wav", "in");
+  EXPECT_EQ(LE_DIRINI_FindFile("Dat_Est\\in.wav", &out, nullptr, plat::Trust::Untrusted), 1);
+  EXPECT_EQ(out, home.game_path() + "Dat_Est\\in.wav");
+  ASSERT_EQ(LE_DIRINI_AddPath(outside.game_path().c_str(), &dirini_global_paths), 1);
+  EXPECT_EQ(LE_DIRINI_FindFile("y.wav", &out, nullptr, plat::Trust::Untrusted), 1);
+  EXPECT_EQ(out, outside.game_path() + "y.wav");
+}
+
 TEST_F(DirIniTest, ShutDownWritesTheListBackWithNoGap) {
   const std::string before = "; settings\r\n[Voice Chat]\r\nEnabled=1\r\n[Global Pathnames]\r\n";
   const std::string after = "[Player1]\r\nName=Ann\r\n";
@@ -174,19 +203,44 @@ TEST_F(DirIniTest, ShutDownWritesTheListBackWithNoGap) {
   ASSERT_EQ(LE_DIRINI_AddPath("DAT_EST", &dirini_global_paths), 1);  // already there
   LI_DIRINI_RemoveSystem();
   EXPECT_EQ(dirini_global_paths, nullptr);
-  EXPECT_EQ(home.Read("Estatory.ini"), before + "Path0=one\\\r\nPath1=two\\\r\nPath2=" + home.game_path() +
-                                           "\r\nPath3=Dat_Est\\\r\nPath4=avi\\\r\n" + after);
+  // The program's folder is written as "CD:".
+  EXPECT_EQ(home.Read("Estatory.ini"), before + "Path0=one\\\r\nPath1=two\\\r\nPath2=CD:\\\r\n"
+                                                "Path3=Dat_Est\\\r\nPath4=avi\\\r\n" + after);
 
-  // The next run reads them back in order.
+  // The next run reads them back in order, then adds the program's folder.
   LI_DIRINI_InitSystem("Estatory.ini");
   EXPECT_EQ(Folders(dirini_global_paths),
-            (std::vector<std::string>{"one\\", "two\\", home.game_path(), "Dat_Est\\", "avi\\"}));
+            (std::vector<std::string>{"one\\", "two\\", "CD:\\", "Dat_Est\\", "avi\\", home.game_path()}));
+  // And writes them back unchanged: the program's folder once.
+  const std::string written = home.Read("Estatory.ini");
+  LI_DIRINI_RemoveSystem();
+  EXPECT_EQ(home.Read("Estatory.ini"), written);
+}
+
+// A copy of the game moved to another folder searches where it runs now:
+// nothing of the first folder is written into the INI file.
+TEST_F(DirIniTest, AMovedCopySearchesItsOwnFolder) {
+  home.Write("Lang/texts.dat", "first");
+  home.Write("Estatory.ini", "[Global Pathnames]\r\n");
+  LI_DIRINI_InitSystem("Estatory.ini");
+  ASSERT_EQ(LE_DIRINI_AddPath((home.game_path() + "Lang").c_str(), &dirini_global_paths), 1);
+  LI_DIRINI_RemoveSystem();
+  EXPECT_EQ(home.Read("Estatory.ini").find(home.game_path()), std::string::npos);
+
+  TempFolder moved;
+  moved.Write("Estatory.ini", home.Read("Estatory.ini"));
+  moved.Write("Lang/texts.dat", "moved");
+  plat::SetHomeFolder(moved.path());
+  LI_DIRINI_InitSystem("Estatory.ini");
+  std::string out;
+  ASSERT_EQ(LE_DIRINI_FindFile("texts.dat", &out, nullptr), 1);
+  EXPECT_EQ(out, moved.game_path() + "Lang\\texts.dat");
 }
 
 TEST_F(DirIniTest, ShutDownCreatesTheIniFile) {
   LI_DIRINI_InitSystem("Estatory.ini");
   LI_DIRINI_RemoveSystem();
-  EXPECT_EQ(home.Read("Estatory.ini"), "[Global Pathnames]\r\nPath0=" + home.game_path() + "\r\n");
+  EXPECT_EQ(home.Read("Estatory.ini"), "[Global Pathnames]\r\nPath0=CD:\\\r\n");
 }
 
 TEST_F(DirIniTest, OverlongValuesAreDroppedNeverOverflow) {

@@ -2,10 +2,19 @@
 // procedure's input filters, and activation after an error box.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "TrevLib/L_Error.h"
+#include "TrevLib/L_Sound.h"
+#include "TrevLib/L_Rend2D.h"
+#include "TrevLib/L_Rast.h"
+#include "TrevLib/L_Math.h"
+#include "TrevLib/L_Fonts.h"
+#include "TrevLib/L_DirIni.h"
+#include "TrevLib/L_Data.h"
+#include "TrevLib/L_Chunk.h"
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Input.h"
 #include "TrevLib/L_Main.h"
@@ -17,6 +26,7 @@
 #include "platform/msgbox.h"
 #include "platform/null/null_backend.h"
 #include "platform/window.h"
+#include "restore.h"
 
 namespace {
 
@@ -87,6 +97,55 @@ std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> 
   return all;
 }
 
+// Each step calls the module its name stands for (the order above checks only the names).
+TEST(MainSteps, EachStepRunsTheModuleItIsNamedFor) {
+  using Fn = void (*)();
+  const std::map<std::string, Fn> modules = {
+      {"CoInitialize", LI_MAIN_CoInitialize},
+      {"CoUninitialize", LI_MAIN_CoUninitialize},
+      {"LI_RAST_InitSystem", LI_RAST_InitSystem},
+      {"LI_MEMORY_InitSystem", LI_MEMORY_InitSystem},
+      {"LI_MEMORY_RemoveSystem", LI_MEMORY_RemoveSystem},
+      {"LI_QUEUE_InitSystem", LI_QUEUE_InitSystem},
+      {"LI_QUEUE_RemoveSystem", LI_QUEUE_RemoveSystem},
+      {"LI_TIMERS_InitSystem", LI_TIMERS_InitSystem},
+      {"LI_TIMERS_RemoveSystem", LI_TIMERS_RemoveSystem},
+      {"LI_CHUNK_InitSystem", LI_CHUNK_InitSystem},
+      {"LI_CHUNK_RemoveSystem", LI_CHUNK_RemoveSystem},
+      {"LI_MATH_InitSystem", LI_MATH_InitSystem},
+      {"LI_DATA_InitSystem", LI_DATA_InitSystem},
+      {"LI_DATA_RemoveSystem", LI_DATA_RemoveSystem},
+      {"LI_DIRINI_InitSystem", LI_MAIN_InitDirIni},
+      {"LI_DIRINI_RemoveSystem", LI_DIRINI_RemoveSystem},
+      {"LE_GRAFIX_InitSystem", LI_MAIN_InitGrafix},
+      {"LI_GRAFIX_RemoveSystem", LI_GRAFIX_RemoveSystem},
+      {"LI_SOUND_InitSystem", LI_MAIN_InitSound},
+      {"LI_SOUND_EmptyHook", LI_SOUND_EmptyHook},
+      {"LI_SOUND_RemoveRenderers", LI_SOUND_RemoveRenderers},
+      {"LI_SOUND_RemoveSystem", LI_SOUND_RemoveSystem},
+      {"LI_REND2D_InitSystem", LI_REND2D_InitSystem},
+      {"LI_REND2D_RemoveSystem", LI_REND2D_RemoveSystem},
+      {"LI_SEQNCR_InitSystem", LI_SEQNCR_InitSystem},
+      {"LI_SEQNCR_RemoveSystem", LI_SEQNCR_RemoveSystem},
+      {"LI_REND3D_InitSystem", LI_MAIN_InitRend3D},
+      {"LI_REND3D_RemoveSystem", LI_MAIN_RemoveRend3D},
+      {"LI_KEYBRD_InitSystem", LI_KEYBRD_InitSystem},
+      {"LI_MOUSE_InitSystem", LI_MOUSE_InitSystem},
+      {"LI_MOUSE_RemoveSystem", LI_MOUSE_RemoveSystem},
+      {"LI_FONTS_InitSystem", LI_FONTS_InitSystem},
+      {"LI_FONTS_RemoveSystem", LI_FONTS_RemoveSystem},
+  };
+  for (auto* steps_of : {LI_MAIN_InitSteps, LI_MAIN_RemoveSteps}) {
+    int count = 0;
+    const LI_MAIN_Step* steps = steps_of(&count);
+    for (int i = 0; i < count; ++i) {
+      const auto module = modules.find(steps[i].name);
+      ASSERT_NE(module, modules.end()) << steps[i].name;
+      EXPECT_EQ(steps[i].run, module->second) << steps[i].name;
+    }
+  }
+}
+
 class MainTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -137,12 +196,11 @@ TEST_F(MainTest, TheApplicationIsActiveBeforeTheEngineStarts) {
   RecordedSteps steps;
   int count = 0;
   LI_MAIN_Step* init = LI_MAIN_InitSteps(&count);
-  LI_MAIN_Step saved = init[0];
+  Restore<LI_MAIN_Step> first(init[0]);
   static int active_at_start;
   active_at_start = -1;
   init[0].run = [] { active_at_start = main_app_active; };
   WinMain(u"estatory", plat::SW_SHOWNORMAL);
-  init[0] = saved;
   EXPECT_EQ(active_at_start, 1);
 }
 
@@ -184,13 +242,12 @@ TEST_F(MainTest, CloseRequestStopsOnceWithExitCodeZero) {
   int count = 0;
   LI_MAIN_Step* init = LI_MAIN_InitSteps(&count);
   // The last start step runs once the window exists: it posts the requests.
-  LI_MAIN_Step saved = init[count - 1];
+  Restore<LI_MAIN_Step> last(init[count - 1]);
   init[count - 1].run = [] {
     plat::PostMessage(main_window, plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
     plat::PostMessage(main_window, plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0);
   };
   int code = WinMain(u"estatory", plat::SW_SHOWNORMAL);
-  init[count - 1] = saved;
   EXPECT_EQ(code, 0);
   int shutdowns = 0, removes = 0;
   for (const auto& c : fake_game_calls) {

@@ -3,25 +3,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_Memory.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
+#include "temp_folder.h"
 
 namespace {
 
 constexpr std::uint16_t kGroup = 2;
 
+// The file of each input, in a folder of its own that goes at exit.
 const std::string& ScratchFile() {
-  static const std::string path = [] {
-    std::filesystem::path p = std::filesystem::temp_directory_path() /
-                              ("estatory-fuzz-" + std::to_string(std::hash<std::string>{}(__FILE__)) + "-" +
-                               std::to_string(reinterpret_cast<std::uintptr_t>(&kGroup)));
-    return p.string();
-  }();
+  static const TempFolder folder;
+  static const std::string path = folder.path() + "input.dat";
   return path;
 }
 

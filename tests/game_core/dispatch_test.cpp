@@ -1,3 +1,4 @@
+#include <map>
 #include <vector>
 
 #include "game/core/Random.h"
@@ -203,9 +204,65 @@ TEST_F(Dispatch, CodesOutsideTheActionsChangeNothing) {
   EXPECT_EQ(RULE_HandleAction(nullptr), 0);
 }
 
-TEST_F(Dispatch, EveryActionCodeHasItsHandler) {
-  for (int code = GAME_FIRST_ACTION; code <= GAME_LAST_ACTION; ++code)
-    EXPECT_EQ(rule_action_handlers[code] == nullptr, code == ACTION_SEED_RANDOM) << code;
+// Each action reaches the rule of its name; the dispatcher itself takes the seed.
+TEST_F(Dispatch, EveryActionCodeReachesItsRule) {
+  const std::map<int, RULE_ActionHandler> rules = {
+      {ACTION_DROP_SEAT, RULE_SeatToComputer},
+      {ACTION_TICK, RULE_HostTick},
+      {ACTION_SEED_RANDOM, nullptr},
+      {ACTION_RESOLVE, RULE_ResolvePending},
+      {ACTION_RESYNC_SEAT, RULE_ResyncSeat},
+      {ACTION_RESET_GAME, RULE_ResetGame},
+      {ACTION_SAVE_GAME, RULE_RequestSave},
+      {ACTION_LOAD_GAME, RULE_LoadGame},
+      {ACTION_SET_SEAT, RULE_EditLobbySeat},
+      {ACTION_SET_RULES, RULE_ProposeRules},
+      {ACTION_START_GAME, RULE_StartGame},
+      {ACTION_START_TURN, RULE_StartTurn},
+      {ACTION_END_TURN, RULE_EndTurn},
+      {ACTION_ROLL, RULE_RollDice},
+      {ACTION_ROLL_CHOSEN, RULE_RollDice},
+      {ACTION_DEBUG_SET_CASH, RULE_CheatSetCash},
+      {ACTION_DEBUG_SET_OWNER, RULE_CheatSetOwner},
+      {ACTION_DEBUG_END_AUCTION, RULE_CheatEndAuction},
+      {ACTION_MOVE_FORWARD, RULE_MoveForward},
+      {ACTION_MOVE_BACK, RULE_MoveBackward},
+      {ACTION_MOVE_DIRECT, RULE_MoveDirect},
+      {ACTION_LAND, RULE_LandOnSquare},
+      {ACTION_JAIL_CHOICE, RULE_JailChoice},
+      {ACTION_DRAW_CARD, RULE_ApplyCard},
+      {ACTION_GO_BANKRUPT, RULE_DeclareBankruptcy},
+      {ACTION_BUY, RULE_BuyOrDecline},
+      {ACTION_BID, RULE_PlaceBid},
+      {ACTION_DONE_RECEIVED_LOTS, RULE_FinishReceivedLots},
+      {ACTION_BUILD, RULE_Build},
+      {ACTION_SELL_BUILDING, RULE_SellBuilding},
+      {ACTION_TOGGLE_MORTGAGE, RULE_ToggleMortgage},
+      {ACTION_INCOME_TAX, RULE_ChooseIncomeTax},
+      {ACTION_OPEN_TRADE, RULE_OpenTrade},
+      {ACTION_CLEAR_TRADE, RULE_ClearTrade},
+      {ACTION_SET_TRADE_ITEM, RULE_SetTradeItem},
+      {ACTION_SUBMIT_TRADE, RULE_SubmitTrade},
+      {ACTION_ANSWER_TRADE, RULE_AnswerTrade},
+      {ACTION_VOICE, RULE_RelayToSeat},
+      {ACTION_CHAT, RULE_RelayToSeat},
+      {ACTION_REQUEST_RULES, RULE_SendRules},
+      {ACTION_SEAT_SAVE_DATA, RULE_ReceiveSeatBlob},
+      {ACTION_RAISE_CASH, RULE_StartRaiseCash},
+      {ACTION_END_RAISE_CASH, RULE_StopRaiseCash},
+      {ACTION_UNDO_BREAK_UP, RULE_UndoBuilding},
+      {ACTION_JOIN_BUILDING_AUCTION, RULE_DemandBuildingAuction},
+      {ACTION_BROADCAST_1, RULE_RelayToAll126},
+      {ACTION_BROADCAST_2, RULE_RelayToAll130},
+      {ACTION_PAUSE, RULE_TogglePause},
+      {ACTION_ACKNOWLEDGE, RULE_Acknowledge},
+      {ACTION_CLEAR_TRADE_DEALS, RULE_ClearTradeDeals},
+  };
+  for (int code = GAME_FIRST_ACTION; code <= GAME_LAST_ACTION; ++code) {
+    const auto rule = rules.find(code);
+    ASSERT_NE(rule, rules.end()) << GAME_MessageCodeName(code);
+    EXPECT_EQ(rule_action_handlers[code], rule->second) << GAME_MessageCodeName(code);
+  }
 }
 
 }  // namespace

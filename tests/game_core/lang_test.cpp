@@ -184,9 +184,42 @@ TEST_F(LangTest, LanguagesAndMissingFiles) {
 
 TEST_F(LangTest, StartUpFailsWhenALanguageFileIsMissing) {
   WriteLanguage({{1, u"one"}}, true, false);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(LANG_Init(), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(shown.empty()) << "the data module names the missing file";
+  EXPECT_NE(said.find("Estatory cannot start: the language file \"dat_est\\dat_lk01.dat\" is missing or damaged."),
+            std::string::npos)
+      << said;
   EXPECT_EQ(std::u16string(LANG_GetText(1)), u"one") << "the texts that did open are used";
+}
+
+// At start-up a language file with a damaged text, or with no texts, is named
+// in plain words and the start fails.
+TEST_F(LangTest, StartUpNamesALanguageFileWithDamagedTexts) {
+  struct Case {
+    const char* name;
+    std::vector<Item> items;
+    const char* said;
+  };
+  std::vector<Item> damaged = datawriter::LanguageTextItems({{0, u"!"}, {1, u"good"}, {2, u"bad"}});
+  damaged[3].bytes.resize(damaged[3].bytes.size() - 2);  // text 2 lacks its terminating zero
+  const Case cases[] = {
+      {"damaged text", damaged, "has a damaged text (number 2)"},
+      {"no texts", datawriter::LanguageTextItems({}), "holds no texts"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteLanguage({});
+    const datawriter::Bytes b = datawriter::BuildDataFile(c.items);
+    folder.Write("Dat_Est/dat_ln01.dat", std::string(b.begin(), b.end()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LANG_Init(), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(std::string("the language file \"dat_est\\dat_ln01.dat\" ") + c.said), std::string::npos)
+        << said;
+    LE_DIRINI_FreePathList(&dirini_global_paths);
+  }
 }
 
 TEST_F(LangTest, TextStyles) {

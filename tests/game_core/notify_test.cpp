@@ -141,6 +141,37 @@ TEST_F(Notify, BoardSnapshotRewritesOnlyWhatItCarries) {
   EXPECT_EQ(g.decks[0].cards[0], 4);
 }
 
+// A snapshot is checked like every other notification from the host: a
+// seat, square or level out of range is not applied.
+TEST_F(Notify, BoardSnapshotValuesOutOfRangeAreNotApplied) {
+  GameState& g = mirror_game_state;
+  g.current_seat = 2;
+  g.seats[1].square = 12;
+  g.decks[1].jail_card_holder = 3;
+  BoardSnapshot s;
+  s.current_seat = 200;
+  s.square[1] = 1000000;
+  s.square[2] = -1;
+  s.square[3] = SQUARE_OUT;
+  s.level[4] = 6;
+  s.level[5] = 255;
+  s.level[6] = 5;
+  s.jail_card_holder[0] = SEAT_NONE;
+  s.jail_card_holder[1] = 99;
+  GameMessage m = Note(NOTIFY_BOARD_SNAPSHOT);
+  GAME_WriteBoardSnapshot(s, m.text);
+  GAME_HandleNotification(&m);
+  EXPECT_EQ(g.current_seat, 2);
+  EXPECT_EQ(g.seats[1].square, 12);
+  EXPECT_GE(g.seats[2].square, 0);
+  EXPECT_EQ(g.seats[3].square, SQUARE_OUT);
+  EXPECT_EQ(g.lots[4].level, 0);
+  EXPECT_EQ(g.lots[5].level, 0);
+  EXPECT_EQ(g.lots[6].level, 5);
+  EXPECT_EQ(g.decks[0].jail_card_holder, SEAT_NONE);
+  EXPECT_EQ(g.decks[1].jail_card_holder, 3);
+}
+
 TEST_F(Notify, GameOverIsShownOnce) {
   game_running = 1;
   std::memcpy(mirror_game_state.seats[1].name, u"Win", 8);

@@ -15,6 +15,7 @@
 #include "game/rules/RuleNewGame.h"
 #include "game/rules/RulePending.h"
 #include "game/rules/Rules.h"
+#include "core_reset.h"
 
 namespace rules_test {
 
@@ -61,6 +62,170 @@ struct Ledger {
 };
 
 Ledger delivered_ledger;
+
+// What the rules say each payment must be, worked out here from the lot
+// table, the house rules and the cards' printed amounts, as the seats see the
+// reason for it (a move, a card, a choice). A payment between the same two
+// parties must then carry that amount. Payments the check cannot foresee
+// (trades, auctions, building, lots that deals cover) pass unchecked.
+struct Due {
+  int payer;
+  int payee;
+  std::int64_t amount;
+  std::string why;
+};
+
+std::int64_t RentOf(int square) {
+  const GameState& g = G();
+  const LotState& lot = g.lots[square];
+  const LotInfo& info = lot_info_table[square];
+  int group = 0;
+  int owned = 0;
+  for (int q = 0; q < GAME_SQUARES; ++q) {
+    if (lot_info_table[q].kind != info.kind) continue;
+    ++group;
+    if (g.lots[q].owner == lot.owner && (!g.lots[q].mortgaged || g.rules.count_mortgaged)) ++owned;
+  }
+  if (info.kind < SQUARE_RAILWAY) {
+    const std::int64_t base = info.rent[lot.level];
+    return lot.level == 0 && owned == group ? 2 * base : base;
+  }
+  if (info.kind == SQUARE_RAILWAY) return info.rent[owned];
+  return (owned == group ? 10 : 4) * (g.dice[0] + g.dice[1]);
+}
+
+bool DealCovers(int square) {
+  for (const DealRecord& deal : G().deals)
+    if (deal.receiver != SEAT_NONE && (deal.lot_mask & lot_bit_table[square])) return true;
+  return false;
+}
+
+// The cards that move money and nobody: what the seat collects (+) or pays (-).
+struct CardMoney {
+  int card;
+  std::int32_t amount;
+};
+constexpr CardMoney kCardMoney[] = {{4, 150},  {5, 50},   {13, -15},  {65, 100}, {66, 100}, {67, 100},
+                                    {68, 10},  {70, -50}, {71, 200},  {72, 20},  {75, 45},  {78, -150},
+                                    {79, 25},  {80, -100}};
+// Repairs: per house and per hotel.
+struct CardRepairs {
+  int card;
+  std::int32_t house;
+  std::int32_t hotel;
+};
+constexpr CardRepairs kCardRepairs[] = {{11, 25, 100}, {73, 40, 115}};
+// Fifty between the drawer and every other seat in play: 6 the drawer pays, 76 it collects.
+constexpr int kCardPaysEach = 6;
+constexpr int kCardCollectsEach = 76;
+constexpr std::int32_t kCardEachAmount = 50;
+constexpr int kIncomeTaxSquare = 4;
+constexpr int kLuxuryTaxSquare = 38;
+
+class PaymentCheck {
+ public:
+  void Reset() { dues_.clear(); }
+
+  // Folds one delivered notification; a wrong payment is reported through fail.
+  template <typename Fail>
+  void Apply(const GameMessage& m, Fail&& fail) {
+    const GameState& g = G();
+    const int seats = std::min<int>(g.seat_count, GAME_MAX_SEATS);
+    switch (m.code) {
+      case NOTIFY_ACTION_RESULT:
+        if (m.i0 == ACTION_RESET_GAME && m.i1 == 1) Reset();
+        if (m.i0 == ACTION_JAIL_CHOICE && m.i1 == 1 && m.i3 == 1)
+          Expect(m.i2, SEAT_HOST, g.rules.jail_fine, "the jail fine");
+        if (m.i0 == ACTION_INCOME_TAX && m.i1 == 1 && m.i3 == 0)
+          Expect(m.i2, SEAT_HOST, g.rules.income_tax_fixed, "the fixed income tax");
+        if (m.i0 == ACTION_GO_BANKRUPT && m.i1 == 1) Forget(m.i2);  // what it owes is settled otherwise
+        break;
+      case NOTIFY_PROMPT_PAY:
+        // A debt the payer cannot pay yet: its amount is checked now, since
+        // what the seat pays later may be settled by other means.
+        Settle(m.i0, m.i1, m.i2, fail);
+        break;
+      case NOTIFY_PASSED_GO: {
+        const int seat = m.i0;
+        const bool doubled = g.rules.double_salary && seat < seats && g.seats[seat].square == 0;
+        Expect(SEAT_HOST, seat, std::int64_t{g.rules.salary} * (doubled ? 2 : 1), "the salary");
+        break;
+      }
+      case NOTIFY_MOVE_FORWARD:
+      case NOTIFY_MOVE_BACK:
+      case NOTIFY_MOVE_DIRECT: {
+        const int square = m.i0;
+        const int seat = m.i2;
+        if (square == SQUARE_OUT) Forget(seat);
+        if (square < 0 || square >= GAME_SQUARES || seat >= seats) break;
+        if (square == kIncomeTaxSquare && g.rules.income_tax_percent == 0)
+          Expect(seat, SEAT_HOST, g.rules.income_tax_fixed, "the income tax");
+        if (square == kLuxuryTaxSquare) Expect(seat, SEAT_HOST, g.rules.luxury_tax, "the luxury tax");
+        const LotState& lot = g.lots[square];
+        const int card = g.card_in_effect;
+        // The cards that change a rent (a doubled railway, a utility rolled for) are not foreseen.
+        if (lot.owner < seats && lot.owner != seat && !lot.mortgaged && !DealCovers(square) && card != 3 &&
+            card != 9 && card != 10 && lot_info_table[square].kind <= SQUARE_UTILITY)
+          Expect(seat, lot.owner, RentOf(square), "the rent of square " + std::to_string(square));
+        break;
+      }
+      case NOTIFY_CARD_DRAWN: {
+        const int seat = m.i0;
+        const int card = m.i2;
+        for (const CardMoney& c : kCardMoney) {
+          if (c.card != card) continue;
+          if (c.amount > 0) Expect(SEAT_HOST, seat, c.amount, "card " + std::to_string(card));
+          if (c.amount < 0) Expect(seat, SEAT_HOST, -c.amount, "card " + std::to_string(card));
+        }
+        for (const CardRepairs& c : kCardRepairs) {
+          if (c.card != card) continue;
+          std::int64_t total = 0;
+          for (int q = 0; q < GAME_SQUARES; ++q) {
+            const LotState& lot = g.lots[q];
+            if (lot.owner != seat || lot.level == 0) continue;
+            total += lot.level >= g.rules.hotel_level ? c.hotel : std::int64_t{c.house} * lot.level;
+          }
+          Expect(seat, SEAT_HOST, total, "the repairs of card " + std::to_string(card));
+        }
+        if (card == kCardPaysEach || card == kCardCollectsEach) {
+          for (int other = 0; other < seats; ++other) {
+            if (other == seat || g.seats[other].square > SQUARE_JAIL) continue;
+            if (card == kCardPaysEach) Expect(seat, other, kCardEachAmount, "card 6");
+            if (card == kCardCollectsEach) Expect(other, seat, kCardEachAmount, "card 76");
+          }
+        }
+        break;
+      }
+      case NOTIFY_PAYMENT:
+        Settle(m.i0, m.i1, m.i2, fail);
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  // A payment (or a debt asked for) between the parties of a due must be its amount.
+  template <typename Fail>
+  void Settle(int payer, int payee, std::int32_t amount, Fail&& fail) {
+    auto due = std::find_if(dues_.begin(), dues_.end(), [&](const Due& d) { return d.payer == payer && d.payee == payee; });
+    if (due == dues_.end()) return;
+    if (due->amount != amount)
+      fail("payment of " + std::to_string(amount) + " from " + std::to_string(payer) + " to " + std::to_string(payee) +
+           ": " + due->why + " is " + std::to_string(due->amount));
+    dues_.erase(due);
+  }
+  void Expect(int payer, int payee, std::int64_t amount, std::string why) {
+    if (amount > 0) dues_.push_back({payer, payee, amount, std::move(why)});
+  }
+  // A seat out of the game settles nothing more.
+  void Forget(int seat) {
+    std::erase_if(dues_, [&](const Due& d) { return d.payer == seat || d.payee == seat; });
+  }
+  std::vector<Due> dues_;
+};
+
+PaymentCheck payment_check;
 
 // The waiting messages of the ring, oldest first.
 template <typename F>
@@ -142,10 +307,10 @@ void PlayerScript::OnNotify(RulesHost& host, int seat, const GameMessage& m) {
 }
 
 RulesHost::RulesHost(std::uint32_t seed) {
-  NET_Reset();
+  ResetGameCore();
   GAME_SeedRandom(seed);
-  mirror_game_state = GameState{};
   delivered_ledger = Ledger{};
+  payment_check.Reset();
   RULE_ResetGame(nullptr);
   Pump();
 }
@@ -224,6 +389,8 @@ void RulesHost::Deliver(const GameMessage& m) {
   copy.blob_data = nullptr;
   notes.push_back(copy);
   delivered_ledger.Apply(copy);
+  if (check_invariants)
+    payment_check.Apply(copy, [&](std::string what) { failures.push_back({messages_handled, std::move(what)}); });
   for (int s = 0; s < GAME_MAX_SEATS; ++s)
     if (scripts_[s] && (m.to == SEAT_ALL || m.to == s)) scripts_[s]->OnNotify(*this, s, copy);
 }

@@ -135,8 +135,11 @@ TEST_F(NewGame, WithoutTheRollTheOrderIsRandomAndEverySeatStartsAlike) {
 
 struct DealCase {
   const char* name;
+  int seats;
   int lots_per_seat;
   int free_deal;
+  std::int32_t start_cash;
+  int lots_each;  // -1: as many as the budget allows, the same for every seat
 };
 
 class StartingDeal : public RulesGame, public ::testing::WithParamInterface<DealCase> {};
@@ -146,31 +149,45 @@ TEST_P(StartingDeal, GivesEverySeatItsLotsAndChargesThemUnlessFree) {
   HouseRules rules = rules_test::TestRules();
   rules.lots_per_seat = static_cast<std::uint8_t>(c.lots_per_seat);
   rules.free_deal = c.free_deal;
-  Start(3, rules);
+  rules.start_cash = c.start_cash;
+  Start(c.seats, rules);
   std::vector<int> payers;
   for (const GameMessage* p : host->Notes(NOTIFY_PAYMENT)) payers.push_back(p->i0);
-  for (int s = 0; s < 3; ++s) {
-    int lots = 0;
+  std::vector<int> lots_of(c.seats, 0);
+  for (int s = 0; s < c.seats; ++s) {
     std::int32_t price = 0;
     for (int q = 0; q < 40; ++q)
       if (G().lots[q].owner == s) {
-        ++lots;
+        ++lots_of[s];
         price += lot_info_table[q].price;
       }
-    EXPECT_EQ(lots, c.lots_per_seat) << "seat " << s;
-    EXPECT_LE(price, 1500);
-    EXPECT_EQ(Seat(s).cash, c.free_deal || lots == 0 ? 1500 : 1500 - price) << "seat " << s;
+    if (c.lots_each >= 0) {
+      EXPECT_EQ(lots_of[s], c.lots_each) << "seat " << s;
+    }
+    EXPECT_EQ(lots_of[s], lots_of[0]) << "seat " << s;  // every round deals to every seat or to none
+    if (!c.free_deal) {
+      EXPECT_LE(price, c.start_cash) << "seat " << s;
+    }
+    EXPECT_EQ(Seat(s).cash, c.free_deal ? c.start_cash : c.start_cash - price) << "seat " << s;
+  }
+  if (c.lots_each < 0) {
+    EXPECT_GT(lots_of[0], 0);
+    EXPECT_LT(lots_of[0], c.lots_per_seat);  // the budget stopped the deal
   }
   // The last seat's debt is settled first.
-  if (c.lots_per_seat > 0 && !c.free_deal) {
-    EXPECT_EQ(payers, (std::vector<int>{2, 1, 0}));
-  } else {
-    EXPECT_TRUE(payers.empty());
-  }
+  std::vector<int> expected_payers;
+  if (lots_of[0] > 0 && !c.free_deal)
+    for (int s = c.seats - 1; s >= 0; --s) expected_payers.push_back(s);
+  EXPECT_EQ(payers, expected_payers);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, StartingDeal,
-                         ::testing::Values(DealCase{"none", 0, 0}, DealCase{"paid", 4, 0}, DealCase{"free", 4, 1}),
+                         ::testing::Values(DealCase{"none", 3, 0, 0, 1500, 0}, DealCase{"paid", 3, 4, 0, 1500, 4},
+                                           DealCase{"free", 3, 4, 1, 1500, 4},
+                                           // Only the two cheapest lots fit: one each, then nothing is left.
+                                           DealCase{"budget_of_the_cheapest_lot", 2, 4, 0, 60, 1},
+                                           DealCase{"budget_stops_the_deal", 3, 4, 0, 300, -1},
+                                           DealCase{"free_beyond_the_cash", 3, 4, 1, 60, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NewGame, ARestartAfterTheGameKeepsTheSeatsAndTheRules) {
@@ -179,7 +196,8 @@ TEST_F(NewGame, ARestartAfterTheGameKeepsTheSeatsAndTheRules) {
   rules.time_limit = 60;
   Start(3, rules);
   OwnAll(0);
-  const std::u16string first(Seat(0).name);
+  std::vector<std::u16string> names;
+  for (int s = 0; s < 3; ++s) names.emplace_back(Seat(s).name);
   Roll(1, 2);
   G().game_clock = 61;
   Act(ACTION_END_TURN);
@@ -193,6 +211,58 @@ TEST_F(NewGame, ARestartAfterTheGameKeepsTheSeatsAndTheRules) {
   for (int s = 0; s < 3; ++s) EXPECT_EQ(Seat(s).cash, 2000);
   EXPECT_EQ(host->Count(NOTIFY_LOBBY), 0);
   EXPECT_EQ(host->Count(NOTIFY_GAME_STARTED), 1);
+  std::vector<std::u16string> kept;
+  for (int s = 0; s < 3; ++s) kept.emplace_back(Seat(s).name);
+  std::sort(names.begin(), names.end());
+  std::sort(kept.begin(), kept.end());  // the order roll may seat them anew
+  EXPECT_EQ(kept, names);
+  for (int q = 0; q < 40; ++q) EXPECT_EQ(G().lots[q].owner, SEAT_NONE) << q;
+}
+
+// A seat's first move of a game is marked as such, its later ones are not,
+// and a new game starts every seat unmoved again.
+TEST_F(NewGame, OnlyTheFirstMoveOfASeatInAGameIsMarkedFirst) {
+  Start(2);
+  OwnAll(1);
+  auto first_mark = [&] {
+    const GameMessage* move = host->Last(NOTIFY_MOVE_FORWARD);
+    return move ? move->i4 : -1;
+  };
+  Roll(1, 2);
+  EXPECT_EQ(first_mark(), 1);
+  Act(ACTION_END_TURN);
+  Roll(1, 2);
+  EXPECT_EQ(first_mark(), 1);  // the other seat's first move
+  Act(ACTION_END_TURN);
+  Roll(2, 3);
+  EXPECT_EQ(first_mark(), 0);
+  host->ClearNotes();
+  RULE_StartNewGame();
+  host->RunToDecision();
+  const GameMessage* snapshot = host->Last(NOTIFY_BOARD_SNAPSHOT);
+  ASSERT_NE(snapshot, nullptr);
+  BoardSnapshot s;
+  GAME_ReadBoardSnapshot(snapshot->text, &s);
+  EXPECT_EQ(s.moved_mask, 0);
+  ASSERT_EQ(rules_test::TopType(), PENDING_ROLL);
+  Roll(1, 2);
+  EXPECT_EQ(first_mark(), 1);
+}
+
+// A lot dealt to a seat that plays no more goes to the bank, free of its mortgage.
+TEST_F(NewGame, ALotForASeatOutGoesToTheBankUnmortgaged) {
+  Start(3);
+  Own(6, SEAT_NONE, 0, true);
+  Seat(2).square = SQUARE_OUT;
+  host->ClearNotes();
+  RULE_AssignDealtLot(6, 2);
+  host->Pump();
+  EXPECT_EQ(G().lots[6].owner, SEAT_HOST);
+  EXPECT_EQ(G().lots[6].mortgaged, 0);
+  const GameMessage* mortgage = host->Last(NOTIFY_LOT_MORTGAGE);
+  ASSERT_NE(mortgage, nullptr);
+  EXPECT_EQ(mortgage->i0, 6);
+  EXPECT_EQ(mortgage->i1, 0);
 }
 
 TEST_F(NewGame, AnyOtherResetReturnsToAnEmptyLobbyWithTheDefaultRules) {

@@ -536,4 +536,51 @@ TEST_F(Turn, TheTimeLimitEndsTheGameWithTheRichestSeat) {
   for (int s = 0; s < 3; ++s) EXPECT_EQ(Seat(s).square, SQUARE_OUT);
 }
 
+
+struct GameOverCase {
+  const char* name;
+  int seats;
+  int out;  // seats 1..out are out of the game
+  int bankruptcy_limit;
+  int over_text;  // the game-over text, or 0 while the game goes on
+};
+
+class GameOver : public RulesGame, public ::testing::WithParamInterface<GameOverCase> {};
+
+// The end of a turn ends the game at the bankruptcy limit or with one seat left.
+TEST_P(GameOver, ComesAtTheLimitOrWithOneSeatLeft) {
+  const GameOverCase& c = GetParam();
+  HouseRules rules = rules_test::TestRules();
+  rules.bankruptcy_limit = static_cast<std::uint8_t>(c.bankruptcy_limit);
+  Start(c.seats, rules);
+  OwnAll(0);
+  for (int s = 1; s <= c.out; ++s) Seat(s).square = SQUARE_OUT;
+  G().current_seat = 0;
+  Roll(1, 2);
+  host->ClearNotes();
+  Act(ACTION_END_TURN);
+  if (c.over_text == 0) {
+    EXPECT_NE(rules_test::TopType(), PENDING_GAME_OVER);
+    EXPECT_EQ(host->Count(NOTIFY_GAME_OVER), 0);
+    return;
+  }
+  EXPECT_EQ(rules_test::TopType(), PENDING_GAME_OVER);
+  bool told = false;
+  for (const GameMessage* text : host->Notes(NOTIFY_TEXT)) told = told || text->i0 == c.over_text;
+  EXPECT_TRUE(told);
+}
+
+constexpr int kOverByWorth = 57;
+constexpr int kOverByBankruptcies = 59;
+const GameOverCase kGameOvers[] = {
+    {"two_left_without_a_limit", 4, 2, 0, 0},
+    {"one_left_without_a_limit", 4, 3, 0, kOverByWorth},
+    {"one_left_of_two", 2, 1, 0, kOverByWorth},
+    {"below_the_limit", 4, 1, 2, 0},
+    {"at_the_limit", 4, 2, 2, kOverByBankruptcies},
+    {"limit_of_one", 3, 1, 1, kOverByBankruptcies},
+};
+INSTANTIATE_TEST_SUITE_P(Rules, GameOver, ::testing::ValuesIn(kGameOvers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

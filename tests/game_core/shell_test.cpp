@@ -39,14 +39,9 @@ class Shell : public GameCore {
  protected:
   void SetUp() override {
     GameCore::SetUp();
-    std::copy(std::begin(game_modules), std::end(game_modules), saved_);
     Install(std::make_integer_sequence<int, GAME_MODULE_COUNT>{});
     rule_action_handlers[ACTION_TICK] = nullptr;  // the routed events may make a tick action
     calls.clear();
-  }
-  void TearDown() override {
-    std::copy(std::begin(saved_), std::end(saved_), game_modules);
-    GameCore::TearDown();
   }
   template <int... I>
   static void Install(std::integer_sequence<int, I...>) {
@@ -57,19 +52,13 @@ class Shell : public GameCore {
     for (const std::string& m : modules) out.push_back(m + " " + what);
     return out;
   }
+  // The order the shell calls the modules in.
   static std::vector<std::string> Names() {
-    std::vector<std::string> out;
-    for (const GAME_ModuleHooks& m : game_modules) out.push_back(m.name);
-    return out;
+    return {"auction screen", "board view",      "control bar",  "in-game menu", "scene",
+            "front end",      "sound scheduler", "status panel", "trade screen"};
   }
-  GAME_ModuleHooks saved_[GAME_MODULE_COUNT];
+  Restore<decltype(game_modules)> modules_{game_modules};
 };
-
-TEST_F(Shell, ModuleTableOrder) {
-  EXPECT_EQ(Names(), (std::vector<std::string>{"auction screen", "board view", "control bar", "in-game menu",
-                                               "scene", "front end", "sound scheduler", "status panel",
-                                               "trade screen"}));
-}
 
 TEST_F(Shell, HooksRunInTheirOrderAndShutDownInInitOrder) {
   option_effects = 0;
@@ -147,8 +136,7 @@ TEST_F(Shell, QuitEndsTheLoopAfterTheMessageIsRouted) {
 }
 
 TEST_F(Shell, ViewsFollowTheRenderWidth) {
-  const int saved = grafix_render_width;
-  grafix_render_width = 1024;
+  Restore<int> width(grafix_render_width, 1024);
   GAME_UpdateModules();
   EXPECT_EQ(views_scaled_width, 1024);
   const plat::Rect expected[3] = {{0, 0, 1024, 576}, {0, 0, 512, 288}, {256, 0, 768, 288}};
@@ -161,7 +149,6 @@ TEST_F(Shell, ViewsFollowTheRenderWidth) {
   grafix_render_width = 800;
   GAME_UpdateModules();
   EXPECT_EQ(board_view_rects[0].right, 800);
-  grafix_render_width = saved;
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The path resolver over a temporary tree: letter case, "CD:", refusals of
 // names from outside, full path names, and the file operations.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -118,6 +121,63 @@ TEST(Files, TheExecutableAndTheDefaultHomeFolder) {
   for (char& c : folder)
     if (c == '\\') c = '/';
   EXPECT_EQ(plat::HomeFolder(), folder);
+}
+
+// Only regular files open: a FIFO in a file's place would hang the game in
+// open() for good, a device would read without end.
+TEST_F(FilesTest, OnlyRegularFilesOpenAndNoneWaits) {
+  ASSERT_EQ(mkfifo((home.path() + "pipe.wav").c_str(), 0600), 0);
+  for (const char* mode : {"rb", "wb", "ab", "r+b"}) {
+    EXPECT_EQ(plat::OpenFile("pipe.wav", mode), nullptr) << mode;
+    EXPECT_EQ(plat::OpenFile("/dev/zero", mode), nullptr) << mode;
+  }
+  EXPECT_FALSE(plat::FileExists("pipe.wav"));
+  EXPECT_FALSE(plat::FileExists("/dev/null"));
+  // A regular file still opens in every mode, and reads and writes as before.
+  std::FILE* f = plat::OpenFile("new.txt", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("one", f);
+  std::fclose(f);
+  f = plat::OpenFile("new.txt", "ab");
+  ASSERT_NE(f, nullptr);
+  std::fputs("two", f);
+  std::fclose(f);
+  EXPECT_EQ(home.Read("new.txt"), "onetwo");
+  f = plat::OpenFile("new.txt", "rb");
+  ASSERT_NE(f, nullptr);
+  char text[8] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof text, f), 6u);
+  std::fclose(f);
+}
+
+// The tests' temporary folders go even when a test ends its process (a death
+// test's child calling exit), and a forked child leaves its parent's alone.
+TEST(TempFolderDeathTest, FoldersGoWhenTheProcessExitsAndStayForTheParent) {
+  TempFolder base;
+  const char* saved = std::getenv("TMPDIR");
+  const std::string saved_tmpdir = saved ? saved : "";
+  setenv("TMPDIR", base.path().c_str(), 1);
+  auto exit_holding_a_folder = [] {
+    TempFolder held;
+    held.Write("f", "x");
+    std::exit(3);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(exit_holding_a_folder(), ::testing::ExitedWithCode(3), "");
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempFolder mine;
+  mine.Write("kept", "x");
+  EXPECT_EXIT(std::exit(4), ::testing::ExitedWithCode(4), "");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (saved) {
+    setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_TRUE(mine.Exists("kept"));
+  int left = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(base.path())) ++left;
+  EXPECT_EQ(left, 1) << "only this process's own folder is left";
 }
 
 }  // namespace

@@ -176,6 +176,29 @@ TEST_F(IniFileTest, DeletingFromAMissingFileCreatesNothing) {
   EXPECT_FALSE(folder.Exists("settings.ini"));
 }
 
+// A settings file that cannot be written (a read-only folder; here a folder
+// that is a file, which stops even the superuser) fails the write, is named
+// on stderr once, and leaves every later write free to try.
+TEST_F(IniFileTest, AnUnwritableFileIsNamedOnceAndTheWritesGoOn) {
+  folder.Write("blocked", "a file, not a folder");
+  const std::string file = folder.path() + "blocked/settings.ini";
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(plat::WritePrivateProfileString("A", "k", "1", file));
+  EXPECT_FALSE(plat::WritePrivateProfileString("A", "k", "2", file));
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string named = "cannot save settings to \"" + file + "\"";
+  ASSERT_NE(said.find(named), std::string::npos) << said;
+  EXPECT_EQ(said.find(named, said.find(named) + 1), std::string::npos) << "said once: " << said;
+  EXPECT_TRUE(plat::WritePrivateProfileString("A", "k", "3", File()));
+  EXPECT_EQ(plat::GetProfileString(File(), "A", "k", ""), "3");
+}
+
+// A FIFO where the settings file should be reads as no file, never waited on.
+TEST_F(IniFileTest, AFifoInTheFilesPlaceReadsAsNoFile) {
+  ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+  EXPECT_EQ(plat::GetProfileString(File(), "A", "k", "none"), "none");
+}
+
 TEST_F(IniFileTest, WriteReplacesTheFileWholeAndKeepsItsMode) {
   folder.Write("settings.ini", "[A]\nk=1\n");
   ASSERT_EQ(chmod(File().c_str(), 0640), 0);

@@ -131,14 +131,6 @@ TEST(CriticalSection, IsRecursive) {
   other.join();
 }
 
-TEST(Timer, Caps) {
-  plat::TimerCaps caps;
-  ASSERT_TRUE(plat::GetTimerCaps(caps));
-  EXPECT_GE(caps.min_period_ms, 1u);
-  EXPECT_LE(caps.min_period_ms, 16u);
-  EXPECT_GE(caps.max_period_ms, 16u);
-}
-
 struct Counter {
   std::atomic<int> calls{0};
   std::atomic<std::uint32_t> id{0};
@@ -199,10 +191,21 @@ TEST(Timer, IdentifiersAreDistinctAndNeverZero) {
   plat::StopPeriodicTimer(two);
 }
 
-TEST(Timer, RefusesBadArguments) {
+// The caps tell the periods a timer can have: both ends start, beyond them nothing does.
+TEST(Timer, StartsWithinItsCapsAndRefusesBadArguments) {
+  plat::TimerCaps caps;
+  ASSERT_TRUE(plat::GetTimerCaps(caps));
+  ASSERT_LE(caps.min_period_ms, 16u);  // the engine's clock needs a 16 ms period
+  ASSERT_GE(caps.max_period_ms, 16u);
   Counter counter;
+  for (std::uint32_t period : {caps.min_period_ms, caps.max_period_ms}) {
+    const std::uint32_t id = plat::StartPeriodicTimer(period, 1, CountCallback, &counter);
+    EXPECT_NE(id, 0u) << period;
+    plat::StopPeriodicTimer(id);
+  }
+  EXPECT_EQ(plat::StartPeriodicTimer(caps.max_period_ms + 1, 1, CountCallback, &counter), 0u);
+  EXPECT_EQ(plat::StartPeriodicTimer(caps.min_period_ms - 1, 1, CountCallback, &counter), 0u);
   EXPECT_EQ(plat::StartPeriodicTimer(16, 4, nullptr, nullptr), 0u);
-  EXPECT_EQ(plat::StartPeriodicTimer(0, 4, CountCallback, &counter), 0u);
   plat::StopPeriodicTimer(0);
 }
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Under a virtual X server of its own: the game opens one 800 x 600 window
-titled "Estatory", and the window's close request ends it with exit code 0."""
+titled "Estatory", keeps that very window (a window remade after it appears
+loses what was sent to the first, a close request say), and the window's close
+request ends it with exit code 0."""
 import os
 import subprocess
 import sys
@@ -52,7 +54,7 @@ deadline = time.monotonic() + 60
 while window is None and time.monotonic() < deadline and proc.poll() is None:
     window = find(root)
     if window is None:
-        time.sleep(0.2)
+        time.sleep(0.01)
 if window is None:
     stop_server()
     if proc.poll() is not None:
@@ -63,7 +65,15 @@ geometry = window.get_geometry()
 print(f"window {geometry.width} x {geometry.height} at {geometry.x},{geometry.y}")
 assert (geometry.width, geometry.height) == (800, 600)
 
-time.sleep(0.5)
+# Through the first frames, the window found first stays the game's window.
+watch_until = time.monotonic() + 1.5
+while time.monotonic() < watch_until and proc.poll() is None:
+    now = find(root)
+    if now is None or now.id != window.id:
+        proc.kill()
+        stop_server()
+        sys.exit("the game remade its window after showing it")
+    time.sleep(0.01)
 event = protocol.event.ClientMessage(window=window, client_type=WM_PROTOCOLS,
                                      data=(32, [WM_DELETE, X.CurrentTime, 0, 0, 0]))
 window.send_event(event, event_mask=X.NoEventMask)

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""A copy of the game folder with bad files: a missing or damaged language
+file ends the start with exit code 1 and names the file; a damaged main data
+file is named once and the game goes on; settings that cannot be written are
+named once and the game goes on. Each case runs in a temporary copy."""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+game = sys.argv[1]
+source = os.path.dirname(os.path.abspath(game))
+env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+failures = []
+passed = 0
+
+
+def copy_of_game(folder):
+    os.mkdir(os.path.join(folder, "Dat_Est"))
+    for name in os.listdir(os.path.join(source, "Dat_Est")):
+        shutil.copy(os.path.join(source, "Dat_Est", name), os.path.join(folder, "Dat_Est", name))
+    shutil.copy(game, os.path.join(folder, "estatory"))
+    return os.path.join(folder, "estatory")
+
+
+def run(exe, seconds):
+    """Runs the game; stops it after the seconds if it still runs. Its exit code, stderr and whether it ran on."""
+    proc = subprocess.Popen([exe], env=env, cwd=os.path.dirname(exe), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        _, err = proc.communicate(timeout=seconds)
+        return proc.returncode, err.decode(errors="replace"), False
+    except subprocess.TimeoutExpired:
+        proc.send_signal(signal.SIGTERM)
+        _, err = proc.communicate(timeout=60)
+        return proc.returncode, err.decode(errors="replace"), True
+
+
+def check(name, ok, detail):
+    global passed
+    if ok:
+        passed += 1
+        print(f"ok: {name}")
+    else:
+        failures.append(name)
+        print(f"FAILED: {name}: {detail}")
+
+
+def missing_language(exe):
+    os.remove(os.path.join(os.path.dirname(exe), "Dat_Est", "dat_ln01.dat"))
+    code, err, ran_on = run(exe, 60)
+    check("a missing language file ends the start",
+          not ran_on and code == 1 and 'the language file "dat_est\\dat_ln01.dat" is missing or damaged' in err,
+          f"exit {code}, ran on {ran_on}, stderr {err!r}")
+
+
+def damaged_language(exe):
+    path = os.path.join(os.path.dirname(exe), "Dat_Est", "dat_ln01.dat")
+    with open(path, "r+b") as f:
+        f.truncate(40)
+    code, err, ran_on = run(exe, 60)
+    check("a damaged language file ends the start",
+          not ran_on and code == 1 and 'the language file "dat_est\\dat_ln01.dat"' in err,
+          f"exit {code}, ran on {ran_on}, stderr {err!r}")
+
+
+def damaged_main_data(exe):
+    path = os.path.join(os.path.dirname(exe), "Dat_Est", "dat_main.dat")
+    with open(path, "r+b") as f:
+        f.truncate(40)
+    code, err, ran_on = run(exe, 3)
+    said = err.count('the data file "Dat_Est\\dat_main.dat" is missing or damaged')
+    check("a damaged main data file is named once and the game goes on",
+          ran_on and code == 0 and said == 1, f"exit {code}, ran on {ran_on}, said {said} times, stderr {err!r}")
+
+
+def unwritable_settings(exe):
+    # A folder where the settings file should be: no write can replace it,
+    # whoever runs the game.
+    os.mkdir(os.path.join(os.path.dirname(exe), "Estatory.ini"))
+    code, err, ran_on = run(exe, 3)
+    said = err.count("cannot save settings to")
+    check("settings that cannot be written are named once each and the game goes on",
+          ran_on and code == 0 and 1 <= said and said == len(set(l for l in err.splitlines() if "cannot save" in l)),
+          f"exit {code}, ran on {ran_on}, stderr {err!r}")
+
+
+for case in (missing_language, damaged_language, damaged_main_data, unwritable_settings):
+    with tempfile.TemporaryDirectory(prefix="estatory-bad-files-") as folder:
+        case(copy_of_game(folder))
+
+print(f"{passed} passed, {len(failures)} failed")
+sys.exit(1 if failures else 0)
