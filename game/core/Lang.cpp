@@ -83,7 +83,7 @@ std::int64_t FirstDamagedText() {
   const std::uint32_t entries = LE_DATA_GetCurrentSize(LANG_TEXT_INDEX_ID) / LE_DATA_INDEX_ENTRY_SIZE;
   for (std::uint32_t i = 0; index != nullptr && i < entries; ++i) {
     const std::uint8_t* e = index + i * LE_DATA_INDEX_ENTRY_SIZE;
-    const std::uint32_t key = e[0] | (e[1] << 8) | (e[2] << 16) | (static_cast<std::uint32_t>(e[3]) << 24);
+    const std::uint32_t key = plat::GetLE32(e);
     if (key > INT32_MAX || !LANG_LookupText(static_cast<int>(key))) return key;
   }
   return -1;

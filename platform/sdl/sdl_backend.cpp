@@ -66,15 +66,15 @@ std::uint32_t VirtualKeyOf(SDL_Keycode key) {
 // The digit row by its place: its virtual keys are 0x30-0x39 whatever the
 // layout puts on it (AZERTY's "&", "-", "_" ...), as on Windows.
 std::uint32_t VirtualKeyOfDigitRow(SDL_Scancode place) {
-  if (place >= SDL_SCANCODE_1 && place <= SDL_SCANCODE_9) return 0x31 + (place - SDL_SCANCODE_1);
-  if (place == SDL_SCANCODE_0) return 0x30;
+  if (place >= SDL_SCANCODE_1 && place <= SDL_SCANCODE_9) return VK_0 + 1 + (place - SDL_SCANCODE_1);
+  if (place == SDL_SCANCODE_0) return VK_0;
   return 0;
 }
 
 // A letter key whose layout gives no Latin letter (Cyrillic, Greek ...) is
 // still the virtual key of its place, as on Windows.
 std::uint32_t VirtualKeyOfLetterPlace(SDL_Scancode place) {
-  if (place >= SDL_SCANCODE_A && place <= SDL_SCANCODE_Z) return 0x41 + (place - SDL_SCANCODE_A);
+  if (place >= SDL_SCANCODE_A && place <= SDL_SCANCODE_Z) return VK_A + (place - SDL_SCANCODE_A);
   return 0;
 }
 

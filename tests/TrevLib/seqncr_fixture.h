@@ -34,13 +34,8 @@ struct WaveFields {
 
 inline std::vector<std::uint8_t> WaveBytes(const WaveFields& w, const std::vector<std::uint8_t>& data) {
   std::vector<std::uint8_t> b;
-  const auto put32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
-  const auto put16 = [&](std::uint32_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-  };
+  const auto put32 = [&](std::uint32_t v) { plat::AppendLE32(b, v); };
+  const auto put16 = [&](std::uint16_t v) { plat::AppendLE16(b, v); };
   b.insert(b.end(), {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
   put32(w.fmt_size);
   put16(w.tag);
