@@ -2,7 +2,6 @@
 // that all drawing goes to, and presenting it when part of it changed.
 #include "TrevLib/L_Grafix.h"
 
-#include "PC3D/PC3D.h"
 #include "TrevLib/L_Error.h"
 #include "TrevLib/L_Main.h"
 
@@ -11,29 +10,43 @@ int grafix_render_width = 0;
 int grafix_render_height = 0;
 plat::Rect grafix_virtual_screen_rect;
 plat::FrameBuffer grafix_render_surface;
+plat::FrameBuffer grafix_primary_surface;
+int grafix_windowed = 1;
 int grafix_frame_invalid = 0;
+LE_GRAFIX_DisplayHooks grafix_display_hooks;
 
 namespace {
-// The window class's background: the stock gray brush.
-constexpr std::uint16_t kGray565 = (16 << 11) | (32 << 5) | 16;
+// The display's surfaces, one reference each while graphics run.
+plat::DisplaySurface* grafix_render_dd = nullptr;
+plat::DisplaySurface* grafix_primary_dd = nullptr;
 
-void LI_GRAFIX_Clear(plat::FrameBuffer& frame, std::uint16_t colour) {
-  for (int y = 0; y < frame.height; ++y) {
-    auto* row = reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(frame.pixels) +
-                                                 static_cast<std::size_t>(y) * frame.pitch);
-    for (int x = 0; x < frame.width; ++x) row[x] = colour;
-  }
+// The window class's background: the stock gray brush, in the surface's format.
+void LI_GRAFIX_ClearGray(plat::DisplaySurface* surface) {
+  plat::PixelFormat f;
+  surface->GetPixelFormat(f);
+  plat::BltFx fx;
+  fx.fillColor = f.bitCount == 16 ? (16u << 11) | (32u << 5) | 16u : 0x808080u;
+  surface->Blt(nullptr, nullptr, nullptr, plat::BLT_COLORFILL, &fx);
 }
 }  // namespace
 
+void LE_GRAFIX_InstallDisplayHooks(const LE_GRAFIX_DisplayHooks& hooks) { grafix_display_hooks = hooks; }
+
 int LE_GRAFIX_InitSystem(int width, int height, int, int, int depth_code, int, int fatal_on_failure,
                          int window_mode) {
-  if (!PC3DInitialise(main_window, width, height, depth_code * 8, 1, 0, window_mode)) {
+  const LE_GRAFIX_DisplayHooks& hooks = grafix_display_hooks;
+  if (!hooks.initialise || !hooks.initialise(main_window, width, height, depth_code * 8, 1, 0, window_mode)) {
     if (fatal_on_failure) LE_ERROR_Fatal("LE_GRAFIX_InitSystem: Unable to create the 3D DirectDraw stuff.");
     return 0;
   }
-  grafix_render_surface = *PC3DGetRenderSurface();
-  grafix_screen_depth = depth_code * 8;
+  grafix_windowed = hooks.windowed ? hooks.windowed() : 1;
+  grafix_render_dd = hooks.render_surface();
+  grafix_primary_dd = hooks.primary_surface();
+  grafix_render_dd->AddRef();
+  grafix_primary_dd->AddRef();
+  grafix_render_surface = grafix_render_dd->Memory();
+  grafix_primary_surface = grafix_primary_dd->Memory();
+  grafix_screen_depth = static_cast<int>(grafix_render_surface.format.bitCount);
   grafix_render_width = grafix_render_surface.width;
   grafix_render_height = grafix_render_surface.height;
   grafix_virtual_screen_rect = plat::Rect{0, 0, grafix_render_width, grafix_render_height};
@@ -47,14 +60,18 @@ int LE_GRAFIX_InitSystem(int width, int height, int, int, int depth_code, int, i
     plat::ClientToScreen(main_window, bottom_right);
     grafix_window_rect = plat::Rect{top_left.x, top_left.y, bottom_right.x, bottom_right.y};
   }
-  LI_GRAFIX_Clear(grafix_render_surface, kGray565);
+  LI_GRAFIX_ClearGray(grafix_render_dd);
   grafix_frame_invalid = 1;
   return 1;
 }
 
 void LI_GRAFIX_RemoveSystem() {
-  PC3DShutDown();
+  if (grafix_render_dd) grafix_render_dd->Release();
+  if (grafix_primary_dd) grafix_primary_dd->Release();
+  grafix_render_dd = grafix_primary_dd = nullptr;
+  if (grafix_display_hooks.shut_down) grafix_display_hooks.shut_down();
   grafix_render_surface = plat::FrameBuffer{};
+  grafix_primary_surface = plat::FrameBuffer{};
   grafix_render_width = grafix_render_height = 0;
   grafix_frame_invalid = 0;
 }
@@ -77,8 +94,8 @@ void LE_GRAFIX_WindowToScreenPoint(plat::Point* point) {
 }
 
 void LE_GRAFIX_Present() {
-  if (!grafix_frame_invalid || !pGlobalData) return;
-  if (pGlobalData->Present()) grafix_frame_invalid = 0;
+  if (!grafix_frame_invalid || !grafix_display_hooks.present) return;
+  if (grafix_display_hooks.present()) grafix_frame_invalid = 0;
 }
 
 #include <cstring>

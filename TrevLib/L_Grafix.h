@@ -5,12 +5,33 @@
 
 #include "platform/display.h"
 #include "platform/types.h"
+#include "platform/window.h"
+
+// The 3D layer's entry points that the engine calls; the program installs
+// them before the engine starts, so the engine links without the 3D layer.
+struct LE_GRAFIX_DisplayHooks {
+  int (*initialise)(plat::Window window, int width, int height, int bits, int zbuffer, int multithreaded,
+                    int window_mode) = nullptr;
+  int (*shut_down)() = nullptr;
+  plat::DisplaySurface* (*render_surface)() = nullptr;
+  plat::DisplaySurface* (*primary_surface)() = nullptr;
+  int (*windowed)() = nullptr;
+  // Shows the render surface (copied to the primary).
+  int (*present)() = nullptr;
+  plat::LResult (*window_proc)(plat::Window, std::uint32_t, plat::WParam, plat::LParam) = nullptr;
+  int (*init_rend3d)() = nullptr;
+  int (*remove_rend3d)() = nullptr;
+};
+extern LE_GRAFIX_DisplayHooks grafix_display_hooks;
+void LE_GRAFIX_InstallDisplayHooks(const LE_GRAFIX_DisplayHooks& hooks);
 
 extern int grafix_screen_depth;
 extern int grafix_render_width;
 extern int grafix_render_height;
 extern plat::Rect grafix_virtual_screen_rect;
 extern plat::FrameBuffer grafix_render_surface;
+extern plat::FrameBuffer grafix_primary_surface;
+extern int grafix_windowed;
 extern int grafix_frame_invalid;
 
 int LE_GRAFIX_InitSystem(int width, int height, int unused1, int unused2, int depth_code, int unused3,

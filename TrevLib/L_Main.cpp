@@ -3,7 +3,6 @@
 // messages into engine input.
 #include "TrevLib/L_Main.h"
 
-#include "PC3D/PC3D.h"
 #include "TrevLib/L_Chunk.h"
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_DirIni.h"
@@ -122,10 +121,14 @@ void LI_MAIN_CoUninitialize() {
 }
 void LI_MAIN_InitDirIni() { LI_DIRINI_InitSystem("Estatory.ini"); }
 void LI_MAIN_InitGrafix() { LE_GRAFIX_InitSystem(kWindowWidth, kWindowHeight, 1, 0, 2, 28, 1, 0); }
-void LI_MAIN_InitRend3D() { LI_REND3D_InitSystem(); }
+void LI_MAIN_InitRend3D() {
+  if (grafix_display_hooks.init_rend3d) grafix_display_hooks.init_rend3d();
+}
 // Failure leaves the engine silent.
 void LI_MAIN_InitSound() { LI_SOUND_InitSystem(); }
-void LI_MAIN_RemoveRend3D() { LI_REND3D_RemoveSystem(); }
+void LI_MAIN_RemoveRend3D() {
+  if (grafix_display_hooks.remove_rend3d) grafix_display_hooks.remove_rend3d();
+}
 
 LI_MAIN_Step* LI_MAIN_InitSteps(int* count) {
   *count = static_cast<int>(std::size(main_init_steps));
@@ -235,7 +238,8 @@ plat::LResult LI_MAIN_WindowProc(plat::Window window, std::uint32_t message, pla
     default:
       break;
   }
-  return PC3DWindowProc(window, message, wParam, lParam);
+  if (grafix_display_hooks.window_proc) return grafix_display_hooks.window_proc(window, message, wParam, lParam);
+  return plat::DefWindowProc(window, message, wParam, lParam);
 }
 
 void LE_MAIN_SetGameHooks(const LE_MAIN_GameHooks& hooks) { main_game_hooks = hooks; }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog.h"
 #include "platform/display.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
@@ -32,12 +33,20 @@ class WindowBackend {
   virtual void ShowSystemCursor(bool show) = 0;
   virtual bool AltDown() = 0;
   virtual void Beep() = 0;
+  // Shows a frame of 16 or 32 bits, scaled to the window.
   virtual bool PresentFrame(void* native, const FrameBuffer& frame) = 0;
+  // Full screen on the desktop (the picture scaled), or back to the window.
+  virtual void SetFullscreen(void* native, bool on) = 0;
+  virtual void Minimize(void* native, bool minimise) = 0;
+  // Runs a modal dialog in a window of its own; the id of the button pressed.
+  virtual int ShowDialog(void* owner_native, Dialog& dialog) = 0;
 };
 
 WindowBackend* SdlWindowBackend();
 WindowBackend* CurrentWindowBackend();
 void* NativeOf(Window window);
 WindowBackend* NullWindowBackend();
+// The SDL backend's dialog window (Dear ImGui over an SDL renderer).
+int SdlRunDialog(Dialog& dialog);
 
 }  // namespace plat::detail

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -246,6 +248,59 @@ std::FILE* OpenFile(std::string_view name, const char* mode, Trust trust) {
 bool CreateFolder(std::string_view name) {
   std::optional<std::string> path = ResolvePath(name);
   return path && mkdir(path->c_str(), 0777) == 0;
+}
+
+bool ReplaceFileContents(const std::string& native_path, const void* data, std::size_t size, ReplaceStepHook step,
+                         void* user) {
+  constexpr std::size_t kStepBytes = 512;
+  auto at_step = [&] {
+    if (step) step(user);
+  };
+  std::string temp = native_path + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  struct stat st;
+  fchmod(fd, stat(native_path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+  at_step();
+  const auto* bytes = static_cast<const char*>(data);
+  bool ok = size == 0 || bytes;
+  std::size_t done = 0;
+  while (ok && done < size) {
+    const std::size_t want = size - done < kStepBytes ? size - done : kStepBytes;
+    ssize_t n = write(fd, bytes + done, want);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      at_step();
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      ok = false;
+    }
+  }
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (ok) at_step();
+  ok = ok && std::rename(temp.c_str(), native_path.c_str()) == 0;
+  if (!ok) {
+    unlink(temp.c_str());
+    return false;
+  }
+  // The rename itself reaches the disk with the folder.
+  const std::size_t slash = native_path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : native_path.substr(0, slash + 1);
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  at_step();
+  return true;
+}
+
+bool ReplaceFile(std::string_view name, const void* data, std::size_t size, Trust trust, ReplaceStepHook step,
+                 void* user) {
+  std::optional<std::string> path = ResolvePath(name, trust);
+  return path && ReplaceFileContents(*path, data, size, step, user);
 }
 
 bool DeleteFile(std::string_view name) {

@@ -8,6 +8,7 @@
 // resolved as untrusted: absolute names and ".." are refused. Drive letters
 // ("C:") have no meaning here and are refused in every name.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -39,5 +40,17 @@ std::FILE* OpenFile(std::string_view name, const char* mode, Trust trust = Trust
 bool CreateFolder(std::string_view name);
 // Deletes a file (never a folder).
 bool DeleteFile(std::string_view name);
+
+// Called between the steps of a file replacement (tests stop a writer there).
+using ReplaceStepHook = void (*)(void* user);
+// Writes the bytes to a new file beside the native path, flushes it to the
+// disk and renames it over the path: the path holds its old contents or the
+// new ones, never a part, whenever the writer stops. The file keeps the mode
+// of the one it replaces. False (and the old file kept) on any failure.
+bool ReplaceFileContents(const std::string& native_path, const void* data, std::size_t size,
+                         ReplaceStepHook step = nullptr, void* user = nullptr);
+// The same for a name of the game, through the resolver.
+bool ReplaceFile(std::string_view name, const void* data, std::size_t size, Trust trust = Trust::Trusted,
+                 ReplaceStepHook step = nullptr, void* user = nullptr);
 
 }  // namespace plat

@@ -107,29 +107,6 @@ std::string ReadWholeFile(const std::string& path) {
   return text;
 }
 
-// Writes a temporary file beside path and renames it over path.
-bool ReplaceFile(const std::string& path, std::string_view text) {
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  struct stat st;
-  fchmod(fd, stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n > 0)
-      done += static_cast<std::size_t>(n);
-    else
-      ok = false;
-  }
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
-}
-
 std::optional<std::string> LookupInFile(const std::string& file, std::string_view section, std::string_view key) {
   std::optional<std::string> path = ResolvePath(file);
   if (!path) return std::nullopt;
@@ -269,7 +246,7 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
   struct stat st;
   const bool exists = stat(path->c_str(), &st) == 0;
   if (*new_text == old_text && (exists || new_text->empty())) return true;  // nothing to change
-  if (ReplaceFile(*path, *new_text)) return true;
+  if (ReplaceFileContents(*path, new_text->data(), new_text->size())) return true;
   // A folder the game may not write to (read-only, say) is no reason to stop;
   // the player is told once per file that the settings are not kept.
   static std::set<std::string> warned;

@@ -1,11 +1,15 @@
 #include "platform/process.h"
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/wstr.h"
 
 namespace plat {
@@ -61,5 +65,40 @@ void InstallStopSignals() {
 }
 
 void ClearStopRequest() { stop_requested.store(false); }
+
+int StartSelf(const std::vector<std::string>& arguments, const std::string& variable, const std::string& value) {
+  std::string self = GetModuleFileName();
+  for (char& c : self)
+    if (c == '\\') c = '/';
+  std::vector<std::string> args;
+  args.push_back(self);
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return 0;
+  if (child == 0) {
+    setenv(variable.c_str(), value.c_str(), 1);
+    execv(self.c_str(), argv.data());
+    _exit(127);
+  }
+  return static_cast<int>(child);
+}
+
+void KillChild(int child) {
+  if (child <= 0) return;
+  kill(static_cast<pid_t>(child), SIGKILL);
+  WaitChild(child);
+}
+
+int WaitChild(int child) {
+  if (child <= 0) return -1;
+  int status = 0;
+  while (waitpid(static_cast<pid_t>(child), &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace plat

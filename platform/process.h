@@ -1,6 +1,7 @@
 // The process: its command line, its end, and its exit handlers.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -17,5 +18,14 @@ const std::u16string& GetCommandLineW();
 bool StopRequested();
 void InstallStopSignals();
 void ClearStopRequest();
+
+// Starts this program again as a child process with the arguments, and the
+// environment variable set for it; the child's id, 0 on failure.
+int StartSelf(const std::vector<std::string>& arguments, const std::string& variable, const std::string& value);
+// Ends the child at once, as a power cut would end a program (no handler
+// runs), and waits for it.
+void KillChild(int child);
+// Waits for the child to end; its exit code, -1 when it did not exit by itself.
+int WaitChild(int child);
 
 }  // namespace plat

@@ -188,6 +188,10 @@ bool DestroyWindow(Window window) {
 
 void SetFocus(Window) {}
 
+void MinimizeWindow(Window window, bool minimise) {
+  if (IsWindow(window)) Impl()->Minimize(window->native, minimise);
+}
+
 bool GetClientRect(Window window, Rect& out) {
   if (!IsWindow(window)) return false;
   out = Rect{0, 0, window->width, window->height};

@@ -92,6 +92,8 @@ bool ShowWindow(Window window, int show_command);
 // Sends WM_DESTROY to the procedure and frees the window.
 bool DestroyWindow(Window window);
 bool IsWindow(Window window);
+// Minimises the window, or restores it from its icon.
+void MinimizeWindow(Window window, bool minimise);
 void SetFocus(Window window);
 bool GetClientRect(Window window, Rect& out);
 bool ClientToScreen(Window window, Point& point);

@@ -3,8 +3,8 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev zlib1g-dev libpng-dev libfreetype-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libimgui-dev zlib1g-dev libpng-dev libfreetype-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libosmesa6-dev
   espeak-ng libespeak-ng-dev sox
   xvfb xauth x11-utils python3 python3-xlib
   clang libclang-rt-14-dev

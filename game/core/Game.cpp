@@ -81,7 +81,7 @@ void Init2DRenderer(int number, int w, int h) {
   LE_REND2D_InitRenderer(number, w / 2, h / 2, 0.0f, 1.0f, grafix_virtual_screen_rect.left,
                          grafix_virtual_screen_rect.top, grafix_virtual_screen_rect.right,
                          grafix_virtual_screen_rect.bottom, 1000, 1, &grafix_render_surface,
-                         PC3DGetPrimarySurface(), kNotifyMask);
+                         &grafix_primary_surface, kNotifyMask);
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ void GAME_SetUpViews() {
   const int w = grafix_render_width;
   const int h = grafix_render_height;
   Init2DRenderer(0, w, h);
-  LE_REND3D_InitRenderer(1, 0, 0, w, h * 3 / 4, &grafix_render_surface, PC3DGetPrimarySurface(), kNotifyMask);
+  LE_REND3D_InitRenderer(1, 0, 0, w, h * 3 / 4, &grafix_render_surface, &grafix_primary_surface, kNotifyMask);
   Init2DRenderer(2, w, h);
   LE_SOUND_InitRenderer(3);
   mouse_pointer_renderer = kPointerRenderer;
@@ -170,7 +170,7 @@ int GAME_InitModules() {
     static Surface* background = new Surface(kBackgroundBitmap, 0, 0);
     LE_REND3D_SetBackground(1, background, (render_settings[1] >> 1) & 1);
   }
-  if (pGlobalData) pGlobalData->SetPauseCallback(UDUTILS_OnDeviceRestore, nullptr);
+  if (pGlobalData) pGlobalData->SetPauseCallback(UDUTILS_OnDeviceRestore, 0);
   return 1;
 }
 

@@ -60,6 +60,9 @@ extern LE_DATA_DataId intro_video_item;
 extern std::int32_t busy_count;
 extern std::uint32_t busy_since;
 extern std::uint32_t last_host_tick;
+// Sees every game message the pump takes out, after its delivery (tests
+// play seats through it); null: none.
+extern void (*game_delivery_observer)(const GameMessage* message);
 
 void GAME_RouteEvent(const LE_QUEUE_MessageRecord* message);
 int GAME_PlayVideo(const char* file_name);

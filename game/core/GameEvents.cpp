@@ -32,6 +32,7 @@ LE_DATA_DataId intro_video_item = LED_EI;
 std::int32_t busy_count = 0;
 std::uint32_t busy_since = 0;
 std::uint32_t last_host_tick = 0;
+void (*game_delivery_observer)(const GameMessage* message) = nullptr;
 
 namespace {
 
@@ -105,6 +106,7 @@ void Deliver(GameMessage* m) {
     GAME_DispatchNotification(m);
     AI_HandleNotification(m);
   }
+  if (game_delivery_observer) game_delivery_observer(m);
   NET_FreeMessageBlob(m);
 }
 

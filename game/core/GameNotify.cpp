@@ -43,22 +43,10 @@ void StartNewGameOnScreens() {
   UDBOARD_SetScreenMode(SCREEN_BOARD);
   UDIBAR_EmptyTurnHook(-1);
   ibar_follows_game = 1;
-  for (DealRecord& deal : mirror_game_state.deals) {
-    deal.receiver = SEAT_NONE;
-    deal.is_pending = 0;
-  }
-  account_history_last_seat = -1;
-  account_history_turns = 0;
-  account_history_count = 0;
-  if (std::FILE* f = plat::OpenFile(UDIBAR_ACCOUNT_HISTORY_FILE, "wb")) std::fclose(f);
-  bank_card_50_count = 0;
-  bank_card_200_count = 0;
+  GAME_ResetClientGame();
   int seats = MirrorSeatCount();
   for (int i = 0; i < GAME_MAX_SEATS; ++i)
     scene_slots[i] = i < seats ? static_cast<std::uint8_t>(seats - 1 - i) : SEAT_NONE;
-  scene_placement_flags[0] = 0;
-  scene_placement_flags[1] = 1;
-  music_allowed = 1;
   ibar_player_remote = seat_is_local[0] == 0;
 }
 
@@ -98,6 +86,22 @@ bool IsGameEvent(int code) {
          code == NOTIFY_PARKING_POT;
 }
 }  // namespace
+
+void GAME_ResetClientGame() {
+  for (DealRecord& deal : mirror_game_state.deals) {
+    deal.receiver = SEAT_NONE;
+    deal.is_pending = 0;
+  }
+  account_history_last_seat = -1;
+  account_history_turns = 0;
+  account_history_count = 0;
+  if (std::FILE* f = plat::OpenFile(UDIBAR_ACCOUNT_HISTORY_FILE, "wb")) std::fclose(f);
+  bank_card_50_count = 0;
+  bank_card_200_count = 0;
+  scene_placement_flags[0] = 0;
+  scene_placement_flags[1] = 1;
+  music_allowed = 1;
+}
 
 void GAME_HandleNotification(const GameMessage* m) {
   if (!m) return;

@@ -23,6 +23,9 @@ extern std::int32_t mirror_set_up;
 
 // Every notification delivered on this machine.
 void GAME_HandleNotification(const GameMessage* message);
+// The client side of a game made new: the mirror's deals, the account
+// history, the bank card counters, the scene's placement flags and the music.
+void GAME_ResetClientGame();
 // Writes the values a notification carries into mirror_game_state: seat
 // count, current seat, dice, squares, cash, owners, mortgages, buildings,
 // jail cards, deals, trade items and the pot.

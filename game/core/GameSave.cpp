@@ -1,4 +1,145 @@
-// Saved games are not written yet.
 #include "game/core/GameSave.h"
 
-int GAME_WriteSaveFiles(const GameMessage*) { return 0; }
+#include <cstdio>
+#include <cstring>
+
+#include "TrevLib/L_DirIni.h"
+#include "game/core/Game.h"
+#include "game/core/GameNotify.h"
+#include "game/core/GameState.h"
+#include "game/core/MessageCodes.h"
+#include "game/scene/UDBOARD.h"
+#include "game/scene/UDSCENE.h"
+#include "game/scene/UDSOUND.h"
+#include "game/scene/UDUTILS.h"
+#include "game/screens/UDFRONT.h"
+#include "game/screens/UDIBAR.h"
+#include "game/screens/UDMENU.h"
+#include "platform/riff.h"
+
+plat::ReplaceStepHook save_write_step = nullptr;
+void* save_write_step_user = nullptr;
+
+namespace {
+
+constexpr std::size_t kTitleChars = 100;
+constexpr std::size_t kFolderBytes = 100;
+constexpr std::size_t kBoardAt = 200;
+constexpr std::size_t kCurrencyAt = 204;
+constexpr std::size_t kRentsAt = 208;
+constexpr std::size_t kFolderAt = 376;
+constexpr LE_DATA_DataId kCustomBoardMesh = 0x80001;
+
+bool ValidSlot(int slot) { return slot >= 0 && slot < UDMENU_SAVE_SLOTS; }
+
+void CopyFolder(char* to, const char* from) {
+  std::memset(to, 0, kFolderBytes);
+  for (std::size_t c = 0; from && c + 1 < kFolderBytes && from[c]; ++c) to[c] = from[c];
+}
+
+}  // namespace
+
+// The game's home folder is its program's folder.
+std::string GAME_SaveFolder() { return "savegame\\"; }
+
+std::string GAME_SaveFileName(int slot, bool record) {
+  return GAME_SaveFolder() + "game" + std::to_string(slot + 1) + (record ? ".sgd" : ".esv");
+}
+
+void GAME_WriteSlotRecord(const SaveSlotRecord& r, std::uint8_t out[SAVE_SLOT_RECORD_BYTES]) {
+  std::memset(out, 0, SAVE_SLOT_RECORD_BYTES);
+  for (std::size_t c = 0; c + 1 < kTitleChars && r.title[c]; ++c) plat::PutLE16(out + 2 * c, r.title[c]);
+  plat::PutLE32(out + kBoardAt, static_cast<std::uint32_t>(r.board));
+  plat::PutLE32(out + kCurrencyAt, static_cast<std::uint32_t>(r.currency));
+  for (int q = 0; q < GAME_SQUARES; ++q)
+    plat::PutLE32(out + kRentsAt + 4 * q, static_cast<std::uint32_t>(r.rent_collected[q]));
+  for (std::size_t c = 0; c + 1 < kFolderBytes && r.custom_folder[c]; ++c)
+    out[kFolderAt + c] = static_cast<std::uint8_t>(r.custom_folder[c]);
+}
+
+bool GAME_ReadSlotRecord(const std::uint8_t* bytes, std::size_t size, SaveSlotRecord* out) {
+  if (!bytes || !out || size != SAVE_SLOT_RECORD_BYTES) return false;
+  SaveSlotRecord r;
+  for (std::size_t c = 0; c + 1 < kTitleChars; ++c) r.title[c] = plat::GetLE16(bytes + 2 * c);
+  r.board = static_cast<std::int32_t>(plat::GetLE32(bytes + kBoardAt));
+  r.currency = static_cast<std::int32_t>(plat::GetLE32(bytes + kCurrencyAt));
+  for (int q = 0; q < GAME_SQUARES; ++q)
+    r.rent_collected[q] = static_cast<std::int32_t>(plat::GetLE32(bytes + kRentsAt + 4 * q));
+  for (std::size_t c = 0; c + 1 < kFolderBytes; ++c) r.custom_folder[c] = static_cast<char>(bytes[kFolderAt + c]);
+  *out = r;
+  return true;
+}
+
+bool GAME_ReadSlotFile(int slot, bool record, std::vector<std::uint8_t>* bytes) {
+  if (!ValidSlot(slot) || !bytes) return false;
+  bytes->clear();
+  std::FILE* f = plat::OpenFile(GAME_SaveFileName(slot, record), "rb");
+  if (!f) return false;
+  std::uint8_t buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->insert(bytes->end(), buffer, buffer + n);
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+int GAME_WriteSaveFiles(const GameMessage* m) {
+  if (!m || (m->code != NOTIFY_SAVED_GAME && m->code != NOTIFY_RULES_BLOB) || !ValidSlot(save_slot)) return 0;
+  std::size_t size = 0;
+  const std::uint8_t* block = GAME_MessageBlobBytes(m, &size);
+  if (!block || size == 0) return 0;
+  plat::CreateFolder(GAME_SaveFolder());
+  // The game first: the record of a slot never describes a game it does not hold.
+  if (!plat::ReplaceFile(GAME_SaveFileName(save_slot, false), block, size, plat::Trust::Trusted, save_write_step,
+                         save_write_step_user)) {
+    UDSOUND_PlayErrorSound();
+    return 0;
+  }
+  SaveSlotRecord& record = save_slot_records[save_slot];
+  record.board = display_board;
+  record.currency = display_system;
+  CopyFolder(record.custom_folder, display_board == -1 ? custom_board_folder : nullptr);
+  for (int q = 0; q < GAME_SQUARES; ++q) record.rent_collected[q] = mirror_game_state.lots[q].rent_collected;
+  std::uint8_t bytes[SAVE_SLOT_RECORD_BYTES];
+  GAME_WriteSlotRecord(record, bytes);
+  return plat::ReplaceFile(GAME_SaveFileName(save_slot, true), bytes, sizeof bytes, plat::Trust::Trusted,
+                           save_write_step, save_write_step_user)
+             ? 1
+             : 0;
+}
+
+void GAME_StartLoadedGame() {
+  game_running = 1;
+  const SaveSlotRecord& record = save_slot_records[ValidSlot(save_slot) ? save_slot : 0];
+  if (record.board >= 0) {
+    display_board = record.board;
+  } else {
+    display_board = -1;
+    char folder[kFolderBytes];
+    CopyFolder(folder, record.custom_folder);
+    // Names from a slot record are data: no absolute names, no climbing out.
+    const std::string view = std::string(folder) + "2dboards\\2dview01.bmp";
+    std::string found;
+    if (plat::ResolvePath(view, plat::Trust::Untrusted) &&
+        LE_DIRINI_FindFile(view.c_str(), &found, dirini_global_paths)) {
+      CopyFolder(custom_board_folder, folder);
+      board_mesh_id = kCustomBoardMesh;
+      front_board_choice = -1;
+      UDUTILS_Load2DViews();
+    } else {
+      display_board = 0;
+      CopyFolder(custom_board_folder, nullptr);
+    }
+  }
+  display_system = 13;
+  GAME_UpdateVoiceCapture();
+  UDFRONT_RegisterPlayerRecords();
+  UDBOARD_SetScreenMode(SCREEN_BOARD);
+  ibar_follows_game = 1;
+  GAME_ResetClientGame();
+  UDSCENE_Reset();
+  slot_shuffle_player = -1;
+  ibar_player_remote = seat_is_local[((ibar_requested_player % GAME_MAX_SEATS) + GAME_MAX_SEATS) % GAME_MAX_SEATS] == 0;
+  UDIBAR_SetIbarState(0, 0);
+  tokens_need_placing = 1;
+}

@@ -62,3 +62,9 @@ int NET_Reset();
 int NET_StartNetwork(const char16_t* command_line);
 void NET_SetSeatAddress(std::uint8_t seat, const PeerAddress& address);
 void NET_GetSeatAddress(std::uint8_t seat, PeerAddress* out);
+
+constexpr std::uint32_t NET_LOBBY_STATUS_BYTES = 716;
+// Tell a lobby that launched the game how it stands, and that it ended;
+// nothing without a lobby.
+void NET_SendLobbyStatus(const std::uint8_t status[NET_LOBBY_STATUS_BYTES]);
+void NET_SendLobbyGameEnded();

@@ -9,6 +9,10 @@ int lobby_launched = 0;
 
 int NET_SendNext() { return 0; }
 
+// No lobby transport is built: there is never a lobby to tell.
+void NET_SendLobbyStatus(const std::uint8_t*) {}
+void NET_SendLobbyGameEnded() {}
+
 int NET_GetMessage(GameMessage* out) {
   if (message_queue_newest < 0) return 0;
   if (NET_SendNext()) return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/rules/RulePending.h"
+#include "game/rules/RuleState.h"
 
 namespace {
 
@@ -17,10 +18,16 @@ int Check(const GameState* state, std::uint8_t seat, int square, int build, bool
   const LotInfo& info = lot_info_table[square];
   const LotState& lot = state->lots[square];
   const int hotel_level = state->rules.hotel_level;
+  // A won building is placed without paying for it, and bidders for a
+  // building are judged without their cash; only the seat placing its own
+  // building is exempt during a placement.
   bool exempt = false;
+  bool breaking_up = false;
   if (host_rules && state == &host_game_state && state->pending_depth > 0) {
-    const std::int32_t top = state->pending[0].type;
-    exempt = top == PENDING_PLACE_BUILDING || top == PENDING_AUCTION || top == PENDING_BUILDING_AUCTION_OFFER;
+    const PendingState& top = state->pending[0];
+    exempt = (top.type == PENDING_PLACE_BUILDING && top.seat == seat) || top.type == PENDING_AUCTION ||
+             top.type == PENDING_BUILDING_AUCTION_OFFER;
+    breaking_up = top.type == PENDING_HOTEL_BREAKUP && top.seat == seat;
   }
   if (build && !exempt && info.building_cost > state->seats[seat].cash) {
     Report(value, info.building_cost);
@@ -58,8 +65,6 @@ int Check(const GameState* state, std::uint8_t seat, int square, int build, bool
     }
   } else if (lot.level >= hotel_level) {
     hotel = true;
-    const bool breaking_up = state == &host_game_state && state->pending_depth > 0 &&
-                             state->pending[0].type == PENDING_HOTEL_BREAKUP;
     if (host_rules && !breaking_up && houses_left < hotel_level - 1) {
       Report(value, hotel_level - 1);
       Report(is_hotel, 1);
@@ -116,7 +121,7 @@ std::int32_t RULE_PlaceableLotsMask() {
 std::uint8_t RULE_BuildersMask(bool hotel) {
   std::uint8_t mask = 0;
   for (int s = 0; s < GAME_SQUARES; ++s) {
-    const std::uint8_t owner = host_game_state.lots[s].owner;
+    const std::uint8_t owner = RULE_Host().lots[s].owner;
     if (!RULE_IsSeat(owner) || (mask & (1u << owner))) continue;
     int is_hotel = 0;
     if (RULE_CheckBuildSell(&host_game_state, owner, s, 1, &is_hotel, nullptr, nullptr) == BUILD_OK &&

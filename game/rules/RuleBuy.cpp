@@ -9,10 +9,9 @@
 #include "game/rules/RuleNewGame.h"
 #include "game/rules/RulePending.h"
 #include "game/rules/Rules.h"
+#include "game/rules/RuleState.h"
 
 namespace {
-
-GameState& G() { return host_game_state; }
 
 constexpr int TEXT_BUILDER_MAY_NOT_DEMAND = 30;
 constexpr int TEXT_BUILDING_BOUGHT = 60;
@@ -23,26 +22,26 @@ constexpr int LOT_HOTEL = 41;
 bool InMask(std::uint8_t mask, int seat) { return RULE_IsSeat(seat) && (mask & (1u << seat)); }
 
 void SellAuction() {
-  const std::uint8_t winner = G().auction_high_bidder;
-  const std::int32_t lot = G().auction_lot;
+  const std::uint8_t winner = RULE_Host().auction_high_bidder;
+  const std::int32_t lot = RULE_Host().auction_lot;
   const bool building = lot == LOT_HOUSE || lot == LOT_HOTEL;
   if (winner < GAME_MAX_SEATS) {
     if (building) {
       RULE_PopPending();
-      RULE_PushDebt(winner, SEAT_HOST, G().auction_high_bid);
+      RULE_PushDebt(winner, SEAT_HOST, RULE_Host().auction_high_bid);
       RULE_PushPending(PENDING_PLACE_BUILDING, winner, SEAT_NONE, lot == LOT_HOTEL ? 1 : -1);
       RULE_Resolve();
     } else if (lot >= 0 && lot < 40) {
       RULE_AssignDealtLot(lot, winner);
       RULE_SetTopPending(PENDING_HAND_OVER_LOTS, 0, winner, lot_bit_table[lot]);
-      RULE_PushDebtAndResolve(winner, SEAT_HOST, G().auction_high_bid);
+      RULE_PushDebtAndResolve(winner, SEAT_HOST, RULE_Host().auction_high_bid);
     } else {
       RULE_PopPendingAndResolve();
     }
     return;
   }
   if (!building && lot >= 0 && lot < 40) {
-    LotState& l = G().lots[lot];
+    LotState& l = RULE_Host().lots[lot];
     RULE_Notify(NOTIFY_LOT_OWNER, lot, SEAT_NONE, l.owner);
     l.owner = SEAT_NONE;
     l.receiver = SEAT_NONE;
@@ -51,35 +50,35 @@ void SellAuction() {
 }
 
 void StepAuction() {
-  if (G().auction_ticks < 255) G().auction_ticks += 1;
-  if (G().auction_ticks < G().rules.auction_pace) return;
+  if (RULE_Host().auction_ticks < 255) RULE_Host().auction_ticks += 1;
+  if (RULE_Host().auction_ticks < RULE_Host().rules.auction_pace) return;
   if (NET_QueueCount() != 0) return;
   if (!ack_requested) {
     ack_requested = 1;
     RULE_WaitForAcknowledge(NOTIFY_AUCTION_STEP);
     return;
   }
-  G().auction_ticks = 0;
-  G().auction_steps += 1;
-  RULE_Notify(NOTIFY_AUCTION_STEP, G().auction_high_bidder, G().auction_high_bid, G().auction_lot, G().auction_steps);
-  if (G().auction_steps >= 3) SellAuction();
+  RULE_Host().auction_ticks = 0;
+  RULE_Host().auction_steps += 1;
+  RULE_Notify(NOTIFY_AUCTION_STEP, RULE_Host().auction_high_bidder, RULE_Host().auction_high_bid, RULE_Host().auction_lot, RULE_Host().auction_steps);
+  if (RULE_Host().auction_steps >= 3) SellAuction();
 }
 
 void StepBuildingOffer() {
   const PendingState top = RULE_TopPending();
-  if (G().auction_ticks == 0 && G().auction_steps == 0 && !ack_requested) {
+  if (RULE_Host().auction_ticks == 0 && RULE_Host().auction_steps == 0 && !ack_requested) {
     ack_requested = 1;
     RULE_WaitForAcknowledge(NOTIFY_BUILDING_SHORTAGE);
     return;
   }
-  if (G().auction_ticks < 255) G().auction_ticks += 1;
-  if (G().auction_ticks < G().rules.auction_pace) return;
-  G().auction_ticks = 0;
-  G().auction_steps += 1;
+  if (RULE_Host().auction_ticks < 255) RULE_Host().auction_ticks += 1;
+  if (RULE_Host().auction_ticks < RULE_Host().rules.auction_pace) return;
+  RULE_Host().auction_ticks = 0;
+  RULE_Host().auction_steps += 1;
   const std::uint8_t builders = RULE_BuildersMask(top.argument > 0);
-  if (top.seat < GAME_MAX_SEATS && builders == (1u << top.seat)) G().auction_steps = 3;
-  RULE_Notify(NOTIFY_BUILDING_SHORTAGE, top.seat, top.second_seat, top.argument, G().auction_steps, builders);
-  if (G().auction_steps < 3) return;
+  if (top.seat < GAME_MAX_SEATS && builders == (1u << top.seat)) RULE_Host().auction_steps = 3;
+  RULE_Notify(NOTIFY_BUILDING_SHORTAGE, top.seat, top.second_seat, top.argument, RULE_Host().auction_steps, builders);
+  if (RULE_Host().auction_steps < 3) return;
   const int square = top.second_seat;
   if (RULE_IsSeat(top.seat) && square < GAME_SQUARES) {
     const std::int32_t cost = lot_info_table[square].building_cost;
@@ -95,7 +94,7 @@ void StepBuildingOffer() {
 void RULE_BuyOrDecline(const GameMessage* m) {
   const std::uint8_t seat = RULE_CheckSeatAction(m, PENDING_BUY_OR_AUCTION);
   if (seat == SEAT_NONE) return;
-  const int lot = G().seats[seat].square;
+  const int lot = RULE_Host().seats[seat].square;
   if (lot < 0 || lot > 39 || lot_info_table[lot].kind >= SQUARE_DECK2_CARD) {
     RULE_RejectWrongState(m);
     return;
@@ -106,7 +105,7 @@ void RULE_BuyOrDecline(const GameMessage* m) {
     RULE_SetTopPending(PENDING_HAND_OVER_LOTS, 0, seat, lot_bit_table[lot]);
     RULE_PushDebtAndResolve(seat, SEAT_HOST, lot_info_table[lot].price);
   } else {
-    G().lots[lot].owner = SEAT_HOST;
+    RULE_Host().lots[lot].owner = SEAT_HOST;
     RULE_PopPendingAndResolve();
   }
 }
@@ -123,12 +122,12 @@ void RULE_PlaceBid(const GameMessage* m) {
     return;
   }
   RULE_AcceptAction(m);
-  if (m->i0 <= G().auction_high_bid) return;
-  G().auction_high_bidder = m->from;
-  G().auction_high_bid = m->i0;
-  G().auction_steps = 0;
-  G().auction_ticks = 0;
-  RULE_Notify(NOTIFY_AUCTION_BID, m->from, m->i0, G().auction_lot, 0, bidders);
+  if (m->i0 <= RULE_Host().auction_high_bid) return;
+  RULE_Host().auction_high_bidder = m->from;
+  RULE_Host().auction_high_bid = m->i0;
+  RULE_Host().auction_steps = 0;
+  RULE_Host().auction_ticks = 0;
+  RULE_Notify(NOTIFY_AUCTION_BID, m->from, m->i0, RULE_Host().auction_lot, 0, bidders);
 }
 
 void RULE_CheatEndAuction(const GameMessage* m) {
@@ -137,9 +136,9 @@ void RULE_CheatEndAuction(const GameMessage* m) {
     RULE_RejectWrongState(m);
     return;
   }
-  if (!G().rules.debug_actions) return;
-  G().auction_ticks = G().rules.auction_pace;
-  G().auction_steps = 2;
+  if (!RULE_Host().rules.debug_actions) return;
+  RULE_Host().auction_ticks = RULE_Host().rules.auction_pace;
+  RULE_Host().auction_steps = 2;
   RULE_Notify(NOTIFY_TEXT, TEXT_DEBUG_ACTION, 0, m->from);
 }
 
@@ -166,15 +165,15 @@ void RULE_DemandBuildingAuction(const GameMessage* m) {
 
 void RULE_AddBuilding(int square) {
   if (square < 0 || square >= GAME_SQUARES) return;
-  LotState& lot = G().lots[square];
+  LotState& lot = RULE_Host().lots[square];
   if (lot.level < 255) lot.level += 1;
-  RULE_Notify(NOTIFY_LOT_BUILDINGS, square, lot.level, G().rules.hotel_level);
+  RULE_Notify(NOTIFY_LOT_BUILDINGS, square, lot.level, RULE_Host().rules.hotel_level);
 }
 
 void RULE_OfferBuildingAuction(std::uint8_t builder, int square, std::int32_t left) {
   RULE_PushPending(PENDING_BUILDING_AUCTION_OFFER, builder, static_cast<std::uint8_t>(square), left);
-  G().auction_ticks = 0;
-  G().auction_steps = 0;
+  RULE_Host().auction_ticks = 0;
+  RULE_Host().auction_steps = 0;
   ack_requested = 0;
   RULE_Resolve();
 }

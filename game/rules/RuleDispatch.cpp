@@ -4,6 +4,7 @@
 #include "game/core/Net.h"
 #include "game/core/Random.h"
 #include "game/rules/Rules.h"
+#include "game/rules/RuleState.h"
 
 RULE_ActionHandler rule_action_handlers[GAME_LAST_ACTION + 1] = {
     nullptr,
@@ -61,15 +62,11 @@ RULE_ActionHandler rule_action_handlers[GAME_LAST_ACTION + 1] = {
 
 namespace {
 
-int SeatCount() {
-  return host_game_state.seat_count < GAME_MAX_SEATS ? host_game_state.seat_count : GAME_MAX_SEATS;
-}
-
 // A message from another machine must come from the machine of the seat it
 // names; messages posted here carry the empty address of local seats.
 bool SenderMatchesSeat(const GameMessage* m) {
   if (!is_networked) return true;
-  if (m->from >= SeatCount() && m->from != SEAT_HOST) return true;  // the handlers decide
+  if (m->from >= RULE_SeatCount() && m->from != SEAT_HOST) return true;  // the handlers decide
   PeerAddress stored;
   NET_GetSeatAddress(m->from, &stored);
   return stored == m->sender;
@@ -79,21 +76,21 @@ void Refuse(const GameMessage* m, int text_number) {
   NET_PostMessage(NOTIFY_ACTION_RESULT, SEAT_HOST, SEAT_ALL, m->code, 0, m->from, 0, nullptr, 0, nullptr);
   if (m->from == SEAT_HOST) return;
   std::uint8_t to = RULE_SenderIsSeat(m) ? m->from : SEAT_ALL;
-  NET_PostMessage(NOTIFY_TEXT, SEAT_HOST, to, text_number, m->code, m->from, host_game_state.pending[0].type,
+  NET_PostMessage(NOTIFY_TEXT, SEAT_HOST, to, text_number, m->code, m->from, RULE_Host().pending[0].type,
                   nullptr, 0, nullptr);
   NET_PostMessage(ACTION_RESOLVE, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
 }
 
 }  // namespace
 
-bool RULE_SenderIsSeat(const GameMessage* m) { return m && m->from < SeatCount(); }
+bool RULE_SenderIsSeat(const GameMessage* m) { return m && m->from < RULE_SeatCount(); }
 
 int RULE_HandleAction(const GameMessage* m) {
   if (!m) return 0;
   if (!SenderMatchesSeat(m)) return 0;
   if (RULE_SenderIsSeat(m)) {
-    SeatRecord& seat = host_game_state.seats[m->from];
-    seat.last_activity = host_game_state.game_clock;
+    SeatRecord& seat = RULE_Host().seats[m->from];
+    seat.last_activity = RULE_Host().game_clock;
     seat.idle_strikes = 0;
   }
   if (m->code < GAME_FIRST_ACTION || m->code > GAME_LAST_ACTION) return 0;

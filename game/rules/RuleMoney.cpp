@@ -6,10 +6,9 @@
 #include "game/core/Net.h"
 #include "game/rules/RuleBuild.h"
 #include "game/rules/RulePending.h"
+#include "game/rules/RuleState.h"
 
 namespace {
-GameState& G() { return host_game_state; }
-int SeatCount() { return std::min<int>(G().seat_count, GAME_MAX_SEATS); }
 
 void NotifyTradeItem(std::int32_t giver, std::int32_t receiver, std::int32_t kind, std::int32_t value,
                      std::int32_t mask = 0) {
@@ -19,12 +18,12 @@ void NotifyTradeItem(std::int32_t giver, std::int32_t receiver, std::int32_t kin
 
 void RULE_TransferCash(std::uint8_t payer, std::uint8_t payee, std::int32_t amount, int send_balances) {
   if (amount <= 0) return;
-  const int count = SeatCount();
-  if (payer < count) G().seats[payer].cash -= amount;
-  if (payee < count) G().seats[payee].cash += amount;
+  const int count = RULE_SeatCount();
+  if (payer < count) RULE_Host().seats[payer].cash -= amount;
+  if (payee < count) RULE_Host().seats[payee].cash += amount;
   if (send_balances) {
     PaymentBalances balances;
-    for (int s = 0; s < count; ++s) balances.cash[s] = G().seats[s].cash;
+    for (int s = 0; s < count; ++s) balances.cash[s] = RULE_Host().seats[s].cash;
     std::uint8_t bytes[PAYMENT_BALANCES_BYTES];
     GAME_WritePaymentBalances(balances, bytes);
     NET_PostMessageEx(NOTIFY_PAYMENT, SEAT_HOST, SEAT_ALL, payer, payee, amount, 0, 0, bytes, PAYMENT_BALANCES_BYTES,
@@ -36,14 +35,14 @@ void RULE_TransferCash(std::uint8_t payer, std::uint8_t payee, std::int32_t amou
 
 void RULE_NotifyCash(std::uint8_t seat, std::int32_t amount) {
   if (seat >= GAME_MAX_SEATS) return;
-  RULE_Notify(NOTIFY_CASH, seat, amount, G().seats[seat].cash);
+  RULE_Notify(NOTIFY_CASH, seat, amount, RULE_Host().seats[seat].cash);
 }
 
 std::int32_t RULE_LiquidationValue(std::uint8_t seat) {
-  if (seat >= SeatCount() || G().seats[seat].square > SQUARE_JAIL) return 0;
-  std::int64_t value = G().seats[seat].cash;
+  if (seat >= RULE_SeatCount() || RULE_Host().seats[seat].square > SQUARE_JAIL) return 0;
+  std::int64_t value = RULE_Host().seats[seat].cash;
   for (int s = 0; s < GAME_SQUARES; ++s) {
-    const LotState& lot = G().lots[s];
+    const LotState& lot = RULE_Host().lots[s];
     if (lot.owner != seat) continue;
     if (!lot.mortgaged) value += lot_info_table[s].mortgage;
     value += static_cast<std::int64_t>(lot.level) * ((lot_info_table[s].building_cost + 1) / 2);
@@ -52,8 +51,8 @@ std::int32_t RULE_LiquidationValue(std::uint8_t seat) {
 }
 
 int RULE_AddToFreeParking(std::int32_t amount) {
-  G().parking_pot += amount;
-  if (G().rules.free_parking) RULE_Notify(NOTIFY_PARKING_POT, G().parking_pot, amount);
+  RULE_Host().parking_pot += amount;
+  if (RULE_Host().rules.free_parking) RULE_Notify(NOTIFY_PARKING_POT, RULE_Host().parking_pot, amount);
   return 1;
 }
 
@@ -77,19 +76,19 @@ std::int64_t RULE_SeatWorth(const GameState& state, int seat, bool mortgage_valu
 void RULE_SendTradeState() {
   RULE_Notify(NOTIFY_TRADE_OPEN, RULE_TopPending().seat, trade_outcome);
   for (int s = 0; s < GAME_SQUARES; ++s) {
-    const LotState& lot = G().lots[s];
+    const LotState& lot = RULE_Host().lots[s];
     if (lot.owner < GAME_MAX_SEATS && lot.receiver != SEAT_NONE)
       NotifyTradeItem(lot.owner, lot.receiver, TRADE_ITEM_LOT, s);
   }
   for (int i = 0; i < GAME_MAX_SEATS; ++i)
     for (int j = 0; j < GAME_MAX_SEATS; ++j)
-      if (G().seats[i].trade_cash[j] > 0) NotifyTradeItem(i, j, TRADE_ITEM_CASH, G().seats[i].trade_cash[j]);
+      if (RULE_Host().seats[i].trade_cash[j] > 0) NotifyTradeItem(i, j, TRADE_ITEM_CASH, RULE_Host().seats[i].trade_cash[j]);
   for (int d = 0; d < GAME_DECKS; ++d) {
-    const CardDeck& deck = G().decks[d];
+    const CardDeck& deck = RULE_Host().decks[d];
     if (deck.jail_card_receiver != SEAT_NONE)
       NotifyTradeItem(deck.jail_card_holder, deck.jail_card_receiver, TRADE_ITEM_JAIL_CARD, d);
   }
-  for (const DealRecord& deal : G().deals) {
+  for (const DealRecord& deal : RULE_Host().deals) {
     if (deal.receiver == SEAT_NONE || !deal.is_pending) continue;
     NotifyTradeItem(deal.grantor, deal.receiver,
                     deal.deal_kind == DEAL_IMMUNITY ? TRADE_ITEM_IMMUNITY : TRADE_ITEM_FUTURE_RENT, deal.uses,
@@ -98,16 +97,16 @@ void RULE_SendTradeState() {
 }
 
 int RULE_SeatHasTradeItems(std::uint8_t seat) {
-  for (const LotState& lot : G().lots)
+  for (const LotState& lot : RULE_Host().lots)
     if (lot.owner < GAME_MAX_SEATS && lot.receiver != SEAT_NONE && (lot.owner == seat || lot.receiver == seat))
       return 1;
   for (int i = 0; i < GAME_MAX_SEATS; ++i)
     for (int j = 0; j < GAME_MAX_SEATS; ++j)
-      if (G().seats[i].trade_cash[j] >= 1 && (i == seat || j == seat)) return 1;
-  for (const CardDeck& deck : G().decks)
+      if (RULE_Host().seats[i].trade_cash[j] >= 1 && (i == seat || j == seat)) return 1;
+  for (const CardDeck& deck : RULE_Host().decks)
     if (deck.jail_card_receiver != SEAT_NONE && (deck.jail_card_holder == seat || deck.jail_card_receiver == seat))
       return 1;
-  for (const DealRecord& deal : G().deals)
+  for (const DealRecord& deal : RULE_Host().deals)
     if (deal.receiver != SEAT_NONE && deal.is_pending && (deal.grantor == seat || deal.receiver == seat)) return 1;
   return 0;
 }
@@ -115,11 +114,11 @@ int RULE_SeatHasTradeItems(std::uint8_t seat) {
 int RULE_StartAuction(std::uint8_t) {
   const PendingState top = RULE_TopPending();
   if (top.type != PENDING_AUCTION) return 0;
-  G().auction_ticks = 0;
-  G().auction_steps = 0;
-  G().auction_lot = top.argument;
-  G().auction_high_bidder = SEAT_HOST;
-  G().auction_high_bid = 0;
+  RULE_Host().auction_ticks = 0;
+  RULE_Host().auction_steps = 0;
+  RULE_Host().auction_lot = top.argument;
+  RULE_Host().auction_high_bidder = SEAT_HOST;
+  RULE_Host().auction_high_bid = 0;
   ack_requested = 0;
   RULE_Resolve();
   return 1;
@@ -127,10 +126,10 @@ int RULE_StartAuction(std::uint8_t) {
 
 std::uint8_t RULE_AuctionBiddersMask() {
   if (RULE_TopPending().type != PENDING_AUCTION) return 0;
-  const std::int32_t lot = G().auction_lot;
+  const std::int32_t lot = RULE_Host().auction_lot;
   if (lot == 40 || lot == 41) return RULE_BuildersMask(lot == 41);
   std::uint8_t mask = 0;
-  for (int s = 0; s < SeatCount(); ++s)
-    if (G().seats[s].square <= SQUARE_JAIL) mask |= static_cast<std::uint8_t>(1u << s);
+  for (int s = 0; s < RULE_SeatCount(); ++s)
+    if (RULE_Host().seats[s].square <= SQUARE_JAIL) mask |= static_cast<std::uint8_t>(1u << s);
   return mask;
 }

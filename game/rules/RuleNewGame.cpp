@@ -10,10 +10,12 @@
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/core/Random.h"
+#include "game/rules/RuleHost.h"
 #include "game/rules/RuleMoney.h"
 #include "game/rules/RulePending.h"
 #include "game/rules/RuleSeats.h"
 #include "game/rules/Rules.h"
+#include "game/rules/RuleState.h"
 #include "platform/timer.h"
 #include "platform/wstr.h"
 
@@ -22,10 +24,7 @@ std::int32_t loaded_lot_names_board = -1;
 
 namespace {
 
-GameState& G() { return host_game_state; }
-int SeatCount() { return std::min<int>(G().seat_count, GAME_MAX_SEATS); }
-
-std::uint32_t OrderKey(int seat) { return static_cast<std::uint32_t>(G().seats[seat].trade_cash[0]); }
+std::uint32_t OrderKey(int seat) { return static_cast<std::uint32_t>(RULE_Host().seats[seat].trade_cash[0]); }
 
 bool IsCardSquare(int square) {
   return square >= 0 && square < GAME_SQUARES &&
@@ -35,7 +34,7 @@ bool IsCardSquare(int square) {
 // The top card of the deck drawn on a card square; 0 elsewhere.
 std::uint8_t TopCardAt(int square) {
   if (!IsCardSquare(square)) return 0;
-  const CardDeck& deck = G().decks[lot_info_table[square].kind == SQUARE_DECK2_CARD ? 1 : 0];
+  const CardDeck& deck = RULE_Host().decks[lot_info_table[square].kind == SQUARE_DECK2_CARD ? 1 : 0];
   return deck.count > 0 ? deck.cards[0] : 0;
 }
 
@@ -65,43 +64,43 @@ int RULE_LoadLotNames(const HouseRules& rules) {
 }
 
 void RULE_StartNewGame() {
-  RULE_LoadLotNames(G().rules);
-  CARD_InitDecks(&G());
-  for (int s = 0; s < SeatCount(); ++s) {
-    SeatRecord& seat = G().seats[s];
-    seat.cash = G().rules.start_cash;
+  RULE_LoadLotNames(RULE_Host().rules);
+  CARD_InitDecks(&RULE_Host());
+  for (int s = 0; s < RULE_SeatCount(); ++s) {
+    SeatRecord& seat = RULE_Host().seats[s];
+    seat.cash = RULE_Host().rules.start_cash;
     seat.square = 0;
     seat.has_moved = 0;
   }
   // The agreement marks and order keys are done with; left standing they
   // would read as cash offered in a trade.
-  for (SeatRecord& seat : G().seats) seat.trade_cash[0] = 0;
-  for (LotState& lot : G().lots) {
+  for (SeatRecord& seat : RULE_Host().seats) seat.trade_cash[0] = 0;
+  for (LotState& lot : RULE_Host().lots) {
     lot.owner = SEAT_NONE;
     lot.receiver = SEAT_NONE;
     lot.level = 0;
     lot.mortgaged = 0;
     lot.rent_collected = 0;
   }
-  G().current_seat = 0;
-  G().game_clock = 0;
+  RULE_Host().current_seat = 0;
+  RULE_Host().game_clock = 0;
   RULE_SendBoardSnapshot(SEAT_ALL, 1);
   RULE_Notify(NOTIFY_GAME_STARTED);
-  RULE_Notify(NOTIFY_TEXT, 70, 0, G().current_seat);
+  RULE_Notify(NOTIFY_TEXT, 70, 0, RULE_Host().current_seat);
   RULE_SetTopPending(PENDING_TURN_START, 0, 0, 0);
   RULE_DealStartingLots();
-  RULE_AddToFreeParking(G().rules.pot_seed);
+  RULE_AddToFreeParking(RULE_Host().rules.pot_seed);
   RULE_Resolve();
 }
 
 void RULE_DealStartingLots() {
-  const int count = SeatCount();
-  const int rounds = G().rules.lots_per_seat;
+  const int count = RULE_SeatCount();
+  const int rounds = RULE_Host().rules.lots_per_seat;
   if (rounds == 0 || count == 0) return;
   std::int64_t budget[GAME_MAX_SEATS] = {};
   std::int64_t owed[GAME_MAX_SEATS] = {};
   std::int32_t dealt[GAME_MAX_SEATS] = {};
-  for (int s = 0; s < count; ++s) budget[s] = G().seats[s].cash;
+  for (int s = 0; s < count; ++s) budget[s] = RULE_Host().seats[s].cash;
   bool dealing = true;
   for (int round = 0; round < rounds && dealing; ++round) {
     int chosen[GAME_MAX_SEATS];
@@ -109,9 +108,9 @@ void RULE_DealStartingLots() {
       int candidates[GAME_SQUARES];
       int n = 0;
       for (int q = 0; q < GAME_SQUARES; ++q) {
-        if (G().lots[q].owner != SEAT_NONE || lot_info_table[q].kind >= SQUARE_DECK2_CARD) continue;
+        if (RULE_Host().lots[q].owner != SEAT_NONE || lot_info_table[q].kind >= SQUARE_DECK2_CARD) continue;
         if (std::find(chosen, chosen + s, q) != chosen + s) continue;
-        if (!G().rules.free_deal && lot_info_table[q].price > budget[s]) continue;
+        if (!RULE_Host().rules.free_deal && lot_info_table[q].price > budget[s]) continue;
         candidates[n++] = q;
       }
       if (n == 0) {
@@ -123,7 +122,7 @@ void RULE_DealStartingLots() {
     if (!dealing) break;
     for (int s = 0; s < count; ++s) {
       RULE_AssignDealtLot(chosen[s], static_cast<std::uint8_t>(s));
-      if (!G().rules.free_deal) {
+      if (!RULE_Host().rules.free_deal) {
         owed[s] += lot_info_table[chosen[s]].price;
         budget[s] -= lot_info_table[chosen[s]].price;
       }
@@ -138,7 +137,7 @@ void RULE_DealStartingLots() {
 
 void RULE_AssignDealtLot(int square, std::uint8_t seat) {
   if (square < 0 || square >= GAME_SQUARES) return;
-  LotState& lot = G().lots[square];
+  LotState& lot = RULE_Host().lots[square];
   const std::uint8_t old_owner = lot.owner;
   if (RULE_SeatPlays(seat)) {
     RULE_Notify(NOTIFY_LOT_OWNER, square, OWNER_HANDOVER, old_owner);
@@ -164,17 +163,17 @@ void RULE_AddOrderRoll(std::uint8_t seat, int total) {
       break;
     }
   }
-  G().seats[seat].trade_cash[0] = static_cast<std::int32_t>(key);
+  RULE_Host().seats[seat].trade_cash[0] = static_cast<std::int32_t>(key);
 }
 
 void RULE_ResolveOrderRoll() {
-  PendingState& top = G().pending[0];
-  const int count = SeatCount();
+  PendingState& top = RULE_Host().pending[0];
+  const int count = RULE_SeatCount();
   const std::uint8_t mask = static_cast<std::uint8_t>(top.seat & ((1u << count) - 1));
   if (mask != 0) {
     int seat = 0;
     while (!(mask & (1u << seat))) ++seat;
-    G().current_seat = static_cast<std::uint8_t>(seat);
+    RULE_Host().current_seat = static_cast<std::uint8_t>(seat);
     RULE_Notify(NOTIFY_PROMPT_ROLL, seat, SQUARE_OUT);
     return;
   }
@@ -199,7 +198,7 @@ void RULE_ResolveOrderRoll() {
 }
 
 void RULE_SortSeatsByRoll() {
-  const int count = SeatCount();
+  const int count = RULE_SeatCount();
   int order[GAME_MAX_SEATS];
   for (int s = 0; s < count; ++s) order[s] = s;
   // A stable exchange sort, highest key first; keys compare unsigned.
@@ -209,41 +208,30 @@ void RULE_SortSeatsByRoll() {
   SeatRecord seats[GAME_MAX_SEATS];
   PeerAddress addresses[GAME_MAX_SEATS];
   for (int s = 0; s < count; ++s) {
-    seats[s] = G().seats[s];
+    seats[s] = RULE_Host().seats[s];
     NET_GetSeatAddress(static_cast<std::uint8_t>(s), &addresses[s]);
   }
   for (int b = 0; b < count; ++b) {
-    G().seats[b] = seats[order[b]];
+    RULE_Host().seats[b] = seats[order[b]];
     NET_SetSeatAddress(static_cast<std::uint8_t>(b), addresses[order[b]]);
   }
   for (int s = 0; s < count; ++s) RULE_NotifySeatInfo(SEAT_ALL, s);
 }
 
 void RULE_RollForOrderAtRandom() {
-  for (int s = 0; s < SeatCount(); ++s) G().seats[s].trade_cash[0] = GAME_Random();
+  for (int s = 0; s < RULE_SeatCount(); ++s) RULE_Host().seats[s].trade_cash[0] = GAME_Random();
   RULE_SortSeatsByRoll();
 }
 
 std::uint8_t RULE_NextSeat() {
-  switch (RULE_TopPending().type) {
-    case PENDING_ROLL:
-    case PENDING_JAIL_ROLL:
-    case PENDING_UTILITY_ROLL:
-    case PENDING_CARD:
-    case PENDING_JAIL_CHOICE:
-    case PENDING_INCOME_TAX:
-    case PENDING_BUY_OR_AUCTION:
-      break;
-    default:
-      return SEAT_NONE;
-  }
+  if (!RULE_IsTurnDecision(RULE_TopPending().type)) return SEAT_NONE;
   const std::uint8_t current = RULE_CurrentSeat();
   if (current == SEAT_NONE) return SEAT_NONE;
-  if (G().dice[0] == G().dice[1]) return current;
-  const int count = SeatCount();
+  if (RULE_Host().dice[0] == RULE_Host().dice[1]) return current;
+  const int count = RULE_SeatCount();
   for (int step = 1; step < count; ++step) {
     const int s = (current + step) % count;
-    if (G().seats[s].square < SQUARE_OUT) return static_cast<std::uint8_t>(s);
+    if (RULE_Host().seats[s].square < SQUARE_OUT) return static_cast<std::uint8_t>(s);
   }
   return current;
 }
@@ -307,11 +295,11 @@ int RULE_CardMove(int card, int square, int* destination) {
 
 void RULE_PreviewNextMove() {
   const std::uint8_t current = RULE_CurrentSeat();
-  if (current == SEAT_NONE || G().seats[current].square >= SQUARE_OUT) return;
-  int origin = G().seats[current].square;
-  if (G().next_dice[0] == 0) RULE_DrawDicePair(G().next_dice);
-  const int total = G().next_dice[0] + G().next_dice[1];
-  const bool doubles = G().next_dice[0] == G().next_dice[1];
+  if (current == SEAT_NONE || RULE_Host().seats[current].square >= SQUARE_OUT) return;
+  int origin = RULE_Host().seats[current].square;
+  if (RULE_Host().next_dice[0] == 0) RULE_DrawDicePair(RULE_Host().next_dice);
+  const int total = RULE_Host().next_dice[0] + RULE_Host().next_dice[1];
+  const bool doubles = RULE_Host().next_dice[0] == RULE_Host().next_dice[1];
   int kind = 0;
   int destination = 0;
   std::uint8_t previewed = current;
@@ -319,14 +307,14 @@ void RULE_PreviewNextMove() {
     const std::uint8_t next = RULE_NextSeat();
     if (!RULE_SeatPlays(next)) return;
     previewed = next;
-    origin = G().seats[next].square;
+    origin = RULE_Host().seats[next].square;
     kind = NOTIFY_MOVE_FORWARD;
     destination = RULE_ForwardSquare(origin, total);
   };
   switch (RULE_TopPending().type) {
     case PENDING_CARD: {
       const int deck = IsCardSquare(origin) && lot_info_table[origin].kind == SQUARE_DECK2_CARD ? 1 : 0;
-      const CardDeck& d = G().decks[deck];
+      const CardDeck& d = RULE_Host().decks[deck];
       kind = RULE_CardMove(d.count > 0 ? d.cards[0] : 0, origin, &destination);
       if (kind == 0) next_seat_roll();
       break;
@@ -334,7 +322,7 @@ void RULE_PreviewNextMove() {
     case PENDING_ROLL:
     case PENDING_JAIL_ROLL:
     case PENDING_JAIL_CHOICE:
-      if (doubles && G().doubles_count >= 2) {
+      if (doubles && RULE_Host().doubles_count >= 2) {
         kind = NOTIFY_MOVE_DIRECT;
         destination = SQUARE_JAIL;
       } else {
@@ -358,31 +346,32 @@ void RULE_PreviewNextMove() {
 void RULE_SendBoardSnapshot(std::uint8_t target, std::uint8_t reason) {
   BoardSnapshot snapshot;
   for (int q = 0; q < 40; ++q) {
-    const LotState& lot = G().lots[q];
+    const LotState& lot = RULE_Host().lots[q];
     if (lot.owner >= GAME_MAX_SEATS) continue;
     snapshot.owned_mask[lot.owner] |= lot_bit_table[q];
     if (lot.mortgaged) snapshot.mortgaged_mask |= lot_bit_table[q];
     snapshot.level[q] = lot.level;
   }
-  for (int s = 0; s < SeatCount(); ++s) {
-    snapshot.cash[s] = G().seats[s].cash;
-    snapshot.square[s] = G().seats[s].square;
-    if (G().seats[s].has_moved) snapshot.moved_mask |= static_cast<std::uint8_t>(1u << s);
+  for (int s = 0; s < RULE_SeatCount(); ++s) {
+    snapshot.cash[s] = RULE_Host().seats[s].cash;
+    snapshot.square[s] = RULE_Host().seats[s].square;
+    if (RULE_Host().seats[s].has_moved) snapshot.moved_mask |= static_cast<std::uint8_t>(1u << s);
   }
-  snapshot.jail_card_holder[0] = G().decks[0].jail_card_holder;
-  snapshot.jail_card_holder[1] = G().decks[1].jail_card_holder;
+  snapshot.jail_card_holder[0] = RULE_Host().decks[0].jail_card_holder;
+  snapshot.jail_card_holder[1] = RULE_Host().decks[1].jail_card_holder;
   snapshot.reason = reason;
   snapshot.pending_type = static_cast<std::uint8_t>(RULE_TopPending().type);
-  snapshot.current_seat = G().current_seat;
+  snapshot.current_seat = RULE_Host().current_seat;
   std::uint8_t bytes[BOARD_SNAPSHOT_BYTES];
   GAME_WriteBoardSnapshot(snapshot, bytes);
   NET_PostMessage(NOTIFY_BOARD_SNAPSHOT, SEAT_HOST, target, 0, 0, 0, 0, bytes, BOARD_SNAPSHOT_BYTES, nullptr);
 }
 
-int RULE_HasMoved(std::uint8_t seat) { return seat < GAME_MAX_SEATS ? host_game_state.seats[seat].has_moved : 0; }
+int RULE_HasMoved(std::uint8_t seat) { return seat < GAME_MAX_SEATS ? RULE_Host().seats[seat].has_moved : 0; }
 
 int RULE_StartDefaultGame() {
   GAME_SeedRandom(plat::GetTickCount());
+  RULE_StartClock();
   HouseRules rules;
   rules.hotel_level = 5;
   if (!RULE_LoadLotNames(rules)) return 0;
@@ -391,7 +380,7 @@ int RULE_StartDefaultGame() {
 }
 
 void RULE_ResetGame(const GameMessage* m) {
-  if (m && !G().rules.debug_actions && m->from >= SeatCount() && m->from != SEAT_HOST) {
+  if (m && !RULE_Host().rules.debug_actions && m->from >= RULE_SeatCount() && m->from != SEAT_HOST) {
     RULE_RejectSender(m);
     return;
   }
@@ -399,40 +388,43 @@ void RULE_ResetGame(const GameMessage* m) {
   SeatRecord kept_seats[GAME_MAX_SEATS];
   HouseRules kept_rules;
   if (m && RULE_TopPending().type == PENDING_GAME_OVER && m->i0 != 0) {
-    keep = SeatCount();
-    std::copy(std::begin(G().seats), std::end(G().seats), kept_seats);
-    kept_rules = G().rules;
+    keep = RULE_SeatCount();
+    std::copy(std::begin(RULE_Host().seats), std::end(RULE_Host().seats), kept_seats);
+    kept_rules = RULE_Host().rules;
   }
   RULE_Notify(NOTIFY_ACTION_RESULT, ACTION_RESET_GAME, 1, m ? m->from : SEAT_HOST, keep);
-  G() = GameState{};
+  RULE_Host() = GameState{};
+  // No trade, auction or offer of a game before this one is remembered.
+  ack_requested = 0;
+  trade_outcome = 2;
   for (GameState& snapshot : host_snapshot_stack) snapshot.snapshot_valid = 0;
   RULE_FreeSeatBlobs();
-  G().current_seat = SEAT_NONE;
-  for (LotState& lot : G().lots) {
+  RULE_Host().current_seat = SEAT_NONE;
+  for (LotState& lot : RULE_Host().lots) {
     lot.owner = SEAT_NONE;
     lot.receiver = SEAT_NONE;
     lot.rent_collected = 0;
   }
-  for (CardDeck& deck : G().decks) deck.jail_card_holder = deck.jail_card_receiver = SEAT_NONE;
+  for (CardDeck& deck : RULE_Host().decks) deck.jail_card_holder = deck.jail_card_receiver = SEAT_NONE;
   if (keep > 0) {
-    G().seat_count = static_cast<std::uint8_t>(keep);
-    G().rules = kept_rules;
+    RULE_Host().seat_count = static_cast<std::uint8_t>(keep);
+    RULE_Host().rules = kept_rules;
     for (int s = 0; s < keep; ++s) {
-      SeatRecord& seat = G().seats[s];
+      SeatRecord& seat = RULE_Host().seats[s];
       plat::WStrCopy(seat.name, GAME_NAME_CHARS, kept_seats[s].name);
       seat.token = kept_seats[s].token;
       seat.colour = kept_seats[s].colour;
       seat.kind = kept_seats[s].kind;
     }
   } else {
-    OPTS_SetDefaultRules(&G().rules);
+    OPTS_SetDefaultRules(&RULE_Host().rules);
   }
-  for (DealRecord& deal : G().deals) deal.receiver = SEAT_NONE;
+  for (DealRecord& deal : RULE_Host().deals) deal.receiver = SEAT_NONE;
   RULE_PushPending(PENDING_LOBBY, 0, 0, 0);
   if (keep > 0) {
     NET_PostMessage(ACTION_START_GAME, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
   } else {
-    RULE_Notify(NOTIFY_TEXT, 78, GAME_MAX_SEATS - G().seat_count);
+    RULE_Notify(NOTIFY_TEXT, 78, GAME_MAX_SEATS - RULE_Host().seat_count);
     RULE_Resolve();
   }
 }

@@ -11,8 +11,10 @@
 #include "game/rules/RuleBuild.h"
 #include "game/rules/RuleMoney.h"
 #include "game/rules/RuleNewGame.h"
+#include "game/rules/RuleSaveGame.h"
 #include "game/rules/RuleSeats.h"
 #include "game/rules/Rules.h"
+#include "game/rules/RuleState.h"
 
 GameState host_snapshot_stack[GAME_PENDING];
 std::int32_t ack_requested = 0;
@@ -20,10 +22,8 @@ std::int32_t trade_outcome = 0;
 
 namespace {
 
-GameState& G() { return host_game_state; }
-
 // A depth read from a loaded game is never trusted beyond the stack's size.
-int Depth() { return std::min<int>(G().pending_depth, GAME_PENDING); }
+int Depth() { return std::min<int>(RULE_Host().pending_depth, GAME_PENDING); }
 
 void MoveSnapshot(int to, int from) {
   if (host_snapshot_stack[from].snapshot_valid) {
@@ -40,20 +40,20 @@ void NotifyTo(int code, std::uint8_t to, std::int32_t i0, std::int32_t i1 = 0, s
 
 void PromptTurnEnd() {
   RULE_SetTopPending(PENDING_TURN_END, 0, 0, 0);
-  RULE_Notify(NOTIFY_PROMPT_END_TURN, G().current_seat);
+  RULE_Notify(NOTIFY_PROMPT_END_TURN, RULE_Host().current_seat);
 }
 
 std::uint8_t SeatsNotAgreedMask() {
   std::uint8_t mask = 0;
-  for (int s = 0; s < std::min<int>(G().seat_count, GAME_MAX_SEATS); ++s)
-    if (G().seats[s].trade_cash[0] == 0) mask |= static_cast<std::uint8_t>(1u << s);
+  for (int s = 0; s < std::min<int>(RULE_Host().seat_count, GAME_MAX_SEATS); ++s)
+    if (RULE_Host().seats[s].trade_cash[0] == 0) mask |= static_cast<std::uint8_t>(1u << s);
   return mask;
 }
 
 void ResolveLobby() {
   RULE_Notify(NOTIFY_LOBBY, 0);
-  RULE_Notify(NOTIFY_SEAT_COUNT, G().seat_count);
-  for (int s = 0; s < std::min<int>(G().seat_count, GAME_MAX_SEATS); ++s) RULE_NotifySeatInfo(SEAT_ALL, s);
+  RULE_Notify(NOTIFY_SEAT_COUNT, RULE_Host().seat_count);
+  for (int s = 0; s < std::min<int>(RULE_Host().seat_count, GAME_MAX_SEATS); ++s) RULE_NotifySeatInfo(SEAT_ALL, s);
 }
 
 void ResolveAgreeRules() {
@@ -62,13 +62,13 @@ void ResolveAgreeRules() {
   rules.code = NOTIFY_RULES;
   rules.from = SEAT_HOST;
   rules.to = SEAT_ALL;
-  rules.i0 = G().auction_ticks;
+  rules.i0 = RULE_Host().auction_ticks;
   rules.i1 = mask;
   rules.i2 = 1;
-  if (OPTS_AttachRulesBlob(&G().rules, &rules)) NET_QueueMessage(&rules);
+  if (OPTS_AttachRulesBlob(&RULE_Host().rules, &rules)) NET_QueueMessage(&rules);
   if (mask != 0) return;
-  if (G().rules.order_roll) {
-    for (SeatRecord& seat : G().seats) seat.trade_cash[0] = 0;
+  if (RULE_Host().rules.order_roll) {
+    for (SeatRecord& seat : RULE_Host().seats) seat.trade_cash[0] = 0;
     RULE_SetTopPending(PENDING_ORDER_ROLL, 0, 0, 0);
     RULE_Resolve();
   } else {
@@ -80,20 +80,20 @@ void ResolveAgreeRules() {
 void ResolveAfterMove(const GameMessage* m) {
   if (!m || m->from != SEAT_HOST) return;
   // A card's special rent applies to the rent of the move it caused only.
-  G().card_in_effect = 0;
+  RULE_Host().card_in_effect = 0;
   const std::uint8_t seat = RULE_CurrentSeat();
-  if (seat == SEAT_NONE || G().seats[seat].square >= SQUARE_OUT) {
+  if (seat == SEAT_NONE || RULE_Host().seats[seat].square >= SQUARE_OUT) {
     PromptTurnEnd();
     return;
   }
-  const std::int32_t bank_lots = RULE_LotsOwnedMask(&G(), SEAT_HOST);
+  const std::int32_t bank_lots = RULE_LotsOwnedMask(&RULE_Host(), SEAT_HOST);
   if (bank_lots != 0) {
     RULE_PushPending(PENDING_AUCTION, 0, 0, RULE_LowestLotInMask(bank_lots));
     RULE_StartAuction();
     return;
   }
-  if (G().seats[seat].square == SQUARE_JAIL) {
-    if (G().dice[0] == 0) {
+  if (RULE_Host().seats[seat].square == SQUARE_JAIL) {
+    if (RULE_Host().dice[0] == 0) {
       RULE_PushPending(PENDING_JAIL_CHOICE, 0, 0, 0);
       RULE_Resolve();
     } else {
@@ -101,7 +101,7 @@ void ResolveAfterMove(const GameMessage* m) {
     }
     return;
   }
-  if (G().dice[0] == G().dice[1] && G().rolled_in_jail == 0) {
+  if (RULE_Host().dice[0] == RULE_Host().dice[1] && RULE_Host().rolled_in_jail == 0) {
     RULE_PushPending(PENDING_ROLL, 0, 0, 0);
     RULE_Resolve();
   } else {
@@ -115,7 +115,7 @@ int DeckOfSquare(int square) {
 
 void ResolveSeatPrompt(std::int32_t type) {
   const std::uint8_t seat = RULE_CurrentSeat();
-  const SeatRecord& s = G().seats[seat];
+  const SeatRecord& s = RULE_Host().seats[seat];
   switch (type) {
     case PENDING_ROLL:
     case PENDING_JAIL_ROLL:
@@ -126,15 +126,15 @@ void ResolveSeatPrompt(std::int32_t type) {
     case PENDING_CARD: {
       RULE_PreviewNextMove();
       const int deck = DeckOfSquare(s.square);
-      const CardDeck& d = G().decks[deck];
+      const CardDeck& d = RULE_Host().decks[deck];
       RULE_Notify(NOTIFY_PROMPT_CARD, seat, deck, d.count > 0 ? d.cards[0] : 0);
       break;
     }
     case PENDING_JAIL_CHOICE: {
       RULE_PreviewNextMove();
       const bool may_roll = s.jail_turns < 99;
-      const bool holds_card = G().decks[0].jail_card_holder == seat || G().decks[1].jail_card_holder == seat;
-      RULE_Notify(NOTIFY_PROMPT_JAIL, seat, may_roll ? 1 : 0, s.cash >= G().rules.jail_fine ? 1 : 0,
+      const bool holds_card = RULE_Host().decks[0].jail_card_holder == seat || RULE_Host().decks[1].jail_card_holder == seat;
+      RULE_Notify(NOTIFY_PROMPT_JAIL, seat, may_roll ? 1 : 0, s.cash >= RULE_Host().rules.jail_fine ? 1 : 0,
                   may_roll && holds_card ? 1 : 0);
       break;
     }
@@ -144,7 +144,7 @@ void ResolveSeatPrompt(std::int32_t type) {
       break;
     case PENDING_INCOME_TAX:
       RULE_PreviewNextMove();
-      RULE_Notify(NOTIFY_PROMPT_INCOME_TAX, seat, G().rules.income_tax_fixed, G().rules.income_tax_percent);
+      RULE_Notify(NOTIFY_PROMPT_INCOME_TAX, seat, RULE_Host().rules.income_tax_fixed, RULE_Host().rules.income_tax_percent);
       break;
     case PENDING_BUY_OR_AUCTION: {
       RULE_PreviewNextMove();
@@ -160,25 +160,25 @@ void ResolveSeatPrompt(std::int32_t type) {
 void ResolveTradeReview(const PendingState& top) {
   std::uint8_t waiting = 0;
   std::uint8_t parties = 0;
-  for (int s = 0; s < std::min<int>(G().seat_count, GAME_MAX_SEATS); ++s) {
+  for (int s = 0; s < std::min<int>(RULE_Host().seat_count, GAME_MAX_SEATS); ++s) {
     if (!RULE_SeatPlays(s)) continue;
     const bool has = RULE_SeatHasTradeItems(static_cast<std::uint8_t>(s)) != 0;
     const auto bit = static_cast<std::uint8_t>(1u << s);
     if (has) parties |= bit;
-    if (G().seats[s].trade_answered == 0 && (top.argument == 0 || has)) waiting |= bit;
+    if (RULE_Host().seats[s].trade_answered == 0 && (top.argument == 0 || has)) waiting |= bit;
   }
   RULE_Notify(NOTIFY_TRADE_REVIEW, waiting, parties);
 }
 
 void ResolveTradeClose(const GameMessage* m) {
   if (!m || m->from != SEAT_HOST || NET_QueueCount() != 0) return;
-  G().trade_open = 0;
+  RULE_Host().trade_open = 0;
   for (int j = 0; j < GAME_DEALS; ++j) {
-    DealRecord& deal = G().deals[j];
+    DealRecord& deal = RULE_Host().deals[j];
     if (deal.receiver == SEAT_NONE || !deal.is_pending) continue;
     std::int64_t total = deal.uses;
     for (int k = 0; k < GAME_DEALS; ++k) {
-      DealRecord& other = G().deals[k];
+      DealRecord& other = RULE_Host().deals[k];
       if (k == j || other.receiver == SEAT_NONE) continue;
       if (other.lot_mask == deal.lot_mask && other.receiver == deal.receiver && other.deal_kind == deal.deal_kind) {
         total += other.uses;
@@ -215,15 +215,17 @@ void ResolveDebt(const PendingState& top) {
     RULE_PopPendingAndResolve();
     return;
   }
-  if (payer >= GAME_MAX_SEATS || G().seats[payer].cash >= amount) {
+  if (payer >= GAME_MAX_SEATS || RULE_Host().seats[payer].cash >= amount) {
     RULE_TransferCash(payer, payee, amount, 1);
     NotifyTo(NOTIFY_ACTION_RESULT, std::min<std::uint8_t>(payer, SEAT_HOST), NOTIFY_PROMPT_PAY, 1, payer);
     RULE_PopPendingAndResolve();
     return;
   }
   if (!host_snapshot_stack[0].snapshot_valid) RULE_TakeSnapshot();
-  const std::int32_t cash = G().seats[payer].cash;
-  RULE_Notify(NOTIFY_PROMPT_PAY, payer, payee, amount, amount - cash, RULE_LiquidationValue(payer) < amount ? 1 : 0);
+  const std::int64_t shortfall = static_cast<std::int64_t>(amount) - RULE_Host().seats[payer].cash;
+  RULE_Notify(NOTIFY_PROMPT_PAY, payer, payee, amount,
+              static_cast<std::int32_t>(std::clamp<std::int64_t>(shortfall, INT32_MIN, INT32_MAX)),
+              RULE_LiquidationValue(payer) < amount ? 1 : 0);
 }
 
 void ResolveHandOver(const GameMessage* m, const PendingState& top) {
@@ -231,7 +233,7 @@ void ResolveHandOver(const GameMessage* m, const PendingState& top) {
   const std::uint8_t receiver = top.second_seat;
   const bool out = !RULE_SeatPlays(receiver);
   for (int s = 0; s < GAME_SQUARES; ++s) {
-    LotState& lot = G().lots[s];
+    LotState& lot = RULE_Host().lots[s];
     if (!(lot_bit_table[s] & top.argument) || lot.owner != OWNER_HANDOVER || lot.receiver != receiver) continue;
     lot.owner = out ? SEAT_HOST : receiver;
     lot.receiver = SEAT_NONE;
@@ -249,9 +251,9 @@ void ResolveReceivedMortgages(const PendingState& top) {
   }
   std::int32_t mask = 0;
   for (int s = 0; s < GAME_SQUARES; ++s)
-    if ((lot_bit_table[s] & top.argument) && G().lots[s].owner == receiver && G().lots[s].mortgaged)
+    if ((lot_bit_table[s] & top.argument) && RULE_Host().lots[s].owner == receiver && RULE_Host().lots[s].mortgaged)
       mask |= lot_bit_table[s];
-  G().pending[0].argument = mask;
+  RULE_Host().pending[0].argument = mask;
   if (mask != 0) {
     RULE_Notify(NOTIFY_PROMPT_RECEIVED_LOTS, receiver, mask);
   } else {
@@ -267,9 +269,9 @@ void ResolveRaiseCash(const PendingState& top) {
   }
   std::int32_t debt = 0;
   std::int32_t creditor = SEAT_NONE;
-  if (Depth() >= 2 && G().pending[1].type == PENDING_DEBT && G().pending[1].seat == top.seat) {
-    debt = G().pending[1].argument;
-    creditor = G().pending[1].second_seat;
+  if (Depth() >= 2 && RULE_Host().pending[1].type == PENDING_DEBT && RULE_Host().pending[1].seat == top.seat) {
+    debt = RULE_Host().pending[1].argument;
+    creditor = RULE_Host().pending[1].second_seat;
   }
   RULE_Notify(NOTIFY_PROMPT_RAISE_CASH, top.seat, top.argument, debt, creditor);
 }
@@ -282,7 +284,7 @@ void ResolveSave(const PendingState& top) {
   saved.from = SEAT_HOST;
   saved.to = top.second_seat;
   RULE_PopPendingAndResolve();
-  if (RULE_BuildSavedGame(&saved)) {
+  if (RULE_BuildSavedGame(&RULE_Host(), host_seat_blobs, &saved)) {
     NET_QueueMessage(&saved);
   } else {
     NET_FreeMessageBlob(&saved);
@@ -297,11 +299,11 @@ int RULE_PushPending(std::int32_t type, std::uint8_t seat, std::uint8_t second_s
   const int depth = Depth();
   if (depth >= GAME_PENDING) return 0;
   for (int k = depth; k >= 1; --k) {
-    G().pending[k] = G().pending[k - 1];
+    RULE_Host().pending[k] = RULE_Host().pending[k - 1];
     MoveSnapshot(k, k - 1);
   }
-  G().pending_depth = static_cast<std::uint8_t>(depth + 1);
-  G().pending[0] = PendingState{type, seat, second_seat, argument};
+  RULE_Host().pending_depth = static_cast<std::uint8_t>(depth + 1);
+  RULE_Host().pending[0] = PendingState{type, seat, second_seat, argument};
   host_snapshot_stack[0].snapshot_valid = 0;
   return 1;
 }
@@ -309,16 +311,16 @@ int RULE_PushPending(std::int32_t type, std::uint8_t seat, std::uint8_t second_s
 int RULE_PopPending() {
   const int depth = Depth();
   if (depth < 1) {
-    G().pending_depth = 0;
+    RULE_Host().pending_depth = 0;
     RULE_PushPending(PENDING_LOBBY, 0, 0, 0);
     return 0;
   }
-  G().pending_depth = static_cast<std::uint8_t>(depth - 1);
+  RULE_Host().pending_depth = static_cast<std::uint8_t>(depth - 1);
   for (int k = 0; k < depth - 1; ++k) {
-    G().pending[k] = G().pending[k + 1];
+    RULE_Host().pending[k] = RULE_Host().pending[k + 1];
     MoveSnapshot(k, k + 1);
   }
-  G().pending[depth - 1] = PendingState{};
+  RULE_Host().pending[depth - 1] = PendingState{};
   host_snapshot_stack[depth - 1].snapshot_valid = 0;
   return 1;
 }
@@ -330,12 +332,12 @@ int RULE_PopPendingAndResolve() {
 }
 
 void RULE_SetTopPending(std::int32_t type, std::uint8_t seat, std::uint8_t second_seat, std::int32_t argument) {
-  if (G().pending_depth < 1) G().pending_depth = 1;
-  G().pending[0] = PendingState{type, seat, second_seat, argument};
+  if (RULE_Host().pending_depth < 1) RULE_Host().pending_depth = 1;
+  RULE_Host().pending[0] = PendingState{type, seat, second_seat, argument};
 }
 
 void RULE_TakeSnapshot() {
-  host_snapshot_stack[0] = G();
+  host_snapshot_stack[0] = RULE_Host();
   host_snapshot_stack[0].snapshot_valid = 1;
 }
 
@@ -345,13 +347,13 @@ int RULE_PushDebt(std::uint8_t payer, std::uint8_t payee, std::int32_t amount) {
 
 void RULE_WaitForAcknowledge(std::int32_t code) {
   RULE_PushPending(PENDING_ACKNOWLEDGE, RULE_PlayingSeatsMask(), static_cast<std::uint8_t>(code),
-                   static_cast<std::int32_t>(G().game_clock));
+                   static_cast<std::int32_t>(RULE_Host().game_clock));
   RULE_Resolve();
 }
 
 void RULE_Resolve() { NET_PostMessage(ACTION_RESOLVE, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr); }
 
-PendingState RULE_TopPending() { return Depth() > 0 ? G().pending[0] : PendingState{}; }
+PendingState RULE_TopPending() { return Depth() > 0 ? RULE_Host().pending[0] : PendingState{}; }
 
 void RULE_Notify(int code, std::int32_t i0, std::int32_t i1, std::int32_t i2, std::int32_t i3, std::int32_t i4) {
   NET_PostMessageEx(code, SEAT_HOST, SEAT_ALL, i0, i1, i2, i3, i4, nullptr, 0, nullptr);
@@ -373,15 +375,48 @@ std::uint8_t RULE_CheckSeatAction(const GameMessage* m, std::int32_t type, bool 
   return seat;
 }
 
+bool RULE_CheckSessionSeat(const GameMessage* m, std::int32_t type) {
+  const PendingState top = RULE_TopPending();
+  if (top.type != type) {
+    RULE_RejectWrongState(m);
+    return false;
+  }
+  if (m->from != top.seat) {
+    RULE_RejectSender(m);
+    return false;
+  }
+  return true;
+}
+
+bool RULE_IsTurnDecision(std::int32_t type) {
+  switch (type) {
+    case PENDING_ROLL:
+    case PENDING_JAIL_ROLL:
+    case PENDING_UTILITY_ROLL:
+    case PENDING_CARD:
+    case PENDING_JAIL_CHOICE:
+    case PENDING_INCOME_TAX:
+    case PENDING_BUY_OR_AUCTION:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool RULE_SeatMayActNow(std::int32_t type) {
+  return RULE_IsTurnDecision(type) || type == PENDING_TURN_END || type == PENDING_DEBT ||
+         type == PENDING_RECEIVED_MORTGAGES;
+}
+
 void RULE_AcceptAction(const GameMessage* m, std::int32_t detail) {
   RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 1, m->from, detail);
 }
 
-bool RULE_IsSeat(int seat) { return seat >= 0 && seat < std::min<int>(G().seat_count, GAME_MAX_SEATS); }
+bool RULE_IsSeat(int seat) { return seat >= 0 && seat < std::min<int>(RULE_Host().seat_count, GAME_MAX_SEATS); }
 
-bool RULE_SeatPlays(int seat) { return RULE_IsSeat(seat) && G().seats[seat].square < SQUARE_OUT; }
+bool RULE_SeatPlays(int seat) { return RULE_IsSeat(seat) && RULE_Host().seats[seat].square < SQUARE_OUT; }
 
-std::uint8_t RULE_CurrentSeat() { return RULE_IsSeat(G().current_seat) ? G().current_seat : SEAT_NONE; }
+std::uint8_t RULE_CurrentSeat() { return RULE_IsSeat(RULE_Host().current_seat) ? RULE_Host().current_seat : SEAT_NONE; }
 
 std::uint8_t RULE_PlayingSeatsMask() {
   std::uint8_t mask = 0;
@@ -397,7 +432,7 @@ void RULE_ResolvePending(const GameMessage* m) {
     NET_PostMessage(ACTION_RESET_GAME, SEAT_HOST, SEAT_ALL, 0, 0, 0, 0, nullptr, 0, nullptr);
     return;
   }
-  const PendingState top = G().pending[0];
+  const PendingState top = RULE_Host().pending[0];
   switch (top.type) {
     case PENDING_ROLL:
     case PENDING_JAIL_ROLL:
@@ -408,7 +443,7 @@ void RULE_ResolvePending(const GameMessage* m) {
     case PENDING_INCOME_TAX:
     case PENDING_BUY_OR_AUCTION: {
       const std::uint8_t seat = RULE_CurrentSeat();
-      if (seat == SEAT_NONE || G().seats[seat].square >= SQUARE_OUT) {
+      if (seat == SEAT_NONE || RULE_Host().seats[seat].square >= SQUARE_OUT) {
         RULE_PopPendingAndResolve();
       } else {
         ResolveSeatPrompt(top.type);
@@ -428,7 +463,7 @@ void RULE_ResolvePending(const GameMessage* m) {
     case PENDING_MOVE:
       return;
     case PENDING_TURN_END:
-      RULE_Notify(NOTIFY_PROMPT_END_TURN, G().current_seat);
+      RULE_Notify(NOTIFY_PROMPT_END_TURN, RULE_Host().current_seat);
       return;
     case PENDING_AFTER_MOVE:
       ResolveAfterMove(m);
@@ -449,7 +484,7 @@ void RULE_ResolvePending(const GameMessage* m) {
       ResolveTradeClose(m);
       return;
     case PENDING_AUCTION:
-      RULE_Notify(NOTIFY_AUCTION_BID, G().auction_high_bidder, G().auction_high_bid, G().auction_lot, 0,
+      RULE_Notify(NOTIFY_AUCTION_BID, RULE_Host().auction_high_bidder, RULE_Host().auction_high_bid, RULE_Host().auction_lot, 0,
                   RULE_AuctionBiddersMask());
       if (!ack_requested) {
         ack_requested = 1;
@@ -458,7 +493,7 @@ void RULE_ResolvePending(const GameMessage* m) {
       return;
     case PENDING_BUILDING_AUCTION_OFFER:
       // The countdown was set when the offer was made; asking again only repeats the notice.
-      RULE_Notify(NOTIFY_BUILDING_SHORTAGE, top.seat, top.second_seat, top.argument, G().auction_steps,
+      RULE_Notify(NOTIFY_BUILDING_SHORTAGE, top.seat, top.second_seat, top.argument, RULE_Host().auction_steps,
                   RULE_BuildersMask(top.argument > 0));
       return;
     case PENDING_DEBT:
@@ -478,9 +513,9 @@ void RULE_ResolvePending(const GameMessage* m) {
       return;
     case PENDING_HOTEL_BREAKUP: {
       std::int32_t houses = 0;
-      for (const LotState& lot : G().lots)
-        if (lot.level < G().rules.hotel_level) houses += lot.level;
-      RULE_Notify(NOTIFY_PROMPT_BREAK_UP, top.seat, houses - G().rules.bank_houses);
+      for (const LotState& lot : RULE_Host().lots)
+        if (lot.level < RULE_Host().rules.hotel_level) houses += lot.level;
+      RULE_Notify(NOTIFY_PROMPT_BREAK_UP, top.seat, houses - RULE_Host().rules.bank_houses);
       return;
     }
     case PENDING_PLACE_BUILDING: {
@@ -517,11 +552,10 @@ void RULE_Acknowledge(const GameMessage* m) {
     RULE_RejectWrongState(m);
     return;
   }
-  PendingState& top = G().pending[0];
+  PendingState& top = RULE_Host().pending[0];
   const auto bit = static_cast<std::uint8_t>(1u << m->from);
   if (m->i0 != top.argument || !(top.seat & bit)) return;
   top.seat = static_cast<std::uint8_t>(top.seat & ~bit);
   if (top.seat == 0) RULE_Resolve();
 }
 
-int RULE_BuildSavedGame(GameMessage*) { return 0; }

@@ -43,6 +43,14 @@ void RULE_Notify(int code, std::int32_t i0 = 0, std::int32_t i1 = 0, std::int32_
 // is of the type (the state first, or the sender first), refusing it
 // otherwise. The current seat, or SEAT_NONE when the action was refused.
 std::uint8_t RULE_CheckSeatAction(const GameMessage* message, std::int32_t type, bool sender_first = false);
+// Checks an action that only the top entry's seat may send while the top
+// entry is of the type; false after a refusal.
+bool RULE_CheckSessionSeat(const GameMessage* message, std::int32_t type);
+// The decisions of a turn that the current seat answers.
+bool RULE_IsTurnDecision(std::int32_t type);
+// The states in which a seat on the board may act on its holdings, raise
+// cash or open a trade whoever's decision is awaited.
+bool RULE_SeatMayActNow(std::int32_t type);
 // Posts NOTIFY_ACTION_RESULT accepting the message's action.
 void RULE_AcceptAction(const GameMessage* message, std::int32_t detail = 0);
 
@@ -54,7 +62,3 @@ bool RULE_SeatPlays(int seat);
 std::uint8_t RULE_CurrentSeat();
 // Seat mask of the seats still playing.
 std::uint8_t RULE_PlayingSeatsMask();
-
-// Builds the saved game of host_game_state into the message's block; 0 when
-// it cannot be built (no saved-game writer is part of this build yet).
-int RULE_BuildSavedGame(GameMessage* message);

@@ -12,15 +12,14 @@
 #include "game/rules/RuleNewGame.h"
 #include "game/rules/RulePending.h"
 #include "game/rules/Rules.h"
+#include "game/rules/RuleState.h"
 #include "platform/bytes.h"
+#include "platform/riff.h"
 #include "platform/wstr.h"
 
 MemBlock host_seat_blobs[GAME_MAX_SEATS] = {};
 
 namespace {
-
-GameState& G() { return host_game_state; }
-int SeatCount() { return std::min<int>(G().seat_count, GAME_MAX_SEATS); }
 
 constexpr int TEXT_SEAT_INVALID = 1;
 constexpr int TEXT_SEAT_NO_ROOM = 2;
@@ -36,7 +35,7 @@ void NotifySeatText(int text, std::int32_t i2, const char16_t* name) {
   NET_PostMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, text, 0, i2, 0, name, 0, nullptr);
 }
 
-void NotifySeatsFree() { RULE_Notify(NOTIFY_TEXT, TEXT_SEATS_FREE, GAME_MAX_SEATS - G().seat_count); }
+void NotifySeatsFree() { RULE_Notify(NOTIFY_TEXT, TEXT_SEATS_FREE, GAME_MAX_SEATS - RULE_Host().seat_count); }
 
 void SetName(SeatRecord& seat, const char16_t* name) {
   std::memset(seat.name, 0, sizeof seat.name);
@@ -49,7 +48,7 @@ bool SameName(const char16_t* a, const char16_t* b) { return plat::WStrCompare(a
 const std::uint8_t* BlobBytes(const GameMessage* m, std::size_t* size) { return GAME_MessageBlobBytes(m, size); }
 
 void AddSeat(const GameMessage* m, const char16_t* name, std::size_t length) {
-  if (G().seat_count >= GAME_MAX_SEATS || RULE_TopPending().type != PENDING_LOBBY) {
+  if (RULE_Host().seat_count >= GAME_MAX_SEATS || RULE_TopPending().type != PENDING_LOBBY) {
     NotifySeatText(TEXT_SEAT_NO_ROOM, 0, name);
     return;
   }
@@ -60,41 +59,41 @@ void AddSeat(const GameMessage* m, const char16_t* name, std::size_t length) {
     NotifySeatText(TEXT_SEAT_INVALID, 0, name);
     return;
   }
-  for (int s = 0; s < SeatCount(); ++s) {
-    const SeatRecord& other = G().seats[s];
+  for (int s = 0; s < RULE_SeatCount(); ++s) {
+    const SeatRecord& other = RULE_Host().seats[s];
     if (other.token == static_cast<std::int32_t>(token) || other.colour == static_cast<std::int32_t>(colour) ||
         SameName(other.name, name)) {
       NotifySeatText(TEXT_SEAT_INVALID, s + 1, name);
       return;
     }
   }
-  const int index = SeatCount();
-  SeatRecord& seat = G().seats[index];
+  const int index = RULE_SeatCount();
+  SeatRecord& seat = RULE_Host().seats[index];
   seat = SeatRecord{};
   seat.token = static_cast<std::int32_t>(token);
   seat.colour = static_cast<std::int32_t>(colour);
   SetName(seat, name);
   seat.kind = kind;
   NET_SetSeatAddress(static_cast<std::uint8_t>(index), m->sender);
-  G().seat_count = static_cast<std::uint8_t>(index + 1);
+  RULE_Host().seat_count = static_cast<std::uint8_t>(index + 1);
   NotifySeatsFree();
   RULE_Resolve();
 }
 
 void RemoveSeat(int index) {
-  const SeatRecord& seat = G().seats[index];
+  const SeatRecord& seat = RULE_Host().seats[index];
   NET_PostMessageEx(NOTIFY_SEAT_REMOVED, SEAT_HOST, SEAT_ALL, index, seat.token, seat.colour, seat.kind, 0, seat.name,
                     0, nullptr);
-  const int last = SeatCount() - 1;
+  const int last = RULE_SeatCount() - 1;
   if (index != last) {
-    G().seats[index] = G().seats[last];
+    RULE_Host().seats[index] = RULE_Host().seats[last];
     PeerAddress address;
     NET_GetSeatAddress(static_cast<std::uint8_t>(last), &address);
     NET_SetSeatAddress(static_cast<std::uint8_t>(index), address);
   }
   NET_SetSeatAddress(static_cast<std::uint8_t>(last), PeerAddress{});
-  G().seats[last] = SeatRecord{};
-  G().seat_count = static_cast<std::uint8_t>(last);
+  RULE_Host().seats[last] = SeatRecord{};
+  RULE_Host().seat_count = static_cast<std::uint8_t>(last);
   NotifySeatsFree();
   RULE_Resolve();
 }
@@ -110,15 +109,15 @@ void RULE_FreeSeatBlobs() {
 
 void RULE_NotifySeatInfo(std::uint8_t target, int seat) {
   if (seat < 0 || seat >= GAME_MAX_SEATS) return;
-  const SeatRecord& s = G().seats[seat];
+  const SeatRecord& s = RULE_Host().seats[seat];
   char16_t name[GAME_NAME_CHARS] = {};
   plat::WStrCopy(name, GAME_NAME_CHARS, s.name);
   NET_PostMessage(NOTIFY_SEAT_INFO, SEAT_HOST, target, seat, s.token, s.colour, s.kind, name, 0, nullptr);
 }
 
 void RULE_SendFullState(std::uint8_t target, std::uint8_t reason) {
-  if (target >= SeatCount()) target = SEAT_ALL;
-  NET_PostMessage(NOTIFY_SEAT_COUNT, SEAT_HOST, target, G().seat_count, 0, 0, 0, nullptr, 0, nullptr);
+  if (target >= RULE_SeatCount()) target = SEAT_ALL;
+  NET_PostMessage(NOTIFY_SEAT_COUNT, SEAT_HOST, target, RULE_Host().seat_count, 0, 0, 0, nullptr, 0, nullptr);
   GameMessage rules;
   rules.code = NOTIFY_RULES;
   rules.from = SEAT_HOST;
@@ -126,8 +125,8 @@ void RULE_SendFullState(std::uint8_t target, std::uint8_t reason) {
   rules.i0 = SEAT_NONE;
   rules.i1 = 0;
   rules.i2 = 1;
-  if (OPTS_AttachRulesBlob(&G().rules, &rules)) NET_QueueMessage(&rules);
-  for (int s = 0; s < SeatCount(); ++s) {
+  if (OPTS_AttachRulesBlob(&RULE_Host().rules, &rules)) NET_QueueMessage(&rules);
+  for (int s = 0; s < RULE_SeatCount(); ++s) {
     RULE_NotifySeatInfo(target, s);
     const MemBlock blob = host_seat_blobs[s];
     if (!blob) continue;
@@ -147,7 +146,7 @@ void RULE_SendFullState(std::uint8_t target, std::uint8_t reason) {
     GAME_BlockUnlock(blob);
   }
   RULE_SendBoardSnapshot(target, reason);
-  for (const DealRecord& deal : G().deals) {
+  for (const DealRecord& deal : RULE_Host().deals) {
     if (deal.receiver == SEAT_NONE || deal.is_pending) continue;
     NET_PostMessageEx(deal.deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL, SEAT_HOST, target,
                       deal.receiver, deal.uses, SQUARE_OUT, deal.grantor, deal.lot_mask, nullptr, 0, nullptr);
@@ -170,17 +169,17 @@ void RULE_EditLobbySeat(const GameMessage* m) {
     return;
   }
   const auto index = static_cast<std::uint32_t>(m->i0);
-  if (index >= static_cast<std::uint32_t>(SeatCount())) {
+  if (index >= static_cast<std::uint32_t>(RULE_SeatCount())) {
     NotifySeatText(TEXT_SEAT_LOCKED, m->i0, name);
     return;
   }
-  SeatRecord& seat = G().seats[index];
+  SeatRecord& seat = RULE_Host().seats[index];
   if (seat.kind == SEAT_KIND_HUMAN && !m->sender.IsEmpty() && m->from != index) {
     NotifySeatText(TEXT_SEAT_LOCKED, static_cast<std::int32_t>(index), name);
     return;
   }
   if (length > 0) {
-    if (seat.kind != SEAT_KIND_HUMAN && !G().rules.take_over) {
+    if (seat.kind != SEAT_KIND_HUMAN && !RULE_Host().rules.take_over) {
       NotifySeatText(TEXT_SEAT_LOCKED, static_cast<std::int32_t>(index), name);
       return;
     }
@@ -216,13 +215,13 @@ void RULE_StartGame(const GameMessage* m) {
     RULE_RejectWrongState(m);
     return;
   }
-  if (!G().rules.debug_actions && !RULE_SenderIsSeat(m) && m->from != SEAT_HOST) {
+  if (!RULE_Host().rules.debug_actions && !RULE_SenderIsSeat(m) && m->from != SEAT_HOST) {
     RULE_RejectSender(m);
     return;
   }
-  if (G().seat_count >= 2) {
+  if (RULE_Host().seat_count >= 2) {
     RULE_AcceptAction(m);
-    G().auction_ticks = SEAT_NONE;
+    RULE_Host().auction_ticks = SEAT_NONE;
     RULE_SetTopPending(PENDING_AGREE_RULES, 0, 0, 0);
     RULE_ResetRulesAgreement();
   } else {
@@ -233,10 +232,10 @@ void RULE_StartGame(const GameMessage* m) {
 }
 
 void RULE_ResetRulesAgreement() {
-  for (SeatRecord& seat : G().seats) seat.trade_cash[0] = 1;
-  for (int s = 0; s < SeatCount(); ++s) {
+  for (SeatRecord& seat : RULE_Host().seats) seat.trade_cash[0] = 1;
+  for (int s = 0; s < RULE_SeatCount(); ++s) {
     if (seat_is_local[s] && !computer_seats[s]) {
-      G().seats[s].trade_cash[0] = 0;
+      RULE_Host().seats[s].trade_cash[0] = 0;
       return;
     }
   }
@@ -253,7 +252,7 @@ void RULE_ProposeRules(const GameMessage* m) {
     return;
   }
   RULE_AcceptAction(m);
-  HouseRules proposal = G().rules;
+  HouseRules proposal = RULE_Host().rules;
   std::size_t size = 0;
   const std::uint8_t* block = BlobBytes(m, &size);
   if (block) OPTS_ReadRules(block, size, &proposal);
@@ -261,15 +260,15 @@ void RULE_ProposeRules(const GameMessage* m) {
     proposal.future_rent_deals = 0;
     proposal.immunity_deals = 0;
   }
-  const bool changed = !(proposal == G().rules);
+  const bool changed = !(proposal == RULE_Host().rules);
   if (changed) {
     if (m->i3 == 0) RULE_ResetRulesAgreement();
-    G().auction_ticks = m->from;
-    G().rules = proposal;
+    RULE_Host().auction_ticks = m->from;
+    RULE_Host().rules = proposal;
   }
   bool agreed_now = false;
-  if (m->i3 == 0 && G().seats[m->from].trade_cash[0] != 1) {
-    G().seats[m->from].trade_cash[0] = 1;
+  if (m->i3 == 0 && RULE_Host().seats[m->from].trade_cash[0] != 1) {
+    RULE_Host().seats[m->from].trade_cash[0] = 1;
     agreed_now = true;
   }
   if (changed || agreed_now) RULE_Resolve();
@@ -286,15 +285,15 @@ void RULE_StartTurn(const GameMessage* m) {
     return;
   }
   const std::uint8_t seat = RULE_CurrentSeat();
-  if (seat == SEAT_NONE || G().seats[seat].square > SQUARE_JAIL) {
+  if (seat == SEAT_NONE || RULE_Host().seats[seat].square > SQUARE_JAIL) {
     RULE_StartDefaultGame();
     return;
   }
-  G().doubles_count = 0;
-  G().dice[0] = G().dice[1] = 0;
-  G().utility_dice[0] = G().utility_dice[1] = 0;
-  G().rolled_in_jail = 0;
-  G().card_in_effect = 0;
+  RULE_Host().doubles_count = 0;
+  RULE_Host().dice[0] = RULE_Host().dice[1] = 0;
+  RULE_Host().utility_dice[0] = RULE_Host().utility_dice[1] = 0;
+  RULE_Host().rolled_in_jail = 0;
+  RULE_Host().card_in_effect = 0;
   RULE_ReportLobbyStatus(0, seat);
   RULE_Notify(NOTIFY_TURN_START, seat);
   RULE_SetTopPending(PENDING_AFTER_MOVE, 0, 0, 0);
@@ -304,20 +303,20 @@ void RULE_StartTurn(const GameMessage* m) {
 void RULE_SeatToComputer(const GameMessage* m) {
   if (!m) return;
   const auto index = static_cast<std::uint32_t>(m->i0);
-  if (index >= static_cast<std::uint32_t>(SeatCount()) || (m->from != index && !m->sender.IsEmpty())) {
+  if (index >= static_cast<std::uint32_t>(RULE_SeatCount()) || (m->from != index && !m->sender.IsEmpty())) {
     RULE_RejectSender(m);
     return;
   }
   RULE_AcceptAction(m);
   RULE_Notify(NOTIFY_TEXT, TEXT_SEAT_TO_COMPUTER, 0, static_cast<std::int32_t>(index));
   NET_SetSeatAddress(static_cast<std::uint8_t>(index), PeerAddress{});
-  SeatRecord& seat = G().seats[index];
+  SeatRecord& seat = RULE_Host().seats[index];
   const auto level = static_cast<std::uint8_t>(m->i1);
   seat.kind = level == 0 || level > SEAT_KIND_LAST ? SEAT_KIND_LAST : level;
   seat.name[GAME_NAME_CHARS - 1] = 0;
   for (;;) {
     bool clash = false;
-    for (int s = 0; s < SeatCount() && !clash; ++s) clash = s != static_cast<int>(index) && SameName(G().seats[s].name, seat.name);
+    for (int s = 0; s < RULE_SeatCount() && !clash; ++s) clash = s != static_cast<int>(index) && SameName(RULE_Host().seats[s].name, seat.name);
     if (!clash) break;
     const std::size_t length = plat::WStrLen(seat.name);
     if (length < GAME_NAME_CHARS - 1) {
@@ -335,20 +334,20 @@ void RULE_SeatToComputer(const GameMessage* m) {
 
 void RULE_BuildLobbyStatus(std::uint8_t reason, std::uint8_t seat, std::uint8_t out[LOBBY_STATUS_BYTES]) {
   std::memset(out, 0, LOBBY_STATUS_BYTES);
-  out[0] = G().seat_count;
-  out[1] = reason != 0 ? seat : G().current_seat;
+  out[0] = RULE_Host().seat_count;
+  out[1] = reason != 0 ? seat : RULE_Host().current_seat;
   out[2] = reason;
   out[3] = static_cast<std::uint8_t>(display_language);
-  for (int s = 0; s < SeatCount(); ++s) {
-    const SeatRecord& record = G().seats[s];
+  for (int s = 0; s < RULE_SeatCount(); ++s) {
+    const SeatRecord& record = RULE_Host().seats[s];
     std::uint8_t* at = out + 4 + 92 * s;
     for (int c = 0; c < GAME_NAME_CHARS; ++c) plat::PutLE16(at + 2 * c, c < GAME_NAME_CHARS - 1 ? record.name[c] : 0);
     const bool on_board = record.square <= SQUARE_JAIL;
     if (on_board) {
       plat::PutLE32(at + 80, static_cast<std::uint32_t>(record.cash));
-      plat::PutLE32(at + 84, static_cast<std::uint32_t>(RULE_SeatWorth(G(), s, true)));
+      plat::PutLE32(at + 84, static_cast<std::uint32_t>(RULE_SeatWorth(RULE_Host(), s, true)));
       int cards = 0;
-      for (const CardDeck& deck : G().decks) cards += deck.jail_card_holder == s ? 1 : 0;
+      for (const CardDeck& deck : RULE_Host().decks) cards += deck.jail_card_holder == s ? 1 : 0;
       at[89] = static_cast<std::uint8_t>(cards);
     }
     at[88] = static_cast<std::uint8_t>(record.square);
@@ -356,10 +355,10 @@ void RULE_BuildLobbyStatus(std::uint8_t reason, std::uint8_t seat, std::uint8_t 
     at[91] = record.kind;
   }
   for (int q = 0; q < 40; ++q) {
-    const LotState& lot = G().lots[q];
+    const LotState& lot = RULE_Host().lots[q];
     std::uint8_t* at = out + 556 + 4 * q;
     at[0] = lot.owner;
-    at[1] = lot.level == G().rules.hotel_level && lot.level > 0 ? 255 : lot.level;
+    at[1] = lot.level == RULE_Host().rules.hotel_level && lot.level > 0 ? 255 : lot.level;
     at[2] = lot.mortgaged ? 1 : 0;
     at[3] = lot_info_table[q].kind < SQUARE_DECK2_CARD ? 1 : 0;
   }
@@ -369,4 +368,5 @@ void RULE_ReportLobbyStatus(std::uint8_t reason, std::uint8_t seat) {
   if (!lobby_launched) return;
   std::uint8_t status[LOBBY_STATUS_BYTES];
   RULE_BuildLobbyStatus(reason, seat, status);
+  NET_SendLobbyStatus(status);
 }

@@ -7,6 +7,7 @@
 
 #include "game/core/GameState.h"
 #include "game/core/MemBlock.h"
+#include "game/core/Net.h"
 
 // The computer seats' saved data (u32 tag, u32 size, data); null when none.
 extern MemBlock host_seat_blobs[GAME_MAX_SEATS];
@@ -19,7 +20,7 @@ void RULE_SendFullState(std::uint8_t target, std::uint8_t reason);
 // Asks the first person playing on this machine to agree to the rules again.
 void RULE_ResetRulesAgreement();
 
-constexpr std::size_t LOBBY_STATUS_BYTES = 716;
+constexpr std::size_t LOBBY_STATUS_BYTES = NET_LOBBY_STATUS_BYTES;
 // The status record a lobby that launched the game is given.
 void RULE_BuildLobbyStatus(std::uint8_t reason, std::uint8_t seat, std::uint8_t out[LOBBY_STATUS_BYTES]);
 // Hands the status record to the lobby; nothing unless a lobby launched the game.

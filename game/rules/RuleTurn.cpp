@@ -12,11 +12,9 @@
 #include "game/rules/RulePending.h"
 #include "game/rules/RuleSeats.h"
 #include "game/rules/Rules.h"
+#include "game/rules/RuleState.h"
 
 namespace {
-
-GameState& G() { return host_game_state; }
-int SeatCount() { return std::min<int>(G().seat_count, GAME_MAX_SEATS); }
 
 constexpr int TEXT_OFF_BOARD = 8;
 constexpr int TEXT_JAIL_REFUSED = 10;  // + the choice
@@ -47,13 +45,13 @@ std::uint8_t TopCardAt(int square) {
   if (square < 0 || square >= GAME_SQUARES) return 0;
   const int kind = lot_info_table[square].kind;
   if (kind != SQUARE_DECK1_CARD && kind != SQUARE_DECK2_CARD) return 0;
-  const CardDeck& deck = G().decks[kind == SQUARE_DECK2_CARD ? 1 : 0];
+  const CardDeck& deck = RULE_Host().decks[kind == SQUARE_DECK2_CARD ? 1 : 0];
   return deck.count > 0 ? deck.cards[0] : 0;
 }
 
 void PaySalary(std::uint8_t seat, bool doubled) {
   RULE_Notify(NOTIFY_PASSED_GO, seat);
-  const std::int64_t salary = static_cast<std::int64_t>(G().rules.salary) * (doubled ? 2 : 1);
+  const std::int64_t salary = static_cast<std::int64_t>(RULE_Host().rules.salary) * (doubled ? 2 : 1);
   RULE_TransferCash(SEAT_HOST, seat, static_cast<std::int32_t>(std::min<std::int64_t>(salary, INT32_MAX)), 1);
 }
 
@@ -86,7 +84,7 @@ void Collect(std::uint8_t seat, std::int32_t amount) {
 // (or is owed) 50; the seat after the current one is settled first.
 void CollectFromOthers(std::uint8_t seat, bool seat_pays) {
   RULE_PopPending();
-  const int count = SeatCount();
+  const int count = RULE_SeatCount();
   for (int step = 1; step < count; ++step) {
     const auto other = static_cast<std::uint8_t>((seat - step + count) % count);
     if (!RULE_SeatPlays(other)) continue;
@@ -102,7 +100,7 @@ void CollectFromOthers(std::uint8_t seat, bool seat_pays) {
 void Repairs(std::uint8_t seat, int per_house, int per_hotel) {
   int houses = 0;
   int hotels = 0;
-  RULE_CountBuildings(&G(), seat, &houses, &hotels);
+  RULE_CountBuildings(&RULE_Host(), seat, &houses, &hotels);
   const std::int32_t total = houses * per_house + hotels * per_hotel;
   RULE_PopPending();
   RULE_PushDebtAndResolve(seat, SEAT_HOST, total);
@@ -111,7 +109,7 @@ void Repairs(std::uint8_t seat, int per_house, int per_hotel) {
 }
 
 DealRecord* FindDeal(std::int32_t kind, int lot, int receiver) {
-  for (DealRecord& deal : G().deals) {
+  for (DealRecord& deal : RULE_Host().deals) {
     if (deal.receiver == SEAT_NONE || deal.deal_kind != kind || !(deal.lot_mask & lot_bit_table[lot])) continue;
     if (receiver >= 0 && deal.receiver != receiver) continue;
     return &deal;
@@ -135,44 +133,44 @@ void RULE_RollDice(const GameMessage* m) {
     return;
   }
   std::uint8_t roll[2];
-  if (m->code == ACTION_ROLL_CHOSEN && G().rules.debug_actions) {
+  if (m->code == ACTION_ROLL_CHOSEN && RULE_Host().rules.debug_actions) {
     roll[0] = static_cast<std::uint8_t>(std::clamp(m->i0, 1, 6));
     roll[1] = static_cast<std::uint8_t>(std::clamp(m->i1, 1, 6));
     RULE_Notify(NOTIFY_TEXT, TEXT_DEBUG_ACTION, 0, m->from);
   } else {
-    if (G().next_dice[0] == 0) {
+    if (RULE_Host().next_dice[0] == 0) {
       RULE_DrawDicePair(roll);
     } else {
-      roll[0] = G().next_dice[0];
-      roll[1] = G().next_dice[1];
+      roll[0] = RULE_Host().next_dice[0];
+      roll[1] = RULE_Host().next_dice[1];
     }
-    RULE_DrawDicePair(G().next_dice);
+    RULE_DrawDicePair(RULE_Host().next_dice);
   }
   const bool doubles = roll[0] == roll[1];
   const int total = roll[0] + roll[1];
   RULE_AcceptAction(m);
   RULE_Notify(NOTIFY_DICE, roll[0], roll[1], seat);
-  SeatRecord& s = G().seats[seat];
+  SeatRecord& s = RULE_Host().seats[seat];
   switch (type) {
     case PENDING_ROLL:
-      G().dice[0] = roll[0];
-      G().dice[1] = roll[1];
-      if (doubles) G().doubles_count += 1;
+      RULE_Host().dice[0] = roll[0];
+      RULE_Host().dice[1] = roll[1];
+      if (doubles) RULE_Host().doubles_count += 1;
       RULE_SetTopPending(PENDING_MOVE, 0, 0, 0);
-      if (G().doubles_count >= 3) {
+      if (RULE_Host().doubles_count >= 3) {
         PostMove(ACTION_MOVE_DIRECT, SQUARE_JAIL);
       } else {
         PostMove(ACTION_MOVE_FORWARD, RULE_ForwardSquare(std::min(s.square, 39), total));
       }
       break;
     case PENDING_JAIL_ROLL:
-      G().dice[0] = roll[0];
-      G().dice[1] = roll[1];
-      G().rolled_in_jail = 1;
+      RULE_Host().dice[0] = roll[0];
+      RULE_Host().dice[1] = roll[1];
+      RULE_Host().rolled_in_jail = 1;
       if (doubles) {
         RULE_SetTopPending(PENDING_LEAVE_JAIL, 0, 0, 0);
         RULE_Resolve();
-      } else if (G().rules.jail_rolls != 0 && s.jail_turns < G().rules.jail_rolls) {
+      } else if (RULE_Host().rules.jail_rolls != 0 && s.jail_turns < RULE_Host().rules.jail_rolls) {
         RULE_PopPendingAndResolve();
       } else {
         s.jail_turns = 99;
@@ -181,17 +179,17 @@ void RULE_RollDice(const GameMessage* m) {
       }
       break;
     case PENDING_UTILITY_ROLL:
-      G().utility_dice[0] = roll[0];
-      G().utility_dice[1] = roll[1];
+      RULE_Host().utility_dice[0] = roll[0];
+      RULE_Host().utility_dice[1] = roll[1];
       RULE_PopPending();
       RULE_ChargeRent();
       RULE_Resolve();
       break;
     default:  // PENDING_ORDER_ROLL
-      G().dice[0] = roll[0];
-      G().dice[1] = roll[1];
+      RULE_Host().dice[0] = roll[0];
+      RULE_Host().dice[1] = roll[1];
       RULE_AddOrderRoll(seat, total);
-      G().pending[0].seat = static_cast<std::uint8_t>(G().pending[0].seat & ~(1u << seat));
+      RULE_Host().pending[0].seat = static_cast<std::uint8_t>(RULE_Host().pending[0].seat & ~(1u << seat));
       RULE_Resolve();
       break;
   }
@@ -201,11 +199,11 @@ void RULE_MoveForward(const GameMessage* m) {
   if (!m) return;
   const std::uint8_t seat = CheckMove(m, 39);
   if (seat == SEAT_NONE) return;
-  SeatRecord& s = G().seats[seat];
+  SeatRecord& s = RULE_Host().seats[seat];
   const int destination = m->i0;
   RULE_Notify(NOTIFY_MOVE_FORWARD, destination, s.square, seat, TopCardAt(destination), s.has_moved ? 0 : 1);
   s.has_moved = 1;
-  if (s.square >= destination) PaySalary(seat, G().rules.double_salary && destination == 0);
+  if (s.square >= destination) PaySalary(seat, RULE_Host().rules.double_salary && destination == 0);
   s.square = destination;
   PostLand();
 }
@@ -214,10 +212,10 @@ void RULE_MoveDirect(const GameMessage* m) {
   if (!m) return;
   const std::uint8_t seat = CheckMove(m, SQUARE_JAIL);
   if (seat == SEAT_NONE) return;
-  SeatRecord& s = G().seats[seat];
+  SeatRecord& s = RULE_Host().seats[seat];
   const int destination = m->i0;
   RULE_Notify(NOTIFY_MOVE_DIRECT, destination, s.square, seat);
-  if (destination == 0) PaySalary(seat, G().rules.double_salary != 0);
+  if (destination == 0) PaySalary(seat, RULE_Host().rules.double_salary != 0);
   s.square = destination;
   PostLand();
 }
@@ -226,7 +224,7 @@ void RULE_MoveBackward(const GameMessage* m) {
   if (!m) return;
   const std::uint8_t seat = CheckMove(m, 39);
   if (seat == SEAT_NONE) return;
-  SeatRecord& s = G().seats[seat];
+  SeatRecord& s = RULE_Host().seats[seat];
   const int destination = m->i0;
   RULE_Notify(NOTIFY_MOVE_BACK, destination, s.square, seat, TopCardAt(destination));
   s.square = destination;
@@ -245,26 +243,23 @@ void RULE_LandOnSquare(const GameMessage* m) {
   }
   const std::uint8_t seat = RULE_CurrentSeat();
   RULE_ReportLobbyStatus(0, seat);
-  const int square = seat != SEAT_NONE ? G().seats[seat].square : SQUARE_OUT;
+  const int square = seat != SEAT_NONE ? RULE_Host().seats[seat].square : SQUARE_OUT;
   if (square < 0 || square > SQUARE_JAIL) {
     RULE_Notify(NOTIFY_TEXT, TEXT_OFF_BOARD, 0, seat, square);
     RULE_PopPendingAndResolve();
     return;
   }
-  const HouseRules& rules = G().rules;
-  SeatRecord& s = G().seats[seat];
+  const HouseRules& rules = RULE_Host().rules;
+  SeatRecord& s = RULE_Host().seats[seat];
+  const int kind = lot_info_table[square].kind;
+  if (kind == SQUARE_DECK1_CARD || kind == SQUARE_DECK2_CARD) {
+    RULE_SetTopPending(PENDING_CARD, 0, 0, 0);
+    RULE_Resolve();
+    return;
+  }
   switch (square) {
     case 0:
       RULE_PopPendingAndResolve();
-      return;
-    case 2:
-    case 7:
-    case 17:
-    case 22:
-    case 33:
-    case 36:
-      RULE_SetTopPending(PENDING_CARD, 0, 0, 0);
-      RULE_Resolve();
       return;
     case 4:
       if (rules.income_tax_percent != 0) {
@@ -276,18 +271,18 @@ void RULE_LandOnSquare(const GameMessage* m) {
       }
       return;
     case 10:
-      if (G().rolled_in_jail == 0) {
+      if (RULE_Host().rolled_in_jail == 0) {
         RULE_PopPendingAndResolve();
       } else {
-        PostMove(ACTION_MOVE_FORWARD, RULE_ForwardSquare(10, G().dice[0] + G().dice[1]));
+        PostMove(ACTION_MOVE_FORWARD, RULE_ForwardSquare(10, RULE_Host().dice[0] + RULE_Host().dice[1]));
       }
       return;
     case 20:
       if (rules.free_parking) {
-        const std::int32_t pot = G().parking_pot;
+        const std::int32_t pot = RULE_Host().parking_pot;
         RULE_TransferCash(SEAT_HOST, seat, pot, 1);
         RULE_Notify(NOTIFY_TEXT, TEXT_POT_PAID, pot, seat);
-        G().parking_pot = 0;
+        RULE_Host().parking_pot = 0;
         RULE_AddToFreeParking(rules.pot_seed);
       }
       RULE_PopPendingAndResolve();
@@ -305,7 +300,7 @@ void RULE_LandOnSquare(const GameMessage* m) {
     default:
       break;
   }
-  const std::uint8_t owner = G().lots[square].owner;
+  const std::uint8_t owner = RULE_Host().lots[square].owner;
   if (owner < GAME_MAX_SEATS) {
     RULE_PopPending();
     RULE_ChargeRent();
@@ -321,14 +316,14 @@ void RULE_LandOnSquare(const GameMessage* m) {
 void RULE_ChargeRent() {
   const std::uint8_t payer = RULE_CurrentSeat();
   if (payer == SEAT_NONE) return;
-  const int square = G().seats[payer].square;
+  const int square = RULE_Host().seats[payer].square;
   if (square < 0 || square > 39) return;
-  const LotState& lot = G().lots[square];
+  const LotState& lot = RULE_Host().lots[square];
   const LotInfo& info = lot_info_table[square];
   const std::uint8_t owner = lot.owner;
   // A seat owes no rent on its own lot, whatever deals cover it.
   if (owner == payer) {
-    G().card_in_effect = 0;
+    RULE_Host().card_in_effect = 0;
     return;
   }
   std::int64_t rent = 0;
@@ -339,28 +334,28 @@ void RULE_ChargeRent() {
     for (int q = 0; q < GAME_SQUARES; ++q) {
       if (lot_info_table[q].kind != info.kind) continue;
       ++group;
-      if (G().lots[q].owner == owner && (!G().lots[q].mortgaged || G().rules.count_mortgaged)) ++owned;
+      if (RULE_Host().lots[q].owner == owner && (!RULE_Host().lots[q].mortgaged || RULE_Host().rules.count_mortgaged)) ++owned;
     }
     if (info.kind < SQUARE_RAILWAY) {
       rent = info.rent[std::min<int>(lot.level, 5)];
       if (lot.level == 0 && owned == group) rent *= 2;
     } else if (info.kind == SQUARE_RAILWAY) {
       rent = info.rent[std::min(owned, 5)];
-      if (G().card_in_effect == 9 || G().card_in_effect == 10) {
-        G().card_in_effect = 0;
+      if (RULE_Host().card_in_effect == 9 || RULE_Host().card_in_effect == 10) {
+        RULE_Host().card_in_effect = 0;
         rent *= 2;
       }
-    } else if (G().card_in_effect == 3) {
-      if (G().utility_dice[0] == 0) {
+    } else if (RULE_Host().card_in_effect == 3) {
+      if (RULE_Host().utility_dice[0] == 0) {
         needs_roll = true;
         rent = 1;  // due; the amount waits for the roll
       } else {
-        G().card_in_effect = 0;
-        rent = 10 * (G().utility_dice[0] + G().utility_dice[1]);
-        G().utility_dice[0] = G().utility_dice[1] = 0;
+        RULE_Host().card_in_effect = 0;
+        rent = 10 * (RULE_Host().utility_dice[0] + RULE_Host().utility_dice[1]);
+        RULE_Host().utility_dice[0] = RULE_Host().utility_dice[1] = 0;
       }
     } else {
-      rent = (owned > 1 ? 10 : 4) * (G().dice[0] + G().dice[1]);
+      rent = (owned > 1 ? 10 : 4) * (RULE_Host().dice[0] + RULE_Host().dice[1]);
     }
   }
   DealRecord* future_rent = FindDeal(DEAL_FUTURE_RENT, square, -1);
@@ -372,7 +367,7 @@ void RULE_ChargeRent() {
     RULE_PushPending(PENDING_UTILITY_ROLL, 0, 0, 0);
     return;
   }
-  if (needs_roll) G().card_in_effect = 0;
+  if (needs_roll) RULE_Host().card_in_effect = 0;
   if (amount > 0) {
     RULE_Notify(NOTIFY_TEXT, TEXT_RENT, amount, payee, square);
     RULE_PushDebt(payer, payee, amount);
@@ -400,9 +395,9 @@ void RULE_UseDeal(DealRecord* deal, int square) {
 void RULE_JailChoice(const GameMessage* m) {
   const std::uint8_t seat = RULE_CheckSeatAction(m, PENDING_JAIL_CHOICE);
   if (seat == SEAT_NONE) return;
-  const SeatRecord& s = G().seats[seat];
-  const std::int32_t fine = G().rules.jail_fine;
-  const int holds = G().decks[0].jail_card_holder == seat ? 0 : G().decks[1].jail_card_holder == seat ? 1 : -1;
+  const SeatRecord& s = RULE_Host().seats[seat];
+  const std::int32_t fine = RULE_Host().rules.jail_fine;
+  const int holds = RULE_Host().decks[0].jail_card_holder == seat ? 0 : RULE_Host().decks[1].jail_card_holder == seat ? 1 : -1;
   switch (m->i0) {
     case 0:
       if (s.jail_turns > 98) break;
@@ -436,9 +431,9 @@ bool RULE_MoveJailCard(std::uint8_t from, std::uint8_t to, int deck) {
   if (to > 5) to = SEAT_NONE;
   if (from > 5) from = SEAT_NONE;
   if (deck < 0 || deck >= GAME_DECKS) return false;
-  CardDeck& d = G().decks[deck];
+  CardDeck& d = RULE_Host().decks[deck];
   if (d.jail_card_holder != from) return false;
-  if (to == SEAT_NONE) CARD_ReturnCard(&G(), deck == 0 ? CARD_DECK0_JAIL : CARD_DECK1_JAIL);
+  if (to == SEAT_NONE) CARD_ReturnCard(&RULE_Host(), deck == 0 ? CARD_DECK0_JAIL : CARD_DECK1_JAIL);
   d.jail_card_holder = to;
   d.jail_card_receiver = SEAT_NONE;
   RULE_Notify(NOTIFY_JAIL_CARD_HOLDER, to, deck);
@@ -448,12 +443,12 @@ bool RULE_MoveJailCard(std::uint8_t from, std::uint8_t to, int deck) {
 void RULE_ApplyCard(const GameMessage* m) {
   const std::uint8_t seat = RULE_CheckSeatAction(m, PENDING_CARD);
   if (seat == SEAT_NONE) return;
-  const int square = G().seats[seat].square;
+  const int square = RULE_Host().seats[seat].square;
   const int deck = DeckAt(square);
-  const std::uint8_t card = deck == 1 ? CARD_DrawDeck2(&G()) : CARD_DrawDeck1(&G());
+  const std::uint8_t card = deck == 1 ? CARD_DrawDeck2(&RULE_Host()) : CARD_DrawDeck1(&RULE_Host());
   RULE_AcceptAction(m);
   RULE_Notify(NOTIFY_CARD_DRAWN, seat, deck, card);
-  G().card_in_effect = card;
+  RULE_Host().card_in_effect = card;
   int destination = 0;
   const int move = RULE_CardMove(card, square, &destination);
   if (move != 0) {
@@ -527,7 +522,7 @@ void RULE_ApplyCard(const GameMessage* m) {
         break;
     }
   }
-  CARD_ReturnCard(&G(), card);
+  CARD_ReturnCard(&RULE_Host(), card);
 }
 
 void RULE_ChooseIncomeTax(const GameMessage* m) {
@@ -537,8 +532,8 @@ void RULE_ChooseIncomeTax(const GameMessage* m) {
     RULE_RejectWrongState(m);
     return;
   }
-  std::int64_t tax = G().rules.income_tax_fixed;
-  if (m->i0 == 1) tax = (RULE_SeatWorth(G(), seat, false) * G().rules.income_tax_percent + 50) / 100;
+  std::int64_t tax = RULE_Host().rules.income_tax_fixed;
+  if (m->i0 == 1) tax = (RULE_SeatWorth(RULE_Host(), seat, false) * RULE_Host().rules.income_tax_percent + 50) / 100;
   const auto amount = static_cast<std::int32_t>(std::clamp<std::int64_t>(tax, 0, INT32_MAX));
   RULE_AcceptAction(m, m->i0);
   Pay(seat, amount);
@@ -548,22 +543,22 @@ void RULE_ChooseIncomeTax(const GameMessage* m) {
 void RULE_EndTurn(const GameMessage* m) {
   const std::uint8_t seat = RULE_CheckSeatAction(m, PENDING_TURN_END, true);
   if (seat == SEAT_NONE) return;
-  SeatRecord& s = G().seats[seat];
+  SeatRecord& s = RULE_Host().seats[seat];
   if (s.square == SQUARE_JAIL && s.jail_turns < 255) s.jail_turns += 1;
-  const int count = SeatCount();
+  const int count = RULE_SeatCount();
   for (int step = 1; step <= count; ++step) {
     const int next = (seat + step) % count;
-    if (G().seats[next].square <= SQUARE_JAIL) {
-      G().current_seat = static_cast<std::uint8_t>(next);
+    if (RULE_Host().seats[next].square <= SQUARE_JAIL) {
+      RULE_Host().current_seat = static_cast<std::uint8_t>(next);
       break;
     }
   }
   int out = 0;
   for (int q = 0; q < count; ++q)
-    if (G().seats[q].square > SQUARE_JAIL) ++out;
-  const HouseRules& rules = G().rules;
+    if (RULE_Host().seats[q].square > SQUARE_JAIL) ++out;
+  const HouseRules& rules = RULE_Host().rules;
   if ((rules.bankruptcy_limit != 0 && out >= rules.bankruptcy_limit) ||
-      (rules.time_limit != 0 && G().game_clock >= rules.time_limit) || count - out <= 1) {
+      (rules.time_limit != 0 && RULE_Host().game_clock >= rules.time_limit) || count - out <= 1) {
     RULE_EndGame();
     return;
   }
@@ -574,17 +569,17 @@ void RULE_EndTurn(const GameMessage* m) {
 }
 
 void RULE_EndGame() {
-  G().current_seat = SEAT_NONE;
-  const int count = SeatCount();
+  RULE_Host().current_seat = SEAT_NONE;
+  const int count = RULE_SeatCount();
   int winner = SEAT_NONE;
   std::int64_t best = 0;
   int out = 0;
   for (int s = 0; s < count; ++s) {
-    if (G().seats[s].square > SQUARE_JAIL) {
+    if (RULE_Host().seats[s].square > SQUARE_JAIL) {
       ++out;
       continue;
     }
-    const std::int64_t worth = RULE_SeatWorth(G(), s, true);
+    const std::int64_t worth = RULE_SeatWorth(RULE_Host(), s, true);
     if (winner == SEAT_NONE || worth > best) {
       winner = s;
       best = worth;
@@ -594,20 +589,21 @@ void RULE_EndGame() {
   RULE_PushPending(PENDING_GAME_OVER, static_cast<std::uint8_t>(winner), SEAT_NONE, worth);
   RULE_Resolve();
   for (int s = 0; s < count; ++s) {
-    SeatRecord& seat = G().seats[s];
+    SeatRecord& seat = RULE_Host().seats[s];
     if (seat.square > SQUARE_JAIL) continue;
     RULE_Notify(NOTIFY_MOVE_DIRECT, SQUARE_OUT, seat.square, s);
     seat.square = SQUARE_OUT;
   }
-  const HouseRules& rules = G().rules;
+  const HouseRules& rules = RULE_Host().rules;
   if (rules.bankruptcy_limit != 0 && out >= rules.bankruptcy_limit) {
     RULE_Notify(NOTIFY_TEXT, TEXT_GAME_OVER_BANKRUPTCIES, winner, worth, out);
     RULE_ReportLobbyStatus(1, static_cast<std::uint8_t>(winner));
-  } else if (rules.time_limit != 0 && G().game_clock >= rules.time_limit) {
+  } else if (rules.time_limit != 0 && RULE_Host().game_clock >= rules.time_limit) {
     RULE_Notify(NOTIFY_TEXT, TEXT_GAME_OVER_TIME, winner, worth, rules.time_limit);
     RULE_ReportLobbyStatus(2, static_cast<std::uint8_t>(winner));
   } else {
     RULE_Notify(NOTIFY_TEXT, TEXT_GAME_OVER_WORTH, winner, worth, 0);
     RULE_ReportLobbyStatus(3, static_cast<std::uint8_t>(winner));
   }
+  NET_SendLobbyGameEnded();
 }

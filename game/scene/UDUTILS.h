@@ -30,4 +30,4 @@ void UDUTILS_GetProgramFolder(char* buffer, std::size_t size);
 // Loads the 2D board views of the custom board in custom_board_folder.
 void UDUTILS_Load2DViews();
 // The display's device-restore callback.
-void UDUTILS_OnDeviceRestore(void* user_data);
+void UDUTILS_OnDeviceRestore(int paused, std::uint32_t user_data);

@@ -11,6 +11,8 @@ namespace plat {
 namespace {
 std::atomic<bool> fail_create{false};
 std::atomic<int> present_count{0};
+std::atomic<bool> full_screen{false};
+std::atomic<bool> minimised{false};
 std::mutex events_mutex;
 std::vector<detail::BackendEvent> pending_events;
 
@@ -36,6 +38,9 @@ class NullBackend final : public detail::WindowBackend {
     ++present_count;
     return true;
   }
+  void SetFullscreen(void*, bool on) override { full_screen = on; }
+  void Minimize(void*, bool minimise) override { minimised = minimise; }
+  int ShowDialog(void*, Dialog& dialog) override { return dialog.default_id; }
 
  private:
   int token_ = 0;
@@ -44,6 +49,8 @@ class NullBackend final : public detail::WindowBackend {
 
 void NullBackendFailCreate(bool fail) { fail_create = fail; }
 int NullBackendPresentCount() { return present_count; }
+bool NullBackendFullscreen() { return full_screen; }
+bool NullBackendMinimized() { return minimised; }
 
 void NullBackendQueueEvent(std::uint32_t message, WParam wParam, LParam lParam) {
   std::lock_guard<std::mutex> lock(events_mutex);

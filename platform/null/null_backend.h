@@ -9,6 +9,9 @@ namespace plat {
 void NullBackendFailCreate(bool fail);
 // Frames presented since the start.
 int NullBackendPresentCount();
+// The native window's state as the display last set it.
+bool NullBackendFullscreen();
+bool NullBackendMinimized();
 // An event of the native window, as the backend reports it, for the next pump.
 void NullBackendQueueEvent(std::uint32_t message, WParam wParam, LParam lParam);
 }  // namespace plat

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/files.h"
 #include "platform/keys.h"
 #include "platform/wstr.h"
 
@@ -76,6 +78,21 @@ std::uint32_t VirtualKeyOfDigitRow(SDL_Scancode place) {
 std::uint32_t VirtualKeyOfLetterPlace(SDL_Scancode place) {
   if (place >= SDL_SCANCODE_A && place <= SDL_SCANCODE_Z) return VK_A + (place - SDL_SCANCODE_A);
   return 0;
+}
+
+// The first free "screenshot_NNN.png" of the home folder.
+std::string NextScreenshotPath() {
+  char name[32];
+  for (int i = 0; i < 1000; ++i) {
+    std::snprintf(name, sizeof name, "screenshot_%03d.png", i);
+    const std::string path = HomeFolder() + name;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+      std::fclose(f);
+      continue;
+    }
+    return path;
+  }
+  return HomeFolder() + "screenshot_999.png";
 }
 
 LParam ClientPoint(int x, int y) {
@@ -175,17 +192,48 @@ class SdlBackend final : public detail::WindowBackend {
 
   bool PresentFrame(void* native, const FrameBuffer& frame) override {
     auto* window = static_cast<SDL_Window*>(native);
-    if (!window) return false;
+    if (!window || !frame.pixels) return false;
+    const int bits = static_cast<int>(frame.format.bitCount);
+    if (bits != 16 && bits != 32) return false;
+    const Uint32 format = SDL_MasksToPixelFormatEnum(bits, frame.format.rMask, frame.format.gMask,
+                                                     frame.format.bMask, 0);
+    if (format == SDL_PIXELFORMAT_UNKNOWN) return false;
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (!target) return false;
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(frame.pixels, frame.width, frame.height, 16,
-                                                             frame.pitch, SDL_PIXELFORMAT_RGB565);
+    SDL_Surface* source =
+        SDL_CreateRGBSurfaceWithFormatFrom(frame.pixels, frame.width, frame.height, bits, frame.pitch, format);
     if (!source) return false;
     bool ok = (target->w == frame.width && target->h == frame.height)
                   ? SDL_BlitSurface(source, nullptr, target, nullptr) == 0
                   : SDL_BlitScaled(source, nullptr, target, nullptr) == 0;
     SDL_FreeSurface(source);
     return ok && SDL_UpdateWindowSurface(window) == 0;
+  }
+
+  // Full screen is the borderless window over the whole desktop at its origin
+  // (the picture scaled), which needs nothing of a window manager.
+  void SetFullscreen(void* native, bool on) override {
+    auto* window = static_cast<SDL_Window*>(native);
+    if (!window) return;
+    if (on) {
+      SDL_GetWindowSize(window, &windowed_w_, &windowed_h_);
+      SDL_DisplayMode desktop;
+      if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &desktop) != 0) return;
+      SDL_SetWindowPosition(window, 0, 0);
+      SDL_SetWindowSize(window, desktop.w, desktop.h);
+    } else if (windowed_w_ > 0 && windowed_h_ > 0) {
+      SDL_SetWindowSize(window, windowed_w_, windowed_h_);
+    }
+  }
+
+  int ShowDialog(void*, Dialog& dialog) override { return Start() ? detail::SdlRunDialog(dialog) : dialog.default_id; }
+
+  void Minimize(void* native, bool minimise) override {
+    if (!native) return;
+    if (minimise)
+      SDL_MinimizeWindow(static_cast<SDL_Window*>(native));
+    else
+      SDL_RestoreWindow(static_cast<SDL_Window*>(native));
   }
 
   ~SdlBackend() override {
@@ -241,6 +289,11 @@ class SdlBackend final : public detail::WindowBackend {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
+        if (e.key.keysym.scancode == SDL_SCANCODE_PRINTSCREEN) {
+          // The key writes the next frame shown to a numbered PNG in the home folder.
+          if (e.type == SDL_KEYDOWN && !e.key.repeat) RequestFrameCapture(NextScreenshotPath());
+          break;
+        }
         std::uint32_t vk = VirtualKeyOfDigitRow(e.key.keysym.scancode);
         if (vk == 0) vk = VirtualKeyOf(e.key.keysym.sym);
         if (vk == 0) vk = VirtualKeyOfLetterPlace(e.key.keysym.scancode);
@@ -280,6 +333,7 @@ class SdlBackend final : public detail::WindowBackend {
   }
 
   bool started_ = false;
+  int windowed_w_ = 0, windowed_h_ = 0;
 };
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "TrevLib/L_Seqncr.h"
 #include "TrevLib/L_Timers.h"
 #include "fake_game.h"
+#include "platform/display.h"
 #include "platform/msgbox.h"
 #include "platform/null/null_backend.h"
 #include "platform/window.h"
@@ -314,17 +315,58 @@ TEST_F(MainTest, ManyMouseMovesWithinOneTickBecomeOne) {
   LE_QUEUE_Destroy(&system_queue);
 }
 
+// A display for the engine alone: a primary and a render surface of the size asked for.
+struct FakeDisplay {
+  static plat::DisplayObject*& Object() {
+    static plat::DisplayObject* object = nullptr;
+    return object;
+  }
+  static plat::DisplaySurface*& Render() {
+    static plat::DisplaySurface* surface = nullptr;
+    return surface;
+  }
+  static int Initialise(plat::Window window, int width, int height, int, int, int, int) {
+    Object() = plat::CreateDisplayObject();
+    Object()->SetCooperativeLevel(window, plat::COOP_NORMAL);
+    plat::SurfaceDesc d;
+    d.flags = plat::SD_CAPS | plat::SD_WIDTH | plat::SD_HEIGHT | plat::SD_PIXELFORMAT;
+    d.width = static_cast<std::uint32_t>(width);
+    d.height = static_cast<std::uint32_t>(height);
+    d.format = plat::FormatRGB565();
+    d.caps = plat::CAPS_OFFSCREENPLAIN;
+    return Object()->CreateSurface(d, &Render()) == plat::DD_OK;
+  }
+  static int ShutDown() {
+    Render()->Release();
+    Object()->Release();
+    return 1;
+  }
+  static plat::DisplaySurface* Surface() { return Render(); }
+  static void Install() {
+    LE_GRAFIX_DisplayHooks hooks;
+    hooks.initialise = Initialise;
+    hooks.shut_down = ShutDown;
+    hooks.render_surface = hooks.primary_surface = Surface;
+    LE_GRAFIX_InstallDisplayHooks(hooks);
+  }
+};
+
 // The graphics set-up takes the window's client rectangle, so that the first
 // activation already invalidates the whole window.
 TEST_F(MainTest, GraphicsSetUpTakesTheWindowRectangle) {
   OpenWindow();
+  FakeDisplay::Install();
   grafix_window_rect = plat::Rect{};
   ASSERT_EQ(LE_GRAFIX_InitSystem(800, 600, 1, 0, 2, 28, 1, 0), 1);
   EXPECT_EQ(grafix_window_rect.left, 0);
   EXPECT_EQ(grafix_window_rect.top, 0);
   EXPECT_EQ(grafix_window_rect.right, 800);
   EXPECT_EQ(grafix_window_rect.bottom, 600);
+  EXPECT_EQ(grafix_render_width, 800);
+  EXPECT_EQ(grafix_screen_depth, 16);
   LI_GRAFIX_RemoveSystem();
+  LE_GRAFIX_InstallDisplayHooks(LE_GRAFIX_DisplayHooks{});
+  EXPECT_EQ(plat::LiveSurfaceCount(), 0);
 }
 
 // A window that a window manager makes larger: the picture is scaled to it

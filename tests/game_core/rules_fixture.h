@@ -99,5 +99,19 @@ class RulesGame : public ::testing::Test {
     host->Pump();
   }
 
+  // A NOTIFY_TEXT of the number was delivered.
+  bool Said(int text) const {
+    for (const GameMessage* m : host->Notes(NOTIFY_TEXT))
+      if (m->i0 == text) return true;
+    return false;
+  }
+  // The last result delivered for the action code: 1, 0, or -1 for none.
+  int Result(int code) const {
+    int result = -1;
+    for (const GameMessage* m : host->Notes(NOTIFY_ACTION_RESULT))
+      if (m->i0 == code) result = m->i1;
+    return result;
+  }
+
   std::unique_ptr<rules_test::RulesHost> host;
 };

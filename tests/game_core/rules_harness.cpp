@@ -5,16 +5,19 @@
 #include <vector>
 
 #include "game/rules/Cards.h"
+#include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/core/Random.h"
 #include "game/rules/RuleBuild.h"
 #include "game/rules/RuleBuy.h"
+#include "game/rules/RuleHost.h"
 #include "game/rules/RuleMoney.h"
 #include "game/rules/RuleNewGame.h"
 #include "game/rules/RulePending.h"
 #include "game/rules/Rules.h"
+#include "platform/timer.h"
 #include "core_reset.h"
 
 namespace rules_test {
@@ -39,7 +42,10 @@ struct Ledger {
       case NOTIFY_BOARD_SNAPSHOT: {
         BoardSnapshot s;
         GAME_ReadBoardSnapshot(m.text, &s);
-        if (s.reason != 1) break;
+        // A new game (1) starts the count; a restored snapshot (3, 4) puts
+        // back the cash of an earlier moment, from which it goes on.
+        if (s.reason != 1 && s.reason != 3 && s.reason != 4) break;
+        if (s.reason != 1 && !active) break;
         active = true;
         base = 0;
         for (std::int32_t cash : s.cash) base += cash;
@@ -62,6 +68,10 @@ struct Ledger {
 };
 
 Ledger delivered_ledger;
+
+// The host tick's clock: one second a tick.
+std::uint32_t harness_clock_ms = 0;
+std::uint32_t HarnessClock() { return harness_clock_ms; }
 
 // What the rules say each payment must be, worked out here from the lot
 // table, the house rules and the cards' printed amounts, as the seats see the
@@ -252,6 +262,41 @@ HouseRules TestRules() {
 
 std::int32_t TopType() { return RULE_TopPending().type; }
 
+GameState WithoutTheMoment(GameState g, std::uint32_t stamp) {
+  g.dice[0] = g.dice[1] = g.next_dice[0] = g.next_dice[1] = 0;
+  g.parking_pot = 0;
+  g.trade_open = 0;
+  g.snapshot_valid = 0;
+  g.auction_ticks = g.auction_steps = 0;
+  g.auction_high_bidder = 0;
+  g.auction_high_bid = g.auction_lot = 0;
+  for (SeatRecord& seat : g.seats) {
+    seat.last_activity = stamp;
+    seat.idle_strikes = 0;
+    seat.trade_answered = 0;
+    for (std::int32_t& cash : seat.trade_cash) cash = 0;
+  }
+  // A lot being handed over keeps its receiver (its hand-over names it).
+  for (LotState& lot : g.lots) {
+    if (lot.owner != OWNER_HANDOVER) lot.receiver = SEAT_NONE;
+    lot.rent_collected = 0;
+  }
+  for (CardDeck& deck : g.decks) {
+    deck.jail_card_receiver = SEAT_NONE;
+    for (int i = deck.count; i < GAME_DECK_CARDS; ++i) deck.cards[i] = 0;
+  }
+  // Live deals come back first, in record order; pending ones are dropped.
+  DealRecord deals[GAME_DEALS];
+  int n = 0;
+  for (const DealRecord& d : g.deals)
+    if (d.receiver != SEAT_NONE && !d.is_pending) deals[n++] = d;
+  for (int j = 0; j < GAME_DEALS; ++j) {
+    g.deals[j] = j < n ? deals[j] : DealRecord{};
+    if (j >= n) g.deals[j].receiver = SEAT_NONE;
+  }
+  return g;
+}
+
 void PlayerScript::OnNotify(RulesHost& host, int seat, const GameMessage& m) {
   const auto me = static_cast<std::uint8_t>(seat);
   const PendingState top = RULE_TopPending();
@@ -306,16 +351,30 @@ void PlayerScript::OnNotify(RulesHost& host, int seat, const GameMessage& m) {
   }
 }
 
+void AckScript::OnNotify(RulesHost& host, int seat, const GameMessage& m) {
+  const PendingState top = RULE_TopPending();
+  const auto me = static_cast<std::uint8_t>(seat);
+  if (m.code == NOTIFY_ACK_REQUEST && top.type == PENDING_ACKNOWLEDGE && (top.seat & (1u << seat)) &&
+      top.argument == m.i1 && !RulesHost::Queued(ACTION_ACKNOWLEDGE, me))
+    host.Post(ACTION_ACKNOWLEDGE, me, m.i1);
+}
+
 RulesHost::RulesHost(std::uint32_t seed) {
   ResetGameCore();
   GAME_SeedRandom(seed);
   delivered_ledger = Ledger{};
+  harness_clock_ms = 0;
+  rule_tick_source = HarnessClock;
+  RULE_StartClock();
   payment_check.Reset();
   RULE_ResetGame(nullptr);
   Pump();
 }
 
-RulesHost::~RulesHost() { NET_Reset(); }
+RulesHost::~RulesHost() {
+  NET_Reset();
+  rule_tick_source = plat::GetTickCount;
+}
 
 void RulesHost::StartGame(int seats, const HouseRules& rules) {
   for (int s = 0; s < seats; ++s) {
@@ -383,6 +442,15 @@ int RulesHost::Pump(int limit) {
   return n;
 }
 
+void RulesHost::Observe(const GameMessage& m) {
+  if (m.code >= GAME_FIRST_NOTIFY) Deliver(m);
+}
+
+void RulesHost::CheckAfterMessage() {
+  ++messages_handled;
+  if (check_invariants) CheckInvariants();
+}
+
 void RulesHost::Deliver(const GameMessage& m) {
   GameMessage copy = m;
   copy.blob = nullptr;
@@ -402,21 +470,9 @@ void RulesHost::SetCash(int seat, std::int32_t cash) {
 }
 
 void RulesHost::Tick() {
-  host_game_state.game_clock += 1;
-  switch (TopType()) {
-    case PENDING_TURN_START:
-      if (NET_QueueCount() == 0) Post(ACTION_START_TURN, SEAT_HOST);
-      break;
-    case PENDING_TRADE_CLOSE:
-      if (NET_QueueCount() == 0) RULE_Resolve();
-      break;
-    case PENDING_AUCTION:
-    case PENDING_BUILDING_AUCTION_OFFER:
-      RULE_AuctionTick();
-      break;
-    default:
-      break;
-  }
+  harness_clock_ms += 1000;
+  GameMessage tick = GAME_MakeMessage(ACTION_TICK, SEAT_HOST, SEAT_ALL);
+  RULE_HandleAction(&tick);
 }
 
 bool RulesHost::RunUntil(const std::function<bool()>& done, int max_ticks) {
@@ -497,7 +553,11 @@ void RulesHost::CheckInvariants() {
     int houses = 0;
     int hotels = 0;
     RULE_BankStock(&g, &houses, &hotels);
-    if (houses < 0 || hotels < 0) fail("bank stock below zero");
+    // A hotel broken up stands as houses the bank lacks until enough are sold.
+    bool breaking_up = false;
+    for (int k = 0; k < std::min<int>(g.pending_depth, GAME_PENDING); ++k)
+      breaking_up = breaking_up || g.pending[k].type == PENDING_HOTEL_BREAKUP;
+    if ((houses < 0 && !breaking_up) || hotels < 0) fail("bank stock below zero");
   }
   if (g.pending_depth < 1 || g.pending_depth > GAME_PENDING) fail("pending depth " + std::to_string(g.pending_depth));
 

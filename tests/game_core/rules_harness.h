@@ -41,6 +41,12 @@ class PlayerScript : public SeatScript {
   void OnNotify(RulesHost& host, int seat, const GameMessage& m) override;
 };
 
+// A seat that only acknowledges what the host asks it to.
+class AckScript : public SeatScript {
+ public:
+  void OnNotify(RulesHost& host, int seat, const GameMessage& m) override;
+};
+
 struct InvariantFailure {
   std::uint64_t message_index;
   std::string what;
@@ -93,6 +99,11 @@ class RulesHost {
   // counts it as start cash.
   void SetCash(int seat, std::int32_t cash);
 
+  // One message the game's own pump delivered: recorded and shown to the
+  // scripts as Pump does; then the invariants are checked.
+  void Observe(const GameMessage& m);
+  void CheckAfterMessage();
+
   std::vector<InvariantFailure> failures;
   std::uint64_t messages_handled = 0;
   bool check_invariants = true;
@@ -102,6 +113,11 @@ class RulesHost {
   void CheckInvariants();
   std::shared_ptr<SeatScript> scripts_[GAME_MAX_SEATS];
 };
+
+// The game as a saved game gives it back: every saved field, and what
+// belongs to the moment (dice, pot, trade, auction, activity, live-only
+// records) cleared; activity stamps set to the stamp.
+GameState WithoutTheMoment(GameState state, std::uint32_t stamp = 0);
 
 // Pending type on top of the host's stack.
 std::int32_t TopType();

@@ -110,6 +110,26 @@ TEST_F(FilesTest, CreateOpenAndDelete) {
   EXPECT_FALSE(plat::DeleteFile("savegame\\slot1.sav"));
 }
 
+TEST_F(FilesTest, AReplacedFileHoldsTheNewBytesAndKeepsItsMode) {
+  home.Write("a/game.esv", "the old game");
+  const std::string path = home.path() + "a/game.esv";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const std::string bytes(2000, 'n');  // several write steps
+  int steps = 0;
+  EXPECT_TRUE(plat::ReplaceFile("A\\Game.esv", bytes.data(), bytes.size(), plat::Trust::Untrusted,
+                                [](void* n) { ++*static_cast<int*>(n); }, &steps));
+  EXPECT_EQ(home.Read("a/game.esv"), bytes);
+  EXPECT_GE(steps, 6);
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(home.path() + "a")) ++files;
+  EXPECT_EQ(files, 3);  // x.txt, X.TXT and the game: no temporary file is left
+  EXPECT_FALSE(plat::ReplaceFile("..\\escape.esv", "x", 1, plat::Trust::Untrusted));
+  EXPECT_FALSE(plat::ReplaceFile("nofolder\\game.esv", "x", 1));
+  EXPECT_FALSE(home.Exists("nofolder"));
+}
+
 TEST(Files, TheExecutableAndTheDefaultHomeFolder) {
   plat::SetHomeFolder("");
   const std::string exe = plat::GetModuleFileName();

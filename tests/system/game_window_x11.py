@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Under a virtual X server of its own: the game opens one 800 x 600 window
-titled "Estatory", keeps that very window (a window remade after it appears
-loses what was sent to the first, a close request say), and the window's close
-request ends it with exit code 0."""
+"""Under a virtual X server of its own (an 800 x 600 screen): the game opens
+one 800 x 600 window titled "Estatory", keeps that very window (a window remade
+after it appears loses what was sent to the first, a close request say), shows
+its cleared frame in it (one colour throughout; the picture is kept as
+game_window_x11.png in the working folder), and the window's close request
+ends it with exit code 0."""
 import os
+import struct
+import zlib
 import subprocess
 import sys
 import time
@@ -14,7 +18,7 @@ game = sys.argv[1]
 
 # The server picks a free display number and tells it through a pipe.
 read_end, write_end = os.pipe()
-server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
                           pass_fds=(write_end,), stderr=subprocess.DEVNULL)
 os.close(write_end)
 number = b""
@@ -74,6 +78,40 @@ while time.monotonic() < watch_until and proc.poll() is None:
         stop_server()
         sys.exit("the game remade its window after showing it")
     time.sleep(0.01)
+
+def write_png(path, width, height, rgb_rows):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + row for row in rgb_rows)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+# The frame as shown: one colour over the whole window once the display is up.
+colours = set()
+for attempt in range(20):
+    time.sleep(0.25)
+    image = window.get_image(0, 0, 800, 600, X.ZPixmap, 0xFFFFFFFF)
+    data = image.data
+    rows = []
+    colours = set()
+    for y in range(600):
+        line = data[y * 3200:(y + 1) * 3200]
+        rgb = bytearray(2400)
+        rgb[0::3] = line[2::4]
+        rgb[1::3] = line[1::4]
+        rgb[2::3] = line[0::4]
+        rows.append(bytes(rgb))
+        colours.update(set(zip(rgb[0::3], rgb[1::3], rgb[2::3])))
+    if len(colours) == 1:
+        break
+write_png(os.path.join(os.getcwd(), "game_window_x11.png"), 800, 600, rows)
+print(f"frame colours: {sorted(colours)[:4]}")
+if len(colours) != 1:
+    proc.kill()
+    stop_server()
+    sys.exit("the window does not show one cleared frame")
+
 event = protocol.event.ClientMessage(window=window, client_type=WM_PROTOCOLS,
                                      data=(32, [WM_DELETE, X.CurrentTime, 0, 0, 0]))
 window.send_event(event, event_mask=X.NoEventMask)

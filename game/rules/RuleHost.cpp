@@ -1,0 +1,387 @@
+#include "game/rules/RuleHost.h"
+
+#include <cstring>
+
+#include "game/core/GameNotify.h"
+#include "game/core/MessageCodes.h"
+#include "game/core/Net.h"
+#include "game/core/Options.h"
+#include "game/rules/RuleBuy.h"
+#include "game/rules/RuleMoney.h"
+#include "game/rules/RuleNewGame.h"
+#include "game/rules/RulePending.h"
+#include "game/rules/RuleSaveGame.h"
+#include "game/rules/RuleSeats.h"
+#include "game/rules/RuleState.h"
+#include "game/rules/Rules.h"
+#include "platform/riff.h"
+#include "platform/timer.h"
+
+std::uint32_t (*rule_tick_source)() = plat::GetTickCount;
+std::uint32_t game_clock_tick = 0;
+
+namespace {
+
+constexpr std::uint32_t kLongestGapMs = 300000;
+constexpr std::uint32_t kSaveWaitSeconds = 100;
+constexpr std::uint32_t kAcknowledgeWaitSeconds = 59;
+constexpr int kStrikesWarnedFrom = 3;
+constexpr int kStrikesBeforeHandOver = 5;
+constexpr int TEXT_SAVE_REFUSED_UNDO = 49;
+constexpr int TEXT_SAVE_FAILED = 50;
+constexpr int TEXT_LOAD_FAILED = 51;
+constexpr int TEXT_DEBUG_ACTION = 63;
+constexpr int TEXT_RULES_NOT_SENT = 66;
+constexpr int TEXT_IDLE = 73;
+constexpr int TEXT_PAUSED = 76;
+constexpr int TEXT_RESUMED = 77;
+
+std::uint8_t Bit(int seat) { return static_cast<std::uint8_t>(1u << seat); }
+
+void NotifyTo(int code, std::uint8_t to, std::int32_t i0, std::int32_t i1 = 0, std::int32_t i2 = 0) {
+  NET_PostMessage(code, SEAT_HOST, to, i0, i1, i2, 0, nullptr, 0, nullptr);
+}
+
+// A copy of the message's block, or null.
+MemBlock CopyBlob(const GameMessage* m, std::uint32_t* size) {
+  std::size_t n = 0;
+  const std::uint8_t* bytes = GAME_MessageBlobBytes(m, &n);
+  *size = 0;
+  if (!bytes || n == 0) return nullptr;
+  MemBlock copy = GAME_BlockAlloc(n);
+  void* to = GAME_BlockLock(copy);
+  if (!to) {
+    GAME_BlockFree(copy);
+    return nullptr;
+  }
+  std::memcpy(to, bytes, n);
+  GAME_BlockUnlock(copy);
+  *size = static_cast<std::uint32_t>(n);
+  return copy;
+}
+
+// The id by which other machines know the sender (voice streams are keyed on it).
+std::int32_t NetworkId(const PeerAddress& address) {
+  if (address.IsEmpty()) return 0;
+  if (address.kind == PEER_DIRECTPLAY) return address.id;
+  if (address.kind == PEER_TCP) return static_cast<std::int32_t>(plat::GetLE32(address.socket_address + 4));
+  return -1;
+}
+
+void AdvanceClock() {
+  GameState& g = RULE_Host();
+  const std::uint32_t now = rule_tick_source();
+  const std::uint32_t gap = now - game_clock_tick;
+  if (gap <= kLongestGapMs) {
+    const std::uint32_t seconds = gap / 1000;
+    g.game_clock += seconds;
+    game_clock_tick += seconds * 1000;
+  } else {
+    game_clock_tick = now;
+  }
+}
+
+void CountIdleStrikes() {
+  GameState& g = RULE_Host();
+  const std::uint32_t idle = g.rules.idle_seconds;
+  if (idle == 0) return;
+  const std::int32_t type = RULE_TopPending().type;
+  const bool counted = type != PENDING_LOBBY && type != PENDING_AGREE_RULES && type != PENDING_ORDER_ROLL &&
+                       type != PENDING_GAME_OVER && type != PENDING_SAVE && type != PENDING_PAUSED;
+  const std::uint8_t due = counted ? RULE_SeatsDueMask() : 0;
+  for (int s = 0; s < RULE_SeatCount(); ++s) {
+    SeatRecord& seat = g.seats[s];
+    // Time spent waiting for others (or paused) is no seat's idleness.
+    if (!(due & Bit(s))) {
+      seat.last_activity = g.game_clock;
+      continue;
+    }
+    if (g.game_clock - seat.last_activity < idle) continue;
+    seat.idle_strikes = static_cast<std::uint8_t>(seat.idle_strikes + 1);
+    seat.last_activity = g.game_clock;
+    if (seat.idle_strikes > kStrikesBeforeHandOver) {
+      seat.idle_strikes = 0;
+      NET_PostMessage(ACTION_DROP_SEAT, SEAT_HOST, SEAT_HOST, s, 0, 0, 0, nullptr, 0, nullptr);
+    } else if (seat.idle_strikes >= kStrikesWarnedFrom) {
+      const auto strikes = static_cast<std::int32_t>(seat.idle_strikes);
+      RULE_Notify(NOTIFY_TEXT, TEXT_IDLE, strikes * static_cast<std::int32_t>(idle), s,
+                  (kStrikesBeforeHandOver + 1 - strikes) * static_cast<std::int32_t>(idle));
+    }
+  }
+}
+
+bool SnapshotHeld() {
+  const int depth = RULE_Host().pending_depth < GAME_PENDING ? RULE_Host().pending_depth : GAME_PENDING;
+  for (int k = 0; k < depth; ++k)
+    if (host_snapshot_stack[k].snapshot_valid) return true;
+  return false;
+}
+
+bool AuctionOnStack() {
+  const GameState& g = RULE_Host();
+  const int depth = g.pending_depth < GAME_PENDING ? g.pending_depth : GAME_PENDING;
+  for (int k = 0; k < depth; ++k)
+    if (g.pending[k].type == PENDING_AUCTION || g.pending[k].type == PENDING_BUILDING_AUCTION_OFFER) return true;
+  return false;
+}
+
+void Relay(const GameMessage* m, int code) {
+  GameMessage copy = *m;
+  copy.code = code;
+  copy.from = SEAT_HOST;
+  copy.to = SEAT_ALL;
+  copy.sender = PeerAddress{};
+  copy.blob = CopyBlob(m, &copy.blob_size);
+  copy.blob_offset = 0;
+  copy.blob_data = nullptr;
+  NET_QueueMessage(&copy);
+}
+
+}  // namespace
+
+void RULE_StartClock() { game_clock_tick = rule_tick_source(); }
+
+std::uint8_t RULE_SeatsDueMask() {
+  const GameState& g = RULE_Host();
+  const PendingState top = RULE_TopPending();
+  auto playing = [](int seat) -> std::uint8_t { return RULE_SeatPlays(seat) ? Bit(seat) : 0; };
+  if (RULE_IsTurnDecision(top.type) || top.type == PENDING_TURN_END) return playing(RULE_CurrentSeat());
+  switch (top.type) {
+    case PENDING_DEBT:
+    case PENDING_RAISE_CASH:
+    case PENDING_HOTEL_BREAKUP:
+    case PENDING_PLACE_BUILDING:
+      return playing(top.seat);
+    case PENDING_RECEIVED_MORTGAGES:
+    case PENDING_TRADE_EDIT:
+      return playing(top.second_seat);
+    case PENDING_TRADE_REVIEW: {
+      std::uint8_t mask = 0;
+      for (int s = 0; s < RULE_SeatCount(); ++s)
+        if (!g.seats[s].trade_answered && (top.argument == 0 || RULE_SeatHasTradeItems(static_cast<std::uint8_t>(s))))
+          mask |= playing(s);
+      return mask;
+    }
+    case PENDING_ACKNOWLEDGE:
+      return static_cast<std::uint8_t>(top.seat & RULE_PlayingSeatsMask());
+    default:
+      return 0;
+  }
+}
+
+void RULE_HostTick(const GameMessage* m) {
+  // Only the host's own pump makes the tick.
+  if (!m || m->from != SEAT_HOST) return;
+  GameState& g = RULE_Host();
+  AdvanceClock();
+  if (NET_MarkPeersAnnounced()) RULE_SendFullState(SEAT_ALL, 0);
+  CountIdleStrikes();
+  const PendingState top = RULE_TopPending();
+  switch (top.type) {
+    case PENDING_TURN_START:
+      if (NET_QueueCount() == 0)
+        NET_PostMessage(ACTION_START_TURN, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+      break;
+    case PENDING_TRADE_CLOSE:
+      if (NET_QueueCount() == 0) RULE_Resolve();
+      break;
+    case PENDING_AUCTION:
+    case PENDING_BUILDING_AUCTION_OFFER:
+      RULE_AuctionTick();
+      break;
+    case PENDING_SAVE:
+      if (g.game_clock - static_cast<std::uint32_t>(top.argument) > kSaveWaitSeconds) {
+        RULE_Notify(NOTIFY_TEXT, TEXT_SAVE_FAILED, 0, top.second_seat);
+        RULE_FreeSeatBlobs();
+        RULE_PopPendingAndResolve();
+      }
+      break;
+    case PENDING_ACKNOWLEDGE:
+      if (g.game_clock - static_cast<std::uint32_t>(top.argument) > kAcknowledgeWaitSeconds) {
+        g.pending[0].seat = 0;
+        RULE_Resolve();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void RULE_RequestSave(const GameMessage* m) {
+  if (!m) return;
+  const std::int32_t type = RULE_TopPending().type;
+  if (type == PENDING_SAVE || type == PENDING_TURN_START || type == PENDING_MOVE || type == PENDING_ACKNOWLEDGE ||
+      RULE_Host().trade_open || AuctionOnStack()) {
+    RULE_RejectWrongState(m);
+    return;
+  }
+  if (!RULE_SenderIsSeat(m)) {
+    RULE_RejectSender(m);
+    return;
+  }
+  if (SnapshotHeld()) {
+    RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
+    RULE_Notify(NOTIFY_TEXT, TEXT_SAVE_REFUSED_UNDO, 0, m->from);
+    return;
+  }
+  RULE_FreeSeatBlobs();
+  std::uint8_t computers = 0;
+  for (int s = 0; s < RULE_SeatCount(); ++s)
+    if (RULE_Host().seats[s].kind != SEAT_KIND_HUMAN) computers |= Bit(s);
+  RULE_PushPending(PENDING_SAVE, computers, m->from, static_cast<std::int32_t>(RULE_Host().game_clock));
+  RULE_Resolve();
+}
+
+void RULE_ReceiveSeatBlob(const GameMessage* m) {
+  if (!m) return;
+  const PendingState top = RULE_TopPending();
+  if (top.type != PENDING_SAVE) {
+    RULE_RejectWrongState(m);
+    return;
+  }
+  if (!RULE_SenderIsSeat(m) || RULE_Host().seats[m->from].kind == SEAT_KIND_HUMAN) {
+    RULE_RejectSender(m);
+    return;
+  }
+  const std::uint8_t seat = m->from;
+  RULE_Host().pending[0].seat = static_cast<std::uint8_t>(top.seat & ~Bit(seat));
+  GAME_BlockFree(host_seat_blobs[seat]);
+  host_seat_blobs[seat] = nullptr;
+  std::size_t n = 0;
+  const std::uint8_t* bytes = GAME_MessageBlobBytes(m, &n);
+  if (bytes && n > 7) {
+    const std::uint64_t size = plat::GetLE32(bytes + 4);
+    if (plat::GetLE32(bytes) == SAVE_SEAT_BLOB_TAG && size <= SAVE_SEAT_BLOB_MAX && size + 8 <= n) {
+      MemBlock blob = GAME_BlockAlloc(static_cast<std::size_t>(size) + 8);
+      if (void* to = GAME_BlockLock(blob)) {
+        std::memcpy(to, bytes, static_cast<std::size_t>(size) + 8);
+        GAME_BlockUnlock(blob);
+        host_seat_blobs[seat] = blob;
+      } else {
+        GAME_BlockFree(blob);
+      }
+    }
+  }
+  if (RULE_Host().pending[0].seat == 0) RULE_Resolve();
+}
+
+void RULE_LoadGame(const GameMessage* m) {
+  if (!m) return;
+  if (RULE_Host().seat_count > 0 && !RULE_SenderIsSeat(m)) {
+    RULE_RejectSender(m);
+    return;
+  }
+  std::size_t size = 0;
+  const std::uint8_t* bytes = GAME_MessageBlobBytes(m, &size);
+  static GameState trial;
+  if (!RULE_ReadSavedGame(bytes, size, &trial, nullptr)) {
+    RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
+    NotifyTo(NOTIFY_TEXT, m->from < GAME_MAX_SEATS ? m->from : SEAT_ALL, TEXT_LOAD_FAILED, 0, m->from);
+    return;
+  }
+  RULE_FreeSeatBlobs();
+  for (GameState& snapshot : host_snapshot_stack) snapshot.snapshot_valid = 0;
+  GameState& g = RULE_Host();
+  if (!RULE_ReadSavedGame(bytes, size, &g, host_seat_blobs)) {
+    RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
+    RULE_ResetGame(nullptr);
+    return;
+  }
+  // The activity stamps were not saved: every seat starts fresh.
+  for (SeatRecord& seat : g.seats) seat.last_activity = g.game_clock;
+  ack_requested = 0;
+  trade_outcome = 2;
+  RULE_AcceptAction(m);
+  RULE_Notify(NOTIFY_SEAT_COUNT, 0, m->i1);
+  for (std::uint8_t s = 0; s < GAME_MAX_SEATS; ++s) NET_SetSeatAddress(s, PeerAddress{});
+  int computer = -1;
+  bool human = false;
+  for (int s = 0; s < RULE_SeatCount(); ++s) {
+    const SeatRecord& seat = g.seats[s];
+    NET_PostMessage(NOTIFY_SEAT_NAME, SEAT_HOST, SEAT_ALL, s, 0, 0, 0, seat.name, 0, nullptr);
+    if (seat.square > SQUARE_JAIL) continue;
+    if (seat.kind != SEAT_KIND_HUMAN) {
+      computer = s;
+    } else {
+      human = true;
+    }
+  }
+  if (!human && RULE_SeatCount() > 0) g.seats[computer >= 0 ? computer : 0].kind = SEAT_KIND_HUMAN;
+  RULE_SendFullState(SEAT_ALL, 2);
+  RULE_FreeSeatBlobs();
+  RULE_LoadLotNames(g.rules);
+}
+
+void RULE_SendRules(const GameMessage* m) {
+  if (!m) return;
+  if (!RULE_SenderIsSeat(m)) {
+    RULE_RejectSender(m);
+    return;
+  }
+  GameMessage rules = GAME_MakeMessage(NOTIFY_RULES_BLOB, SEAT_HOST, m->from);
+  if (OPTS_AttachRulesBlob(&RULE_Host().rules, &rules)) {
+    NET_QueueMessage(&rules);
+  } else {
+    NotifyTo(NOTIFY_TEXT, m->from, TEXT_RULES_NOT_SENT, 0, m->from);
+  }
+}
+
+void RULE_RelayToSeat(const GameMessage* m) {
+  if (!m || m->i0 < 0 || m->i0 > SEAT_ALL) return;
+  GameMessage relay = GAME_MakeMessage(m->code == ACTION_VOICE ? NOTIFY_VOICE : NOTIFY_CHAT, SEAT_HOST,
+                                       static_cast<std::uint8_t>(m->i0), m->i0, m->from, m->i2, NetworkId(m->sender));
+  relay.blob = CopyBlob(m, &relay.blob_size);
+  NET_QueueMessage(&relay);
+}
+
+void RULE_RelayToAll126(const GameMessage* m) {
+  if (m) Relay(m, NOTIFY_BROADCAST_1);
+}
+
+void RULE_RelayToAll130(const GameMessage* m) {
+  if (m) Relay(m, NOTIFY_BROADCAST_2);
+}
+
+void RULE_TogglePause(const GameMessage* m) {
+  if (!m) return;
+  if (!RULE_SenderIsSeat(m)) {
+    RULE_RejectSender(m);
+    return;
+  }
+  const std::int32_t type = RULE_TopPending().type;
+  const bool paused = type == PENDING_PAUSED;
+  if (m->i0 == 1 && !paused && (type == PENDING_MOVE || type == PENDING_TURN_END)) {
+    RULE_RejectWrongState(m);
+    return;
+  }
+  RULE_AcceptAction(m);
+  if (m->i0 == 1 && !paused) {
+    RULE_Notify(NOTIFY_TEXT, TEXT_PAUSED, m->from);
+    RULE_PushPending(PENDING_PAUSED, 0, 0, 0);
+  } else if (m->i0 == 0 && paused) {
+    RULE_Notify(NOTIFY_TEXT, TEXT_RESUMED, m->from);
+    RULE_PopPending();
+  }
+  RULE_Resolve();
+}
+
+void RULE_CheatSetCash(const GameMessage* m) {
+  if (!m || !RULE_Host().rules.debug_actions || !RULE_IsSeat(m->i0) || m->i1 < 0) return;
+  SeatRecord& seat = RULE_Host().seats[m->i0];
+  const std::int64_t change = static_cast<std::int64_t>(m->i1) - seat.cash;
+  seat.cash = m->i1;
+  RULE_NotifyCash(static_cast<std::uint8_t>(m->i0), static_cast<std::int32_t>(change < 0 ? -change : change));
+  RULE_Notify(NOTIFY_TEXT, TEXT_DEBUG_ACTION, 0, m->from);
+}
+
+void RULE_CheatSetOwner(const GameMessage* m) {
+  if (!m || !RULE_Host().rules.debug_actions || !RULE_IsSeat(m->i0) || m->i1 < 0 || m->i1 >= GAME_SQUARES) return;
+  if (lot_info_table[m->i1].kind >= SQUARE_DECK2_CARD) return;
+  LotState& lot = RULE_Host().lots[m->i1];
+  const std::uint8_t old_owner = lot.owner;
+  const std::uint8_t owner = old_owner == m->i0 ? SEAT_NONE : static_cast<std::uint8_t>(m->i0);
+  RULE_Notify(NOTIFY_LOT_OWNER, m->i1, owner, old_owner);
+  lot.owner = owner;
+  lot.receiver = SEAT_NONE;
+  RULE_Notify(NOTIFY_TEXT, TEXT_DEBUG_ACTION, 0, m->from);
+}

@@ -1,0 +1,244 @@
+// The five save slots: their files, their records, the set-up after a load,
+// and a save that is killed while it writes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/core/GameSave.h"
+#include "game/core/GameState.h"
+#include "game/core/MessageCodes.h"
+#include "game/core/Options.h"
+#include "game/core/Random.h"
+#include "game/rules/Cards.h"
+#include "game/rules/RuleSaveGame.h"
+#include "game/screens/UDFRONT.h"
+#include "game/screens/UDMENU.h"
+#include "game_fixture.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/timer.h"
+#include "temp_folder.h"
+
+namespace {
+
+constexpr const char* kChildVariable = "ESTATORY_SAVE_CHILD";
+
+// A saved game of two seats; the variant tells two games apart.
+GameMessage SavedGameMessage(int variant) {
+  GameState g;
+  OPTS_SetDefaultRules(&g.rules);
+  g.seat_count = 2;
+  for (LotState& lot : g.lots) lot.owner = lot.receiver = SEAT_NONE;
+  for (DealRecord& deal : g.deals) deal.receiver = SEAT_NONE;
+  GAME_SeedRandom(static_cast<std::uint32_t>(variant) + 1);
+  CARD_InitDecks(&g);
+  for (int s = 0; s < 2; ++s) {
+    g.seats[s].cash = 1000 * (variant + 1) + s;
+    g.seats[s].token = s;
+    g.seats[s].colour = s;
+    g.seats[s].name[0] = static_cast<char16_t>(u'A' + s);
+  }
+  g.lots[1 + variant * 2].owner = 1;
+  g.pending_depth = 1;
+  g.pending[0] = PendingState{PENDING_ROLL, 0, 0, 0};
+  g.game_clock = 100u * static_cast<std::uint32_t>(variant);
+  GameMessage m = GAME_MakeMessage(NOTIFY_SAVED_GAME, SEAT_HOST, 0);
+  RULE_BuildSavedGame(&g, nullptr, &m);
+  return m;
+}
+
+std::vector<std::uint8_t> BlobOf(const GameMessage& m) {
+  std::size_t size = 0;
+  const std::uint8_t* bytes = GAME_MessageBlobBytes(&m, &size);
+  return std::vector<std::uint8_t>(bytes, bytes + size);
+}
+
+class SaveSlots : public GameCore {
+ protected:
+  void SetUp() override {
+    GameCore::SetUp();
+    saved_home_ = plat::HomeFolder();
+    plat::SetHomeFolder(folder_.path());
+    save_slot = 0;
+    for (SaveSlotRecord& r : save_slot_records) r = SaveSlotRecord{};
+    display_board = 0;
+    display_system = 0;
+    custom_board_folder[0] = 0;
+    save_write_step = nullptr;
+  }
+  void TearDown() override {
+    save_write_step = nullptr;
+    plat::SetHomeFolder(saved_home_);
+    GameCore::TearDown();
+  }
+  bool Save(int variant) {
+    GameMessage m = SavedGameMessage(variant);
+    const int ok = GAME_WriteSaveFiles(&m);
+    NET_FreeMessageBlob(&m);
+    return ok == 1;
+  }
+  TempFolder folder_;
+  std::string saved_home_;
+};
+
+TEST_F(SaveSlots, EachSlotHasItsNumberedPairOfFiles) {
+  for (int slot : {0, 4}) {
+    save_slot = slot;
+    ASSERT_TRUE(Save(slot));
+    const std::string n = std::to_string(slot + 1);
+    EXPECT_TRUE(folder_.Exists("savegame/game" + n + ".esv"));
+    EXPECT_TRUE(folder_.Exists("savegame/game" + n + ".sgd"));
+    GameMessage m = SavedGameMessage(slot);
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(GAME_ReadSlotFile(slot, false, &file));
+    EXPECT_EQ(file, BlobOf(m));
+    NET_FreeMessageBlob(&m);
+  }
+  EXPECT_FALSE(folder_.Exists("savegame/game2.esv"));
+}
+
+TEST_F(SaveSlots, TheRecordTellsTheBoardTheCurrencyAndThisMachinesRents) {
+  mirror_game_state.lots[39].rent_collected = 450;
+  host_game_state.lots[39].rent_collected = 7;
+  std::memcpy(save_slot_records[2].title, u"Evening", 16);
+  struct Case {
+    int board;
+    const char* folder;
+    const char* recorded_folder;
+  };
+  const Case cases[] = {{0, "", ""}, {3, "ignored", ""}, {-1, "boards\\mine\\", "boards\\mine\\"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.board);
+    save_slot = 2;
+    display_board = c.board;
+    display_system = 5;
+    std::strcpy(custom_board_folder, c.folder);
+    ASSERT_TRUE(Save(1));
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(GAME_ReadSlotFile(2, true, &bytes));
+    ASSERT_EQ(bytes.size(), SAVE_SLOT_RECORD_BYTES);
+    SaveSlotRecord r;
+    ASSERT_TRUE(GAME_ReadSlotRecord(bytes.data(), bytes.size(), &r));
+    EXPECT_EQ(std::u16string(r.title), u"Evening");
+    EXPECT_EQ(r.board, c.board);
+    EXPECT_EQ(r.currency, 5);
+    EXPECT_EQ(r.rent_collected[39], 450);
+    EXPECT_STREQ(r.custom_folder, c.recorded_folder);
+  }
+}
+
+TEST_F(SaveSlots, AFailedWriteKeepsTheSlotsGame) {
+  ASSERT_TRUE(Save(0));
+  // The slot's game file cannot be replaced: a folder stands in its way.
+  std::filesystem::remove(folder_.path() + "savegame/game1.esv");
+  std::filesystem::create_directories(folder_.path() + "savegame/game1.esv/x");
+  EXPECT_FALSE(Save(1));
+  SaveSlotRecord r;
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(GAME_ReadSlotFile(0, true, &bytes));
+  ASSERT_TRUE(GAME_ReadSlotRecord(bytes.data(), bytes.size(), &r));
+  GameMessage other = GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, 0);
+  EXPECT_EQ(GAME_WriteSaveFiles(&other), 0);
+}
+
+TEST_F(SaveSlots, ALoadedGameTakesTheBoardOfItsSlot) {
+  save_slot = 1;
+  save_slot_records[1].board = 3;
+  GAME_StartLoadedGame();
+  EXPECT_EQ(display_board, 3);
+  EXPECT_EQ(display_system, 13);
+  // A custom board whose folder is gone gives way to the classic board.
+  save_slot_records[1].board = -1;
+  std::strcpy(save_slot_records[1].custom_folder, "gone\\");
+  std::strcpy(custom_board_folder, "old\\");
+  GAME_StartLoadedGame();
+  EXPECT_EQ(display_board, 0);
+  EXPECT_STREQ(custom_board_folder, "");
+}
+
+// The child side of the kill test: saves game 1 over game 0 and stops for
+// good at the write step the parent names, after leaving a mark.
+struct ChildStop {
+  int at = 0;
+  int seen = 0;
+  std::string mark;
+};
+
+void StopAtStep(void* user) {
+  auto* stop = static_cast<ChildStop*>(user);
+  if (stop->seen++ != stop->at) return;
+  std::ofstream(stop->mark) << "at " << stop->at;
+  for (;;) plat::Sleep(1000);
+}
+
+void CountStep(void* user) { ++*static_cast<int*>(user); }
+
+TEST(SaveSlotsChild, DISABLED_SavesUntilStopped) {
+  const char* request = std::getenv(kChildVariable);
+  if (!request) GTEST_SKIP();
+  const std::string s = request;
+  const std::size_t bar = s.find('|');
+  ChildStop stop;
+  stop.at = std::atoi(s.substr(0, bar).c_str());
+  const std::string home = s.substr(bar + 1);
+  stop.mark = home + "mark";
+  plat::SetHomeFolder(home);
+  save_slot = 0;
+  save_write_step = StopAtStep;
+  save_write_step_user = &stop;
+  GameMessage m = SavedGameMessage(1);
+  ASSERT_EQ(GAME_WriteSaveFiles(&m), 1);
+  NET_FreeMessageBlob(&m);
+  std::ofstream(stop.mark) << "done";
+}
+
+TEST_F(SaveSlots, ASaveKilledAtAnyPointOfItsWriteLeavesTheSlotLoadingAWholeGame) {
+  GameMessage old_game = SavedGameMessage(0);
+  GameMessage new_game = SavedGameMessage(1);
+  const std::vector<std::uint8_t> old_bytes = BlobOf(old_game);
+  const std::vector<std::uint8_t> new_bytes = BlobOf(new_game);
+  NET_FreeMessageBlob(&old_game);
+  NET_FreeMessageBlob(&new_game);
+  ASSERT_NE(old_bytes, new_bytes);
+  // How many steps a whole save takes.
+  int steps = 0;
+  save_write_step = CountStep;
+  save_write_step_user = &steps;
+  ASSERT_TRUE(Save(1));
+  save_write_step = nullptr;
+  ASSERT_GT(steps, 6);
+  int old_seen = 0;
+  int new_seen = 0;
+  for (int at = 0; at <= steps; ++at) {
+    SCOPED_TRACE("killed at step " + std::to_string(at));
+    ASSERT_TRUE(Save(0));
+    std::filesystem::remove(folder_.path() + "mark");
+    const int child = plat::StartSelf({"--gtest_filter=SaveSlotsChild.DISABLED_SavesUntilStopped",
+                                       "--gtest_also_run_disabled_tests", "--gtest_brief=1"},
+                                      kChildVariable, std::to_string(at) + "|" + folder_.path());
+    ASSERT_GT(child, 0);
+    // The child marks the point it stopped at (or its end); a stuck child fails.
+    int waited = 0;
+    while (!folder_.Exists("mark") && waited++ < 30000) plat::Sleep(1);
+    plat::KillChild(child);
+    ASSERT_TRUE(folder_.Exists("mark"));
+    std::vector<std::uint8_t> game;
+    ASSERT_TRUE(GAME_ReadSlotFile(0, false, &game));
+    EXPECT_TRUE(game == old_bytes || game == new_bytes);
+    (game == old_bytes ? old_seen : new_seen) += 1;
+    GameState read;
+    EXPECT_EQ(RULE_ReadSavedGame(game.data(), game.size(), &read, nullptr), 1);
+    std::vector<std::uint8_t> record;
+    ASSERT_TRUE(GAME_ReadSlotFile(0, true, &record));
+    EXPECT_EQ(record.size(), SAVE_SLOT_RECORD_BYTES);
+  }
+  // Killed early the slot held the old game, after the rename the new one.
+  EXPECT_GT(old_seen, 0);
+  EXPECT_GT(new_seen, 0);
+}
+
+}  // namespace
