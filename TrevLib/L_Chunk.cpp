@@ -7,7 +7,7 @@
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_Memory.h"
 #include "platform/files.h"
-#include "platform/riff.h"
+#include "platform/bytes.h"
 
 LE_CHUNK_ReaderRecord chunk_readers[LE_CHUNK_READER_SLOTS];
 plat::CriticalSection* chunk_table_lock = nullptr;
@@ -98,12 +98,7 @@ std::uint32_t LI_CHUNK_SourceRead(LE_CHUNK_ReaderRecord* r, std::uint32_t positi
 
 }  // namespace
 
-float LE_CHUNK_GetFloat(const std::uint8_t* bytes) {
-  const std::uint32_t bits = plat::GetLE32(bytes);
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
+float LE_CHUNK_GetFloat(const std::uint8_t* bytes) { return plat::GetLEFloat(bytes); }
 
 std::uint32_t LE_CHUNK_FixedHeaderSize(std::uint8_t id) {
   static const std::uint8_t sizes[11] = {0, 12, 16, 16, 24, 16, 22, 21, 16, 16, 13};

@@ -13,6 +13,7 @@
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Main.h"
 #include "TrevLib/L_Memory.h"
+#include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
@@ -73,14 +74,6 @@ bool Evictable(const LE_DATA_NodeRecord* node) {
 
 bool InLRU(const LE_DATA_NodeRecord* node) {
   return node->previous != nullptr || node->next != nullptr || data_lru_head == node;
-}
-
-int CopyText(const char* text, char* buffer, std::size_t size) {
-  if (buffer == nullptr || size == 0) return 0;
-  const std::size_t n = std::min(std::strlen(text), size - 1);
-  std::memcpy(buffer, text, n);
-  buffer[n] = '\0';
-  return static_cast<int>(n + 1);
 }
 
 char* CopyPath(const char* path) {
@@ -146,8 +139,16 @@ LE_DATA_GroupRecord* GroupOfNode(LE_DATA_DataId id) {
 
 // ---------------------------------------------------------------- sources
 
+int LI_DATA_CopyDescription(std::string_view text, char* buffer, std::size_t size) {
+  if (buffer == nullptr || size == 0) return 0;
+  const std::size_t n = std::min(text.size(), size - 1);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return static_cast<int>(n + 1);
+}
+
 int LI_DATA_GenericDataSourceClass::Describe(LE_DATA_NodeRecord*, char* buffer, std::size_t size) {
-  return CopyText(name ? name : "", buffer, size);
+  return LI_DATA_CopyDescription(name ? name : "", buffer, size);
 }
 
 int LI_DATA_MemorySourceClass::ReleaseItem(LE_DATA_NodeRecord* node) {
@@ -214,11 +215,9 @@ int LI_DATA_ExternalFileSourceClass::WriteBack(LE_DATA_NodeRecord* node, void* d
 }
 
 int LI_DATA_ExternalFileSourceClass::Describe(LE_DATA_NodeRecord* node, char* buffer, std::size_t size) {
-  if (buffer == nullptr || size == 0) return 0;
   if (node == nullptr || node->source != this || node->source_word.path == nullptr)
-    return CopyText("external file without a good name", buffer, size);
-  const int n = std::snprintf(buffer, size, "external file \"%s\"", node->source_word.path);
-  return n < 0 ? 0 : static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), size - 1));
+    return LI_DATA_CopyDescription("external file without a good name", buffer, size);
+  return LI_DATA_CopyDescription("external file \"" + std::string(node->source_word.path) + "\"", buffer, size);
 }
 
 // ---------------------------------------------------------------- groups
@@ -589,9 +588,8 @@ LE_DATA_DataId LE_DATA_IndexTableLookup(LE_DATA_DataId table, std::uint32_t key)
   while (low < high) {
     const std::size_t mid = low + (high - low) / 2;
     const std::uint8_t* e = entries + mid * LE_DATA_INDEX_ENTRY_SIZE;
-    const std::uint32_t k = static_cast<std::uint32_t>(e[0]) | (static_cast<std::uint32_t>(e[1]) << 8) |
-                            (static_cast<std::uint32_t>(e[2]) << 16) | (static_cast<std::uint32_t>(e[3]) << 24);
-    if (k == key) return (table & 0xFFFF0000u) | static_cast<std::uint32_t>(e[4] | (e[5] << 8));
+    const std::uint32_t k = plat::GetLE32(e);
+    if (k == key) return (table & 0xFFFF0000u) | plat::GetLE16(e + 4);
     if (k < key) low = mid + 1;
     else high = mid;
   }

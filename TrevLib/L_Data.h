@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "TrevLib/L_DirIni.h"
 #include "TrevLib/L_Types.h"
@@ -65,6 +66,10 @@ class LI_DATA_GenericDataSourceClass {
   std::int32_t attached_items = 0;
   const char* name;
 };
+
+// What every source's Describe writes: text cut to size - 1 characters and
+// terminated; its length, the terminating zero included (0 without a buffer).
+int LI_DATA_CopyDescription(std::string_view text, char* buffer, std::size_t size);
 
 class LI_DATA_MemorySourceClass : public LI_DATA_GenericDataSourceClass {
  public:

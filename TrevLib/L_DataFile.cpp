@@ -12,6 +12,7 @@
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_DirIni.h"
 #include "TrevLib/L_Error.h"
+#include "platform/bytes.h"
 #include "platform/files.h"
 
 const char data_file_magic[7] = {'T', 'r', 'e', 'v', 'o', 'k', '\0'};
@@ -22,12 +23,6 @@ namespace {
 // is a damaged index entry, and its size must not become an allocation.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 constexpr std::uint64_t kInflateSlack = 1024;
-
-std::uint16_t ReadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t ReadU32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 [[noreturn]] void FatalAboutFile(const char* format, const char* path) {
   std::snprintf(error_message_text, sizeof error_message_text, format, path);
@@ -51,11 +46,14 @@ LI_DATA_HeaderCheck LI_DATA_CheckDataFileHeader(const std::uint8_t* bytes, std::
                                                 LI_DATA_FileHeader* header) {
   if (bytes == nullptr || length < LE_DATA_FILE_HEADER_SIZE) return LI_DATA_HEADER_SHORT;
   if (std::memcmp(bytes, data_file_magic, sizeof data_file_magic) != 0) return LI_DATA_HEADER_BAD_MAGIC;
+  plat::ByteReader r(bytes, length);
+  r.Skip(8);  // the magic in its 8-byte field
   LI_DATA_FileHeader h;
-  h.major = static_cast<std::int16_t>(ReadU16(bytes + 8));
-  h.minor = static_cast<std::int16_t>(ReadU16(bytes + 10));
-  h.item_count = ReadU32(bytes + 20);
-  h.header_word = ReadU32(bytes + 24);
+  h.major = static_cast<std::int16_t>(r.U16());
+  h.minor = static_cast<std::int16_t>(r.U16());
+  r.Skip(8);
+  h.item_count = r.U32();
+  h.header_word = r.U32();
   if (header) *header = h;
   if (h.major != LE_DATA_FILE_MAJOR_VERSION || h.minor != LE_DATA_FILE_MINOR_VERSION) return LI_DATA_HEADER_BAD_VERSION;
   return LI_DATA_HEADER_GOOD;
@@ -119,9 +117,7 @@ int LI_DATA_DataFileSourceClass::ReleaseItem(LE_DATA_NodeRecord* node) {
 int LI_DATA_DataFileSourceClass::WriteBack(LE_DATA_NodeRecord*, void*, std::uint32_t) { return 1; }
 
 int LI_DATA_DataFileSourceClass::Describe(LE_DATA_NodeRecord*, char* buffer, std::size_t size) {
-  if (buffer == nullptr || size == 0) return 0;
-  const int n = std::snprintf(buffer, size, "data file \"%s\"", file_path.c_str());
-  return n < 0 ? 0 : static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), size - 1));
+  return LI_DATA_CopyDescription("data file \"" + file_path + "\"", buffer, size);
 }
 
 int LI_DATA_ReadDataFileIndex(LI_DATA_DataFileSourceClass* source, std::uint16_t group, std::uint16_t extra_nodes) {
@@ -143,8 +139,8 @@ int LI_DATA_ReadDataFileIndex(LI_DATA_DataFileSourceClass* source, std::uint16_t
     return 0;
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::uint8_t* e = index.data() + std::size_t{i} * LE_DATA_FILE_INDEX_ENTRY_SIZE;
-    const std::uint64_t offset = ReadU32(e), size = ReadU32(e + 4), type = ReadU32(e + 8),
-                        compressed = ReadU32(e + 12);
+    const std::uint64_t offset = plat::GetLE32(e), size = plat::GetLE32(e + 4), type = plat::GetLE32(e + 8),
+                        compressed = plat::GetLE32(e + 12);
     const char* fault = nullptr;
     if (type >= LE_DATA_DATA_TYPE_COUNT)
       fault = "unknown data type";
@@ -163,10 +159,10 @@ int LI_DATA_ReadDataFileIndex(LI_DATA_DataFileSourceClass* source, std::uint16_t
     const std::uint8_t* e = index.data() + std::size_t{i} * LE_DATA_FILE_INDEX_ENTRY_SIZE;
     LE_DATA_NodeRecord& node = g.nodes[i];
     node = LE_DATA_NodeRecord{};
-    node.file_offset = ReadU32(e);
-    node.stored_size = node.current_size = ReadU32(e + 4);
-    node.stored_type = node.current_type = static_cast<std::int32_t>(ReadU32(e + 8));
-    node.source_word.compressed_size = ReadU32(e + 12);
+    node.file_offset = plat::GetLE32(e);
+    node.stored_size = node.current_size = plat::GetLE32(e + 4);
+    node.stored_type = node.current_type = static_cast<std::int32_t>(plat::GetLE32(e + 8));
+    node.source_word.compressed_size = plat::GetLE32(e + 12);
     node.source = source;
   }
   // The extra nodes stay free for later items.

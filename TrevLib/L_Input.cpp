@@ -7,6 +7,7 @@
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Queue.h"
 #include "TrevLib/L_Rend2D.h"
+#include "platform/keys.h"
 #include "platform/window.h"
 
 std::uint8_t keybrd_key_down[LE_KEYBRD_KEY_COUNT];
@@ -19,28 +20,28 @@ namespace {
 
 constexpr std::array<std::uint8_t, 256> MakeKeyTable() {
   std::array<std::uint8_t, 256> t{};
-  for (int i = 0; i < 26; ++i) t[0x41 + i] = static_cast<std::uint8_t>(LE_KEYBRD_KEY_A + i);
-  for (int i = 0; i < 10; ++i) t[0x30 + i] = static_cast<std::uint8_t>(LE_KEYBRD_KEY_0 + i);
-  for (int i = 0; i < 12; ++i) t[0x70 + i] = static_cast<std::uint8_t>(LE_KEYBRD_KEY_F1 + i);
-  t[0x08] = LE_KEYBRD_KEY_BACKSPACE;
-  t[0x2E] = LE_KEYBRD_KEY_DELETE;
-  t[0x1B] = LE_KEYBRD_KEY_ESCAPE;
-  t[0x0D] = LE_KEYBRD_KEY_RETURN;
-  t[0x20] = LE_KEYBRD_KEY_SPACE;
-  t[0x25] = LE_KEYBRD_KEY_LEFT;
-  t[0x26] = LE_KEYBRD_KEY_UP;
-  t[0x27] = LE_KEYBRD_KEY_RIGHT;
-  t[0x28] = LE_KEYBRD_KEY_DOWN;
-  t[0x2D] = LE_KEYBRD_KEY_INSERT;
-  t[0x24] = LE_KEYBRD_KEY_HOME;
-  t[0x23] = LE_KEYBRD_KEY_END;
-  t[0x22] = LE_KEYBRD_KEY_PAGE_DOWN;
-  t[0x21] = LE_KEYBRD_KEY_PAGE_UP;
-  t[0x09] = LE_KEYBRD_KEY_TAB;
-  t[0x10] = LE_KEYBRD_KEY_SHIFT;
-  t[0x11] = LE_KEYBRD_KEY_CONTROL;
-  t[0x91] = LE_KEYBRD_KEY_SCROLL_LOCK;
-  t[0xBD] = LE_KEYBRD_KEY_MINUS;
+  for (int i = 0; i < 26; ++i) t[plat::VK_A + i] = static_cast<std::uint8_t>(LE_KEYBRD_KEY_A + i);
+  for (int i = 0; i < 10; ++i) t[plat::VK_0 + i] = static_cast<std::uint8_t>(LE_KEYBRD_KEY_0 + i);
+  for (int i = 0; i < 12; ++i) t[plat::VK_F1 + i] = static_cast<std::uint8_t>(LE_KEYBRD_KEY_F1 + i);
+  t[plat::VK_BACK] = LE_KEYBRD_KEY_BACKSPACE;
+  t[plat::VK_DELETE] = LE_KEYBRD_KEY_DELETE;
+  t[plat::VK_ESCAPE] = LE_KEYBRD_KEY_ESCAPE;
+  t[plat::VK_RETURN] = LE_KEYBRD_KEY_RETURN;
+  t[plat::VK_SPACE] = LE_KEYBRD_KEY_SPACE;
+  t[plat::VK_LEFT] = LE_KEYBRD_KEY_LEFT;
+  t[plat::VK_UP] = LE_KEYBRD_KEY_UP;
+  t[plat::VK_RIGHT] = LE_KEYBRD_KEY_RIGHT;
+  t[plat::VK_DOWN] = LE_KEYBRD_KEY_DOWN;
+  t[plat::VK_INSERT] = LE_KEYBRD_KEY_INSERT;
+  t[plat::VK_HOME] = LE_KEYBRD_KEY_HOME;
+  t[plat::VK_END] = LE_KEYBRD_KEY_END;
+  t[plat::VK_NEXT] = LE_KEYBRD_KEY_PAGE_DOWN;
+  t[plat::VK_PRIOR] = LE_KEYBRD_KEY_PAGE_UP;
+  t[plat::VK_TAB] = LE_KEYBRD_KEY_TAB;
+  t[plat::VK_SHIFT] = LE_KEYBRD_KEY_SHIFT;
+  t[plat::VK_CONTROL] = LE_KEYBRD_KEY_CONTROL;
+  t[plat::VK_SCROLL] = LE_KEYBRD_KEY_SCROLL_LOCK;
+  t[plat::VK_OEM_MINUS] = LE_KEYBRD_KEY_MINUS;
   return t;
 }
 

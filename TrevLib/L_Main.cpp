@@ -36,6 +36,7 @@ constexpr int kIconResource = 101;
 
 // Set once the shut-down has run, so a second request does nothing.
 bool main_shutdown_done = false;
+LE_MAIN_GameHooks main_game_hooks;
 
 
 LI_MAIN_Step main_init_steps[] = {
@@ -221,7 +222,7 @@ plat::LResult LI_MAIN_WindowProc(plat::Window window, std::uint32_t message, pla
       if (main_shutdown_done) return 0;
       main_shutdown_done = true;
       main_exit_code = static_cast<std::int16_t>(lParam & 0xFFFF);
-      GAME_Shutdown();
+      if (main_game_hooks.shutdown) main_game_hooks.shutdown();
       LI_MAIN_RemoveEngine();
       plat::PostMessage(window, plat::WM_CLOSE, 0, 0);
       return 0;
@@ -240,6 +241,8 @@ plat::LResult LI_MAIN_WindowProc(plat::Window window, std::uint32_t message, pla
   if (grafix_display_hooks.window_proc) return grafix_display_hooks.window_proc(window, message, wParam, lParam);
   return plat::DefWindowProc(window, message, wParam, lParam);
 }
+
+void LE_MAIN_SetGameHooks(const LE_MAIN_GameHooks& hooks) { main_game_hooks = hooks; }
 
 int WinMain(const char16_t* command_line, int show_command) {
   const char16_t* p = command_line ? command_line : u"";
@@ -265,7 +268,7 @@ int WinMain(const char16_t* command_line, int show_command) {
   bool quit_seen = false;
   // A game that cannot start still stops the engine in order, and says so in its exit code.
   std::int16_t stop_code = 1;
-  if (GAME_Init()) {
+  if (main_game_hooks.init && main_game_hooks.init()) {
     stop_code = 0;
     for (;;) {
       plat::Msg msg;
@@ -278,7 +281,7 @@ int WinMain(const char16_t* command_line, int show_command) {
         LI_MAIN_Dispatch(msg);
       }
       if (quit_seen) break;
-      if (!GAME_Tick()) break;
+      if (!main_game_hooks.tick || !main_game_hooks.tick()) break;
       LE_TIMERS_Update();
     }
   }

@@ -41,7 +41,12 @@ void LI_MAIN_RemoveEngine();
 // Re-reads the application's activation after an error box (clock and sequencer follow it).
 void LI_MAIN_SyncActivation();
 
-// The game core's three entry points.
-int GAME_Init();
-int GAME_Tick();
-void GAME_Shutdown();
+// The game's three entry points, installed by the program before WinMain:
+// init (0 when the game cannot start), tick (0 ends the main loop) and
+// shut-down. Without them the engine starts and stops again and WinMain returns 1.
+struct LE_MAIN_GameHooks {
+  int (*init)() = nullptr;
+  int (*tick)() = nullptr;
+  void (*shutdown)() = nullptr;
+};
+void LE_MAIN_SetGameHooks(const LE_MAIN_GameHooks& hooks);

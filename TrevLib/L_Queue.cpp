@@ -6,8 +6,10 @@
 #include <new>
 #include <thread>
 
+#include "TrevLib/L_Error.h"
 #include "TrevLib/L_Memory.h"
 #include "TrevLib/L_Timers.h"
+#include "platform/wstr.h"
 
 LE_QUEUE_QueueRecord system_queue;
 
@@ -35,13 +37,6 @@ int TakeLocked(LE_QUEUE_QueueRecord* queue, LE_QUEUE_MessageRecord* out) {
     if (queue->next_read >= queue->capacity) queue->next_read = 0;
   }
   return 1;
-}
-
-// Number of characters of a NUL-terminated 16-bit string.
-std::size_t WideLength(const char16_t* s) {
-  std::size_t n = 0;
-  while (s[n] != 0) ++n;
-  return n;
 }
 
 }  // namespace
@@ -113,7 +108,7 @@ int LE_QUEUE_PostMessage(LE_QUEUE_QueueRecord* queue, std::uint8_t type, std::ui
     std::size_t size = extra_size;
     if (size == 0) {
       // A wide string with its terminator; one too long for the 16-bit size is refused.
-      size = WideLength(static_cast<const char16_t*>(extra_data)) * 2 + 2;
+      size = plat::WStrLen(static_cast<const char16_t*>(extra_data)) * 2 + 2;
       if (size > 0xFFFF) return 0;
     }
     void* copy = LE_MEMORY_Alloc(size);
@@ -209,7 +204,10 @@ void LE_QUEUE_FreeMessage(LE_QUEUE_MessageRecord* message) {
   if (message != nullptr) FreeExtra(message);
 }
 
-void LI_QUEUE_InitSystem() { LE_QUEUE_Create(&system_queue, LE_QUEUE_SYSTEM_CAPACITY); }
+void LI_QUEUE_InitSystem() {
+  if (!LE_QUEUE_Create(&system_queue, LE_QUEUE_SYSTEM_CAPACITY))
+    LE_ERROR_Fatal("LI_QUEUE_InitSystem: Unable to create the system message queue (ran out of memory?).\r\n");
+}
 
 void LI_QUEUE_RemoveSystem() { LE_QUEUE_Destroy(&system_queue); }
 

@@ -9,6 +9,7 @@
 
 #include "TrevLib/L_Chunk.h"
 #include "TrevLib/L_Data.h"
+#include "TrevLib/L_Error.h"
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Main.h"
 #include "TrevLib/L_Memory.h"
@@ -16,7 +17,7 @@
 #include "TrevLib/L_Sound.h"
 #include "TrevLib/L_Timers.h"
 #include "platform/region.h"
-#include "platform/riff.h"
+#include "platform/bytes.h"
 
 LE_SEQNCR_ElementRecord* seqncr_root = nullptr;
 std::uint32_t seqncr_clock = 0;
@@ -817,7 +818,8 @@ int LE_SEQNCR_ReleaseSequenceData(LE_DATA_DataId data_id, int unlock, int mode) 
 
 void LI_SEQNCR_InitSystem() {
   if (seqncr_root != nullptr) return;
-  if (!LE_QUEUE_Create(&seqncr_command_queue, LE_SEQNCR_COMMAND_QUEUE_SIZE)) return;
+  if (!LE_QUEUE_Create(&seqncr_command_queue, LE_SEQNCR_COMMAND_QUEUE_SIZE))
+    LE_ERROR_Fatal("LI_SEQNCR_InitSystem: Unable to create the command queue (ran out of memory?).\r\n");
   seqncr_tree_lock = new plat::CriticalSection();
   seqncr_preload_lock = new plat::CriticalSection();
   seqncr_release_lock = new plat::CriticalSection();
@@ -835,6 +837,7 @@ void LI_SEQNCR_InitSystem() {
   for (auto*& slot : seqncr_notify_elements) slot = nullptr;
 
   LE_SEQNCR_ElementRecord* root = LI_SEQNCR_AllocElement();
+  if (root == nullptr) LE_ERROR_Fatal("LI_SEQNCR_InitSystem: Unable to allocate the root element.\r\n");
   root->type = LE_SEQNCR_TYPE_GROUPING;
   root->renderer_mask = root->visible_mask = LE_REND_ALL_RENDERERS;
   root->frame_step = 1;

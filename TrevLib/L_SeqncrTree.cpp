@@ -12,7 +12,7 @@
 #include "TrevLib/L_Seqncr.h"
 #include "TrevLib/L_SeqncrVideo.h"
 #include "TrevLib/L_Sound.h"
-#include "platform/riff.h"
+#include "platform/bytes.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "TrevLib/L_Chunk.h"
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_Seqncr.h"
-#include "platform/riff.h"
+#include "platform/bytes.h"
 
 int LE_SEQNCR_PlayBinkVideo(const char*, int) { return 0; }
 

@@ -1,8 +1,10 @@
-// The program's entry: the engine's WinMain with the process's command line.
+// The program's entry: the engine's WinMain with the process's command line,
+// the 3D layer's and the game's entry points installed first.
 #include "PC3D/PC3D.h"
 #include "TrevLib/L_Main.h"
 #include "game/ai/AI.h"
 #include "game/ai/AISeries.h"
+#include "game/core/Game.h"
 #include "game/net/NetKitDialogs.h"
 #include "game/net/NetScriptedDialogs.h"
 #include "game/net/NetTransport.h"
@@ -13,6 +15,7 @@ int main(int argc, char** argv) {
   plat::SetCommandLine(argc, argv);
   plat::InstallStopSignals();
   PC3DInstallEngineHooks();
+  LE_MAIN_SetGameHooks({GAME_Init, GAME_Tick, GAME_Shutdown});
   AI_InstallLink();
   int exit_code = 0;
   if (AI_RunSeriesFromCommandLine(plat::GetCommandLineW().c_str(), &exit_code)) return exit_code;

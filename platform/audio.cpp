@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/audio_backend.h"
+#include "platform/bytes.h"
 #include "platform/timer.h"
 
 namespace plat {
@@ -124,8 +125,8 @@ inline void ReadFrame(const std::uint8_t* bytes, std::uint64_t frame, std::int32
     *r = Channels == 2 ? (static_cast<std::int32_t>(p[1]) - 128) * 256 : *l;
   } else {
     const std::uint8_t* p = bytes + frame * 2 * Channels;
-    *l = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-    *r = Channels == 2 ? static_cast<std::int16_t>(static_cast<std::uint16_t>(p[2] | (p[3] << 8))) : *l;
+    *l = static_cast<std::int16_t>(GetLE16(p));
+    *r = Channels == 2 ? static_cast<std::int16_t>(GetLE16(p + 2)) : *l;
   }
 }
 

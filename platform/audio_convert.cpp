@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/bytes.h"
+
 namespace plat {
 
 namespace {
@@ -39,8 +41,7 @@ void AudioConverter::Decode(const std::uint8_t* block, std::int32_t* frame) cons
     const std::uint8_t* p = block + channel * container_;
     if (container_ == 1) return (static_cast<std::int32_t>(p[0]) - 128) * 256;
     // The top two bytes of a little-endian signed sample.
-    return static_cast<std::int32_t>(static_cast<std::int16_t>(
-        static_cast<std::uint16_t>(p[container_ - 2] | (p[container_ - 1] << 8))));
+    return static_cast<std::int32_t>(static_cast<std::int16_t>(GetLE16(p + container_ - 2)));
   };
   frame[0] = sample(0);
   frame[1] = source_.channels >= 2 ? sample(1) : frame[0];

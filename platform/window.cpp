@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/keys.h"
 #include "platform/process.h"
 
 namespace plat {
@@ -270,7 +271,6 @@ LResult SendMessage(Window window, std::uint32_t message, WParam wParam, LParam 
 }
 
 LResult DefWindowProc(Window window, std::uint32_t message, WParam wParam, LParam lParam) {
-  constexpr WParam kVkAlt = 0x12, kVkF4 = 0x73, kVkF10 = 0x79;
   switch (message) {
     case WM_CLOSE:
       DestroyWindow(window);
@@ -279,10 +279,10 @@ LResult DefWindowProc(Window window, std::uint32_t message, WParam wParam, LPara
       if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(window, WM_CLOSE, 0, 0);
       return 0;
     case WM_SYSKEYDOWN:
-      if (wParam == kVkF4 && (lParam & (1 << 29))) PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (wParam == VK_F4 && (lParam & (1 << 29))) PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
     case WM_SYSKEYUP:
-      if (wParam == kVkAlt || wParam == kVkF10) SendMessage(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      if (wParam == VK_MENU || wParam == VK_F10) SendMessage(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
       return 0;
     case WM_PAINT: {
       Rect r;

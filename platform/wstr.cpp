@@ -1,5 +1,7 @@
 #include "platform/wstr.h"
 
+#include <cstdint>
+
 namespace plat {
 
 namespace {
@@ -46,10 +48,12 @@ bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
-std::size_t WStrLen(const char16_t* s) {
+std::size_t WStrLen(const char16_t* s) { return WStrLen(s, SIZE_MAX); }
+
+std::size_t WStrLen(const char16_t* s, std::size_t max) {
   if (!s) return 0;
   std::size_t n = 0;
-  while (s[n]) ++n;
+  while (n < max && s[n]) ++n;
   return n;
 }
 
@@ -85,47 +89,56 @@ int WStrCompareNoCase(const char16_t* a, const char16_t* b) {
   }
 }
 
-// Malformed sequences (stray continuation bytes, overlong forms, encoded
-// surrogates, values past U+10FFFF, cut-off sequences) become U+FFFD.
+char32_t DecodeUtf8(std::string_view utf8, std::size_t* at) {
+  const std::size_t n = utf8.size();
+  std::size_t i = *at;
+  if (i >= n) return kInvalidCodePoint;
+  const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+  if (lead < 0x80) {
+    *at = i + 1;
+    return lead;
+  }
+  int extra;
+  char32_t cp, min;
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1, cp = lead & 0x1F, min = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2, cp = lead & 0x0F, min = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3, cp = lead & 0x07, min = 0x10000;
+  } else {
+    *at = i + 1;
+    return kInvalidCodePoint;
+  }
+  std::size_t j = i + 1;
+  int got = 0;
+  while (got < extra && j < n && (static_cast<unsigned char>(utf8[j]) & 0xC0) == 0x80) {
+    cp = (cp << 6) | (static_cast<unsigned char>(utf8[j]) & 0x3F);
+    ++j, ++got;
+  }
+  *at = j;
+  if (got < extra || cp < min || cp > 0x10FFFF || IsHighSurrogate(cp) || IsLowSurrogate(cp)) return kInvalidCodePoint;
+  return cp;
+}
+
 std::u16string Utf8ToWide(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());
-  std::size_t i = 0;
-  const std::size_t n = utf8.size();
-  while (i < n) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    if (lead < 0x80) {
-      out += static_cast<char16_t>(lead);
-      ++i;
-      continue;
-    }
-    int extra;
-    char32_t cp, min;
-    if ((lead & 0xE0) == 0xC0) {
-      extra = 1, cp = lead & 0x1F, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2, cp = lead & 0x0F, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3, cp = lead & 0x07, min = 0x10000;
-    } else {
-      out += static_cast<char16_t>(kReplacement);
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    int got = 0;
-    while (got < extra && j < n && (static_cast<unsigned char>(utf8[j]) & 0xC0) == 0x80) {
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[j]) & 0x3F);
-      ++j, ++got;
-    }
-    if (got < extra || cp < min || cp > 0x10FFFF || IsHighSurrogate(cp) || IsLowSurrogate(cp)) {
-      out += static_cast<char16_t>(kReplacement);
-    } else {
-      AppendUtf16(out, cp);
-    }
-    i = j;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t cp = DecodeUtf8(utf8, &i);
+    AppendUtf16(out, cp == kInvalidCodePoint ? kReplacement : cp);
   }
   return out;
+}
+
+bool Utf8ToWideChecked(std::string_view utf8, std::u16string* out) {
+  out->clear();
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t cp = DecodeUtf8(utf8, &i);
+    if (cp == kInvalidCodePoint) return false;
+    AppendUtf16(*out, cp);
+  }
+  return true;
 }
 
 // Lone surrogates become U+FFFD.

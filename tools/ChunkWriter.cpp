@@ -8,15 +8,10 @@ namespace chunkwriter {
 
 namespace {
 
-using datawriter::PutU16;
-using datawriter::PutU32;
-void PutFloat(Bytes& out, float f) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &f, 4);
-  PutU32(out, bits);
-}
+using plat::AppendLE16;
+using plat::AppendLE32;
 void PutFloats(Bytes& out, const float* f, int n) {
-  for (int i = 0; i < n; ++i) PutFloat(out, f[i]);
+  for (int i = 0; i < n; ++i) plat::AppendLEFloat(out, f[i]);
 }
 
 bool FitsSigned24(std::int32_t v) { return v >= -0x800000 && v <= 0x7FFFFF; }
@@ -24,10 +19,10 @@ bool FitsSigned24(std::int32_t v) { return v >= -0x800000 && v <= 0x7FFFFF; }
 // An element chunk: the three timing words, then the type's own fields.
 Chunk Element(std::uint8_t id, const Timing& t, const Bytes& own = {}) {
   Bytes fixed;
-  PutU32(fixed, (static_cast<std::uint32_t>(t.start) & 0xFFFFFF) | (static_cast<std::uint32_t>(t.label) << 24));
-  PutU32(fixed, (static_cast<std::uint32_t>(t.end) & 0xFFFFFF) | (static_cast<std::uint32_t>(t.frame_step & 0x3F) << 24) |
+  AppendLE32(fixed, (static_cast<std::uint32_t>(t.start) & 0xFFFFFF) | (static_cast<std::uint32_t>(t.label) << 24));
+  AppendLE32(fixed, (static_cast<std::uint32_t>(t.end) & 0xFFFFFF) | (static_cast<std::uint32_t>(t.frame_step & 0x3F) << 24) |
                    (t.parent_clock ? 1u << 30 : 0) | (t.end_word_bit31 ? 1u << 31 : 0));
-  PutU32(fixed, (t.end_mode & 7u) | (t.only_visible ? 1u << 3 : 0) | (t.absolute_ids ? 1u << 4 : 0));
+  AppendLE32(fixed, (t.end_mode & 7u) | (t.only_visible ? 1u << 3 : 0) | (t.absolute_ids ? 1u << 4 : 0));
   fixed.insert(fixed.end(), own.begin(), own.end());
   Chunk c(id, std::move(fixed));
   if (!FitsSigned24(t.start) || !FitsSigned24(t.end) || t.frame_step > 63 || t.end_mode > 3) c.Invalidate();
@@ -36,7 +31,7 @@ Chunk Element(std::uint8_t id, const Timing& t, const Bytes& own = {}) {
 
 Bytes Word(std::uint32_t v) {
   Bytes b;
-  PutU32(b, v);
+  AppendLE32(b, v);
   return b;
 }
 
@@ -57,7 +52,7 @@ Chunk& Chunk::AddBytes(const Bytes& bytes) {
 bool Chunk::Encode(Bytes* out) const {
   const std::size_t length = 4 + fixed_.size() + body_.size();
   if (!valid_ || length > kMaxChunkLength) return false;
-  PutU32(*out, static_cast<std::uint32_t>(length) | (static_cast<std::uint32_t>(id_) << 24));
+  AppendLE32(*out, static_cast<std::uint32_t>(length) | (static_cast<std::uint32_t>(id_) << 24));
   out->insert(out->end(), fixed_.begin(), fixed_.end());
   out->insert(out->end(), body_.begin(), body_.end());
   return true;
@@ -74,17 +69,17 @@ Chunk Indirect(const Timing& t, std::uint32_t child_item) { return Element(2, t,
 Chunk Bitmap(const Timing& t, std::uint32_t bitmap) { return Element(3, t, Word(bitmap)); }
 Chunk Model(const Timing& t, std::uint32_t model, std::uint32_t further_a, std::uint32_t further_b) {
   Bytes own;
-  PutU32(own, model);
-  PutU32(own, further_a);
-  PutU32(own, further_b);
+  AppendLE32(own, model);
+  AppendLE32(own, further_a);
+  AppendLE32(own, further_b);
   return Element(4, t, own);
 }
 Chunk Sound(const Timing& t, std::uint32_t wave) { return Element(5, t, Word(wave)); }
 Chunk Video(const Timing& t, const std::uint8_t settings[10]) { return Element(6, t, Bytes(settings, settings + 10)); }
 Chunk Camera(const Timing& t, float near_plane, float far_plane, std::uint8_t notify_code) {
   Bytes own;
-  PutFloat(own, near_plane);
-  PutFloat(own, far_plane);
+  plat::AppendLEFloat(own, near_plane);
+  plat::AppendLEFloat(own, far_plane);
   own.push_back(notify_code);
   return Element(7, t, own);
 }
@@ -95,8 +90,8 @@ Chunk Tweeker(const Timing& t, std::uint8_t mode) { return Element(10, t, Bytes{
 Chunk Dimension(std::uint8_t dimension) { return Chunk(0x81, Bytes{dimension}); }
 Chunk Offset2D(std::int32_t x, std::int32_t y) {
   Bytes b;
-  PutU32(b, static_cast<std::uint32_t>(x));
-  PutU32(b, static_cast<std::uint32_t>(y));
+  AppendLE32(b, static_cast<std::uint32_t>(x));
+  AppendLE32(b, static_cast<std::uint32_t>(y));
   return Chunk(0x82, b);
 }
 Chunk Matrix2D(const float m[9]) {
@@ -107,13 +102,13 @@ Chunk Matrix2D(const float m[9]) {
 Chunk Transform2D(std::int32_t x, std::int32_t y, std::int32_t origin_x, std::int32_t origin_y, float scale_x,
                   float scale_y, float angle) {
   Bytes b;
-  for (std::int32_t v : {x, y, origin_x, origin_y}) PutU32(b, static_cast<std::uint32_t>(v));
-  for (float v : {scale_x, scale_y, angle}) PutFloat(b, v);
+  for (std::int32_t v : {x, y, origin_x, origin_y}) AppendLE32(b, static_cast<std::uint32_t>(v));
+  for (float v : {scale_x, scale_y, angle}) plat::AppendLEFloat(b, v);
   return Chunk(0x84, b);
 }
 Chunk Offset3D(float x, float y, float z) {
   Bytes b;
-  for (float v : {x, y, z}) PutFloat(b, v);
+  for (float v : {x, y, z}) plat::AppendLEFloat(b, v);
   return Chunk(0x85, b);
 }
 Chunk Matrix3D(const float m[16]) {
@@ -128,7 +123,7 @@ Chunk Transform3D(const float position[3], const float origin[3], const float an
 }
 Chunk Bounds2D(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
   Bytes b;
-  for (std::int32_t v : {left, top, right, bottom}) PutU32(b, static_cast<std::uint32_t>(v));
+  for (std::int32_t v : {left, top, right, bottom}) AppendLE32(b, static_cast<std::uint32_t>(v));
   return Chunk(0x88, b);
 }
 Chunk Bounds3D(const float corners[24]) {
@@ -138,20 +133,20 @@ Chunk Bounds3D(const float corners[24]) {
 }
 Chunk BoundsSize3D(float half_size) {
   Bytes b;
-  PutFloat(b, half_size);
+  plat::AppendLEFloat(b, half_size);
   return Chunk(0x8A, b);
 }
 Chunk MeshFrames(std::uint16_t frame_a, std::uint16_t frame_b, float blend) {
   Bytes b;
-  PutU16(b, frame_a);
-  PutU16(b, frame_b);
-  PutFloat(b, blend);
+  AppendLE16(b, frame_a);
+  AppendLE16(b, frame_b);
+  plat::AppendLEFloat(b, blend);
   return Chunk(0x8B, b);
 }
 Chunk NotifyCode(std::uint8_t code) { return Chunk(0x8C, Bytes{code}); }
 Chunk Frequency(std::uint16_t hertz) {
   Bytes b;
-  PutU16(b, hertz);
+  AppendLE16(b, hertz);
   return Chunk(0x8D, b);
 }
 Chunk Volume(std::uint8_t volume) { return Chunk(0x8E, Bytes{volume}); }
@@ -159,7 +154,7 @@ Chunk Pan(std::int8_t pan) { return Chunk(0x8F, Bytes{static_cast<std::uint8_t>(
 Chunk Settings(std::uint32_t word) { return Chunk(0x90, Word(word)); }
 Chunk SettingsFloat(float value) {
   Bytes b;
-  PutFloat(b, value);
+  plat::AppendLEFloat(b, value);
   return Chunk(0x90, b);
 }
 Chunk FileName(std::string_view name, int index) {

@@ -1,23 +1,33 @@
 #include "tools/DataSet.h"
 
 #include <charconv>
+#include <cstdio>
 #include <set>
 #include <sstream>
 
+#include "TrevLib/L_Types.h"
+#include "game/core/DataFiles.h"
+#include "platform/wstr.h"
 #include "tools/Models.h"
 #include "tools/Synth.h"
 
 namespace datawriter {
 
-const DataFileName kDataFiles[8] = {
-    {2, "dat_main.dat"}, {3, "dat_pat.dat"},  {6, "dat_bord.dat"}, {7, "dat_brd2.dat"},
-    {8, "dat_3d.dat"},   {9, "dat_ln01.dat"}, {5, "dat_lm01.dat"}, {10, "dat_lk01.dat"},
-};
+std::vector<DataFileName> DataFileNames() {
+  std::vector<DataFileName> names;
+  for (const GAME_DataFileRecord& f : game_data_files) names.push_back({f.group, f.name});
+  for (const GAME_DataFileRecord& f : game_language_files) {
+    char name[32];
+    std::snprintf(name, sizeof name, f.name, GAME_BUILT_LANGUAGE);
+    names.push_back({f.group, name});
+  }
+  return names;
+}
 
 namespace {
 
-constexpr std::uint32_t kTextIndexId = 0x90000;
-constexpr std::uint16_t kTextGroup = 9;
+constexpr std::uint32_t kTextIndexId = LANG_TEXT_INDEX_ID;
+constexpr std::uint16_t kTextGroup = LANG_GROUP_TEXTS;
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -108,7 +118,7 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
         return false;
       }
     }
-    *item = Item{3, UapPicture(PlainPicture(w, h, colour), flags, flags == 2 ? 2 : 0, x, y)};
+    *item = Item{LE_DATA_DataUAP, UapPicture(PlainPicture(w, h, colour), flags, flags == 2 ? 2 : 0, x, y)};
   } else if (e.kind == "bmp" || e.kind == "gpic" || e.kind == "gtxr") {
     if (!size_params(&w, &h)) return false;
     const std::string form = p.size() >= 3 && e.kind != "bmp" ? p[2] : "bmp24";
@@ -122,14 +132,14 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       *error = Where(e.line, e.kind + " form must be bmp24, bmp24down, bmp8 or uap");
       return false;
     }
-    *item = Item{e.kind == "bmp" ? 1 : e.kind == "gpic" ? 6 : 5, bytes};
+    *item = Item{e.kind == "bmp" ? LE_DATA_DataBMP : e.kind == "gpic" ? LE_DATA_DataGBMPicture : LE_DATA_DataGBMTexture, bytes};
   } else if (e.kind == "wave") {
     int ticks = 0;
     if (p.empty() || !ParseInt(p[0], 1, 60 * 600, &ticks)) {
       *error = Where(e.line, "wave needs a length of 1-36000 ticks");
       return false;
     }
-    *item = Item{8, WaveSilence(ticks)};
+    *item = Item{LE_DATA_DataWave, WaveSilence(ticks)};
   } else if (e.kind == "sound") {
     std::string text, why;
     SoundTable sounds;
@@ -143,7 +153,7 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       *error = Where(e.line, why.empty() ? "cannot read sounds.tsv" : why);
       return false;
     }
-    *item = Item{8, wave};
+    *item = Item{LE_DATA_DataWave, wave};
   } else if (e.kind == "chunky") {
     std::uint32_t show = 0, end = 0, mode = 2;
     for (const std::string& param : p) {
@@ -156,12 +166,12 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
         return false;
       }
     }
-    *item = Item{12, ChunkySequence(show, end, mode)};
+    *item = Item{LE_DATA_DataChunky, ChunkySequence(show, end, mode)};
   } else if (e.kind == "hmd") {
     if (p.empty()) {
-      *item = Item{16, HmdTriangle(colour)};
+      *item = Item{LE_DATA_DataHMD, HmdTriangle(colour)};
     } else if (p[0] == "house" || p[0] == "hotel") {
-      *item = Item{16, p[0] == "house" ? meshwriter::HouseModel() : meshwriter::HotelModel()};
+      *item = Item{LE_DATA_DataHMD, p[0] == "house" ? meshwriter::HouseModel() : meshwriter::HotelModel()};
     } else {
       *error = Where(e.line, "hmd takes no parameter (a placeholder), house or hotel");
       return false;
@@ -171,7 +181,7 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
   } else if (e.kind == "file") {
     int type = 0;
     Bytes bytes;
-    if (p.size() < 2 || !ParseInt(p[1], 0, 17, &type)) {
+    if (p.size() < 2 || !ParseInt(p[1], 0, LE_DATA_DATA_TYPE_COUNT - 1, &type)) {
       *error = Where(e.line, "file needs a file name and a data type 0-17");
       return false;
     }
@@ -255,7 +265,7 @@ bool ParseTextTable(std::string_view text, TextTable* table, std::string* error)
       return false;
     }
     std::u16string wide;
-    if (!Utf8ToUtf16(line.substr(tab + 1), &wide)) {
+    if (!plat::Utf8ToWideChecked(line.substr(tab + 1), &wide)) {
       *error = Where(number, "text is not UTF-8");
       return false;
     }
@@ -306,9 +316,9 @@ std::vector<Item> LanguageTextItems(const TextTable& table) {
   std::vector<std::pair<std::uint32_t, std::uint16_t>> index;
   for (const auto& [number, text] : table) {
     index.emplace_back(number, static_cast<std::uint16_t>(items.size()));
-    items.push_back(Item{9, WideText(text)});
+    items.push_back(Item{LE_DATA_DataString, WideText(text)});
   }
-  items[0] = Item{11, IndexTable(std::move(index))};
+  items[0] = Item{LE_DATA_DataIndexTable, IndexTable(std::move(index))};
   return items;
 }
 
@@ -324,7 +334,8 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
     return false;
   }
   std::map<std::uint16_t, std::vector<PackedItem>> groups;
-  for (const DataFileName& f : kDataFiles) groups[f.group];
+  const std::vector<DataFileName> names = DataFileNames();
+  for (const DataFileName& f : names) groups[f.group];
   TextTable texts;
   bool have_texts = false;
   for (const ManifestEntry& e : entries) {
@@ -360,7 +371,7 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
     for (const Item& item : LanguageTextItems(texts)) items.push_back(Pack(item));
   }
   files->clear();
-  for (const DataFileName& f : kDataFiles) {
+  for (const DataFileName& f : names) {
     std::vector<PackedItem>& items = groups[f.group];
     if (items.empty()) items.resize(1);  // a file always has an index
     files->push_back(DataSetFile{f.group, f.name, BuildDataFile(items)});

@@ -56,12 +56,13 @@ struct DataSetFile {
   std::string name;  // file name in the data folder
   Bytes bytes;
 };
-// The data files of the game, in a fixed order.
+// The data files of the game, in a fixed order: the game's own, then those
+// of the language the set is built in.
 struct DataFileName {
   std::uint16_t group;
-  const char* name;
+  std::string name;
 };
-extern const DataFileName kDataFiles[8];
+std::vector<DataFileName> DataFileNames();
 
 // Builds every data file from content_dir; false with a message naming the
 // source line on any fault.

@@ -15,20 +15,7 @@ constexpr std::size_t kHeaderSize = 28;
 constexpr std::size_t kEntrySize = 16;
 constexpr std::uint32_t kLargestFile = 0xFFFFFFFFu;
 
-void SetU32(Bytes& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 }  // namespace
-
-void PutU16(Bytes& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void PutU32(Bytes& out, std::uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
 
 Bytes Compress(const Bytes& bytes) {
   uLongf size = compressBound(static_cast<uLong>(bytes.size()));
@@ -65,16 +52,16 @@ Bytes BuildDataFile(const std::vector<PackedItem>& items) {
   std::copy(magic, magic + 7, out.begin());  // with its terminating zero
   out[8] = 2;                                // version 2.3
   out[10] = 3;
-  SetU32(out, 20, static_cast<std::uint32_t>(items.size()));
+  plat::PutLE32(out.data() + 20, static_cast<std::uint32_t>(items.size()));
   for (std::size_t i = 0; i < items.size(); ++i) {
     const PackedItem& item = items[i];
     if (item.size == 0) continue;
     if (out.size() + item.stream.size() > kLargestFile) throw std::runtime_error("a data file stays below 4 GB");
     const std::size_t entry = kHeaderSize + i * kEntrySize;
-    SetU32(out, entry, static_cast<std::uint32_t>(out.size()));
-    SetU32(out, entry + 4, item.size);
-    SetU32(out, entry + 8, static_cast<std::uint32_t>(item.type));
-    SetU32(out, entry + 12, static_cast<std::uint32_t>(item.stream.size()));
+    plat::PutLE32(out.data() + entry, static_cast<std::uint32_t>(out.size()));
+    plat::PutLE32(out.data() + entry + 4, item.size);
+    plat::PutLE32(out.data() + entry + 8, static_cast<std::uint32_t>(item.type));
+    plat::PutLE32(out.data() + entry + 12, static_cast<std::uint32_t>(item.stream.size()));
     out.insert(out.end(), item.stream.begin(), item.stream.end());
   }
   return out;
@@ -102,48 +89,17 @@ Bytes IndexTable(std::vector<std::pair<std::uint32_t, std::uint16_t>> entries) {
   std::sort(entries.begin(), entries.end());
   Bytes out;
   for (const auto& [key, item] : entries) {
-    PutU32(out, key);
-    PutU16(out, item);
+    plat::AppendLE32(out, key);
+    plat::AppendLE16(out, item);
   }
   return out;
 }
 
 Bytes WideText(std::u16string_view text) {
   Bytes out;
-  for (char16_t c : text) PutU16(out, c);
-  PutU16(out, 0);
+  for (char16_t c : text) plat::AppendLE16(out, c);
+  plat::AppendLE16(out, 0);
   return out;
-}
-
-bool Utf8ToUtf16(std::string_view utf8, std::u16string* out) {
-  out->clear();
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<std::uint8_t>(utf8[i]);
-    std::uint32_t cp;
-    int extra;
-    if (b < 0x80) cp = b, extra = 0;
-    else if ((b & 0xE0) == 0xC0) cp = b & 0x1F, extra = 1;
-    else if ((b & 0xF0) == 0xE0) cp = b & 0x0F, extra = 2;
-    else if ((b & 0xF8) == 0xF0) cp = b & 0x07, extra = 3;
-    else return false;
-    if (extra > 0 && i + extra >= utf8.size()) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const auto c = static_cast<std::uint8_t>(utf8[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    i += 1 + extra;
-    constexpr std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};  // no overlong forms
-    if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out->push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return true;
 }
 
 IndexedPicture PlainPicture(int width, int height, std::uint32_t rgb) {
@@ -178,21 +134,21 @@ Bytes BmpPicture(const IndexedPicture& picture, int bits, bool top_down) {
   Bytes out;
   out.push_back('B');
   out.push_back('M');
-  PutU32(out, offset + pixels);  // file size
-  PutU32(out, 0);
-  PutU32(out, offset);  // pixel data offset
-  PutU32(out, 40);      // info header
-  PutU32(out, width);
-  PutU32(out, static_cast<std::uint32_t>(top_down ? -picture.height : picture.height));
-  PutU16(out, 1);
-  PutU16(out, static_cast<std::uint32_t>(bits));
-  PutU32(out, 0);  // no compression
-  PutU32(out, pixels);
-  PutU32(out, 2835);  // 72 dpi
-  PutU32(out, 2835);
-  PutU32(out, colours);
-  PutU32(out, 0);
-  for (std::uint32_t i = 0; i < colours; ++i) PutU32(out, picture.colours[i]);  // blue, green, red, 0
+  plat::AppendLE32(out, offset + pixels);  // file size
+  plat::AppendLE32(out, 0);
+  plat::AppendLE32(out, offset);  // pixel data offset
+  plat::AppendLE32(out, 40);      // info header
+  plat::AppendLE32(out, width);
+  plat::AppendLE32(out, static_cast<std::uint32_t>(top_down ? -picture.height : picture.height));
+  plat::AppendLE16(out, 1);
+  plat::AppendLE16(out, static_cast<std::uint32_t>(bits));
+  plat::AppendLE32(out, 0);  // no compression
+  plat::AppendLE32(out, pixels);
+  plat::AppendLE32(out, 2835);  // 72 dpi
+  plat::AppendLE32(out, 2835);
+  plat::AppendLE32(out, colours);
+  plat::AppendLE32(out, 0);
+  for (std::uint32_t i = 0; i < colours; ++i) plat::AppendLE32(out, picture.colours[i]);  // blue, green, red, 0
   for (int row = 0; row < picture.height; ++row) {
     const int y = top_down ? row : picture.height - 1 - row;
     for (std::uint32_t x = 0; x < width; ++x) {
@@ -218,16 +174,16 @@ Bytes UapPicture(const IndexedPicture& picture, std::uint32_t flags, std::uint16
   if (picture.width <= 0 || picture.height <= 0 || picture.width > 0xFFFF || picture.height > 0xFFFF)
     throw std::runtime_error("bad picture size");
   Bytes out;
-  PutU16(out, static_cast<std::uint32_t>(picture.width));
-  PutU16(out, static_cast<std::uint32_t>(picture.height));
-  PutU16(out, static_cast<std::uint32_t>(x_offset) & 0xFFFF);
-  PutU16(out, static_cast<std::uint32_t>(y_offset) & 0xFFFF);
-  PutU32(out, flags);
-  PutU16(out, static_cast<std::uint32_t>(picture.colours.size()));
-  PutU16(out, translucent_count);
+  plat::AppendLE16(out, static_cast<std::uint32_t>(picture.width));
+  plat::AppendLE16(out, static_cast<std::uint32_t>(picture.height));
+  plat::AppendLE16(out, static_cast<std::uint32_t>(x_offset) & 0xFFFF);
+  plat::AppendLE16(out, static_cast<std::uint32_t>(y_offset) & 0xFFFF);
+  plat::AppendLE32(out, flags);
+  plat::AppendLE16(out, static_cast<std::uint32_t>(picture.colours.size()));
+  plat::AppendLE16(out, translucent_count);
   for (std::size_t i = 0; i < picture.colours.size(); ++i) {
-    PutU32(out, picture.colours[i] & 0xFFFFFF);  // blue, green, red, 0
-    PutU32(out, i < picture.alphas.size() ? picture.alphas[i] : 255);
+    plat::AppendLE32(out, picture.colours[i] & 0xFFFFFF);  // blue, green, red, 0
+    plat::AppendLE32(out, i < picture.alphas.size() ? picture.alphas[i] : 255);
   }
   const int pitch = (picture.width + 3) & ~3;
   for (int y = 0; y < picture.height; ++y)
@@ -252,19 +208,19 @@ Bytes ChunkySequence(std::uint32_t bitmap_id, std::uint32_t end_ticks, std::uint
   const std::uint32_t end = end_ticks & 0xFFFFFF;  // 0: never ends
   Bytes child;
   if (bitmap_id != 0) {
-    PutU32(child, (kBitmap << 24) | 20);
-    PutU32(child, 0);                      // start 0, label 0
-    PutU32(child, end | (60u << 24));      // frame step 60
-    PutU32(child, 2 | kAbsoluteIds);       // hold the last frame; full data IDs
-    PutU32(child, bitmap_id);
+    plat::AppendLE32(child, (kBitmap << 24) | 20);
+    plat::AppendLE32(child, 0);                      // start 0, label 0
+    plat::AppendLE32(child, end | (60u << 24));      // frame step 60
+    plat::AppendLE32(child, 2 | kAbsoluteIds);       // hold the last frame; full data IDs
+    plat::AppendLE32(child, bitmap_id);
   }
   Bytes out;
   const std::uint32_t length = 16 + 5 + static_cast<std::uint32_t>(child.size());
-  PutU32(out, (kGrouping << 24) | length);
-  PutU32(out, 0);
-  PutU32(out, end | (1u << 24) | (1u << 30));  // frame step 1, keeps to the parent clock
-  PutU32(out, end_mode & 3);
-  PutU32(out, (kDimension << 24) | 5);
+  plat::AppendLE32(out, (kGrouping << 24) | length);
+  plat::AppendLE32(out, 0);
+  plat::AppendLE32(out, end | (1u << 24) | (1u << 30));  // frame step 1, keeps to the parent clock
+  plat::AppendLE32(out, end_mode & 3);
+  plat::AppendLE32(out, (kDimension << 24) | 5);
   out.push_back(2);
   out.insert(out.end(), child.begin(), child.end());
   return out;
@@ -284,7 +240,7 @@ Bytes HmdTriangle(std::uint32_t rgb) {
       0xF0000000u, 0,                                             // normal (0, -4096, 0): up
   };
   Bytes out;
-  for (std::uint32_t w : words) PutU32(out, w);
+  for (std::uint32_t w : words) plat::AppendLE32(out, w);
   return out;
 }
 

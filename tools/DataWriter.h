@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/bytes.h"
+
 namespace datawriter {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -38,16 +40,10 @@ Bytes Compress(const Bytes& bytes);
 bool WriteFile(const std::string& path, const Bytes& bytes);
 bool ReadFile(const std::string& path, Bytes* bytes);
 
-// Little-endian appends.
-void PutU16(Bytes& out, std::uint32_t v);
-void PutU32(Bytes& out, std::uint32_t v);
-
 // An index table: {key, item} entries sorted by unsigned key.
 Bytes IndexTable(std::vector<std::pair<std::uint32_t, std::uint16_t>> entries);
 // A NUL-terminated UTF-16LE text.
 Bytes WideText(std::u16string_view text);
-// UTF-8 to UTF-16; false on a malformed sequence.
-bool Utf8ToUtf16(std::string_view utf8, std::u16string* out);
 
 // A picture as palette indices (rows top to bottom) with the entries'
 // colours (0xRRGGBB) and opacities, from which the picture writers make

@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/bytes.h"
+
 namespace datawriter {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
 }
@@ -244,25 +238,25 @@ std::vector<std::uint8_t> WaveFile(const WaveLayout& l, const std::vector<double
   std::vector<std::uint8_t> out;
   out.reserve(44 + data + 1);
   PutTag(out, "RIFF");
-  Put32(out, 4 + 8 + 16 + 8 + data + (data & 1));
+  plat::AppendLE32(out, 4 + 8 + 16 + 8 + data + (data & 1));
   PutTag(out, "WAVE");
   PutTag(out, "fmt ");
-  Put32(out, 16);
-  Put16(out, 1);
-  Put16(out, l.channels);
-  Put32(out, l.rate);
-  Put32(out, l.rate * block);
-  Put16(out, block);
-  Put16(out, l.bits);
+  plat::AppendLE32(out, 16);
+  plat::AppendLE16(out, 1);
+  plat::AppendLE16(out, l.channels);
+  plat::AppendLE32(out, l.rate);
+  plat::AppendLE32(out, l.rate * block);
+  plat::AppendLE16(out, block);
+  plat::AppendLE16(out, l.bits);
   PutTag(out, "data");
-  Put32(out, data);
+  plat::AppendLE32(out, data);
   for (double s : samples) {
     const double v = std::clamp(s, -1.0, 1.0);
     for (int c = 0; c < l.channels; ++c) {
       if (l.bits == 8) {
         out.push_back(static_cast<std::uint8_t>(128 + static_cast<int>(v * 127.0)));
       } else {
-        Put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(v * 32767.0)));
+        plat::AppendLE16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(v * 32767.0)));
       }
     }
   }

@@ -3,6 +3,7 @@
 #include "game/core/Game.h"
 
 #include <cstdio>
+#include <string>
 
 #include "PC3D/PC3D.h"
 #include "TrevLib/L_Data.h"
@@ -14,6 +15,7 @@
 #include "TrevLib/L_Seqncr.h"
 #include "TrevLib/L_Sound.h"
 #include "TrevLib/L_Timers.h"
+#include "game/core/DataFiles.h"
 #include "game/core/Lang.h"
 #include "game/core/Net.h"
 #include "game/rules/Rules.h"
@@ -61,14 +63,6 @@ constexpr std::uint8_t kNotifyMask = 7;
 constexpr int kPointerRenderer = 2;
 constexpr int kBackgroundBitmap = 104;
 constexpr std::uint8_t kKeyF4 = LE_KEYBRD_KEY_F1 + 3;
-
-struct DataFile {
-  const char* name;
-  std::uint16_t group;
-};
-constexpr DataFile kDataFiles[] = {{"Dat_Est\\dat_main.dat", 2}, {"Dat_Est\\dat_pat.dat", 3},
-                                   {"Dat_Est\\dat_bord.dat", 6}, {"Dat_Est\\dat_brd2.dat", 7},
-                                   {"Dat_Est\\dat_3d.dat", 8}};
 
 void LoadInterfaceFont() {
   if (!LE_FONTS_LoadFontFile("Arial.ttf", "Arial")) LE_FONTS_LoadFontFile("coure.fon", nullptr);
@@ -120,9 +114,11 @@ void GAME_SetUpViews() {
 int GAME_InitSystems() {
   // The game goes on without a data file that is missing or damaged (what
   // needs it fails later), but says so once.
-  for (const auto& [name, group] : kDataFiles)
-    if (!LE_DATA_InitDatafile(name, group, 0, nullptr))
-      std::fprintf(stderr, "Estatory: the data file \"%s\" is missing or damaged; going on without it.\n", name);
+  for (const GAME_DataFileRecord& f : game_data_files) {
+    const std::string name = std::string(GAME_DATA_FOLDER) + "\\" + f.name;
+    if (!LE_DATA_InitDatafile(name.c_str(), f.group, 0, nullptr))
+      std::fprintf(stderr, "Estatory: the data file \"%s\" is missing or damaged; going on without it.\n", name.c_str());
+  }
   if (!LANG_Init()) return 0;
   LoadInterfaceFont();
   LE_FONTS_SetPointSize(10);

@@ -28,6 +28,11 @@ extern LE_DATA_DataId mouse_label_object;
 extern plat::Rect board_view_rects[3];
 extern std::int32_t views_scaled_width;
 
+// The entry points the program hands the engine (LE_MAIN_SetGameHooks).
+int GAME_Init();
+int GAME_Tick();
+void GAME_Shutdown();
+
 void GAME_SetUpViews();
 int GAME_InitSystems();
 int GAME_InitModules();

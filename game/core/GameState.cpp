@@ -1,10 +1,12 @@
 #include "game/core/GameState.h"
 
-#include "game/rules/Rules.h"
-#include "platform/riff.h"
+#include "platform/bytes.h"
 
 GameState host_game_state;
 GameState mirror_game_state;
+std::int32_t display_board = 0;
+std::uint16_t bank_card_50_count = 0;
+std::uint16_t bank_card_200_count = 0;
 
 // price, mortgage, rents 0-5, building cost, name, kind
 LotInfo lot_info_table[GAME_SQUARES] = {

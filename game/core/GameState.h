@@ -216,6 +216,8 @@ struct LotInfo {
 
 extern LotInfo lot_info_table[GAME_SQUARES];
 extern const std::int32_t lot_bit_table[GAME_SQUARES];
+// The lowest square of a lot mask; SQUARE_OUT for an empty mask.
+int RULE_LowestLotInMask(std::int32_t mask);
 extern const std::int32_t group_last_square[8];
 extern const std::int32_t group_square_range[10][2];
 
@@ -251,3 +253,9 @@ void GAME_ReadBoardSnapshot(const std::uint8_t in[BOARD_SNAPSHOT_BYTES], BoardSn
 void GAME_WritePaymentBalances(const PaymentBalances& balances, std::uint8_t out[PAYMENT_BALANCES_BYTES]);
 void GAME_ReadPaymentBalances(const std::uint8_t in[PAYMENT_BALANCES_BYTES], PaymentBalances* out);
 
+// Shared with the screens: the board the front end shows (-1 a custom board,
+// 0 the classic board, 1-10 a city board), whose lot names the rules load,
+// and the bank's card counts of the status panel, which the rules count.
+extern std::int32_t display_board;
+extern std::uint16_t bank_card_50_count;
+extern std::uint16_t bank_card_200_count;

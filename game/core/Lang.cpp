@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TrevLib/L_Data.h"
+#include "platform/bytes.h"
 #include "platform/wstr.h"
 
 std::int16_t display_language = 0;
@@ -23,15 +24,7 @@ constexpr std::size_t kFallbackSize = 512;
 constexpr int kFallbackBuffers = 4;
 constexpr char16_t kNotAvailable[] = u" message not available.  (1:^1, 2:^2, 3:^3, A:^A, P:^P, S:^S)";
 
-struct LanguageFile {
-  const char* pattern;
-  std::uint16_t group;
-};
-const LanguageFile kFiles[3] = {
-    {"dat_est\\dat_ln%02d.dat", LANG_GROUP_TEXTS},
-    {"dat_est\\dat_lm%02d.dat", LANG_GROUP_PICTURES},
-    {"dat_est\\dat_lk%02d.dat", LANG_GROUP_ITEMS},
-};
+const auto& kFiles = game_language_files;
 // Non-zero while the group of each file is open.
 LE_DATA_DataId lang_group_handles[3] = {};
 // The name of the language file that last failed to open.
@@ -43,6 +36,13 @@ int lang_fallback_next = 0;
 // The font index of the style last applied; -1 when forgotten.
 std::int32_t lang_applied_font_index = -1;
 
+// The name of file f of a language, as the game opens it.
+std::string FileName(int f, int file_number) {
+  char file[32];
+  std::snprintf(file, sizeof file, kFiles[f].name, file_number);
+  return std::string(GAME_LANGUAGE_FOLDER) + "\\" + file;
+}
+
 // Closes the group of file f if open and opens the file of the language.
 bool OpenFile(int f, int file_number) {
   const std::uint16_t group = kFiles[f].group;
@@ -50,10 +50,9 @@ bool OpenFile(int f, int file_number) {
     LE_DATA_CloseGroup(group);
     lang_group_handles[f] = LED_EI;
   }
-  char name[32];
-  std::snprintf(name, sizeof name, kFiles[f].pattern, file_number);
-  if (!LE_DATA_InitDatafile(name, group, 0, nullptr)) {
-    std::snprintf(lang_failed_file, sizeof lang_failed_file, "%s", name);
+  const std::string name = FileName(f, file_number);
+  if (!LE_DATA_InitDatafile(name.c_str(), group, 0, nullptr)) {
+    std::snprintf(lang_failed_file, sizeof lang_failed_file, "%s", name.c_str());
     return false;
   }
   lang_group_handles[f] = LE_DATA_IdFromGroupItem(group, 0);
@@ -74,7 +73,7 @@ std::int32_t LastTextNumber() {
   const std::uint32_t entries = LE_DATA_GetCurrentSize(LANG_TEXT_INDEX_ID) / LE_DATA_INDEX_ENTRY_SIZE;
   if (index == nullptr || entries == 0) return 0;
   const std::uint8_t* last = index + (entries - 1) * LE_DATA_INDEX_ENTRY_SIZE;
-  const std::uint32_t key = last[0] | (last[1] << 8) | (last[2] << 16) | (static_cast<std::uint32_t>(last[3]) << 24);
+  const std::uint32_t key = plat::GetLE32(last);
   return key > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(key);
 }
 
@@ -84,7 +83,7 @@ std::int64_t FirstDamagedText() {
   const std::uint32_t entries = LE_DATA_GetCurrentSize(LANG_TEXT_INDEX_ID) / LE_DATA_INDEX_ENTRY_SIZE;
   for (std::uint32_t i = 0; index != nullptr && i < entries; ++i) {
     const std::uint8_t* e = index + i * LE_DATA_INDEX_ENTRY_SIZE;
-    const std::uint32_t key = e[0] | (e[1] << 8) | (e[2] << 16) | (static_cast<std::uint32_t>(e[3]) << 24);
+    const std::uint32_t key = plat::GetLE32(e);
     if (key > INT32_MAX || !LANG_LookupText(static_cast<int>(key))) return key;
   }
   return -1;
@@ -121,11 +120,10 @@ int LANG_LoadFiles(int language) {
 int LANG_Init() {
   lang_failed_file[0] = '\0';
   if (LANG_LoadFiles(0xFFFF) != 0) return ReportBadLanguage(lang_failed_file, "is missing or damaged");
-  char text_file[32];
-  std::snprintf(text_file, sizeof text_file, kFiles[0].pattern, display_language);
-  if (lang_text_count == 0) return ReportBadLanguage(text_file, "holds no texts");
+  const std::string text_file = FileName(0, display_language);
+  if (lang_text_count == 0) return ReportBadLanguage(text_file.c_str(), "holds no texts");
   if (const std::int64_t bad = FirstDamagedText(); bad >= 0)
-    return ReportBadLanguage(text_file, "has a damaged text (number " + std::to_string(bad) + ")");
+    return ReportBadLanguage(text_file.c_str(), "has a damaged text (number " + std::to_string(bad) + ")");
   lobby_language = static_cast<std::uint8_t>(display_language);
   LANG_ResetTextStyle(display_language);
   return 1;

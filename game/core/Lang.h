@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "TrevLib/L_Types.h"
+#include "game/core/DataFiles.h"
 
 // Language number 1-10 whose files are loaded; 0 before loading.
 extern std::int16_t display_language;
@@ -12,12 +13,6 @@ extern std::int32_t lang_text_count;
 // The language number as reported in the lobby status record.
 extern std::uint8_t lobby_language;
 
-// Data groups of the language files.
-constexpr int LANG_GROUP_TEXTS = 9;     // "dat_est\dat_lnNN.dat"
-constexpr int LANG_GROUP_PICTURES = 5;  // "dat_est\dat_lmNN.dat"
-constexpr int LANG_GROUP_ITEMS = 10;    // "dat_est\dat_lkNN.dat"
-// The index item of the text file: sorted {u32 text number, u16 item} entries.
-constexpr LE_DATA_DataId LANG_TEXT_INDEX_ID = 0x90000;
 
 // Text numbers with a fixed meaning.
 constexpr int LANG_TEXT_MISSING = 0;  // appended to "#<number>" for a missing text

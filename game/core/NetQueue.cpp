@@ -5,6 +5,7 @@
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
+#include "platform/bytes.h"
 
 GameMessage message_queue[NET_QUEUE_SIZE];
 std::uint8_t message_queue_state[NET_QUEUE_SIZE];
@@ -45,7 +46,7 @@ std::size_t GAME_GetMessageText(const GameMessage& m, char16_t* out, std::size_t
   std::size_t limit = std::min(out_chars - 1, GAME_MESSAGE_TEXT_CHARS);
   std::size_t n = 0;
   for (; n < limit; ++n) {
-    auto c = static_cast<char16_t>(m.text[2 * n] | (m.text[2 * n + 1] << 8));
+    auto c = static_cast<char16_t>(plat::GetLE16(m.text + 2 * n));
     if (!c) break;
     out[n] = c;
   }
@@ -56,10 +57,7 @@ std::size_t GAME_GetMessageText(const GameMessage& m, char16_t* out, std::size_t
 void GAME_SetMessageText(GameMessage* m, const char16_t* text) {
   std::memset(m->text, 0, sizeof m->text);
   if (!text) return;
-  for (std::size_t n = 0; n < GAME_MESSAGE_TEXT_CHARS && text[n]; ++n) {
-    m->text[2 * n] = static_cast<std::uint8_t>(text[n]);
-    m->text[2 * n + 1] = static_cast<std::uint8_t>(text[n] >> 8);
-  }
+  for (std::size_t n = 0; n < GAME_MESSAGE_TEXT_CHARS && text[n]; ++n) plat::PutLE16(m->text + 2 * n, text[n]);
 }
 
 int NET_PostMessage(int code, std::uint8_t from, std::uint8_t to, std::int32_t i0, std::int32_t i1,

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "platform/wstr.h"
+
 namespace {
 
 constexpr std::uint32_t kRul1 = plat::FourCC("RUL1");
@@ -75,9 +77,7 @@ T Clamp(T v, T lo, T hi) {
 }
 
 std::size_t CodecLength(const HouseRules& r) {
-  std::size_t n = 0;
-  while (n < GAME_CODEC_CHARS - 1 && r.voice_codec[n]) ++n;
-  return n;
+  return plat::WStrLen(r.voice_codec, GAME_CODEC_CHARS - 1);
 }
 
 // Reads the chunk's first n bytes; false when it is shorter.

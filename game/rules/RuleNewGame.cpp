@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "game/rules/Cards.h"
+#include "game/core/GameNotify.h"
 #include "game/core/Lang.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
@@ -14,7 +15,6 @@
 #include "game/rules/RulePending.h"
 #include "game/rules/RuleSeats.h"
 #include "game/rules/Rules.h"
-#include "game/screens/UDFRONT.h"
 #include "game/rules/RuleState.h"
 #include "platform/timer.h"
 #include "platform/wstr.h"
@@ -427,4 +427,17 @@ void RULE_ResetGame(const GameMessage* m) {
     RULE_Notify(NOTIFY_TEXT, 78, GAME_MAX_SEATS - RULE_Host().seat_count);
     RULE_Resolve();
   }
+}
+
+void GAME_ReceiveRules(const GameMessage* m) {
+  if (!m) return;
+  std::size_t size = 0;
+  const std::uint8_t* bytes = GAME_MessageBlobBytes(m, &size);
+  OPTS_ReadRules(bytes, size, &mirror_game_state.rules);
+  if (m->i2 <= 0) {
+    mirror_game_state.rules.future_rent_deals = 0;
+    mirror_game_state.rules.immunity_deals = 0;
+  }
+  // The board table follows the rules of the game in progress on every machine.
+  RULE_LoadLotNames(mirror_game_state.rules);
 }

@@ -13,6 +13,7 @@
 #include "game/rules/RulePending.h"
 #include "game/rules/Rules.h"
 #include "game/rules/RuleState.h"
+#include "platform/bytes.h"
 #include "platform/riff.h"
 #include "platform/wstr.h"
 

@@ -15,9 +15,7 @@ std::u16string SeatName(std::int32_t value, RULE_TextLookup names) {
   auto seat = static_cast<std::uint8_t>(value & 0xFF);
   if (seat < GAME_MAX_SEATS) {
     const char16_t* name = mirror_game_state.seats[seat].name;
-    std::size_t n = 0;
-    while (n < GAME_NAME_CHARS - 1 && name[n]) ++n;
-    return std::u16string(name, n);
+    return std::u16string(name, plat::WStrLen(name, GAME_NAME_CHARS - 1));
   }
   const char16_t* name = names(seat == SEAT_HOST ? LANG_TEXT_HOST : seat == SEAT_ALL ? LANG_TEXT_EVERYBODY
                                                                                       : LANG_TEXT_UNSEATED);

@@ -4,6 +4,7 @@
 
 #include "game/rules/Cards.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/GameState.h"
 #include "game/core/Net.h"
 #include "game/rules/RuleBuild.h"
 #include "game/rules/RuleMoney.h"
@@ -11,7 +12,6 @@
 #include "game/rules/RulePending.h"
 #include "game/rules/RuleSeats.h"
 #include "game/rules/Rules.h"
-#include "game/screens/UDSTATUS.h"
 #include "game/rules/RuleState.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/core/GameMessage.h"
+#include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
 
 using RULE_ActionHandler = void (*)(const GameMessage* message);
@@ -72,9 +73,6 @@ void RULE_ClearTradeDeals(const GameMessage* message);
 
 // Start-up on every machine: a reset host copy; 0 when the game cannot start.
 int RULE_StartDefaultGame();
-
-// The lowest square of a lot mask; SQUARE_OUT for an empty mask.
-int RULE_LowestLotInMask(std::int32_t mask);
 
 // Notification texts: a template's "^" codes expanded with a message's values.
 using RULE_TextLookup = const char16_t* (*)(int text_number);

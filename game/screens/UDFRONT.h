@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include "TrevLib/L_Queue.h"
+#include "game/core/GameState.h"
 #include "game/core/GameMessage.h"
 
 constexpr int UDFRONT_SCREENS = 11;
 constexpr int UDFRONT_FOLDER_CHARS = 100;
 
 extern char custom_board_folder[UDFRONT_FOLDER_CHARS];
-extern std::int32_t display_board;   // -1 a custom board, 0 the classic board, 1-10 a city board
 extern std::int32_t display_system;  // the currency system
 extern std::int32_t front_board_choice;
 extern std::int32_t front_screen;    // the front-end screen last asked for

@@ -4,10 +4,9 @@
 #include <cstdint>
 
 #include "TrevLib/L_Queue.h"
+#include "game/core/GameState.h"
 
 // The bank page shows count x 50 and count x 200.
-extern std::uint16_t bank_card_50_count;
-extern std::uint16_t bank_card_200_count;
 
 void UDSTATUS_Init();
 void UDSTATUS_Shutdown();

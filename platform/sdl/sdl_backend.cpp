@@ -4,29 +4,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/files.h"
+#include "platform/keys.h"
+#include "platform/wstr.h"
 
 namespace plat {
 
 namespace {
 
-// Virtual-key numbers of the keys the game knows or reports.
-constexpr std::uint32_t VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
-                        VK_MENU = 0x12, VK_PAUSE = 0x13, VK_CAPITAL = 0x14, VK_ESCAPE = 0x1B, VK_SPACE = 0x20,
-                        VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25,
-                        VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
-                        VK_NUMPAD0 = 0x60, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D,
-                        VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F, VK_F1 = 0x70, VK_F10 = 0x79, VK_NUMLOCK = 0x90,
-                        VK_SCROLL = 0x91, VK_OEM_1 = 0xBA, VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC,
-                        VK_OEM_MINUS = 0xBD, VK_OEM_PERIOD = 0xBE, VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0,
-                        VK_OEM_4 = 0xDB, VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE;
-
 std::uint32_t VirtualKeyOf(SDL_Keycode key) {
-  if (key >= SDLK_a && key <= SDLK_z) return 0x41 + (key - SDLK_a);
-  if (key >= SDLK_0 && key <= SDLK_9) return 0x30 + (key - SDLK_0);
+  if (key >= SDLK_a && key <= SDLK_z) return VK_A + (key - SDLK_a);
+  if (key >= SDLK_0 && key <= SDLK_9) return VK_0 + (key - SDLK_0);
   if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
   if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (key - SDLK_KP_1);
   switch (key) {
@@ -76,15 +68,15 @@ std::uint32_t VirtualKeyOf(SDL_Keycode key) {
 // The digit row by its place: its virtual keys are 0x30-0x39 whatever the
 // layout puts on it (AZERTY's "&", "-", "_" ...), as on Windows.
 std::uint32_t VirtualKeyOfDigitRow(SDL_Scancode place) {
-  if (place >= SDL_SCANCODE_1 && place <= SDL_SCANCODE_9) return 0x31 + (place - SDL_SCANCODE_1);
-  if (place == SDL_SCANCODE_0) return 0x30;
+  if (place >= SDL_SCANCODE_1 && place <= SDL_SCANCODE_9) return VK_0 + 1 + (place - SDL_SCANCODE_1);
+  if (place == SDL_SCANCODE_0) return VK_0;
   return 0;
 }
 
 // A letter key whose layout gives no Latin letter (Cyrillic, Greek ...) is
 // still the virtual key of its place, as on Windows.
 std::uint32_t VirtualKeyOfLetterPlace(SDL_Scancode place) {
-  if (place >= SDL_SCANCODE_A && place <= SDL_SCANCODE_Z) return 0x41 + (place - SDL_SCANCODE_A);
+  if (place >= SDL_SCANCODE_A && place <= SDL_SCANCODE_Z) return VK_A + (place - SDL_SCANCODE_A);
   return 0;
 }
 
@@ -108,14 +100,12 @@ LParam ClientPoint(int x, int y) {
                     static_cast<std::uint16_t>(std::clamp(y, 0, 0xFFFF)));
 }
 
-// Appends the characters of typed text that fit in 8 bits.
+// Appends the characters of typed text that fit in 8 bits; malformed
+// sequences are dropped.
 void AppendText(const char* utf8, std::vector<detail::BackendEvent>& out) {
-  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-  while (*s) {
-    std::uint32_t c = *s++;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra) c &= 0x3F >> extra;
-    for (int i = 0; i < extra && (*s & 0xC0) == 0x80; ++i) c = (c << 6) | (*s++ & 0x3F);
+  const std::string_view text(utf8);
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = DecodeUtf8(text, &i);
     if (c <= 0xFF) out.push_back({WM_CHAR, c, 1});
   }
 }

@@ -18,8 +18,7 @@ using cw::Timing;
 
 Bytes Raw(std::initializer_list<std::uint32_t> words) {
   Bytes b;
-  for (std::uint32_t w : words)
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+  for (std::uint32_t w : words) plat::AppendLE32(b, w);
   return b;
 }
 
@@ -578,8 +577,7 @@ TEST_F(Chunk, DamagedChunksAreRefusedCleanly) {
     Bytes b = grouping;
     b.insert(b.end(), sub.begin(), sub.end());
     const std::uint32_t length = static_cast<std::uint32_t>(b.size());
-    b[0] = static_cast<std::uint8_t>(length);
-    b[1] = static_cast<std::uint8_t>(length >> 8);
+    plat::PutLE16(b.data(), static_cast<std::uint16_t>(length));
     return b;
   };
   const LE_DATA_DataId empty_picture = BitmapItem(0, 5);

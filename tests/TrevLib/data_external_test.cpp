@@ -112,18 +112,34 @@ TEST_F(DataExternalTest, ChangesAreSavedOnlyWhenTheUserSaysYes) {
   EXPECT_EQ(shown.size(), 2u);
 }
 
-TEST_F(DataExternalTest, DescriptionsNameTheSource) {
+TEST_F(DataExternalTest, DescriptionsNameTheSourceAndCountTheTerminatingZero) {
   folder.Write("d.txt", "t");
-  const LE_DATA_DataId id = LE_DATA_CreateExternalFileItem(Path("d.txt").c_str(), 0, 0, kGroup);
-  char text[300];
-  LE_DATA_NodeRecord* node = LI_DATA_NodeOf(id);
-  node->source->Describe(node, text, sizeof text);
-  EXPECT_EQ(std::string(text), "external file \"" + Path("d.txt") + "\"");
+  const LE_DATA_DataId external = LE_DATA_CreateExternalFileItem(Path("d.txt").c_str(), 0, 0, kGroup);
+  const std::string data_path = WriteBytes("f.dat", datawriter::BuildDataFile({datawriter::Item{9, Pattern(4, 1)}}));
+  ASSERT_TRUE(LE_DATA_InitDatafile(data_path.c_str(), 2, 0, nullptr));
   LE_DATA_NodeRecord stranger;
-  data_external_file_source->Describe(&stranger, text, sizeof text);
-  EXPECT_STREQ(text, "external file without a good name");
-  EXPECT_EQ(data_memory_source->Describe(nullptr, text, sizeof text), 14);
-  EXPECT_STREQ(text, "Memory Source");
+  struct Case {
+    LI_DATA_GenericDataSourceClass* source;
+    LE_DATA_NodeRecord* node;
+    std::string text;
+  };
+  const Case cases[] = {
+      {data_memory_source, nullptr, "Memory Source"},
+      {data_external_file_source, LI_DATA_NodeOf(external), "external file \"" + Path("d.txt") + "\""},
+      {data_external_file_source, &stranger, "external file without a good name"},
+      {LI_DATA_NodeOf(0x20000u)->source, LI_DATA_NodeOf(0x20000u), "data file \"" + data_path + "\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    char text[300];
+    EXPECT_EQ(c.source->Describe(c.node, text, sizeof text), static_cast<int>(c.text.size() + 1));
+    EXPECT_EQ(std::string(text), c.text);
+    char cut[6];
+    EXPECT_EQ(c.source->Describe(c.node, cut, sizeof cut), 6) << "cut to the buffer";
+    EXPECT_EQ(std::string(cut), c.text.substr(0, 5));
+    EXPECT_EQ(c.source->Describe(c.node, nullptr, 0), 0);
+  }
+  LE_DATA_CloseGroup(2);
 }
 
 }  // namespace

@@ -13,12 +13,8 @@ using datawriter::Item;
 constexpr std::uint16_t kGroup = 2;
 constexpr LE_DATA_DataId Id(std::uint32_t item) { return LE_DATA_IdFromGroupItem(kGroup, item); }
 
-void SetU32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint32_t GetU32(const Bytes& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
+void SetU32(Bytes& b, std::size_t at, std::uint32_t v) { plat::PutLE32(b.data() + at, v); }
+std::uint32_t GetU32(const Bytes& b, std::size_t at) { return plat::GetLE32(b.data() + at); }
 constexpr std::size_t Entry(std::size_t i) { return 28 + 16 * i; }
 
 TEST_F(DataTest, EveryItemTypeReadsBackByteForByte) {

@@ -7,12 +7,23 @@ std::vector<std::string> fake_game_calls;
 int fake_game_init_result = 1;
 int fake_game_tick_result = 0;
 
-int GAME_Init() {
+namespace {
+
+int FakeInit() {
   fake_game_calls.push_back("GAME_Init");
   return fake_game_init_result;
 }
-int GAME_Tick() {
+int FakeTick() {
   fake_game_calls.push_back("GAME_Tick");
   return fake_game_tick_result;
 }
-void GAME_Shutdown() { fake_game_calls.push_back("GAME_Shutdown"); }
+void FakeShutdown() { fake_game_calls.push_back("GAME_Shutdown"); }
+
+}  // namespace
+
+void InstallFakeGame() {
+  fake_game_calls.clear();
+  fake_game_init_result = 1;
+  fake_game_tick_result = 0;
+  LE_MAIN_SetGameHooks({FakeInit, FakeTick, FakeShutdown});
+}

@@ -153,15 +153,14 @@ class MainTest : public ::testing::Test {
     plat::SelectBackend(plat::Backend::Null);
     plat::ResetWindowing();
     plat::NullBackendFailCreate(false);
-    fake_game_calls.clear();
-    fake_game_init_result = 1;
-    fake_game_tick_result = 0;
+    InstallFakeGame();
     main_window = nullptr;
     main_app_active = 0;
     main_exit_code = 0;
     LI_MEMORY_InitSystem();
   }
   void TearDown() override {
+    LE_MAIN_SetGameHooks({});
     plat::SetBoxPresenter(nullptr);
     plat::ResetWindowing();
     LI_MEMORY_RemoveSystem();
@@ -212,6 +211,13 @@ TEST_F(MainTest, GameThatCannotStartStopsTheEngineAndReportsFailure) {
   int code = WinMain(u"estatory", plat::SW_SHOWNORMAL);
   EXPECT_EQ(code, 1);
   EXPECT_EQ(fake_game_calls, Concat({kInitOrder, {"GAME_Init", "GAME_Shutdown"}, kRemoveOrder}));
+}
+
+TEST_F(MainTest, WithoutAGameTheEngineStartsAndStopsAndReportsFailure) {
+  RecordedSteps steps;
+  LE_MAIN_SetGameHooks({});
+  EXPECT_EQ(WinMain(u"estatory", plat::SW_SHOWNORMAL), 1);
+  EXPECT_EQ(fake_game_calls, Concat({kInitOrder, kRemoveOrder}));
 }
 
 TEST_F(MainTest, NoWindowMeansExitCodeOneAndNoModuleStarted) {

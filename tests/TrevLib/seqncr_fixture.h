@@ -15,6 +15,7 @@
 #include "TrevLib/L_Seqncr.h"
 #include "TrevLib/L_Sound.h"
 #include "TrevLib/L_Timers.h"
+#include "platform/bytes.h"
 #include "platform/riff.h"
 #include "tools/ChunkWriter.h"
 
@@ -33,13 +34,8 @@ struct WaveFields {
 
 inline std::vector<std::uint8_t> WaveBytes(const WaveFields& w, const std::vector<std::uint8_t>& data) {
   std::vector<std::uint8_t> b;
-  const auto put32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
-  const auto put16 = [&](std::uint32_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-  };
+  const auto put32 = [&](std::uint32_t v) { plat::AppendLE32(b, v); };
+  const auto put16 = [&](std::uint16_t v) { plat::AppendLE16(b, v); };
   b.insert(b.end(), {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
   put32(w.fmt_size);
   put16(w.tag);
@@ -184,10 +180,7 @@ class SeqncrFixture : public ::testing::Test {
   static LE_DATA_DataId BitmapItem(int w, int h, int x_offset = 0, int y_offset = 0) {
     std::vector<std::uint8_t> b(16 + static_cast<std::size_t>(w) * h * 2, 0);
     const int fields[4] = {w, h, x_offset, y_offset};
-    for (int i = 0; i < 4; ++i) {
-      b[2 * i] = static_cast<std::uint8_t>(fields[i]);
-      b[2 * i + 1] = static_cast<std::uint8_t>(fields[i] >> 8);
-    }
+    for (int i = 0; i < 4; ++i) plat::PutLE16(b.data() + 2 * i, static_cast<std::uint16_t>(fields[i]));
     return Item(b, LE_DATA_DataNative);
   }
   // A wave of 8-bit mono silence at 6000 bytes a second lasting ticks / 60 s.

@@ -6,7 +6,7 @@
 #include "game/core/GameNotify.h"
 #include "game/core/Options.h"
 #include "game/rules/RuleSeats.h"
-#include "platform/riff.h"
+#include "platform/bytes.h"
 #include "platform/wstr.h"
 #include "rules_fixture.h"
 

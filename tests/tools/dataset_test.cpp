@@ -12,16 +12,14 @@ namespace {
 using datawriter::Bytes;
 using datawriter::Item;
 
-std::uint32_t U32(const Bytes& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
+std::uint32_t U32(const Bytes& b, std::size_t at) { return plat::GetLE32(b.data() + at); }
 
 TEST(DataWriter, HeaderIndexAndStreams) {
   const Bytes file = datawriter::BuildDataFile({Item{12, Bytes(53, 7)}, Item{}, Item{17, Bytes{1}}});
   ASSERT_GE(file.size(), 28u + 3 * 16);
   EXPECT_EQ(std::string(file.begin(), file.begin() + 7), std::string("Trevok\0", 7));
-  EXPECT_EQ(file[8] | (file[9] << 8), 2);
-  EXPECT_EQ(file[10] | (file[11] << 8), 3);
+  EXPECT_EQ(plat::GetLE16(file.data() + 8), 2);
+  EXPECT_EQ(plat::GetLE16(file.data() + 10), 3);
   EXPECT_EQ(U32(file, 20), 3u);
   EXPECT_EQ(U32(file, 24), 0u);
   // Entry 0: its stream right after the index, exactly as long as it says.
@@ -50,7 +48,7 @@ TEST(DataWriter, ItemContents) {
 
   const Bytes uap = datawriter::Uap(5, 2, 0x112233, -3, 4);
   EXPECT_EQ(uap.size(), 16u + 2 * 8 + 2 * 8) << "header, two palette entries, rows padded to 8";
-  EXPECT_EQ(uap[4] | (uap[5] << 8), 0xFFFD) << "x offset -3";
+  EXPECT_EQ(plat::GetLE16(uap.data() + 4), 0xFFFD) << "x offset -3";
   EXPECT_EQ(U32(uap, 28), 255u) << "entry 1 opaque";
 
   const Bytes wave = datawriter::WaveSilence(60);
@@ -67,29 +65,6 @@ TEST(DataWriter, ItemContents) {
   const Bytes hmd = datawriter::HmdTriangle(0xFFFFFF);
   EXPECT_EQ(hmd.size(), 27u * 4);
   EXPECT_EQ(U32(hmd, 4), 0u) << "not mapped";
-}
-
-TEST(DataWriter, Utf8) {
-  struct Case {
-    std::string in;
-    bool ok;
-    std::u16string out;
-  };
-  const Case cases[] = {{"abc", true, u"abc"},
-                        {"caf\xC3\xA9", true, u"caf\u00e9"},
-                        {"\xE2\x82\xAC", true, u"\u20ac"},
-                        {"\xF0\x9F\x8E\xB2", true, u"\U0001F3B2"},
-                        {"\xC3", false, u""},
-                        {"\xC0\xAF", false, u""},      // overlong
-                        {"\xED\xA0\x80", false, u""},  // a surrogate
-                        {"\xFF", false, u""}};
-  for (const Case& c : cases) {
-    std::u16string out;
-    EXPECT_EQ(datawriter::Utf8ToUtf16(c.in, &out), c.ok) << c.in;
-    if (c.ok) {
-      EXPECT_EQ(out, c.out);
-    }
-  }
 }
 
 TEST(DataSet, TextTableSyntax) {

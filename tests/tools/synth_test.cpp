@@ -9,18 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "tools/Synth.h"
 
 namespace {
 
 using datawriter::WaveLayout;
 
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
+std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) { return plat::GetLE32(b.data() + at); }
+std::uint16_t U16(const std::vector<std::uint8_t>& b, std::size_t at) { return plat::GetLE16(b.data() + at); }
 
 TEST(Synth, WaveFilesHoldEveryLayoutTheGameUses) {
   struct Case {
