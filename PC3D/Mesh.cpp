@@ -319,6 +319,13 @@ void Mesh::Draw(plat::D3DDevice& device) {
   if (blend) device.SetRenderState(plat::D3DRenderState::kAlphaBlendEnable, 0);
 }
 
+void Mesh::Morph(int a, int b, float f) {
+  current_key_ = 0;
+  const int keys = KeyCount();
+  if (keys <= 1 || a < 0 || b < 0 || a >= keys || b >= keys) return;
+  current_key_ = (a == b || f == 0.0f) ? a : (f == 1.0f ? b : a);
+}
+
 int Mesh::ReplaceTexture(TextureEntry* entry) {
   if (!entry) return 0;
   for (auto& part : parts_)

@@ -17,8 +17,6 @@ struct LE_GRAFIX_DisplayHooks {
   plat::DisplaySurface* (*render_surface)() = nullptr;
   plat::DisplaySurface* (*primary_surface)() = nullptr;
   int (*windowed)() = nullptr;
-  // Shows the render surface (copied to the primary).
-  int (*present)() = nullptr;
   plat::LResult (*window_proc)(plat::Window, std::uint32_t, plat::WParam, plat::LParam) = nullptr;
   int (*init_rend3d)() = nullptr;
   int (*remove_rend3d)() = nullptr;
@@ -48,6 +46,9 @@ int LE_GRAFIX_InitSystem(int width, int height, int unused1, int unused2, int de
 void LI_GRAFIX_RemoveSystem();
 // Marks part of the window (all of it for null) as needing to be shown again.
 void LE_GRAFIX_InvalidateRect(const plat::Rect* rect);
+// Marks part of the render surface (virtual-screen coordinates) as needing
+// to be shown again.
+void LE_GRAFIX_InvalidateScreenRegion(const plat::Region& region);
 // Maps a window point onto the virtual screen; (0, 0) for an empty window.
 void LE_GRAFIX_WindowToScreenPoint(plat::Point* point);
 void LE_GRAFIX_WindowToScreenRect(plat::Rect* rect);
