@@ -1,0 +1,219 @@
+// The engine's 3D renderer on the running sequencer: mesh items drawn as
+// elements, redrawing only what changed and telling the 2D renderers where.
+#include <cstring>
+
+#include "PC3D/MeshItems.h"
+#include "PC3D/Rend3D.h"
+#include "TrevLib/seqncr_fixture.h"
+#include "display_fixture.h"
+#include "golden.h"
+#include "mesh_fixture.h"
+#include "tools/DataWriter.h"
+
+namespace {
+
+constexpr std::uint16_t kGroup = 8;
+constexpr LE_DATA_DataId Id(std::uint32_t item) { return LE_DATA_IdFromGroupItem(kGroup, item); }
+constexpr LE_DATA_DataId kBoard = Id(0), kToken = Id(1);
+constexpr std::uint16_t kBoardLabel = 1, kTokenLabel = 2;
+constexpr plat::Rect kView{0, 0, 800, 450};
+
+std::uint32_t Bits(float f) {
+  std::uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+// A display, the data module with a board tile and a house as mesh items,
+// the sequencer, the 3D renderer 1 over the top of the render target, and
+// recording 2D renderers 0 and 2 on the same picture.
+class Rend3DTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    ASSERT_EQ(Start(), 1);
+    meshtest::MeshTest::Reset();
+    StartSequencerSystems();
+    LI_REND3D_InitSystem();
+    const datawriter::Bytes file = datawriter::BuildDataFile(
+        {datawriter::Item{16, meshtest::TileWithHouse()}, datawriter::Item{16, meshwriter::HouseModel()}});
+    temp.Write("m.dat", std::string(file.begin(), file.end()));
+    ASSERT_TRUE(LE_DATA_InitDatafile((temp.game_path() + "m.dat").c_str(), kGroup, 0, nullptr));
+
+    render = pGlobalData->renderTarget.Memory();
+    primary = pGlobalData->primary.Memory();
+    for (int n : {0, 2}) {
+      flat[n] = new RecordingRenderer(&log);
+      flat[n]->target = primary;
+      flat[n]->type_mask = 0;  // draws nothing of the 3D tree
+      ASSERT_EQ(LE_REND_RegisterRenderer(flat[n], static_cast<std::uint8_t>(n)), 1);
+    }
+    ASSERT_EQ(LE_REND3D_InitRenderer(1, kView.left, kView.top, kView.right, kView.bottom, &render, &primary, 7), 1);
+    const float ambient[3] = {0.4f, 0.4f, 0.4f};
+    LE_REND3D_SetAmbientLight(1, ambient);
+    ASSERT_EQ(LE_REND3D_CreateLight(1, 0), 1);
+    const Vector3 down{0.3f, -0.9f, 0.3f};
+    LE_REND3D_SetLightDirection(1, 0, &down);
+    LE_REND3D_SetLightFlags(1, 0, 1);
+    LE_REND3D_SetClearTarget(1, 1);
+    const LE_MATH_Vector3D eye{0, 180, -200}, direction{0, -0.67f, 0.74f}, up{0, 1, 0};
+    LE_SEQNCR_SetCamera(&eye, &direction, &up, Bits(0.785398163f), Bits(10), Bits(2000), 1);
+    LE_SEQNCR_SetDefaultRenderers(7);
+    LE_SEQNCR_Start3D(kBoard, kBoardLabel, 0, 1, 0, 0);
+    LE_SEQNCR_Start3D(kToken, kTokenLabel, 0, 0.3f, -35, -45);
+    LE_SEQNCR_RunFrame(1);
+  }
+  void TearDown() override {
+    LI_REND3D_RemoveSystem();
+    for (RecordingRenderer* r : flat) delete r;
+    StopSequencerSystems();
+    meshtest::MeshTest::Reset();
+    FreeMaterialList();
+    DisplayTest::TearDown();
+  }
+
+  static LI_REND3D_RendererClass& Renderer() { return rend3d_renderers[1]; }
+  static plat::Rect Bounds(std::uint16_t label) {
+    plat::Rect r{};
+    LE_SEQNCR_ElementRecord* e = LI_SEQNCR_FindElement(label == kBoardLabel ? kBoard : kToken, label, 0, nullptr);
+    EXPECT_NE(e, nullptr);
+    if (e) {
+      EXPECT_EQ(Renderer().GetElementBounds(e, &r), 1);
+    }
+    return r;
+  }
+  std::vector<std::uint8_t> Pixels() const {
+    const auto* p = static_cast<const std::uint8_t*>(render.pixels);
+    return std::vector<std::uint8_t>(p, p + static_cast<std::size_t>(render.pitch) * render.height);
+  }
+  void ForgetRegions() {
+    for (RecordingRenderer* r : flat)
+      if (r) r->invalid.Clear();
+    Renderer().device->ResetStats();
+  }
+  // Draws the whole view again and gives the picture.
+  std::vector<std::uint8_t> FullRedraw() {
+    const plat::Region all(kView);
+    Renderer().InvalidateRegion(&all, nullptr);
+    LE_SEQNCR_RunFrame(1);
+    return Pixels();
+  }
+
+  plat::FrameBuffer render, primary;
+  RecordingRenderer* flat[3] = {};
+  std::vector<std::string> log;
+};
+
+TEST_F(Rend3DTest, AFrameWithoutChangesDrawsNothing) {
+  const std::vector<std::uint8_t> before = Pixels();
+  ForgetRegions();
+  LE_SEQNCR_RunFrame(1);
+  EXPECT_EQ(Renderer().device->Stats().submitted, 0u);
+  EXPECT_TRUE(flat[0]->invalid.Empty());
+  EXPECT_TRUE(flat[2]->invalid.Empty());
+  EXPECT_EQ(Pixels(), before);
+}
+
+TEST_F(Rend3DTest, AMovedTokenRedrawsOnlyTheRectanglesItCoveredAndTellsThe2DRenderers) {
+  const plat::Rect board = Bounds(kBoardLabel), old_rect = Bounds(kTokenLabel);
+  ASSERT_FALSE(plat::RectIsEmpty(old_rect));
+  const std::vector<std::uint8_t> before = Pixels();
+  ForgetRegions();
+  LE_SEQNCR_Move3D(kToken, kTokenLabel, 0, 0.3f, 35, -45);
+  LE_SEQNCR_RunFrame(1);
+
+  const plat::Rect new_rect = Bounds(kTokenLabel);
+  ASSERT_FALSE(plat::RectIsEmpty(new_rect));
+  EXPECT_NE(new_rect.left, old_rect.left);
+  plat::Region expected(old_rect);
+  expected.Union(new_rect);
+  EXPECT_EQ(flat[0]->invalid, expected);
+  EXPECT_EQ(flat[2]->invalid, expected);
+  EXPECT_LT(expected.Area(), plat::Region(board).Area());
+  // The sequencer asked every renderer to prepare before any drew.
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()),
+            (std::vector<std::string>{"prepare 0", "prepare 2", "draw 0:", "draw 2:"}));
+
+  // Outside the two rectangles nothing changed; inside, the picture is the
+  // one a full redraw gives.
+  const std::vector<std::uint8_t> after = Pixels();
+  const int bpp = render.format.bitCount / 8;
+  std::size_t changed_outside = 0;
+  for (int y = 0; y < render.height; ++y)
+    for (int x = 0; x < render.width; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * render.pitch + static_cast<std::size_t>(x) * bpp;
+      if (!expected.Contains(x, y) && std::memcmp(&after[at], &before[at], bpp) != 0) ++changed_outside;
+    }
+  EXPECT_EQ(changed_outside, 0u);
+  EXPECT_NE(after, before);
+  EXPECT_TRUE(MatchesGolden("rend3d_moved_token", pGlobalData->renderTarget.surface->ToRgba()));
+  EXPECT_EQ(FullRedraw(), after);
+}
+
+TEST_F(Rend3DTest, AStoppedTokenLeavesOnlyItsRectangleToRedraw) {
+  const plat::Rect old_rect = Bounds(kTokenLabel);
+  ForgetRegions();
+  LE_SEQNCR_Stop(kToken, kTokenLabel);
+  LE_SEQNCR_RunFrame(1);
+  EXPECT_EQ(flat[0]->invalid, plat::Region(old_rect));
+  EXPECT_EQ(LE_DATA_GetCurrentType(kToken), LE_DATA_DataMESHX);
+  EXPECT_EQ(FullRedraw(), Pixels());
+}
+
+TEST_F(Rend3DTest, LightAndCameraChangesRedrawTheWholeViewOnce) {
+  struct Case {
+    const char* name;
+    void (*change)();
+  };
+  const Case cases[] = {
+      {"ambient", [] {
+         const float grey[3] = {0.6f, 0.6f, 0.6f};
+         LE_REND3D_SetAmbientLight(1, grey);
+       }},
+      {"light colour", [] {
+         const float c[4] = {0.5f, 0.5f, 0.2f, 1};
+         EXPECT_EQ(LE_REND3D_SetLightColour(1, 0, c), 1);
+       }},
+      {"new light", [] { EXPECT_EQ(LE_REND3D_CreateLight(1, 3), 1); }},
+      {"camera", [] {
+         const LE_MATH_Vector3D eye{0, 200, -190}, direction{0, -0.7f, 0.7f}, up{0, 1, 0};
+         LE_SEQNCR_SetCamera(&eye, &direction, &up, Bits(0.785398163f), Bits(10), Bits(2000), 1);
+       }},
+      {"clip planes", [] { EXPECT_EQ(LE_REND3D_SetClipPlanes(1, 20, 1500), 1); }},
+  };
+  for (const Case& c : cases) {
+    ForgetRegions();
+    c.change();
+    LE_SEQNCR_RunFrame(1);
+    EXPECT_EQ(flat[0]->invalid, plat::Region(kView)) << c.name;
+    ForgetRegions();
+    LE_SEQNCR_RunFrame(1);
+    EXPECT_TRUE(flat[0]->invalid.Empty()) << c.name;
+  }
+}
+
+TEST_F(Rend3DTest, RefusedSetUpsAndLightSlots) {
+  EXPECT_EQ(LE_REND3D_InitRenderer(1, 0, 0, 10, 10, &render, &primary, 7), 0);  // registered
+  EXPECT_EQ(LE_REND3D_InitRenderer(5, 0, 0, 10, 10, &render, &primary, 7), 0);
+  EXPECT_EQ(LE_REND3D_InitRenderer(3, 0, 0, 10, 10, nullptr, &primary, 7), 0);
+  EXPECT_EQ(LE_REND3D_CreateLight(1, 4), 0);
+  EXPECT_EQ(LE_REND3D_CreateLight(1, -1), 0);
+  EXPECT_EQ(LE_REND3D_CreateLight(1, 0), 0);  // in use
+  EXPECT_EQ(LE_REND3D_SetLightRange(1, 2, 10), 0);
+  EXPECT_EQ(LE_REND3D_DeleteLight(1, 2), 0);
+  EXPECT_EQ(LE_REND3D_DeleteLight(1, 0), 1);
+  Vector3 v{1, 2, 3};
+  LE_REND3D_GetCameraPosition(&v, 7);
+  EXPECT_TRUE(v == Vector3(0, 0, 0));
+  LE_REND3D_GetCameraPosition(&v, 1);
+  EXPECT_TRUE(v == Vector3(0, 180, -200));
+
+  EXPECT_EQ(Renderer().Unregister(), 1);
+  EXPECT_EQ(Renderer().Unregister(), 0);
+  // The elements left with the renderer and gave their items back.
+  EXPECT_EQ(LI_SEQNCR_FindElement(kToken, kTokenLabel, 0, nullptr), nullptr);
+  EXPECT_TRUE(LE_DATA_Unload(kToken));
+}
+
+}  // namespace
