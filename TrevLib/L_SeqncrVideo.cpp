@@ -199,16 +199,8 @@ void LI_SEQNCR_UpdateVideoElement(LE_SEQNCR_ElementRecord* e) {
   if (!v || !(e->flags & LE_SEQNCR_FLAG_EVERY_TICK)) return;
   if (LI_SEQNCR_GetVideoFrame(e) != v->current_frame || LI_SEQNCR_IsVideoStalled(e) || v->current_frame == 0) {
     e->flags |= LE_SEQNCR_FLAG_CHANGED;
-    if (!v->direct_drawing) {
-      LI_SEQNCR_AdvanceVideoFrame(e, nullptr, nullptr, 0, 0, nullptr);
-      return;
-    }
-    // Direct drawing: the frame goes into the render surface at the
-    // element's box (cut to the surface), and that part is shown.
-    LE_SEQNCR_Position2DRecord* p2 = LE_SEQNCR_Position2D(e);
-    const plat::Rect box = p2 ? p2->bounds : plat::Rect{};
-    LI_SEQNCR_AdvanceVideoFrame(e, nullptr, nullptr, box.left, box.top, grafix_render_surface.pixels);
-    if (grafix_render_surface.pixels) LE_GRAFIX_InvalidateRect(&box);
+    // A directly drawn video is decoded by the 2D renderer as it draws it.
+    if (!v->direct_drawing) LI_SEQNCR_AdvanceVideoFrame(e, nullptr, nullptr, 0, 0, nullptr);
   }
 }
 
