@@ -159,10 +159,7 @@ void LI_REND3D_RendererClass::FollowCameraElement() {
 void LI_REND3D_RendererClass::PrepareFrame(LE_SEQNCR_ElementRecord*) {
   if (!view) return;
   if (cameraMode != 0) FollowCameraElement();
-  const plat::Region& region = view->PrepareFrame();
-  if (region.Empty()) return;
-  for (std::uint8_t n = 0; n < LE_REND_RENDERER_COUNT; ++n)
-    if ((notifyMask & (1u << n)) && rend_registry[n]) rend_registry[n]->InvalidateRegion(&region, primarySurface);
+  LE_REND_NotifyRegion(notifyMask, view->PrepareFrame(), primarySurface);
 }
 
 void LI_REND3D_RendererClass::DrawFrame(LE_SEQNCR_ElementRecord*) {
@@ -170,7 +167,8 @@ void LI_REND3D_RendererClass::DrawFrame(LE_SEQNCR_ElementRecord*) {
   if (view->Invalid().Empty()) return;
   const plat::Region region = view->Invalid();
   view->DrawFrame();
-  LE_GRAFIX_InvalidateScreenRegion(region);
+  // The highest-numbered renderer of the chain shows what the chain drew.
+  if (mask >= notifyMask && !LE_REND_SameSurface(primarySurface, renderSurface)) LE_GRAFIX_PresentRegion(&region);
 }
 
 void LI_REND3D_RendererClass::InvalidateRegion(const plat::Region* region, const LE_REND_Surface* surface) {

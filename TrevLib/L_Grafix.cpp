@@ -146,13 +146,6 @@ void LE_GRAFIX_InvalidateRect(const plat::Rect* rect) {
   grafix_frame_invalid = !grafix_invalid_region.Empty();
 }
 
-void LE_GRAFIX_InvalidateScreenRegion(const plat::Region& region) {
-  if (!grafix_render_surface.pixels) return;
-  for (const plat::Rect& r : region.Rects())
-    grafix_invalid_region.Union(plat::RectIntersection(r, grafix_virtual_screen_rect));
-  grafix_frame_invalid = !grafix_invalid_region.Empty();
-}
-
 void LE_GRAFIX_WindowToScreenPoint(plat::Point* point) {
   const int w = grafix_window_rect.right - grafix_window_rect.left;
   const int h = grafix_window_rect.bottom - grafix_window_rect.top;

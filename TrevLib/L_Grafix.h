@@ -46,9 +46,6 @@ int LE_GRAFIX_InitSystem(int width, int height, int unused1, int unused2, int de
 void LI_GRAFIX_RemoveSystem();
 // Marks part of the window (all of it for null) as needing to be shown again.
 void LE_GRAFIX_InvalidateRect(const plat::Rect* rect);
-// Marks part of the render surface (virtual-screen coordinates) as needing
-// to be shown again.
-void LE_GRAFIX_InvalidateScreenRegion(const plat::Region& region);
 // Maps a window point onto the virtual screen; (0, 0) for an empty window.
 void LE_GRAFIX_WindowToScreenPoint(plat::Point* point);
 void LE_GRAFIX_WindowToScreenRect(plat::Rect* rect);

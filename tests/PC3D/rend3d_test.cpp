@@ -4,9 +4,12 @@
 
 #include "PC3D/MeshItems.h"
 #include "PC3D/Rend3D.h"
+#include "TrevLib/L_Grafix.h"
+#include "TrevLib/L_Rend2D.h"
 #include "TrevLib/seqncr_fixture.h"
 #include "display_fixture.h"
 #include "golden.h"
+#include "restore.h"
 #include "mesh_fixture.h"
 #include "tools/DataWriter.h"
 
@@ -64,6 +67,7 @@ class Rend3DTest : public DisplayTest {
     LE_SEQNCR_RunFrame(1);
   }
   void TearDown() override {
+    LI_REND2D_RemoveSystem();
     LI_REND3D_RemoveSystem();
     for (RecordingRenderer* r : flat) delete r;
     StopSequencerSystems();
@@ -149,6 +153,50 @@ TEST_F(Rend3DTest, AMovedTokenRedrawsOnlyTheRectanglesItCoveredAndTellsThe2DRend
   EXPECT_NE(after, before);
   EXPECT_TRUE(MatchesGolden("rend3d_moved_token", pGlobalData->renderTarget.surface->ToRgba()));
   EXPECT_EQ(FullRedraw(), after);
+}
+
+TEST_F(Rend3DTest, A2DPictureOverTheViewIsDrawnAgainWhereTheViewRedrew) {
+  // Renderer 2 becomes a real 2D renderer with an opaque red picture over
+  // the token's place.
+  const Restore<plat::Rect> screen(grafix_virtual_screen_rect, plat::Rect{0, 0, 800, 600});
+  const Restore<int> depth(grafix_screen_depth, 16);
+  LE_REND_UnregisterRenderer(flat[2]);
+  LI_REND2D_InitSystem();
+  ASSERT_EQ(LE_REND2D_InitRenderer(2, 400, 300, 0, 1, 0, 0, 800, 600, 1000, 0, &render, &primary, 7), 1);
+  LE_SEQNCR_RunFrame(1);  // the new renderer takes its view
+  const plat::Rect old_rect = Bounds(kTokenLabel);
+  constexpr int kW = 40, kH = 20;
+  std::vector<std::uint8_t> bitmap(16 + kW * kH * 2, 0);
+  plat::PutLE16(bitmap.data(), kW);
+  plat::PutLE16(bitmap.data() + 2, kH);
+  plat::PutLE32(bitmap.data() + 8, LE_GRAFIX_OBJECT_OPAQUE);
+  plat::PutLE16(bitmap.data() + 14, 255);  // alpha
+  for (int i = 0; i < kW * kH; ++i) plat::PutLE16(bitmap.data() + 16 + 2 * i, 0xF800);
+  const LE_DATA_DataId picture =
+      LE_DATA_CreateMemoryItem(static_cast<std::uint32_t>(bitmap.size()), LE_DATA_DataNative, LE_DATA_GROUP_MEMORY);
+  ASSERT_NE(picture, LED_EI);
+  std::memcpy(LE_DATA_UseForWriting(picture), bitmap.data(), bitmap.size());
+  const int x = old_rect.left + 4, y = old_rect.top + 4;
+  ASSERT_EQ(LE_SEQNCR_StartXYAfter(picture, 5, LED_EI, 0, 0, x, y, 4), 1);
+  LE_SEQNCR_RunFrame(1);
+
+  const auto red_pixels = [&] {
+    int n = 0;
+    for (int j = 0; j < kH; ++j)
+      for (int i = 0; i < kW; ++i) {
+        std::uint16_t c;
+        std::memcpy(&c, static_cast<const std::uint8_t*>(render.pixels) + (y + j) * render.pitch + 2 * (x + i), 2);
+        n += c == 0xF800;
+      }
+    return n;
+  };
+  ASSERT_EQ(red_pixels(), kW * kH);
+  ForgetRegions();
+  LE_SEQNCR_Move3D(kToken, kTokenLabel, 0, 0.3f, 35, -45);
+  LE_SEQNCR_RunFrame(1);
+  EXPECT_GT(Renderer().device->Stats().drawn, 0u);  // the view redrew under the picture
+  EXPECT_EQ(red_pixels(), kW * kH);
+  EXPECT_TRUE(flat[0]->invalid.Contains(x, y));
 }
 
 TEST_F(Rend3DTest, AStoppedTokenLeavesOnlyItsRectangleToRedraw) {
