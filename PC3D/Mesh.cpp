@@ -150,6 +150,7 @@ struct Mesh::Loader {
         const std::uint32_t word = w[texel_word + i / 4];
         dst[i] = colours[(word >> (8 * (i % 4))) & 0xFF];
       }
+      entry->Commit();
       textureCache.push_back(entry);
     }
     return true;

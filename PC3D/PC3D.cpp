@@ -416,7 +416,8 @@ int PC3DInitialise(plat::Window window, int width, int height, int bits_per_pixe
 }
 
 int PC3DShutDown() {
-  // Materials come with the texture cache and go first once it exists.
+  // Meshes kept to the end keep their pictures, out of the display's surfaces.
+  ReleaseTextureSurfaces();
   delete pGlobalData;
   pGlobalData = nullptr;
   pCurrentDriver = nullptr;

@@ -11,6 +11,7 @@
 #include "golden.h"
 #include "restore.h"
 #include "mesh_fixture.h"
+#include "tests/platform/d3d_fixture.h"
 #include "tools/DataWriter.h"
 
 namespace {
@@ -262,6 +263,72 @@ TEST_F(Rend3DTest, RefusedSetUpsAndLightSlots) {
   // The elements left with the renderer and gave their items back.
   EXPECT_EQ(LI_SEQNCR_FindElement(kToken, kTokenLabel, 0, nullptr), nullptr);
   EXPECT_TRUE(LE_DATA_Unload(kToken));
+}
+
+}  // namespace
+
+namespace {
+
+// A textured mesh kept past the display (as the scene keeps its meshes
+// locked to the end) gives up its texture surface before the display goes,
+// and keeps its picture.
+class DisplayTextures : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    meshtest::MeshTest::Reset();
+  }
+  void TearDown() override {
+    meshtest::MeshTest::Reset();
+    FreeMaterialList();
+    DisplayTest::TearDown();
+  }
+  static std::vector<std::uint8_t> Draw(Mesh& mesh) {
+    d3dtest::Bench bench{96, 72};
+    Render3D view{bench.device, {0, 0, 96, 72}};
+    view.SetCamera({0, 150, -150}, {0, 0, 0}, {0, 1, 0});
+    view.SetClipPlanes(10, 2000, 0.785398163f);
+    view.AddMesh(&mesh, identityMatrix);
+    view.PrepareFrame();
+    view.DrawFrame();
+    return bench.ColorBytes();
+  }
+};
+
+TEST_F(DisplayTextures, MeshesKeptToTheEndGiveUpTheirTextureSurfacesBeforeTheDisplayGoes) {
+  ASSERT_EQ(Start(), 1);
+  const int surfaces = plat::LiveSurfaceCount();
+  std::vector<std::uint8_t> block = meshtest::TileWithHouse();
+  auto mesh = std::make_unique<Mesh>();
+  ASSERT_EQ(mesh->LoadHmd(block), 1);
+  TextureEntry* texture = nullptr;
+  for (std::size_t i = 0; i < mesh->PartCount() && !texture; ++i) texture = mesh->GetPart(i)->Texture();
+  ASSERT_NE(texture, nullptr);
+  EXPECT_TRUE(texture->HasSurface());
+  EXPECT_EQ(plat::LiveSurfaceCount(), surfaces + 1);
+  const std::vector<std::uint8_t> before = Draw(*mesh);
+
+  PC3DShutDown();
+  EXPECT_EQ(plat::LiveSurfaceCount(), 0);
+  EXPECT_FALSE(texture->HasSurface());
+  EXPECT_EQ(Draw(*mesh), before);
+  mesh.reset();
+}
+
+// Meshes loaded and dropped again and again leave no texture surfaces or
+// display memory behind.
+TEST_F(DisplayTextures, TheTextureSurfacesOfAMeshGoWithIt) {
+  ASSERT_EQ(Start(), 1);
+  const std::size_t heap = PC3DHeapBytes();
+  const int surfaces = plat::LiveSurfaceCount();
+  for (int i = 0; i < 3; ++i) {
+    std::vector<std::uint8_t> block = meshtest::TileWithHouse();
+    Mesh mesh;
+    ASSERT_EQ(mesh.LoadHmd(block), 1);
+    Draw(mesh);
+  }
+  EXPECT_EQ(PC3DHeapBytes(), heap);
+  EXPECT_EQ(plat::LiveSurfaceCount(), surfaces);
 }
 
 }  // namespace
