@@ -1,6 +1,7 @@
 #include "tools/TextPicture.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/font.h"
 
@@ -146,6 +147,22 @@ IndexedPicture LabelPicture(int width, int height, std::u16string_view text, con
   DrawText(&picture, {frame, frame, width - 2 * frame, height - 2 * frame, TextAlign::Centre}, text, style,
            AddColour(&picture, text_rgb));
   return picture;
+}
+
+IndexedPicture ArrowPointerPicture() {
+  // 'B' outline, 'W' fill, '.' transparent.
+  constexpr std::string_view kRows[] = {
+      "B...........", "BB..........", "BWB.........", "BWWB........", "BWWWB.......", "BWWWWB......",
+      "BWWWWWB.....", "BWWWWWWB....", "BWWWWWWWB...", "BWWWWWWWWB..", "BWWWWWBBBBB.", "BWWBWWB.....",
+      "BWB.BWWB....", "BB..BWWB....", "B....BWWB...", ".....BBB....",
+  };
+  const int width = static_cast<int>(kRows[0].size()), height = static_cast<int>(std::size(kRows));
+  IndexedPicture p = PlainPicture(width, height, 0x000000);
+  const std::uint8_t fill = AddColour(&p, 0xFFFFFF);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      p.indices[static_cast<std::size_t>(y) * width + x] = kRows[y][x] == 'B' ? 1 : kRows[y][x] == 'W' ? fill : 0;
+  return p;
 }
 
 }  // namespace datawriter

@@ -62,4 +62,8 @@ IndexedPicture LabelPicture(int width, int height, std::u16string_view text, con
                             std::uint32_t text_rgb, std::uint32_t background_rgb, int frame = 0,
                             std::uint32_t frame_rgb = 0x000000);
 
+// The mouse pointer's arrow, black with a white fill, its tip at the
+// picture's top-left corner.
+IndexedPicture ArrowPointerPicture();
+
 }  // namespace datawriter

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "golden.h"
+#include "temp_folder.h"
+#include "tools/DataSet.h"
 #include "platform/font.h"
 #include "tools/TextPicture.h"
 
@@ -119,6 +123,70 @@ TEST(TextPicture, LabelUsesItsColours) {
   const Counts text = Count(p, {2, 2, 76, 20}, 3);
   EXPECT_GT(text.inside, 10);
   EXPECT_EQ(text.outside, 0);
+}
+
+// The palette picture as RGBA, entry 0 transparent.
+plat::RgbaImage ToRgba(const datawriter::IndexedPicture& p) {
+  plat::RgbaImage image{p.width, p.height, {}};
+  for (std::uint8_t i : p.indices) {
+    const std::uint32_t c = p.colours[i];
+    image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                             static_cast<std::uint8_t>(c), p.alphas[i]});
+  }
+  return image;
+}
+
+TEST(TextPicture, ArrowPointer) {
+  const datawriter::IndexedPicture arrow = datawriter::ArrowPointerPicture();
+  EXPECT_EQ(arrow.indices[0], 1) << "the tip is the top-left pixel";
+  EXPECT_EQ(arrow.indices[arrow.width - 1], 0);
+  EXPECT_TRUE(MatchesGolden("text/arrow_pointer", ToRgba(arrow)));
+}
+
+// The unpacked bytes of item index of a built data file.
+datawriter::Bytes ItemOf(const datawriter::Bytes& file, std::uint32_t index) {
+  const std::uint8_t* entry = file.data() + 28 + 16 * index;
+  const std::uint32_t offset = plat::GetLE32(entry), size = plat::GetLE32(entry + 4),
+                      packed = plat::GetLE32(entry + 12);
+  datawriter::Bytes out(size);
+  uLongf length = size;
+  if (uncompress(out.data(), &length, file.data() + offset, packed) != Z_OK || length != size) return {};
+  return out;
+}
+
+// Manifest lines that draw labels and the pointer, and their faults.
+TEST(TextPicture, ManifestLabelsAndPointers) {
+  TempFolder content;
+  content.Write("t.tsv", "7\tOK\n8\tLong label text\n");
+  auto build = [&](const std::string& lines, std::vector<datawriter::DataSetFile>* files, std::string* error) {
+    content.Write("manifest.tsv", "0x90000\ttexts\tt.tsv\n" + lines);
+    return datawriter::BuildDataSet(content.path(), files, error);
+  };
+  std::vector<datawriter::DataSetFile> files;
+  std::string error;
+  ASSERT_TRUE(build("0x20001\tlabel\t60 20 text=7 bold fg=FFFFFF bg=204080 frame=1\n"
+                    "0x20002\tlabel\t90 16 text=8 points=9 italic face=Courier\n"
+                    "0x20003\tpointer\tarrow\n",
+                    &files, &error))
+      << error;
+  ASSERT_EQ(files[0].group, 2);
+  EXPECT_EQ(ItemOf(files[0].bytes, 1), datawriter::UapPicture(datawriter::LabelPicture(
+                                           60, 20, u"OK", {"Arial", 12, true}, 0xFFFFFF, 0x204080, 1)));
+  EXPECT_EQ(ItemOf(files[0].bytes, 2),
+            datawriter::UapPicture(datawriter::LabelPicture(90, 16, u"Long label text", {"Courier", 9, false, true},
+                                                            0x000000, 0xFFFFFF)));
+  EXPECT_EQ(ItemOf(files[0].bytes, 3), datawriter::UapPicture(datawriter::ArrowPointerPicture()));
+
+  const char* bad[] = {
+      "0x20001\tlabel\t60 20\n",          "0x20001\tlabel\t60 20 text=9\n",  "0x20001\tlabel\t60 20 text=7 fg=FFF\n",
+      "0x20001\tlabel\t60 20 text=7 points=100\n", "0x20001\tlabel\t60 20 text=7 frame=10\n",
+      "0x20001\tlabel\t60 20 text=7 bold=1\n",     "0x20001\tlabel\t60 20 text=7 size=3\n",
+      "0x20001\tpointer\thand\n",
+  };
+  for (const char* line : bad) {
+    EXPECT_FALSE(build(line, &files, &error)) << line;
+    EXPECT_NE(error.find("line 2:"), std::string::npos) << error;
+  }
 }
 
 }  // namespace
