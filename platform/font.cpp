@@ -87,6 +87,7 @@ struct Library {
   std::map<std::string, FT_Face> faces;  // by native path
   std::vector<FT_Face> face_list;         // index + 1 is a face's number in glyph keys
   std::unordered_map<std::uint64_t, Glyph> glyphs;
+  std::map<std::string, std::string> found;  // FindFontFile's answers by home folder, family and style
 
   Library() {
     if (FT_Init_FreeType(&library) != 0) {
@@ -168,13 +169,20 @@ struct Font::State {
   int underline_top = 0, underline_rows = 0;
 
   // Opens a family's face in the style, synthesising what has no file of its own.
+  static const std::string& Find(Library& lib, std::string_view family, bool bold, bool italic) {
+    const std::string key = HomeFolder() + '\n' + std::string(family) + (bold ? "\nb" : "\n") + (italic ? "i" : "");
+    auto it = lib.found.find(key);
+    if (it == lib.found.end()) it = lib.found.emplace(key, FindFontFile(family, bold, italic)).first;
+    return it->second;
+  }
+
   static FT_Face OpenStyled(Library& lib, std::string_view family, bool bold, bool italic, bool* make_bold,
                             bool* make_italic) {
     *make_bold = *make_italic = false;
-    if (FT_Face face = lib.Open(FindFontFile(family, bold, italic))) return face;
+    if (FT_Face face = lib.Open(Find(lib, family, bold, italic))) return face;
     for (int dropped : {2, 1, 3}) {  // italics, then bold, then both made from outlines
       const bool b = bold && !(dropped & 1), i = italic && !(dropped & 2);
-      if (FT_Face face = lib.Open(FindFontFile(family, b, i))) {
+      if (FT_Face face = lib.Open(Find(lib, family, b, i))) {
         *make_bold = bold && !b;
         *make_italic = italic && !i;
         return face;
