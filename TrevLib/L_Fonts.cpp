@@ -29,7 +29,6 @@ char fonts_face_name[256] = {};
 // empty when a face name's family stands behind it.
 std::string fonts_resource_path;
 bool fonts_loaded = false;
-std::string fonts_program_folder;
 LE_FONTS_SavedFontRecord fonts_saved[LE_FONTS_SAVED_SLOTS] = {};
 
 constexpr const char* kDefaultFont = "vgasys.fon";
@@ -109,9 +108,9 @@ std::optional<FoundFont> FindFontFileNamed(const char* file, const char* face) {
 
 void LI_FONTS_InitSystem() {
   fonts_screen_dpi = 96;
-  const std::string program = plat::GetModuleFileName();
-  if (program.empty()) LE_ERROR_Fatal("LI_FONTS_InitSystem: Unable to get path name of this program's executable file!\r\n");
-  fonts_program_folder = program.substr(0, program.find_last_of('\\'));
+  // Font files are looked up beside the program (the home folder) and in its fonts folder.
+  if (plat::GetModuleFileName().empty())
+    LE_ERROR_Fatal("LI_FONTS_InitSystem: Unable to get path name of this program's executable file!\r\n");
   std::memset(&fonts_logfont, 0, sizeof fonts_logfont);
   std::memset(fonts_saved, 0, sizeof fonts_saved);
   fonts_face_name[0] = 0;

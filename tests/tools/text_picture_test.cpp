@@ -114,6 +114,22 @@ TEST(TextPicture, MeasuresAndWraps) {
   EXPECT_EQ(lines.back(), u"Supercalifragilistic") << "a long word stands alone";
 }
 
+// A character the family lacks comes from the fallback family, not as the
+// missing-glyph box.
+TEST(TextPicture, MissingCharactersComeFromTheFallback) {
+  auto draw = [](std::u16string_view text) {
+    plat::RgbaImage image = Filled(24, 20, 0xFFFFFF);
+    EXPECT_TRUE(datawriter::DrawText(&image, {0, 0, 24, 20, TextAlign::Left}, text, {"Arial", 12}, 0x000000));
+    return image.pixels;
+  };
+  const auto missing = draw(u"\uE000");  // in no family
+  const auto star = draw(u"★"), tick = draw(u"✓");
+  EXPECT_NE(star, missing);
+  EXPECT_NE(tick, missing);
+  EXPECT_NE(star, tick);
+  EXPECT_NE(star, draw(u""));
+}
+
 TEST(TextPicture, LabelUsesItsColours) {
   const datawriter::IndexedPicture p =
       datawriter::LabelPicture(80, 24, u"OK", {"Arial", 12, true}, 0xFFFFFF, 0x204080, 2, 0x000000);
