@@ -162,11 +162,34 @@ void LI_REND3D_RendererClass::PrepareFrame(LE_SEQNCR_ElementRecord*) {
   LE_REND_NotifyRegion(notifyMask, view->PrepareFrame(), primarySurface);
 }
 
-void LI_REND3D_RendererClass::DrawFrame(LE_SEQNCR_ElementRecord*) {
+void LI_REND3D_RendererClass::DrawOutlines(LE_SEQNCR_ElementRecord* root) {
+  const LE_REND_Surface& s = *renderSurface;
+  const int bytes = static_cast<int>(s.format.bitCount) / 8;
+  if (!s.pixels || (bytes != 2 && bytes != 3 && bytes != 4)) return;
+  const plat::Rect surface{0, 0, s.width, s.height};
+  const auto fill = [&](const plat::Rect& bar) {
+    const plat::Rect r = plat::RectIntersection(bar, surface);
+    if (plat::RectIsEmpty(r)) return;
+    for (int y = r.top; y < r.bottom; ++y)
+      std::memset(static_cast<std::uint8_t*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch + r.left * bytes,
+                  0xFF, static_cast<std::size_t>(r.right - r.left) * static_cast<std::size_t>(bytes));
+  };
+  Walk(root ? root->first_child : nullptr, mask, [&](LE_SEQNCR_ElementRecord* e) {
+    plat::Rect r;
+    if (!(e->flags & LE_SEQNCR_FLAG_OUTLINE) || !GetElementBounds(e, &r) || r.left >= r.right) return;
+    fill({r.left, r.top, r.left + 1, r.bottom});
+    fill({r.left, r.bottom - 1, r.right, r.bottom});
+    fill({r.right - 1, r.top, r.right, r.bottom});
+    fill({r.left, r.top, r.right, r.top + 1});
+  });
+}
+
+void LI_REND3D_RendererClass::DrawFrame(LE_SEQNCR_ElementRecord* root) {
   if (!view) return;
   if (view->Invalid().Empty()) return;
   const plat::Region region = view->Invalid();
   view->DrawFrame();
+  DrawOutlines(root);
   // The highest-numbered renderer of the chain shows what the chain drew.
   if (mask >= notifyMask && !LE_REND_SameSurface(primarySurface, renderSurface)) LE_GRAFIX_PresentRegion(&region);
 }

@@ -71,6 +71,9 @@ class LI_REND3D_RendererClass : public LI_REND_RendererClass {
 
  private:
   void FollowCameraElement();
+  // A white one-pixel frame just inside the rectangle of every mesh element
+  // with the outline flag (16, 24 and 32 bits; cut to the target).
+  void DrawOutlines(LE_SEQNCR_ElementRecord* root);
   void Release();
 };
 

@@ -210,6 +210,27 @@ TEST_F(Rend3DTest, AStoppedTokenLeavesOnlyItsRectangleToRedraw) {
   EXPECT_EQ(FullRedraw(), Pixels());
 }
 
+TEST_F(Rend3DTest, AnOutlinedTokenGetsAWhiteFrameJustInsideItsRectangle) {
+  LE_SEQNCR_ElementRecord* e = LI_SEQNCR_FindElement(kToken, kTokenLabel, 0, nullptr);
+  ASSERT_NE(e, nullptr);
+  e->flags |= LE_SEQNCR_FLAG_OUTLINE;
+  LE_SEQNCR_Move3D(kToken, kTokenLabel, 0, 0.3f, 35, -45);
+  LE_SEQNCR_RunFrame(1);
+  const plat::Rect r = Bounds(kTokenLabel);
+  ASSERT_FALSE(plat::RectIsEmpty(r));
+  const auto at = [&](int x, int y) {
+    std::uint16_t c;
+    std::memcpy(&c, static_cast<const std::uint8_t*>(render.pixels) + y * render.pitch + 2 * x, 2);
+    return c;
+  };
+  int white = 0, edge = 0;
+  for (int x = r.left; x < r.right; ++x, edge += 2) white += (at(x, r.top) == 0xFFFF) + (at(x, r.bottom - 1) == 0xFFFF);
+  for (int y = r.top; y < r.bottom; ++y, edge += 2) white += (at(r.left, y) == 0xFFFF) + (at(r.right - 1, y) == 0xFFFF);
+  EXPECT_EQ(white, edge);
+  EXPECT_NE(at(r.left + 1, r.top + 1), 0xFFFF);
+  EXPECT_NE(at(r.left - 1, r.top), 0xFFFF);
+}
+
 TEST_F(Rend3DTest, LightAndCameraChangesRedrawTheWholeViewOnce) {
   struct Case {
     const char* name;
