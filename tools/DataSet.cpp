@@ -8,6 +8,7 @@
 #include "TrevLib/L_Types.h"
 #include "game/core/DataFiles.h"
 #include "platform/wstr.h"
+#include "tools/BoardModel.h"
 #include "tools/Models.h"
 #include "tools/Synth.h"
 
@@ -85,6 +86,31 @@ std::uint32_t PlaceholderColour(std::uint32_t id) {
   h ^= h >> 15;
   return (h & 0x7F7F7F) | 0x404040;
 }
+
+}  // namespace
+
+bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, Bytes* out, std::string* error) {
+  std::string text;
+  meshwriter::BoardDescription board;
+  if (!ReadText(content_dir + "/board.tsv", &text)) {
+    *error = "cannot read board.tsv";
+    return false;
+  }
+  if (!meshwriter::ParseBoard(text, &board, error)) return false;
+  const std::uint32_t city = n < 2 ? 1 : 0;
+  for (std::uint32_t square = 0; square < 40; ++square) {
+    auto name = texts.find(1001 + 42 * city + square);
+    if (name != texts.end() && name->second == u"*") name = texts.find(1001 + square);
+    if (name == texts.end()) {
+      *error = "no text for the name of square " + std::to_string(square);
+      return false;
+    }
+    board.squares[square].name = name->second;
+  }
+  return meshwriter::BoardModel(n, board, nullptr, out, error);
+}
+
+namespace {
 
 // The item a manifest entry makes; false with a message on a fault.
 bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& content_dir, Item* item,
@@ -168,14 +194,34 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
     }
     *item = Item{LE_DATA_DataChunky, ChunkySequence(show, end, mode)};
   } else if (e.kind == "hmd") {
-    if (p.empty()) {
-      *item = Item{LE_DATA_DataHMD, HmdTriangle(colour)};
-    } else if (p[0] == "house" || p[0] == "hotel") {
-      *item = Item{LE_DATA_DataHMD, p[0] == "house" ? meshwriter::HouseModel() : meshwriter::HotelModel()};
+    const int n = static_cast<int>(id - e.id);  // the item's place in its run
+    const std::string model = p.empty() ? "" : p[0];
+    Bytes bytes;
+    if (model.empty()) {
+      bytes = HmdTriangle(colour);
+    } else if (model == "house" || model == "hotel") {
+      bytes = model == "house" ? meshwriter::HouseModel() : meshwriter::HotelModel();
+    } else if (model == "board" && n < meshwriter::kBoardMeshes) {
+      if (!BoardMesh(n, content_dir, *texts, &bytes, error)) {
+        *error = Where(e.line, *error);
+        return false;
+      }
+    } else if (model == "token" && n < meshwriter::kTokens) {
+      bytes = meshwriter::TokenModel(n);
+    } else if (model == "shadow" && n < meshwriter::kTokens) {
+      bytes = meshwriter::TokenShadowModel(n);
+    } else if (model == "marker" && n < meshwriter::kTokens) {
+      bytes = meshwriter::TokenMarkerModel(n);
+    } else if ((model == "owner" || model == "mortgaged") && n < 6) {
+      bytes = meshwriter::OwnerMarkerModel(n, model == "mortgaged");
+    } else if (model == "die" && n == 0) {
+      bytes = meshwriter::DieModel();
     } else {
-      *error = Where(e.line, "hmd takes no parameter (a placeholder), house or hotel");
+      *error = Where(e.line, "hmd takes no parameter (a placeholder), house, hotel, die, or a run of board (4), "
+                             "token, shadow, marker (11), owner or mortgaged (6)");
       return false;
     }
+    *item = Item{LE_DATA_DataHMD, bytes};
   } else if (e.kind == "empty") {
     *item = Item{};
   } else if (e.kind == "file") {
