@@ -184,6 +184,27 @@ TEST_F(ModelsTest, SceneModelsOfOneTextureSetKeepTheirImagesApart) {
   }
 }
 
+// Two images stacked on one page meet at v = 128: a triangle of the upper
+// one whose first corner lies on that edge finds the lower one, the newer,
+// so the writer turns it to start at a corner only its own image holds.
+TEST_F(ModelsTest, TheWriterTurnsATriangleToFindItsOwnImage) {
+  for (bool turn : {false, true}) {
+    SCOPED_TRACE(turn);
+    Reset();
+    meshwriter::MeshWriter w;
+    w.TurnToOwnImages(turn);
+    w.AddImage(Picture(0, 0, 64, 128));
+    w.AddImage(Picture(0, 128, 64, 128, 7));
+    w.AddTriangle(Textured({0, 0, 0}, {100, 0, 0}, {0, 0, 100}, meshwriter::PageWord(0, 0), {0, 128, 64, 128, 0, 0}));
+    auto block = Write(w);
+    Mesh mesh;
+    ASSERT_EQ(mesh.LoadHmd(block), 1);
+    ASSERT_EQ(mesh.PartCount(), 1u);
+    ASSERT_NE(mesh.GetPart(0)->Texture(), nullptr);
+    EXPECT_EQ(mesh.GetPart(0)->Texture()->y, turn ? 0 : 128);
+  }
+}
+
 constexpr float kPi = 3.14159265f;
 
 // A camera preset of the board: eye, viewing direction, up.
@@ -262,6 +283,27 @@ TEST_F(ModelsTest, TheBoardSceneMatchesItsPicturesFromTheCameraPresets) {
     view.PrepareFrame();
     view.DrawFrame();
     EXPECT_TRUE(MatchesGolden("board_preset_" + std::to_string(p.number), bench.Image()));
+  }
+}
+
+// The city boards' meshes, photos in the middle, straight down from preset 0.
+TEST_F(ModelsTest, TheCityBoardsMatchTheirPicturesFromAbove) {
+  for (int b : {0, 1}) {
+    SCOPED_TRACE(b);
+    Reset();
+    std::vector<std::uint8_t> block = Board(b);
+    Mesh mesh;
+    ASSERT_EQ(mesh.LoadHmd(block), 1);
+    constexpr int kW = 320, kH = 240;
+    d3dtest::Bench bench(kW, kH);
+    Render3D view(bench.device, {0, 0, kW, kH});
+    view.SetClipPlanes(10, 1540, kPi / 4);
+    view.SetAmbientLight(0.84f, 0.84f, 0.84f);
+    view.AddMesh(&mesh, Placed(0, 0, 0.1f));
+    view.SetCamera({242.9f, 1200, 243}, {242.9f + 0.0045f, 1199, 243}, {1, 0, 0});
+    view.PrepareFrame();
+    view.DrawFrame();
+    EXPECT_TRUE(MatchesGolden("board_city_" + std::string(b ? "medium" : "high") + "_preset_0", bench.Image()));
   }
 }
 
