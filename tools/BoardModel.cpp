@@ -175,8 +175,11 @@ void DrawSquare(Canvas& c, const Frame& f, const BoardDescription& board, TextPa
   }
   c.Frame(f.x0, f.y0, f.x1, f.y1, 1, kInk);
   if (text) {
-    text(c, f.x0 + 1, name_top, f.x1 - 1, name_bottom, sq.name, kInk);
-    if (sq.price > 0) text(c, f.x0 + 1, f.y0 + h * 78 / 100, f.x1 - 1, f.y1 - 2, PriceText(sq.price), kInk);
+    const Rect r = SquareRect(f.square);
+    const double along = f.square / 10 % 2 ? r.x1 - r.x0 : r.z1 - r.z0, across = f.square / 10 % 2 ? r.z1 - r.z0 : r.x1 - r.x0;
+    const double stretch = (double(h) / across) / (double(w) / along);
+    text(c, f.x0 + 1, name_top, f.x1 - 1, name_bottom, sq.name, kInk, stretch);
+    if (sq.price > 0) text(c, f.x0 + 1, f.y0 + h * 76 / 100, f.x1 - 1, f.y1 - 2, PriceText(sq.price), kInk, stretch);
   }
 }
 

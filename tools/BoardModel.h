@@ -38,10 +38,12 @@ struct ImageSlot {
 const std::vector<ImageSlot>& BoardImageSlots(int mesh);
 int BoardPhotoCount(int mesh);
 
-// Draws a text into a canvas rectangle; null draws none.
+// Draws a text into a canvas rectangle [x0, x1) x [y0, y1), its rows
+// `stretch` texel rows high (the pictures are squeezed on the board); null
+// draws none.
 class Canvas;
 using TextPainter = void (*)(Canvas& canvas, int x0, int y0, int x1, int y1, std::u16string_view text,
-                             std::uint32_t rgb);
+                             std::uint32_t rgb, double stretch);
 
 bool BoardModel(int mesh, const BoardDescription& board, TextPainter text, Bytes* out, std::string* error);
 

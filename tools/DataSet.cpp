@@ -9,6 +9,8 @@
 #include "game/core/DataFiles.h"
 #include "platform/wstr.h"
 #include "tools/BoardModel.h"
+#include "tools/Canvas.h"
+#include "tools/TextPicture.h"
 #include "tools/Models.h"
 #include "tools/Synth.h"
 #include "tools/TextPicture.h"
@@ -88,6 +90,38 @@ std::uint32_t PlaceholderColour(std::uint32_t id) {
   return (h & 0x7F7F7F) | 0x404040;
 }
 
+// A board text in the game's font, smoothed over what is drawn below, at
+// the largest size up to 12 points whose wrapped lines fit the box.
+void PaintBoardText(meshwriter::Canvas& c, int x0, int y0, int x1, int y1, std::u16string_view text,
+                    std::uint32_t rgb, double stretch) {
+  const int w = x1 - x0, h = static_cast<int>((y1 - y0) / stretch);
+  if (w <= 0 || h <= 0 || text.empty()) return;
+  TextStyle style;
+  style.smooth = true;
+  for (style.points = 12; style.points > 4; --style.points) {
+    const std::vector<std::u16string> lines = WrapText(text, style, w);
+    bool fits = TextLineHeight(style) * static_cast<int>(lines.size()) <= h;
+    for (const std::u16string& line : lines) fits = fits && TextWidth(line, style) <= w;
+    if (fits) break;
+  }
+  plat::RgbaImage ink;
+  ink.width = w, ink.height = h;
+  ink.pixels.assign(static_cast<std::size_t>(w) * h * 4, 0);
+  if (!DrawText(&ink, {0, 0, w, h, TextAlign::Centre}, text, style, 0xFFFFFF)) return;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const int ty = std::min(h - 1, static_cast<int>((y - y0) / stretch));
+      // Coverage in quarters keeps the palette small.
+      const int a = (ink.pixels[(static_cast<std::size_t>(ty) * w + (x - x0)) * 4 + 3] + 32) / 64;
+      if (a == 0 || x < 0 || y < 0 || x >= c.width() || y >= c.height()) continue;
+      const std::uint32_t under = c.At(x, y);
+      std::uint32_t mixed = 0;
+      for (int sh = 0; sh < 24; sh += 8)
+        mixed |= static_cast<std::uint32_t>((((rgb >> sh) & 0xFF) * a + ((under >> sh) & 0xFF) * (4 - a)) / 4) << sh;
+      c.Set(x, y, mixed);
+    }
+}
+
 }  // namespace
 
 bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, Bytes* out, std::string* error) {
@@ -108,7 +142,7 @@ bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, By
     }
     board.squares[square].name = name->second;
   }
-  return meshwriter::BoardModel(n, board, nullptr, out, error);
+  return meshwriter::BoardModel(n, board, PaintBoardText, out, error);
 }
 
 namespace {
