@@ -263,6 +263,34 @@ TEST_F(Rend3DTest, LightAndCameraChangesRedrawTheWholeViewOnce) {
   }
 }
 
+TEST_F(Rend3DTest, TheCameraFollowsTheElementOfItsNotifyCode) {
+  // A mesh started with notify code 3 at (10, 120, -250); the camera takes
+  // its origin, and its z and y axes as direction and up.
+  LE_MATH_Matrix3D m;
+  const LE_MATH_Vector3D at{10, 120, -250};
+  LE_MATH_Translate3D(&at, &m);
+  ASSERT_EQ(LE_SEQNCR_StartFull(kToken, 7, LED_EI, 0, 0, 0, LED_EI, 0, 0, 3, &m, 0, 3, 0, 0, 0, 0, 0, nullptr, 0, 0,
+                                0, 0, 0),
+            1);
+  LE_SEQNCR_SetCameraFull(3, nullptr, nullptr, nullptr, 0, 0, 0, LED_EI, 0, 0, 0, 1);
+  LE_SEQNCR_RunFrame(1);
+  EXPECT_EQ(Renderer().GetCameraMode(), 3);
+  Vector3 v;
+  EXPECT_TRUE(*LE_REND3D_GetCameraPosition(&v, 1) == Vector3(10, 120, -250));
+  EXPECT_TRUE(*LE_REND3D_GetCameraDirection(&v, 1) == Vector3(0, 0, 1));
+  EXPECT_TRUE(*LE_REND3D_GetCameraUp(&v, 1) == Vector3(0, 1, 0));
+  EXPECT_EQ(flat[0]->invalid, plat::Region(kView));
+
+  // Standing still, it redraws nothing more; moved, the camera goes with it.
+  ForgetRegions();
+  LE_SEQNCR_RunFrame(1);
+  EXPECT_TRUE(flat[0]->invalid.Empty());
+  LE_SEQNCR_Move3D(kToken, 7, 0, 1, 40, -250);
+  LE_SEQNCR_RunFrame(1);
+  EXPECT_EQ(LE_REND3D_GetCameraPosition(&v, 1)->x, 40);
+  EXPECT_EQ(flat[0]->invalid, plat::Region(kView));
+}
+
 TEST_F(Rend3DTest, RefusedSetUpsAndLightSlots) {
   EXPECT_EQ(LE_REND3D_InitRenderer(1, 0, 0, 10, 10, &render, &primary, 7), 0);  // registered
   EXPECT_EQ(LE_REND3D_InitRenderer(5, 0, 0, 10, 10, &render, &primary, 7), 0);
