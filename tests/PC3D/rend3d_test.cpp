@@ -7,6 +7,7 @@
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Rend2D.h"
 #include "TrevLib/seqncr_fixture.h"
+#include "board_fixture.h"
 #include "display_fixture.h"
 #include "golden.h"
 #include "restore.h"
@@ -21,6 +22,7 @@ constexpr LE_DATA_DataId Id(std::uint32_t item) { return LE_DATA_IdFromGroupItem
 constexpr LE_DATA_DataId kBoard = Id(0), kToken = Id(1);
 constexpr std::uint16_t kBoardLabel = 1, kTokenLabel = 2;
 constexpr plat::Rect kView{0, 0, 800, 450};
+constexpr float kTokenScale = 0.1f;
 
 std::uint32_t Bits(float f) {
   std::uint32_t u;
@@ -39,8 +41,10 @@ class Rend3DTest : public DisplayTest {
     meshtest::MeshTest::Reset();
     StartSequencerSystems();
     LI_REND3D_InitSystem();
-    const datawriter::Bytes file = datawriter::BuildDataFile(
-        {datawriter::Item{16, meshtest::TileWithHouse()}, datawriter::Item{16, meshwriter::HouseModel()}});
+    // The classic board and the teapot token, as the builder makes them.
+    static const std::vector<std::uint8_t> board = meshtest::Board(2);
+    const datawriter::Bytes file =
+        datawriter::BuildDataFile({datawriter::Item{16, board}, datawriter::Item{16, meshwriter::TokenModel(3)}});
     temp.Write("m.dat", std::string(file.begin(), file.end()));
     ASSERT_TRUE(LE_DATA_InitDatafile((temp.game_path() + "m.dat").c_str(), kGroup, 0, nullptr));
 
@@ -53,18 +57,23 @@ class Rend3DTest : public DisplayTest {
       ASSERT_EQ(LE_REND_RegisterRenderer(flat[n], static_cast<std::uint8_t>(n)), 1);
     }
     ASSERT_EQ(LE_REND3D_InitRenderer(1, kView.left, kView.top, kView.right, kView.bottom, &render, &primary, 7), 1);
-    const float ambient[3] = {0.4f, 0.4f, 0.4f};
+    // The board view's lights, and the camera at the overview from side 0.
+    const float ambient[3] = {0.53f, 0.53f, 0.53f};
     LE_REND3D_SetAmbientLight(1, ambient);
-    ASSERT_EQ(LE_REND3D_CreateLight(1, 0), 1);
-    const Vector3 down{0.3f, -0.9f, 0.3f};
-    LE_REND3D_SetLightDirection(1, 0, &down);
-    LE_REND3D_SetLightFlags(1, 0, 1);
+    const float colours[2][4] = {{0.2625f, 0.301f, 0.2695f, 0}, {0.28f, 0.28f, 0.28f, 0}};
+    const Vector3 directions[2] = {{0, 1, 0}, {0, -1, 0}};
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(LE_REND3D_CreateLight(1, i), 1);
+      LE_REND3D_SetLightColour(1, i, colours[i]);
+      LE_REND3D_SetLightDirection(1, i, &directions[i]);
+      LE_REND3D_SetLightFlags(1, i, 1);
+    }
     LE_REND3D_SetClearTarget(1, 1);
-    const LE_MATH_Vector3D eye{0, 180, -200}, direction{0, -0.67f, 0.74f}, up{0, 1, 0};
-    LE_SEQNCR_SetCamera(&eye, &direction, &up, Bits(0.785398163f), Bits(10), Bits(2000), 1);
+    const LE_MATH_Vector3D eye{-420, 605, 243}, direction{0.7071f, -0.7071f, 0}, up{0, 1, 0};
+    LE_SEQNCR_SetCamera(&eye, &direction, &up, Bits(0.785398163f), Bits(10), Bits(1540), 1);
     LE_SEQNCR_SetDefaultRenderers(7);
-    LE_SEQNCR_Start3D(kBoard, kBoardLabel, 0, 1, 0, 0);
-    LE_SEQNCR_Start3D(kToken, kTokenLabel, 0, 0.3f, -35, -45);
+    LE_SEQNCR_Start3D(kBoard, kBoardLabel, 0, 0.1f, 0, 0);
+    LE_SEQNCR_Start3D(kToken, kTokenLabel, 0, kTokenScale, 8, 52.5f);
     LE_SEQNCR_RunFrame(1);
   }
   void TearDown() override {
@@ -124,7 +133,7 @@ TEST_F(Rend3DTest, AMovedTokenRedrawsOnlyTheRectanglesItCoveredAndTellsThe2DRend
   ASSERT_FALSE(plat::RectIsEmpty(old_rect));
   const std::vector<std::uint8_t> before = Pixels();
   ForgetRegions();
-  LE_SEQNCR_Move3D(kToken, kTokenLabel, 0, 0.3f, 35, -45);
+  LE_SEQNCR_Move3D(kToken, kTokenLabel, 0, kTokenScale, 8, 104);
   LE_SEQNCR_RunFrame(1);
 
   const plat::Rect new_rect = Bounds(kTokenLabel);
@@ -193,7 +202,7 @@ TEST_F(Rend3DTest, A2DPictureOverTheViewIsDrawnAgainWhereTheViewRedrew) {
   };
   ASSERT_EQ(red_pixels(), kW * kH);
   ForgetRegions();
-  LE_SEQNCR_Move3D(kToken, kTokenLabel, 0, 0.3f, 35, -45);
+  LE_SEQNCR_Move3D(kToken, kTokenLabel, 0, kTokenScale, 8, 104);
   LE_SEQNCR_RunFrame(1);
   EXPECT_GT(Renderer().device->Stats().drawn, 0u);  // the view redrew under the picture
   EXPECT_EQ(red_pixels(), kW * kH);
@@ -214,7 +223,7 @@ TEST_F(Rend3DTest, AnOutlinedTokenGetsAWhiteFrameJustInsideItsRectangle) {
   LE_SEQNCR_ElementRecord* e = LI_SEQNCR_FindElement(kToken, kTokenLabel, 0, nullptr);
   ASSERT_NE(e, nullptr);
   e->flags |= LE_SEQNCR_FLAG_OUTLINE;
-  LE_SEQNCR_Move3D(kToken, kTokenLabel, 0, 0.3f, 35, -45);
+  LE_SEQNCR_Move3D(kToken, kTokenLabel, 0, kTokenScale, 8, 104);
   LE_SEQNCR_RunFrame(1);
   const plat::Rect r = Bounds(kTokenLabel);
   ASSERT_FALSE(plat::RectIsEmpty(r));
@@ -305,7 +314,7 @@ TEST_F(Rend3DTest, RefusedSetUpsAndLightSlots) {
   LE_REND3D_GetCameraPosition(&v, 7);
   EXPECT_TRUE(v == Vector3(0, 0, 0));
   LE_REND3D_GetCameraPosition(&v, 1);
-  EXPECT_TRUE(v == Vector3(0, 180, -200));
+  EXPECT_TRUE(v == Vector3(-420, 605, 243));
 
   EXPECT_EQ(Renderer().Unregister(), 1);
   EXPECT_EQ(Renderer().Unregister(), 0);
