@@ -20,6 +20,10 @@
 #include "platform/window.h"
 #include "seqncr_fixture.h"
 #include "temp_folder.h"
+#include "TrevLib/L_DirIni.h"
+#include "TrevLib/L_SeqncrVideo.h"
+#include "tools/AviWriter.h"
+#include "tools/ChunkWriter.h"
 #include "tools/DataWriter.h"
 
 namespace {
@@ -401,6 +405,77 @@ TEST_P(Rend2D, APanScrollsAndAZoomRedrawsEverything) {
   Frame();
   shown = Screen();
   EXPECT_EQ(At(shown, 16, 20), 0u);  // the whole rectangle drawn again
+}
+
+// Video elements drawn by the renderer where their bounds put them: decoded
+// straight into the surface at their own size or, in bounds of twice that,
+// twice over; or decoded into a frame bitmap that is drawn (stretched onto
+// bounds of another size). Each plays to its end with its notice.
+TEST_P(Rend2D, VideoElementsAreDrawnInTheirBoundsAndEndWithTheirNotices) {
+  constexpr int kVW = 16, kVH = 8, kFrames = 6;
+  videowriter::AviPlan plan;
+  plan.width = kVW;
+  plan.height = kVH;
+  plan.frame_rate = 15;
+  plan.frames = kFrames;
+  plan.ms_video1 = false;
+  std::vector<std::uint8_t> avi;
+  std::string error;
+  // Every frame one colour: red, green and blue at full or none.
+  ASSERT_TRUE(videowriter::WriteAvi(
+      plan,
+      [](std::uint32_t, std::vector<std::uint8_t>* rgb) {
+        for (std::size_t i = 0; i < rgb->size(); i += 3) (*rgb)[i] = 255, (*rgb)[i + 1] = 0, (*rgb)[i + 2] = 255;
+      },
+      &avi, &error))
+      << error;
+  folder_.Write("clip.avi", std::string(avi.begin(), avi.end()));
+  ASSERT_TRUE(LE_DIRINI_AddPath(folder_.game_path().c_str(), &dirini_global_paths));
+  struct Case {
+    const char* name;
+    std::uint8_t direct;
+    plat::Rect bounds;
+  };
+  const Case cases[] = {
+      {"straight, own size", 1, {10, 8, 10 + kVW, 8 + kVH}},
+      {"straight, twice over", 1, {4, 6, 4 + 2 * kVW, 6 + 2 * kVH}},
+      {"frame bitmap, own size", 0, {30, 20, 30 + kVW, 20 + kVH}},
+      {"frame bitmap, stretched", 0, {40, 30, 40 + 3 * kVW, 30 + 3 * kVH}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillRender(0);
+    LE_GRAFIX_InvalidateRect(nullptr);
+    const std::uint8_t settings[10] = {1, 0, 255, 1, 0, c.direct, 0, 0, 0, 0};
+    chunkwriter::Timing t;
+    t.end_mode = LE_SEQNCR_END_REMOVE;
+    const LE_DATA_DataId id =
+        Chunky(chunkwriter::Video(t, settings)
+                   .Add(chunkwriter::Bounds2D(c.bounds.left, c.bounds.top, c.bounds.right, c.bounds.bottom))
+                   .Add(chunkwriter::FileName("clip.avi"))
+                   .Add(chunkwriter::NotifyCode(9)));
+    Notices();
+    ASSERT_TRUE(LE_SEQNCR_StartFull(id, 1, LED_EI, 0, 0, 0, LED_EI, 0, 0, 0, nullptr, 0, 0, 0, 0, 0,
+                                    LE_SEQNCR_END_REMOVE, kMask, nullptr, 0, 0, 0, 0, 0));
+    Frame();
+    ASSERT_NE(Find(id, 1), nullptr);
+    Frame(2);
+    const plat::RgbaImage shown = Screen();
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const bool inside = c.bounds.left <= x && x < c.bounds.right && c.bounds.top <= y && y < c.bounds.bottom;
+        ASSERT_EQ(At(shown, x, y), inside ? 0xFF00FFu : 0u) << x << "," << y;
+      }
+    bool ended = false;
+    for (int tick = 0; tick < 120 && !ended; ++tick) {
+      ++timers_clock;
+      Frame(1);
+      for (const Notice& n : Notices()) ended |= n.type == UIMSG_ELEMENT_ENDED && n.c == 9;
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(Find(id, 1), nullptr);
+  }
+  LE_DIRINI_FreePathList(&dirini_global_paths);
 }
 
 }  // namespace

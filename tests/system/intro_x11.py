@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Under a virtual X server of its own: after its splash the game plays the
-first intro video in the middle of its window (a frame of it is compared
+first intro video over its whole window (a frame of it is compared
 with the picture the video's maker draws), and a key press skips the intro."""
 import os
 import sys
@@ -41,15 +41,15 @@ def pixel(x, y):
 
 # The first video's background: red rising down the picture, green 30, blue 60
 # (within what 16-bit pixels and the video codec keep).
-# The game runs at 16 bits a pixel, where the video plays at its own size
-# from the top left of the screen.
+# The game runs at 16 bits a pixel, where the 400 x 300 video fills the
+# 800 x 600 screen, each of its pixels shown twice over in both directions.
 def background_ok(x, y):
-    shade = 40 + 120 * y // 300
+    shade = 40 + 120 * (y // 2) // 300
     r, g, b = pixel(x, y)
     return abs(r - shade) <= 16 and abs(g - 30) <= 16 and abs(b - 60) <= 16
 
 
-points = [(5, 10), (5, 150), (5, 290), (395, 10), (395, 290)]
+points = [(10, 20), (10, 300), (10, 580), (790, 20), (790, 580)]
 deadline = time.monotonic() + 40
 seen = False
 while time.monotonic() < deadline and proc.poll() is None and not seen:
@@ -65,7 +65,7 @@ print("a frame of the first intro video is shown")
 # A key press ends the intro: the second video, due within seconds of the
 # first one's end, never comes (nothing draws over the last frame yet).
 def second_video(x, y):
-    shade = 40 + 120 * y // 300
+    shade = 40 + 120 * (y // 2) // 300
     r, g, b = pixel(x, y)
     return abs(r - 20) <= 16 and abs(g - shade) <= 16 and abs(b - 60) <= 16
 
