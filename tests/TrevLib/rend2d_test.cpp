@@ -21,6 +21,7 @@
 #include "seqncr_fixture.h"
 #include "temp_folder.h"
 #include "TrevLib/L_DirIni.h"
+#include "TrevLib/L_Input.h"
 #include "TrevLib/L_SeqncrVideo.h"
 #include "tools/AviWriter.h"
 #include "tools/ChunkWriter.h"
@@ -476,6 +477,46 @@ TEST_P(Rend2D, VideoElementsAreDrawnInTheirBoundsAndEndWithTheirNotices) {
     EXPECT_EQ(Find(id, 1), nullptr);
   }
   LE_DIRINI_FreePathList(&dirini_global_paths);
+}
+
+// The pointer sequence follows the mouse: each move the window reports
+// redraws the pointer at its new place and what it left, and coming back to
+// a place shows the same picture as before.
+TEST_P(Rend2D, ThePointerFollowsTheMouse) {
+  ASSERT_TRUE(LE_QUEUE_Create(&system_queue, LE_QUEUE_SYSTEM_CAPACITY));
+  LI_MOUSE_InitSystem();
+  mouse_pointer_renderer = 2;
+  const LE_DATA_DataId arrow = LE_GRAFIX_ObjectCreate(5, 7, 1);
+  LE_GRAFIX_FillRect(arrow, 0, 0, 5, 7, 0xFFFFFF);
+  const LE_DATA_DataId ground = LE_GRAFIX_ObjectCreate(8, 8, 1);
+  LE_GRAFIX_FillRect(ground, 0, 0, 8, 8, 0xFF0000);
+  Start(ground, 1, Place(0, 0, kW / 8.0f, kH / 8.0f));
+  ASSERT_EQ(LE_SEQNCR_InitMousePointer(kMask, 1000), 1);
+  Frame();
+  ASSERT_EQ(LE_SEQNCR_SetMousePointerImageXY(arrow, 100, -2, -3, 0), 1);
+  const auto move_to = [](int x, int y) {
+    LE_MOUSE_HandleWindowMessage(plat::WM_MOUSEMOVE, plat::MakeLParam(x, y));
+    Frame();
+    return Screen();
+  };
+  // Only the pointer's box at its hot spot shows the pointer.
+  const auto pointer_at = [](const plat::RgbaImage& shown, int x, int y) {
+    for (int py = 0; py < kH; ++py)
+      for (int px = 0; px < kW; ++px) {
+        const bool in = px >= x - 2 && px < x + 3 && py >= y - 3 && py < y + 4;
+        if (At(shown, px, py) != (in ? 0xFFFFFFu : 0xFF0000u)) return ::testing::AssertionFailure() << px << "," << py;
+      }
+    return ::testing::AssertionSuccess();
+  };
+  const plat::RgbaImage first = move_to(20, 20);
+  EXPECT_TRUE(pointer_at(first, 20, 20));
+  EXPECT_TRUE(pointer_at(move_to(70, 50), 70, 50));
+  EXPECT_TRUE(pointer_at(move_to(71, 50), 71, 50));
+  EXPECT_EQ(move_to(20, 20).pixels, first.pixels);
+  LE_SEQNCR_RemoveMousePointer();
+  LI_MOUSE_RemoveSystem();
+  mouse_pointer_renderer = -1;
+  LE_QUEUE_Destroy(&system_queue);
 }
 
 }  // namespace
