@@ -6,8 +6,7 @@ import os
 import sys
 import time
 
-from Xlib import X, XK, display
-from Xlib.ext import xtest
+from Xlib import display
 
 import x11_session
 
@@ -19,14 +18,7 @@ d = display.Display()
 root = d.screen().root
 
 
-def finish(message=None):
-    if proc.poll() is None:
-        proc.kill()
-        proc.wait(timeout=20)
-    server.terminate()
-    server.wait(timeout=20)
-    if message:
-        sys.exit(message)
+finish = x11_session.finisher(proc, server)
 
 
 window = x11_session.wait_window(root, proc)
@@ -35,8 +27,7 @@ if window is None:
 
 
 def pixel(x, y):
-    raw = window.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
-    return raw[2], raw[1], raw[0]  # blue, green, red bytes in a 24-bit server's word
+    return x11_session.pixel(window, x, y)
 
 
 # The first video's background: red rising down the picture, green 30, blue 60
@@ -71,11 +62,7 @@ def second_video(x, y):
 
 
 if not os.environ.get("INTRO_NO_KEY"):
-    code = d.keysym_to_keycode(XK.string_to_keysym("space"))
-    window.set_input_focus(X.RevertToParent, X.CurrentTime)
-    xtest.fake_input(d, X.KeyPress, code)
-    xtest.fake_input(d, X.KeyRelease, code)
-    d.flush()
+    x11_session.press(d, window, "space")
 deadline = time.monotonic() + 8
 while time.monotonic() < deadline and proc.poll() is None:
     if all(second_video(x, y) for x, y in points):

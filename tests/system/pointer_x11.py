@@ -7,7 +7,7 @@ before."""
 import sys
 import time
 
-from Xlib import X, XK, display
+from Xlib import X, display
 from Xlib.ext import xtest
 
 import x11_session
@@ -20,14 +20,7 @@ d = display.Display()
 root = d.screen().root
 
 
-def finish(message=None):
-    if proc.poll() is None:
-        proc.kill()
-        proc.wait(timeout=20)
-    server.terminate()
-    server.wait(timeout=20)
-    if message:
-        sys.exit(message)
+finish = x11_session.finisher(proc, server)
 
 
 window = x11_session.wait_window(root, proc)
@@ -60,23 +53,14 @@ def settled(x, y, seconds=10):
 
 
 def pixel(x, y):
-    raw = window.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
-    return raw[2], raw[1], raw[0]
-
-
-def press_space():
-    code = d.keysym_to_keycode(XK.string_to_keysym("space"))
-    window.set_input_focus(X.RevertToParent, X.CurrentTime)
-    xtest.fake_input(d, X.KeyPress, code)
-    xtest.fake_input(d, X.KeyRelease, code)
-    d.sync()
+    return x11_session.pixel(window, x, y)
 
 
 # Skip the intro: a key press ends the splash, another the video.
 time.sleep(1.0)
-press_space()
+x11_session.press(d, window, "space")
 time.sleep(2.0)
-press_space()
+x11_session.press(d, window, "space")
 time.sleep(2.0)
 
 # The pointer's picture has its hot spot at its top left.
