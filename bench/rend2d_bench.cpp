@@ -19,7 +19,7 @@
 #include "TrevLib/L_Sound.h"
 #include "platform/audio.h"
 #include "platform/window.h"
-#include "tests/TrevLib/display_fixture.h"
+#include "tests/TrevLib/two_surface_display.h"
 
 namespace {
 
@@ -57,11 +57,7 @@ struct Scene {
     plat::ForceNullSoundDevice(true);
     LI_SOUND_InitSystem();
     LI_SEQNCR_InitSystem();
-    TwoSurfaceDisplay::Depth() = 16;
-    TwoSurfaceDisplay::Install();
-    main_window = nullptr;
-    grafix_window_rect = plat::Rect{0, 0, kW, kH};
-    LE_GRAFIX_InitSystem(kW, kH, 1, 0, 2, 28, 0, 0);
+    TwoSurfaceDisplay::Start(16, kW, kH);
     LI_REND2D_InitSystem();
     LE_REND2D_InitRenderer(2, kW / 2, kH / 2, 0.0f, 1.0f, 0, 0, kW, kH, 1000, 0, &grafix_render_surface,
                            &grafix_primary_surface, 7);
@@ -83,7 +79,7 @@ struct Scene {
   }
   ~Scene() {
     LI_REND2D_RemoveSystem();
-    LI_GRAFIX_RemoveSystem();
+    TwoSurfaceDisplay::Stop();
     LI_SEQNCR_RemoveSystem();
     LI_SOUND_RemoveSystem();
     LI_CHUNK_RemoveSystem();

@@ -10,8 +10,8 @@
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Main.h"
 #include "data_fixture.h"
-#include "display_fixture.h"
 #include "golden.h"
+#include "two_surface_display.h"
 #include "platform/display.h"
 
 namespace {
@@ -52,16 +52,11 @@ class BitmapTest : public DataTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     DataTest::SetUp();
-    TwoSurfaceDisplay::Depth() = GetParam();
-    TwoSurfaceDisplay::Install();
-    main_window = nullptr;
-    grafix_window_rect = plat::Rect{0, 0, kScreenWidth, kScreenHeight};
-    ASSERT_EQ(LE_GRAFIX_InitSystem(kScreenWidth, kScreenHeight, 1, 0, 2, 28, 0, 0), 1);
+    ASSERT_EQ(TwoSurfaceDisplay::Start(GetParam(), kScreenWidth, kScreenHeight), 1);
     ASSERT_EQ(grafix_screen_depth, GetParam());
   }
   void TearDown() override {
-    LI_GRAFIX_RemoveSystem();
-    LE_GRAFIX_InstallDisplayHooks(LE_GRAFIX_DisplayHooks{});
+    TwoSurfaceDisplay::Stop();
     plat::FailNextRestores(0);
     DataTest::TearDown();
     EXPECT_EQ(plat::LiveSurfaceCount(), 0);

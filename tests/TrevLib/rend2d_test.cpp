@@ -15,7 +15,7 @@
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Main.h"
 #include "TrevLib/L_Rend2D.h"
-#include "display_fixture.h"
+#include "two_surface_display.h"
 #include "golden.h"
 #include "platform/window.h"
 #include "seqncr_fixture.h"
@@ -38,19 +38,14 @@ class Rend2D : public SeqncrFixture, public ::testing::WithParamInterface<int> {
   void SetUp() override {
     plat::SelectBackend(plat::Backend::Null);
     SeqncrFixture::SetUp();
-    TwoSurfaceDisplay::Depth() = GetParam();
-    TwoSurfaceDisplay::Install();
-    main_window = nullptr;
-    grafix_window_rect = plat::Rect{0, 0, kW, kH};
-    ASSERT_EQ(LE_GRAFIX_InitSystem(kW, kH, 1, 0, 2, 28, 0, 0), 1);
+    ASSERT_EQ(TwoSurfaceDisplay::Start(GetParam(), kW, kH), 1);
     LI_REND2D_InitSystem();
     ASSERT_EQ(Init(2, 7), 1);
   }
   void TearDown() override {
     LI_REND2D_RemoveSystem();
     EXPECT_EQ(LI_REND2D_FreeQuadCount(), LE_REND2D_QUAD_POOL_SIZE);
-    LI_GRAFIX_RemoveSystem();
-    LE_GRAFIX_InstallDisplayHooks(LE_GRAFIX_DisplayHooks{});
+    TwoSurfaceDisplay::Stop();
     grafix_slow_blit = 0;
     SeqncrFixture::TearDown();
     grafix_screen_depth = 0;

@@ -1,7 +1,8 @@
-// A display of two memory surfaces standing in for the 3D layer, installed
-// as the graphics module's display hooks.
+// A display of two memory surfaces of one format, standing in for the 3D
+// layer in the engine's drawing tests.
 #pragma once
 #include "TrevLib/L_Grafix.h"
+#include "TrevLib/L_Main.h"
 #include "platform/display.h"
 
 // A display of two memory surfaces of one format, standing in for the 3D layer.
@@ -49,5 +50,18 @@ struct TwoSurfaceDisplay {
     hooks.render_surface = [] { return Render(); };
     hooks.direct_draw = [] { return Object(); };
     LE_GRAFIX_InstallDisplayHooks(hooks);
+  }
+
+  // Starts the graphics module on this display at a depth; 1 on success.
+  static int Start(int depth, int width, int height) {
+    Depth() = depth;
+    Install();
+    main_window = nullptr;
+    grafix_window_rect = plat::Rect{0, 0, width, height};
+    return LE_GRAFIX_InitSystem(width, height, 1, 0, 2, 28, 0, 0);
+  }
+  static void Stop() {
+    LI_GRAFIX_RemoveSystem();
+    LE_GRAFIX_InstallDisplayHooks(LE_GRAFIX_DisplayHooks{});
   }
 };
