@@ -74,10 +74,10 @@ class Rend2D : public SeqncrFixture, public ::testing::WithParamInterface<int> {
     LE_MATH_Build2DTransform(&origin, sx, sy, angle, &at, &m);
     return m;
   }
-  static void Start(LE_DATA_DataId id, std::uint16_t label, const LE_MATH_Matrix2D& m,
-                    std::uint8_t mask = kMask) {
-    ASSERT_TRUE(LE_SEQNCR_StartFull(id, label, LED_EI, 0, 0, 0, LED_EI, 0, 0, 2, &m, 0, 0, 0, 0, 0,
-                                    LE_SEQNCR_END_HOLD, mask, nullptr, 0, 0, 0, 0, 0));
+  static void Start(LE_DATA_DataId id, std::uint16_t label, const LE_MATH_Matrix2D& m, std::uint8_t mask = kMask,
+                    int end_mode = LE_SEQNCR_END_HOLD) {
+    ASSERT_TRUE(LE_SEQNCR_StartFull(id, label, LED_EI, 0, 0, 0, LED_EI, 0, 0, 2, &m, 0, 0, 0, 0, 0, end_mode, mask,
+                                    nullptr, 0, 0, 0, 0, 0));
   }
   static plat::RgbaImage Screen() { return TwoSurfaceDisplay::Primary()->ToRgba(); }
   static std::uint32_t At(const plat::RgbaImage& image, int x, int y) {
@@ -512,6 +512,60 @@ TEST_P(Rend2D, ThePointerFollowsTheMouse) {
   LI_MOUSE_RemoveSystem();
   mouse_pointer_renderer = -1;
   LE_QUEUE_Destroy(&system_queue);
+}
+
+// A placed sound's pan follows its place across the renderer's rectangle;
+// beyond either edge it fades over the fade distance (1000) to silence.
+TEST_P(Rend2D, APlacedSoundPansAndFadesByItsPlace) {
+  struct Case {
+    int x;
+    int pan, volume;
+  };
+  const Case cases[] = {
+      {0, -100, 80},     {48, 0, 80},      {72, 50, 80},       {kW + 500, 100, 40},
+      {-250, -100, 60},  {kW + 1000, 100, 0}, {-3000, -100, 0},
+  };
+  const LE_DATA_DataId wave = WaveItem(600);
+  chunkwriter::Timing t;
+  t.end_mode = LE_SEQNCR_END_LOOP;
+  const LE_DATA_DataId sound =
+      Chunky(chunkwriter::Sound(t, Rel(wave)).Add(chunkwriter::Dimension(2)).Add(chunkwriter::Volume(80)));
+  std::uint16_t label = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    Start(sound, label, Place(c.x, 10));
+    Frame();
+    LE_SEQNCR_ElementRecord* e = Find(sound, label);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->dimension, 2);
+    plat::SoundBuffer* buffer = static_cast<LE_SOUND_WaveRecord*>(e->type_record)->stream->buffer;
+    std::int32_t pan = 0, volume = 0;
+    ASSERT_TRUE(buffer->GetPan(&pan));
+    ASSERT_TRUE(buffer->GetVolume(&volume));
+    EXPECT_EQ(pan, LE_SOUND_PanToHundredths(c.pan));
+    EXPECT_EQ(volume, LE_SOUND_VolumeToHundredths(c.volume));
+    LE_SEQNCR_Stop(sound, label++);
+    Frame();
+  }
+}
+
+// A placed sound is fed on every frame, also on frames with nothing to
+// redraw, so on a still screen it plays to its end.
+TEST_P(Rend2D, APlacedSoundPlaysToItsEndOnAStillScreen) {
+  const LE_DATA_DataId wave = WaveItem(30);
+  chunkwriter::Timing t;
+  t.end_mode = LE_SEQNCR_END_REMOVE;
+  const LE_DATA_DataId sound = Chunky(chunkwriter::Sound(t, Rel(wave)).Add(chunkwriter::Dimension(2)));
+  Start(sound, 1, Place(40, 10), kMask, LE_SEQNCR_END_REMOVE);
+  Frame();
+  ASSERT_NE(Find(sound, 1), nullptr);
+  const std::uint32_t presents = grafix_present_count;
+  for (int tick = 0; tick < 200 && Find(sound, 1); ++tick) {
+    ++timers_clock;
+    Frame(1);
+  }
+  EXPECT_EQ(Find(sound, 1), nullptr);
+  EXPECT_EQ(grafix_present_count, presents);  // nothing was drawn meanwhile
 }
 
 }  // namespace
