@@ -555,6 +555,20 @@ bool DecodeFrame(LE_VIDEO_PlayerRecord* p, ReadBuffer& b, std::int32_t h) {
   return true;
 }
 
+// Copies the decoder's frame to x, y of the output.
+bool PresentHeldFrame(const LE_VIDEO_PlayerRecord* p, void* output_bits, std::int32_t x, std::int32_t y) {
+  plat::FrameTarget t;
+  t.bits = static_cast<std::uint8_t*>(output_bits);
+  t.width = p->out.width;
+  t.height = p->out.height < 0 ? -p->out.height : p->out.height;
+  t.bits_per_pixel = p->out.bit_count;
+  t.pitch = LE_BLT_Pitch(t.width, t.bits_per_pixel);
+  t.red_mask = p->out.red_mask;
+  t.green_mask = p->out.green_mask;
+  t.blue_mask = p->out.blue_mask;
+  return p->decoder->Present(t, x, y, p->zoom);
+}
+
 }  // namespace
 
 int LE_VIDEO_PresentFrame(LE_VIDEO_PlayerRecord* p, std::int32_t* frame, void* output_bits, std::int32_t x,
@@ -590,7 +604,10 @@ int LE_VIDEO_PresentFrame(LE_VIDEO_PlayerRecord* p, std::int32_t* frame, void* o
     if (h < 0) h = 0;
     if (frame) *frame = h;
   }
-  if (h != p->last_decoded) {
+  if (h == p->last_decoded && output_bits != nullptr && p->decode_video && p->decoder && h >= 0) {
+    // The same frame again: what it was drawn over may have been drawn since.
+    if (!PresentHeldFrame(p, output_bits, x, y)) return 0;
+  } else if (h != p->last_decoded) {
     const bool stop_reading = p->end_reached.load() && !p->loop;
     bool want_fill = false;
     for (ReadBuffer& b : p->buffers) {
@@ -601,18 +618,7 @@ int LE_VIDEO_PresentFrame(LE_VIDEO_PlayerRecord* p, std::int32_t* frame, void* o
       if (h >= b.first_frame && h < b.end_frame) {
         if (p->decode_video) {
           if (!DecodeFrame(p, b, h)) return 0;
-          if (output_bits != nullptr) {
-            plat::FrameTarget t;
-            t.bits = static_cast<std::uint8_t*>(output_bits);
-            t.width = p->out.width;
-            t.height = p->out.height < 0 ? -p->out.height : p->out.height;
-            t.bits_per_pixel = p->out.bit_count;
-            t.pitch = LE_BLT_Pitch(t.width, t.bits_per_pixel);
-            t.red_mask = p->out.red_mask;
-            t.green_mask = p->out.green_mask;
-            t.blue_mask = p->out.blue_mask;
-            if (!p->decoder->Present(t, x, y, p->zoom)) return 0;
-          }
+          if (output_bits != nullptr && !PresentHeldFrame(p, output_bits, x, y)) return 0;
         }
         p->last_decoded = h;
       } else if (b.end_frame <= h && !b.audio_left) {

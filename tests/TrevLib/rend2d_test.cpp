@@ -438,6 +438,8 @@ TEST_P(Rend2D, VideoElementsAreDrawnInTheirBoundsAndEndWithTheirNotices) {
       {"frame bitmap, own size", 0, {30, 20, 30 + kVW, 20 + kVH}},
       {"frame bitmap, stretched", 0, {40, 30, 40 + 3 * kVW, 30 + 3 * kVH}},
   };
+  const LE_DATA_DataId over = LE_GRAFIX_ObjectCreate(4, 4, 1);
+  LE_GRAFIX_FillRect(over, 0, 0, 4, 4, 0xFFFFFF);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FillRender(0);
@@ -456,12 +458,27 @@ TEST_P(Rend2D, VideoElementsAreDrawnInTheirBoundsAndEndWithTheirNotices) {
     Frame();
     ASSERT_NE(Find(id, 1), nullptr);
     Frame(2);
-    const plat::RgbaImage shown = Screen();
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        const bool inside = c.bounds.left <= x && x < c.bounds.right && c.bounds.top <= y && y < c.bounds.bottom;
-        ASSERT_EQ(At(shown, x, y), inside ? 0xFF00FFu : 0u) << x << "," << y;
-      }
+    const auto expect_video = [&] {
+      const plat::RgbaImage shown = Screen();
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const bool inside = c.bounds.left <= x && x < c.bounds.right && c.bounds.top <= y && y < c.bounds.bottom;
+          ASSERT_EQ(At(shown, x, y), inside ? 0xFF00FFu : 0u) << x << "," << y;
+        }
+    };
+    expect_video();
+    // An element passing over the video while its frame stays the same
+    // leaves the frame whole.
+    Start(over, 2, Place(c.bounds.left + 1, c.bounds.top + 1));
+    Frame(0);
+    ASSERT_TRUE(LE_SEQNCR_MoveXY(over, 2, 90, 66));
+    Frame(0);
+    LE_SEQNCR_Stop(over, 2);
+    Frame(0);
+    FillPrimary(0);
+    LE_GRAFIX_InvalidateRect(&c.bounds);
+    Frame(0);
+    expect_video();
     bool ended = false;
     for (int tick = 0; tick < 120 && !ended; ++tick) {
       ++timers_clock;
