@@ -495,7 +495,6 @@ TEST_P(Rend2D, VideoElementsAreDrawnInTheirBoundsAndEndWithTheirNotices) {
 // redraws the pointer at its new place and what it left, and coming back to
 // a place shows the same picture as before.
 TEST_P(Rend2D, ThePointerFollowsTheMouse) {
-  ASSERT_TRUE(LE_QUEUE_Create(&system_queue, LE_QUEUE_SYSTEM_CAPACITY));
   LI_MOUSE_InitSystem();
   mouse_pointer_renderer = 2;
   const LE_DATA_DataId arrow = LE_GRAFIX_ObjectCreate(5, 7, 1);
@@ -528,7 +527,6 @@ TEST_P(Rend2D, ThePointerFollowsTheMouse) {
   LE_SEQNCR_RemoveMousePointer();
   LI_MOUSE_RemoveSystem();
   mouse_pointer_renderer = -1;
-  LE_QUEUE_Destroy(&system_queue);
 }
 
 // A placed sound's pan follows its place across the renderer's rectangle;
