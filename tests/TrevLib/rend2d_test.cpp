@@ -583,4 +583,28 @@ TEST_P(Rend2D, APlacedSoundPlaysToItsEndOnAStillScreen) {
   EXPECT_EQ(grafix_present_count, presents);  // nothing was drawn meanwhile
 }
 
+// What a renderer's elements of a subtree cover, for the renderers of its
+// screen only; cut to the screen.
+TEST_P(Rend2D, ASubtreesRegionIsTheBoxesOfItsElements) {
+  const LE_DATA_DataId o = LE_GRAFIX_ObjectCreate(10, 6, 1);
+  Start(o, 1, Place(20, 30));
+  Start(o, 2, Place(90, 70));
+  Frame();
+  plat::Region* region = rend2d_renderers[2].GetSubtreeRegion(seqncr_root, &grafix_primary_surface);
+  ASSERT_NE(region, nullptr);
+  plat::Region expected(plat::Rect{20, 30, 30, 36});
+  expected.Union(plat::Rect{90, 70, kW, kH});
+  EXPECT_EQ(*region, expected);
+  delete region;
+  region = rend2d_renderers[2].GetSubtreeRegion(Find(o, 1), nullptr);
+  EXPECT_EQ(*region, plat::Region(plat::Rect{20, 30, 30, 36}));
+  delete region;
+  LE_REND_Surface elsewhere;
+  std::uint16_t pixel = 0;
+  elsewhere.pixels = &pixel;
+  region = rend2d_renderers[2].GetSubtreeRegion(seqncr_root, &elsewhere);
+  EXPECT_TRUE(region->Empty());
+  delete region;
+}
+
 }  // namespace
