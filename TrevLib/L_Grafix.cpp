@@ -28,6 +28,8 @@ plat::FrameBuffer grafix_render_surface;
 plat::FrameBuffer grafix_primary_surface;
 int grafix_windowed = 1;
 int grafix_frame_invalid = 0;
+std::uint32_t grafix_present_count = 0;
+std::uint32_t grafix_presented_rect_count = 0;
 LE_GRAFIX_DisplayHooks grafix_display_hooks;
 
 namespace {
@@ -215,6 +217,8 @@ int LE_GRAFIX_PresentRegion(const plat::Region* region) {
   shown.Intersect(target);
   if (shown.Empty()) return 1;
   plat::HResult result = plat::DD_OK;
+  ++grafix_present_count;
+  grafix_presented_rect_count += static_cast<std::uint32_t>(stretched ? 1 : shown.Rects().size());
   if (stretched) {
     // Stretching part by part would sample differently at the seams.
     result = grafix_primary_dd->Blt(&target, grafix_render_dd, &grafix_virtual_screen_rect, plat::BLT_WAIT, nullptr);

@@ -355,13 +355,14 @@ void LI_REND2D_RendererClass::InvalidateFlagged(LE_SEQNCR_ElementRecord* e) {
 }
 
 namespace {
+// The boxes of an element and its subtree (with siblings: of theirs too).
 void UnionBoxes(const LI_REND2D_RendererClass& r, LE_SEQNCR_ElementRecord* e, const plat::Rect& limit,
-                plat::Region* out) {
-  for (; e; e = e->next_sibling) {
+                plat::Region* out, bool siblings) {
+  for (; e; e = siblings ? e->next_sibling : nullptr) {
     if (!(e->renderer_mask & r.mask)) continue;
     if (Drawable(e))
       if (const LI_REND2D_QuadRecord* q = r.Quad(e)) out->Union(plat::RectIntersection(BoundingBox(*q), limit));
-    UnionBoxes(r, e->first_child, limit, out);
+    UnionBoxes(r, e->first_child, limit, out, true);
   }
 }
 }  // namespace
@@ -369,13 +370,8 @@ void UnionBoxes(const LI_REND2D_RendererClass& r, LE_SEQNCR_ElementRecord* e, co
 plat::Region* LI_REND2D_RendererClass::GetSubtreeRegion(LE_SEQNCR_ElementRecord* tree,
                                                         const LE_REND_Surface* surface) {
   auto* region = new plat::Region();
-  if (tree != nullptr && (surface == nullptr || LE_REND_SameSurface(surface, present_surface))) {
-    // The tree itself and everything below it.
-    LE_SEQNCR_ElementRecord* next = tree->next_sibling;
-    tree->next_sibling = nullptr;
-    UnionBoxes(*this, tree, ClippedRect(), region);
-    tree->next_sibling = next;
-  }
+  if (tree != nullptr && (surface == nullptr || LE_REND_SameSurface(surface, present_surface)))
+    UnionBoxes(*this, tree, ClippedRect(), region, false);
   return region;
 }
 

@@ -117,7 +117,11 @@ int LI_SEQNCR_SetUpVideoElement(LE_SEQNCR_ElementRecord* e, const char* file_nam
     out.bit_count = static_cast<std::uint16_t>(grafix_screen_depth);
   }
   out.compression = out.bit_count == 24 ? 0 : 3;
-  v->player = LE_VIDEO_OpenAVI(file_name, &out, w, h, e->end_mode == LE_SEQNCR_END_LOOP, 0, v->pictures ? 1 : 0,
+  // Frames drawn straight into the surface are sized to the element's bounds.
+  const plat::Rect& b = p2->bounds;
+  const std::int32_t frame_w = v->direct_drawing ? b.right - b.left : w;
+  const std::int32_t frame_h = v->direct_drawing ? b.bottom - b.top : h;
+  v->player = LE_VIDEO_OpenAVI(file_name, &out, frame_w, frame_h, e->end_mode == LE_SEQNCR_END_LOOP, 0, v->pictures ? 1 : 0,
                                v->audio_sync ? 1 : 0, e->dimension == 3, 0, static_cast<int>(v->double_size));
   if (!v->player) {
     LI_SEQNCR_CloseVideoElement(e);
