@@ -17,8 +17,6 @@ struct LE_GRAFIX_DisplayHooks {
   plat::DisplaySurface* (*render_surface)() = nullptr;
   plat::DisplaySurface* (*primary_surface)() = nullptr;
   int (*windowed)() = nullptr;
-  // Shows the render surface (copied to the primary).
-  int (*present)() = nullptr;
   plat::LResult (*window_proc)(plat::Window, std::uint32_t, plat::WParam, plat::LParam) = nullptr;
   int (*init_rend3d)() = nullptr;
   int (*remove_rend3d)() = nullptr;
