@@ -142,6 +142,9 @@ int AI_GroupCompletion(const GameState& state, int square, int excluded, int buy
 int AI_CoalitionForGroup(const GameState& state, int seat, std::int32_t group_mask, std::uint8_t* seats, int count);
 // The same judged with the given lot mask of every seat.
 int AI_CoalitionForMasks(const std::int32_t* masks, int seat, std::int32_t group_mask, std::uint8_t* seats, int count);
+// Whether that search would find any partners.
+bool AI_CoalitionExists(const std::int32_t* masks, int seat, std::int32_t group_mask, const std::uint8_t* seats,
+                        int count);
 bool AI_CanCompleteByTrade(const GameState& state, int seat, int excluded);
 bool AI_EstatoryUnchallenged(const GameState& state, int seat);
 int AI_JailChoice(const GameState& state, int seat, bool may_roll, bool can_pay, bool holds_card);

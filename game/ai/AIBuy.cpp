@@ -3,6 +3,7 @@
 // complete a colour group together, and the odds of winning that bids
 // compare.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -115,6 +116,20 @@ int AI_CoalitionForGroup(const GameState& state, int seat, std::int32_t group_ma
   std::int32_t masks[GAME_MAX_SEATS];
   for (int s = 0; s < GAME_MAX_SEATS; ++s) masks[s] = AI_SeatMask(state, s);
   return AI_CoalitionForMasks(masks, seat, group_mask, seats, count);
+}
+
+bool AI_CoalitionExists(const std::int32_t* masks, int seat, std::int32_t group_mask, const std::uint8_t* seats,
+                        int count) {
+  count = std::clamp(count, 0, GAME_MAX_SEATS);
+  const std::int32_t own = IsSeat(seat) ? masks[seat] : 0;
+  // Every non-empty sub-list, as the coalition search tries them.
+  for (unsigned subset = 1; subset < (1u << count); ++subset) {
+    std::int32_t mask = own;
+    for (int i = 0; i < count; ++i)
+      if ((subset & (1u << i)) && IsSeat(seats[i])) mask |= masks[seats[i]];
+    if ((mask & group_mask) == group_mask && AI_CountWholeGroups(mask) >= std::popcount(subset) + 1) return true;
+  }
+  return false;
 }
 
 int AI_CoalitionForMasks(const std::int32_t* masks, int seat, std::int32_t group_mask, std::uint8_t* seats,
@@ -464,12 +479,22 @@ float AI_WinOdds(const GameState& state, int seat, int strategy_seat, float* out
   }
   double v[GAME_MAX_SEATS] = {};
   bool plays[GAME_MAX_SEATS] = {};
+  // Each seat's expected rent is both its income and what the others pay it.
+  float rents[GAME_MAX_SEATS] = {};
+  bool same_masks = true;
+  for (int s = 0; s < seats; ++s) {
+    const std::int32_t mask = AI_SeatMask(state, s);
+    same_masks = same_masks && mask == AI_SeatMask(copy, s);
+    rents[s] = AI_GetExpectedRent(copy, 0, false, 0.07f, mask);
+  }
   for (int s = 0; s < seats; ++s) {
     // A seat out of the game has no chance left.
     plays[s] = AI_SeatPlays(copy, s);
     if (!plays[s]) continue;
-    const double rent = AI_GetExpectedRent(copy, 0, false, 0.07f, AI_SeatMask(state, s));
-    double value = rent * (seats - 1) - AI_ExpectedPayments(copy, s, 0, true, 0.07f) + copy.rules.salary;
+    const double rent = rents[s];
+    const std::int32_t payments = same_masks ? AI_ExpectedPaymentsOf(copy, s, 0, rents)
+                                             : AI_ExpectedPayments(copy, s, 0, true, 0.07f);
+    double value = rent * (seats - 1) - payments + copy.rules.salary;
     const double money = AI_AvailableMoney(copy, s, false, false);
     double multiplier;
     switch (AI_GameStage(copy, s)) {

@@ -239,8 +239,11 @@ bool AI_WantsUnmortgage(const GameState& state, int seat) {
 
 std::int32_t AI_Unmortgage(GameState& state, int seat, bool estatories_only, bool apply) {
   if (!IsSeat(seat)) return 0;
-  const std::int32_t spend = AI_SpendableCash(state, seat, false);
   const std::int32_t mask = AI_SeatMask(state, seat);
+  bool mortgaged = false;
+  for (int q = 0; q < 40 && !mortgaged; ++q) mortgaged = (mask & lot_bit_table[q]) && state.lots[q].mortgaged;
+  if (!mortgaged) return 0;  // nothing to lift: spare the reckoning of what may be spent
+  const std::int32_t spend = AI_SpendableCash(state, seat, false);
   auto lift = [&](int q) -> std::int32_t {
     const double cost = UnmortgageCost(state, q);
     if (apply) {
@@ -399,8 +402,11 @@ bool AI_BuyHouses(const GameState& state, int seat, int flags) {
 
 bool AI_SimBuyHouse(GameState& copy, int seat) {
   if (!IsSeat(seat)) return false;
-  const std::int32_t money = AI_AvailableMoney(copy, seat, false, false);
   const std::int32_t mask = AI_SeatMask(copy, seat);
+  bool holds = false;
+  for (int g = 0; g < 8 && !holds; ++g) holds = AI_MaskHoldsGroup(copy, group_last_square[g], true, mask);
+  if (!holds) return false;
+  const std::int32_t money = AI_AvailableMoney(copy, seat, false, false);
   const int hotel = copy.rules.hotel_level;
   GroupChoice choice;
   for (int pass = 0; pass < 3 && choice.last_square < 0; ++pass) {

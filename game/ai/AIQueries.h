@@ -48,6 +48,8 @@ std::int32_t AI_GetSquareRent(const GameState& state, int square, std::int32_t m
 std::int32_t AI_GetRentRoll(const GameState& state, int seat);
 float AI_GetExpectedRent(const GameState& state, int first_square, bool skip_built, float factor, std::int32_t mask);
 std::int32_t AI_ExpectedPayments(const GameState& state, int seat, int first_square, bool include_built, float factor);
+// The same with each other seat's expected rent from the first square given.
+std::int32_t AI_ExpectedPaymentsOf(const GameState& state, int seat, int first_square, const float* rents);
 std::int32_t AI_PaymentsThisLap(const GameState& state, int seat);
 int AI_MostExposedSeat(const GameState& state);
 int AI_RichestRentRollSeat(const GameState& state);

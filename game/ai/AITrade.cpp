@@ -357,9 +357,7 @@ bool AI_AddOfferItem(const GameState& state, const GameState& copy, int k, int a
         if (g == 0 && k == a) continue;
         std::int32_t moved[GAME_MAX_SEATS];
         for (int s = 0; s < GAME_MAX_SEATS; ++s) moved[s] = s == k ? masks[s] | candidates : masks[s] & ~candidates;
-        std::uint8_t list[GAME_MAX_SEATS];
-        std::memcpy(list, partners, static_cast<std::size_t>(n_partners));
-        take = n_partners > 0 && AI_CoalitionForMasks(moved, k, gm, list, n_partners) > 0;
+        take = AI_CoalitionExists(moved, k, gm, partners, n_partners);
       } else {
         take = AI_UnownedInGroup(copy, k, group_last_square[g]) == kind - 3;
       }
@@ -686,7 +684,9 @@ bool AI_AnswerTrade(const GameState& state, int seat, bool reviewing) {
   }
   TradeOffer& offer = ai_scratch_offer;
   offer = ai_tracked_offer;
-  float score = AI_EvaluateOffer(state, seat, seat, offer);
+  AITradeBase base;
+  AI_PrepareTradeBase(state, seat, base);
+  float score = AI_EvaluateOfferFrom(base, seat, offer);
   if (!first && !(score > c.best_trade_score)) return false;
   c.best_trade_score = score;
   std::uint8_t partners[GAME_MAX_SEATS];
@@ -716,7 +716,7 @@ bool AI_AnswerTrade(const GameState& state, int seat, bool reviewing) {
         break;
       }
     if (!added) break;
-    score = AI_EvaluateOffer(state, seat, seat, offer);
+    score = AI_EvaluateOfferFrom(base, seat, offer);
   }
   if (!(effect >= st.lowest_strat_factor_counter || score >= st.minimum_evaluation_benefit)) return false;
   if (n == 1) {

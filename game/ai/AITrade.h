@@ -64,6 +64,16 @@ double AI_EvaluateTradeEffect(const GameState& before, const GameState& after, i
 float AI_EvaluateOffer(const GameState& state, int seat, int strategy_seat, const TradeOffer& offer);
 void AI_EvaluateOfferForAll(const GameState& state, const std::uint8_t* seats, int count, int strategy_seat,
                             const TradeOffer& offer, float* scores, bool give_away);
+// The untraded side of an evaluation, made once for many offers on one state.
+struct AITradeBase {
+  GameState before;
+  float odds_before[GAME_MAX_SEATS] = {};
+  int strategy_seat = SEAT_NONE;
+};
+void AI_PrepareTradeBase(const GameState& state, int strategy_seat, AITradeBase& base);
+float AI_EvaluateOfferFrom(const AITradeBase& base, int seat, const TradeOffer& offer);
+void AI_EvaluateOfferForAllFrom(const AITradeBase& base, const std::uint8_t* seats, int count, const TradeOffer& offer,
+                                float* scores, bool give_away);
 
 // Cash balancing and offer checks.
 double AI_AttitudeFactor(int seat, int other);

@@ -161,9 +161,7 @@ double AI_PositionValue(const GameState& state, int a, int strategy_seat, int co
       partners[n_partners++] = static_cast<std::uint8_t>(s);
   bool first = true;
   for (int p = 0; p < 7 && n_partners > 0; ++p) {
-    std::uint8_t list[GAME_MAX_SEATS];
-    std::memcpy(list, partners, static_cast<std::size_t>(n_partners));
-    if (AI_CoalitionForMasks(masks, a, AI_GroupMask(group_last_square[order[p]]), list, n_partners) <= 0) continue;
+    if (!AI_CoalitionExists(masks, a, AI_GroupMask(group_last_square[order[p]]), partners, n_partners)) continue;
     value += weight(p, 1) * (first ? st.property_allows_trade_importance : st.property_allows_another_trade_importance);
     first = false;
   }
@@ -179,12 +177,43 @@ double AI_PositionValue(const GameState& state, int seat, int strategy_seat) {
                           nullptr, nullptr);
 }
 
-double AI_EvaluateTradeEffect(const GameState& before, const GameState& after, int i, int b, const TradeOffer& offer,
-                              bool give_away) {
+namespace {
+
+// Position values of the seats in the states before and after one offer,
+// the same whichever seat the offer is scored for.
+struct PositionCache {
+  struct Entry {
+    bool known = false;
+    double value = 0;
+    int estatories = 0;
+    double estatory_sum = 0;
+  };
+  Entry before[GAME_MAX_SEATS];
+  Entry after[GAME_MAX_SEATS];
+  int column[GAME_MAX_SEATS] = {};
+  bool column_known[GAME_MAX_SEATS] = {};
+};
+
+int ColumnOf(PositionCache& c, const GameState& after, int s) {
+  if (!c.column_known[s]) {
+    c.column[s] = AI_MoneyColumn(AI_AvailableMoney(after, s, false, false));
+    c.column_known[s] = true;
+  }
+  return c.column[s];
+}
+
+const PositionCache::Entry& Position(PositionCache::Entry& e, const GameState& state, int seat, int b, int column) {
+  if (!e.known) {
+    e.value = AI_PositionValue(state, seat, b, column, &e.estatories, &e.estatory_sum);
+    e.known = true;
+  }
+  return e;
+}
+
+double TradeEffect(const GameState& before, const GameState& after, int i, int b, const TradeOffer& offer,
+                   bool give_away, PositionCache& cache) {
   if (!IsSeat(i)) return 0;
   const AIStrategy& st = StrategyOf(b);
-  int column[GAME_MAX_SEATS];
-  for (int s = 0; s < GAME_MAX_SEATS; ++s) column[s] = AI_MoneyColumn(AI_AvailableMoney(after, s, false, false));
   // The others' side of the trade alone: the seat receives nothing and keeps what it gives.
   GameState partial = before;
   const std::int32_t kept = offer.share[i].lots_given;
@@ -194,29 +223,27 @@ double AI_EvaluateTradeEffect(const GameState& before, const GameState& after, i
       if ((offer.share[s].lots_received & lot_bit_table[q]) && !(kept & lot_bit_table[q]))
         partial.lots[q].owner = static_cast<std::uint8_t>(s);
   }
-  int count_before = 0;
-  int count_after = 0;
-  double s = AI_PositionValue(after, i, b, column[i], &count_after, nullptr) -
-             AI_PositionValue(before, i, b, column[i], &count_before, nullptr);
-  const int dcount = count_after - count_before;
+  const int ci = ColumnOf(cache, after, i);
+  const auto& mine_after = Position(cache.after[i], after, i, b, ci);
+  const auto& mine_before = Position(cache.before[i], before, i, b, ci);
+  double s = mine_after.value - mine_before.value;
+  const int dcount = mine_after.estatories - mine_before.estatories;
   double sum_a = 0;
   int k = 0;
   for (int h = 0; h < GAME_MAX_SEATS; ++h) {
     if (h == i || !AI_OfferHasItems(offer, h)) continue;
     ++k;
-    int h_after = 0;
+    const int ch = ColumnOf(cache, after, h);
+    const auto& h_after = Position(cache.after[h], after, h, b, ch);
+    const auto& h_before = Position(cache.before[h], before, h, b, ch);
     int h_partial = 0;
-    int h_before = 0;
-    double sum_after = 0;
     double sum_partial = 0;
-    const double v_after = AI_PositionValue(after, h, b, column[h], &h_after, &sum_after);
-    const double v_partial = AI_PositionValue(partial, h, b, column[h], &h_partial, &sum_partial);
-    AI_PositionValue(before, h, b, column[h], &h_before, nullptr);
-    double a = sum_after - sum_partial;
-    double gain = v_after - v_partial - a;
+    const double v_partial = AI_PositionValue(partial, h, b, ch, &h_partial, &sum_partial);
+    double a = h_after.estatory_sum - sum_partial;
+    double gain = h_after.value - v_partial - a;
     if (gain < 0) gain *= st.negative_importance_multiplier;
     s -= gain;
-    const int excess = (h_after - h_before) - dcount;
+    const int excess = (h_after.estatories - h_before.estatories) - dcount;
     if (excess > 0) {
       const double f = excess * 1.75 / 2 *
                        (give_away ? st.giving_estatory_importance : st.estatory_received_importance);
@@ -229,53 +256,77 @@ double AI_EvaluateTradeEffect(const GameState& before, const GameState& after, i
   return std::isfinite(s) ? s : 0;
 }
 
-namespace {
+}  // namespace
 
-struct OfferCopies {
-  GameState before;
-  GameState after;
-  float odds_before[GAME_MAX_SEATS] = {};
-  float odds_after[GAME_MAX_SEATS] = {};
-};
-
-void PrepareCopies(const GameState& state, const TradeOffer& offer, int strategy_seat, OfferCopies& c) {
-  c.before = state;
-  EnterPendingBuy(c.before);
-  c.after = c.before;
-  AI_ApplyOffer(c.after, offer);
-  AI_SimSettleDebts(c.after);
-  AI_WinOdds(c.before, SEAT_NONE, strategy_seat, c.odds_before);
-  AI_WinOdds(c.after, SEAT_NONE, strategy_seat, c.odds_after);
+double AI_EvaluateTradeEffect(const GameState& before, const GameState& after, int i, int b, const TradeOffer& offer,
+                              bool give_away) {
+  PositionCache cache;
+  return TradeEffect(before, after, i, b, offer, give_away, cache);
 }
 
-float ScoreFor(const OfferCopies& c, int i, int b, const TradeOffer& offer, bool give_away) {
+void AI_PrepareTradeBase(const GameState& state, int strategy_seat, AITradeBase& base) {
+  base.before = state;
+  EnterPendingBuy(base.before);
+  base.strategy_seat = strategy_seat;
+  AI_WinOdds(base.before, SEAT_NONE, strategy_seat, base.odds_before);
+}
+
+namespace {
+
+struct AfterCopy {
+  GameState after;
+  float odds_after[GAME_MAX_SEATS] = {};
+  PositionCache positions;
+};
+
+void PrepareAfter(const AITradeBase& base, const TradeOffer& offer, AfterCopy& c) {
+  c.after = base.before;
+  AI_ApplyOffer(c.after, offer);
+  AI_SimSettleDebts(c.after);
+  AI_WinOdds(c.after, SEAT_NONE, base.strategy_seat, c.odds_after);
+}
+
+float ScoreFor(const AITradeBase& base, AfterCopy& c, int i, const TradeOffer& offer, bool give_away) {
+  const int b = base.strategy_seat;
   const AIStrategy& st = StrategyOf(b);
-  const double ob = c.odds_before[i];
+  const double ob = base.odds_before[i];
   const double oa = c.odds_after[i];
   // A NaN in the odds scores as a loss: no comparison below may pass on it.
   if (!std::isfinite(ob) || !std::isfinite(oa) || ob - oa > st.max_winning_factor_loss) return -50.0f;
-  const double wb = AI_WeightedWorth(c.before, i, b) + 49.0 * JailCards(c.before, i);
+  const double wb = AI_WeightedWorth(base.before, i, b) + 49.0 * JailCards(base.before, i);
   const double wa = AI_WeightedWorth(c.after, i, b) + 49.0 * JailCards(c.after, i);
   if (AI_AvailableMoney(c.after, i, true, true) <= 0) return -50.0f;
-  const double e = AI_EvaluateTradeEffect(c.before, c.after, i, b, offer, give_away);
+  const double e = TradeEffect(base.before, c.after, i, b, offer, give_away, c.positions);
   return Finite((oa - ob) * st.odds_of_winning_factor + (wa - wb) * st.cash_factor + e * st.property_strategic_factor);
 }
 
 }  // namespace
 
-float AI_EvaluateOffer(const GameState& state, int seat, int strategy_seat, const TradeOffer& offer) {
+float AI_EvaluateOfferFrom(const AITradeBase& base, int seat, const TradeOffer& offer) {
   if (!IsSeat(seat)) return -50.0f;
-  OfferCopies c;
-  PrepareCopies(state, offer, strategy_seat, c);
-  return ScoreFor(c, seat, strategy_seat, offer, false);
+  AfterCopy c;
+  PrepareAfter(base, offer, c);
+  return ScoreFor(base, c, seat, offer, false);
+}
+
+void AI_EvaluateOfferForAllFrom(const AITradeBase& base, const std::uint8_t* seats, int count, const TradeOffer& offer,
+                                float* scores, bool give_away) {
+  AfterCopy c;
+  PrepareAfter(base, offer, c);
+  for (int k = 0; k < count; ++k) scores[k] = IsSeat(seats[k]) ? ScoreFor(base, c, seats[k], offer, give_away) : -50.0f;
+}
+
+float AI_EvaluateOffer(const GameState& state, int seat, int strategy_seat, const TradeOffer& offer) {
+  AITradeBase base;
+  AI_PrepareTradeBase(state, strategy_seat, base);
+  return AI_EvaluateOfferFrom(base, seat, offer);
 }
 
 void AI_EvaluateOfferForAll(const GameState& state, const std::uint8_t* seats, int count, int strategy_seat,
                             const TradeOffer& offer, float* scores, bool give_away) {
-  OfferCopies c;
-  PrepareCopies(state, offer, strategy_seat, c);
-  for (int k = 0; k < count; ++k)
-    scores[k] = IsSeat(seats[k]) ? ScoreFor(c, seats[k], strategy_seat, offer, give_away) : -50.0f;
+  AITradeBase base;
+  AI_PrepareTradeBase(state, strategy_seat, base);
+  AI_EvaluateOfferForAllFrom(base, seats, count, offer, scores, give_away);
 }
 
 double AI_AttitudeFactor(int seat, int other) {
@@ -327,9 +378,11 @@ bool AI_BalanceCash(const GameState& state, int a, const std::uint8_t* partners,
   const float minimum = give_away ? st.minimum_evaluation_giving_estatory : st.minimum_evaluation_benefit;
   std::int32_t adjustment[GAME_MAX_SEATS] = {};
   std::int32_t step = range / 2;
+  AITradeBase base;
+  AI_PrepareTradeBase(state, a, base);
   for (;;) {
     float scores[GAME_MAX_SEATS];
-    AI_EvaluateOfferForAll(state, list, n + 1, a, offer, scores, give_away);
+    AI_EvaluateOfferForAllFrom(base, list, n + 1, offer, scores, give_away);
     int best = 0;
     int worst = 0;
     for (int k = 1; k < n; ++k) {
