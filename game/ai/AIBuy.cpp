@@ -481,11 +481,14 @@ float AI_WinOdds(const GameState& state, int seat, int strategy_seat, float* out
   bool plays[GAME_MAX_SEATS] = {};
   // Each seat's expected rent is both its income and what the others pay it.
   float rents[GAME_MAX_SEATS] = {};
+  std::int32_t masks[GAME_MAX_SEATS];
+  std::int32_t copy_masks[GAME_MAX_SEATS];
+  AI_SeatMasks(state, masks);
+  AI_SeatMasks(copy, copy_masks);
   bool same_masks = true;
   for (int s = 0; s < seats; ++s) {
-    const std::int32_t mask = AI_SeatMask(state, s);
-    same_masks = same_masks && mask == AI_SeatMask(copy, s);
-    rents[s] = AI_GetExpectedRent(copy, 0, false, 0.07f, mask);
+    same_masks = same_masks && masks[s] == copy_masks[s];
+    rents[s] = AI_GetExpectedRent(copy, 0, false, 0.07f, masks[s]);
   }
   for (int s = 0; s < seats; ++s) {
     // A seat out of the game has no chance left.

@@ -114,6 +114,15 @@ std::int32_t AI_SeatMask(const GameState& state, int seat) {
   return mask;
 }
 
+void AI_SeatMasks(const GameState& state, std::int32_t* masks) {
+  std::int32_t by_owner[256] = {};
+  for (int i = 0; i < lot_list.count; ++i) {
+    const int q = lot_list.squares[i];
+    by_owner[state.lots[q].owner] |= lot_bit_table[q];
+  }
+  for (int s = 0; s < GAME_MAX_SEATS; ++s) masks[s] = by_owner[s];
+}
+
 std::int32_t AI_GroupMask(int square) {
   const int kind = KindOf(square);
   return kind >= 0 && kind <= SQUARE_UTILITY ? Groups().mask[kind] : 0;

@@ -13,6 +13,8 @@ extern const double square_landing_weight[40];
 bool AI_IsOwnable(int square);
 bool AI_IsStreet(int square);
 std::int32_t AI_SeatMask(const GameState& state, int seat);
+// The masks of seats 0-5 at once.
+void AI_SeatMasks(const GameState& state, std::int32_t* masks);
 std::int32_t AI_GroupMask(int square);
 int AI_CountBits(std::int32_t mask);
 bool AI_MaskCoversGroup(std::int32_t mask, int square);

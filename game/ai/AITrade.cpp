@@ -38,9 +38,7 @@ std::int32_t FirstMoney(const GameState& state, int seat) { return AI_AvailableM
 bool LevelThree(const GameState& state, int seat) { return state.seats[seat].kind == 3; }
 std::int32_t GroupMaskOf(int g) { return AI_GroupMask(group_last_square[g]); }
 
-void Masks(const GameState& state, std::int32_t* masks) {
-  for (int s = 0; s < GAME_MAX_SEATS; ++s) masks[s] = AI_SeatMask(state, s);
-}
+void Masks(const GameState& state, std::int32_t* masks) { AI_SeatMasks(state, masks); }
 
 int Band(int seat, int other) {
   const float x = IsSeat(other) ? StrategyOf(seat).player_attitude[other] : 0.0f;

@@ -130,7 +130,7 @@ double AI_PositionValue(const GameState& state, int a, int strategy_seat, int co
     return (x + add) / (x + add + 1);
   };
   std::int32_t masks[GAME_MAX_SEATS];
-  for (int s = 0; s < GAME_MAX_SEATS; ++s) masks[s] = AI_SeatMask(state, s);
+  AI_SeatMasks(state, masks);
   const std::int32_t mask = masks[a];
   double value = 0;
   for (int g = 0; g < 8; ++g) {
