@@ -531,6 +531,9 @@ void HandleNotification(const GameMessage* m) {
       break;
     case NOTIFY_PROMPT_PAY:
       ai_quiet_since = 0;
+      // A debt on top of the host's stack: a raise-cash session below it takes no actions
+      // now, so mortgages wait for a session of their own.
+      ai_raise_cash_seat = SEAT_NONE;
       if (seat_ok && Answers(seat)) AI_OnPromptPay(seat, m->i1, m->i2);
       break;
     case NOTIFY_LOT_OWNER:
