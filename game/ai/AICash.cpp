@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/ai/AI.h"
+#include "game/ai/AITrade.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
 
@@ -461,7 +462,6 @@ std::int32_t AI_SpendableAfterBuilding(const GameState& state, int seat) {
 
 void AI_OnPromptPay(int seat, int payee, std::int32_t amount) {
   if (!IsSeat(seat)) return;
-  (void)payee;
   AIControlBlock& c = ai_control[seat];
   c.in_debt = 1;
   c.debt_amount = amount;
@@ -471,12 +471,17 @@ void AI_OnPromptPay(int seat, int payee, std::int32_t amount) {
     remind();
     return;
   }
-  // Trade proposals to raise the money are not made: step 2 and step 4 of
-  // the answer belong to the trade planner.
+  // A trade for cash with anyone but the payee; the host prompts again once it closes.
+  if (AI_WantsToTrade(mirror_game_state, seat, AI_TRADE_RAISING_CASH | AI_TRADE_FOR_DEBT) &&
+      AI_ProposeTrade(mirror_game_state, seat, AI_TRADE_RAISING_CASH | AI_TRADE_FOR_DEBT, payee))
+    return;
   if (AI_RaiseCashStep(mirror_game_state, seat, true, true, false)) {
     remind();
     return;
   }
+  if (AI_WantsToTrade(mirror_game_state, seat, AI_TRADE_RAISING_CASH) &&
+      AI_ProposeTrade(mirror_game_state, seat, AI_TRADE_ANY_PARTNER | AI_TRADE_FOR_DEBT, payee))
+    return;
   AI_QueueAction(ACTION_GO_BANKRUPT, me, SEAT_HOST);
 }
 

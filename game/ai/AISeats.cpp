@@ -407,6 +407,8 @@ void AI_OnActionResult(const GameMessage* m) {
     // A counter's new trade is on the table (or was refused): the review may be answered again.
     if (ai_trade_stage == 1) ai_trade_stage = ok ? 3 : 0;
     if (seat == ai_counter_seat) ai_counter_pending = 0;
+    // A trade for a debt that the host refused: the debt is prompted again.
+    if (!ok && c.in_debt) AI_SendResolve(seat);
   }
   if (code == ACTION_ANSWER_TRADE && seat == ai_counter_seat) ai_counter_pending = 0;
   if (c.reminder.code != 0 && (c.reminder.code == ACTION_RESOLVE || !c.session_asked)) SendReminder(c);

@@ -433,8 +433,11 @@ bool AI_BalanceCash(const GameState& state, int a, const std::uint8_t* partners,
       share.cash_out = 0;
     }
     const std::int32_t keeps = AI_SeatMask(state, s) & ~share.lots_given;
+    const std::int32_t interest = AI_ReceivedMortgageCost(state, share.lots_received);
+    // A party that pays nothing, not even interest, can always meet its side (a debtor selling for cash).
+    if (share.cash_out == 0 && interest == 0) continue;
     const std::int64_t funds = static_cast<std::int64_t>(state.seats[s].cash) + AI_RaisableValue(state, keeps, false, false) -
-                               AI_ReceivedMortgageCost(state, share.lots_received) - AI_DebtAmount(s);
+                               interest - AI_DebtAmount(s);
     if (funds >= share.cash_out) continue;
     if (!give_away || funds < -static_cast<std::int64_t>(adjustment[s])) return false;
     const auto reduced = static_cast<std::int32_t>((funds - adjustment[s]) / 2);

@@ -425,3 +425,30 @@ TEST_F(Trades, ASavedGameBringsTheComputerSeatsMemoriesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A seat in debt with nothing left to mortgage offers a trade for cash to a
+// seat other than its creditor; a refused opening has the debt prompted again.
+TEST_F(Trades, ADebtIsMetByATradeForCashWithAnotherSeat) {
+  Player(0, 0);
+  Player(1, 1);
+  Player(2, 2);
+  GameState g = Streets();
+  for (int q = 0; q < 40; ++q)
+    if (g.lots[q].owner == 0) g.lots[q].mortgaged = 1;
+  g.lots[5].owner = 2;
+  g.seats[0].cash = 20;
+  g.seats[2].cash = 3000;
+  mirror_game_state = g;
+  Notify(NOTIFY_PROMPT_PAY, 0, 1, 200);
+  const std::vector<GameMessage> sent = Sent();
+  ASSERT_EQ(Codes(sent), std::vector<int>{ACTION_OPEN_TRADE});
+  EXPECT_FALSE(AI_OfferHasItems(ai_scratch_offer, 1)) << "not with the creditor";
+  EXPECT_GT(Net(ai_scratch_offer, 0), 0);
+  Result(ACTION_OPEN_TRADE, 0, 0);
+  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_RESOLVE});
+  EXPECT_EQ(ai_trade_stage, 0);
+}
+
+}  // namespace
