@@ -452,3 +452,43 @@ TEST_F(Trades, ADebtIsMetByATradeForCashWithAnotherSeat) {
 }
 
 }  // namespace
+
+namespace {
+
+// Band factors of nothing or less (a block from elsewhere) bend nothing.
+TEST_F(Trades, UnplayableBandFactorsCountAsNeutral) {
+  Computer(0);
+  AIStrategy& st = ai_strategies[0];
+  const struct {
+    double factor;
+    double expected;
+  } cases[] = {{0.0, 1.0}, {-2.0, 1.0}, {std::numeric_limits<double>::quiet_NaN(), 1.0}, {1.25, 1.25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.factor);
+    for (TradeBand& b : st.bands) b.factor = c.factor;
+    for (float attitude : {-2.0f, -0.35f, 0.0f, 0.6f, 3.0f}) {
+      st.player_attitude[1] = attitude;
+      EXPECT_DOUBLE_EQ(AI_AttitudeFactor(0, 1), c.expected);
+    }
+  }
+}
+
+// The mood compares a seat's lap income with the leader's; a seat earning
+// nothing or less is behind any leader rather than a division by zero.
+TEST_F(Trades, TheTradeMoodOfASeatEarningNothing) {
+  GameState g = Streets();
+  g.rules.salary = 0;
+  g.rules.luxury_tax = 0;
+  for (int q = 0; q < 40; ++q)
+    if (g.lots[q].owner == 0) g.lots[q].owner = SEAT_NONE;  // seat 0 collects no rent
+  g.lots[6].owner = g.lots[11].owner = g.lots[24].owner = 1;
+  EXPECT_EQ(AI_TradeMood(g, 0), 1);
+  EXPECT_TRUE(AI_TradeMood(g, 1) == 2 || AI_TradeMood(g, 2) == 2) << "the leader itself";
+  GameState even = Streets();
+  even.rules.salary = 0;
+  even.rules.luxury_tax = 0;
+  for (LotState& lot : even.lots) lot.mortgaged = 1;  // nobody collects rent
+  EXPECT_EQ(AI_TradeMood(even, 0), 2) << "nobody ahead";
+}
+
+}  // namespace
