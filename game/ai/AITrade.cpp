@@ -635,8 +635,8 @@ void CounterOptions(const GameState& state, int s, int b, CounterOption out[6]) 
   out[1] = {1, st.property_allows_trade_importance * q};
   out[2] = {3, st.property_given_two_unowned_importance * q};
   out[3] = {2, st.property_given_one_unowned_importance * q};
-  out[4] = {4, q * MarginalFactor(st.railroad_importance_factors, 4, rails + 1) * (rails >= 0 ? 1 : 0)};
-  out[5] = {5, q * MarginalFactor(st.utility_importance_factors, 2, utilities + 1)};
+  out[4] = {4, q * MarginalFactor(st.railroad_importance_factors, 4, rails)};
+  out[5] = {5, q * MarginalFactor(st.utility_importance_factors, 2, utilities)};
   if (s != b) {
     const std::int32_t own = AI_SeatMask(state, b);
     out[4].weight += q * MarginalFactor(st.railroad_importance_factors, 4,
