@@ -58,6 +58,9 @@ void LE_GRAFIX_ScreenRectsToWindow(plat::Rect* rects, int count);
 // screen invalidated; that counts as done. 0 on any other failure, after which
 // the next success invalidates the whole screen.
 int LE_GRAFIX_PresentRegion(const plat::Region* region);
+// Presents that copied pixels, and the rectangles they copied, since start-up.
+extern std::uint32_t grafix_present_count;
+extern std::uint32_t grafix_presented_rect_count;
 // Presents the parts of the render surface invalidated since the last present.
 void LE_GRAFIX_Present();
 
