@@ -407,7 +407,7 @@ bool AI_SimBuyHouse(GameState& copy, int seat) {
   bool holds = false;
   for (int g = 0; g < 8 && !holds; ++g) holds = AI_MaskHoldsGroup(copy, group_last_square[g], true, mask);
   if (!holds) return false;
-  const std::int32_t money = AI_AvailableMoney(copy, seat, false, false);
+  const std::int32_t money = copy.seats[seat].cash + AI_RaisableValue(copy, mask, false, false) - AI_DebtAmount(seat);
   const int hotel = copy.rules.hotel_level;
   GroupChoice choice;
   for (int pass = 0; pass < 3 && choice.last_square < 0; ++pass) {

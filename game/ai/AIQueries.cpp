@@ -161,8 +161,11 @@ int AI_GroupSquares(int* out, int square) {
 }
 
 int AI_GroupLevelSum(const GameState& state, int square) {
+  const int kind = KindOf(square);
+  if (kind < 0 || kind > SQUARE_UTILITY) return 0;
+  const GroupTable& t = Groups();
   int sum = 0;
-  ForGroup(square, [&](int q) { sum += state.lots[q].level; });
+  for (int i = 0; i < t.count[kind]; ++i) sum += state.lots[t.squares[kind][i]].level;
   return sum;
 }
 
@@ -263,8 +266,11 @@ std::int32_t AI_GetTotalWorth(const GameState& state, int seat) {
 
 std::int32_t AI_RaisableValue(const GameState& state, std::int32_t mask, bool sell, bool whole_groups) {
   std::int32_t value = 0;
+  // Per group: its building level, and whether the owner last asked about holds it whole.
   int levels[SQUARE_UTILITY + 1];
-  for (int kind = 0; kind <= SQUARE_UTILITY; ++kind) levels[kind] = -1;
+  int held_by[SQUARE_UTILITY + 1];
+  bool held[SQUARE_UTILITY + 1] = {};
+  for (int kind = 0; kind <= SQUARE_UTILITY; ++kind) levels[kind] = held_by[kind] = -1;
   for (int q = 0; q < 40; ++q) {
     if (!(mask & lot_bit_table[q]) || state.lots[q].mortgaged) continue;
     const LotInfo& info = lot_info_table[q];
@@ -272,7 +278,13 @@ std::int32_t AI_RaisableValue(const GameState& state, std::int32_t mask, bool se
     if (level < 0) level = AI_GroupLevelSum(state, q);
     if (level > 0) {
       if (sell) value += state.lots[q].level * (info.building_cost / 2) + info.mortgage;
-    } else if (whole_groups || !AI_OwnerHoldsGroup(state, q)) {
+    } else if (!whole_groups) {
+      if (held_by[info.kind] != state.lots[q].owner) {
+        held_by[info.kind] = state.lots[q].owner;
+        held[info.kind] = AI_OwnerHoldsGroup(state, q);
+      }
+      if (!held[info.kind]) value += info.mortgage;
+    } else {
       value += info.mortgage;
     }
   }
