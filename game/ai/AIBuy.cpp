@@ -464,9 +464,10 @@ float AI_WinOdds(const GameState& state, int seat, int strategy_seat, float* out
   const int seats = AI_SeatCount(copy);
   for (int s = 0; s < seats; ++s) {
     if (!AI_SeatPlays(copy, s)) continue;
+    const std::int32_t mask = AI_SeatMask(copy, s);
     for (int guard = 0; guard < 32; ++guard) {
       if (!AI_BankHousesAtMost(copy, 3))
-        while (AI_SimBuyHouse(copy, s)) {
+        while (AI_SimBuyHouse(copy, s, mask)) {
         }
       if (AI_Unmortgage(copy, s, true, true) == 0) break;
     }

@@ -409,8 +409,11 @@ bool AI_BuyHouses(const GameState& state, int seat, int flags) {
 }
 
 bool AI_SimBuyHouse(GameState& copy, int seat) {
+  return IsSeat(seat) && AI_SimBuyHouse(copy, seat, AI_SeatMask(copy, seat));
+}
+
+bool AI_SimBuyHouse(GameState& copy, int seat, std::int32_t mask) {
   if (!IsSeat(seat)) return false;
-  const std::int32_t mask = AI_SeatMask(copy, seat);
   bool held[8];
   bool holds = false;
   for (int g = 0; g < 8; ++g) holds = (held[g] = AI_MaskHoldsGroup(copy, group_last_square[g], true, mask)) || holds;
