@@ -2,7 +2,7 @@
 """Two processes play one short seeded game over the loopback, over TCP and
 again over the session network: the client's seat and the host's computer
 seat play to the end, and the client's mirror equals the host's after every
-notification and at the end. During the TCP game other connections send
+notification and at the end. While the TCP game runs other connections send
 malformed frames, actions for seats not theirs and notifications, and one
 never reads; the game goes on for the well-behaved client."""
 import os
@@ -60,11 +60,23 @@ def rude(port):
     return [sleeper] + others
 
 
+def wait_for_line(log, procs, prefix, what, limit=60):
+    """Until a line starting with prefix is in log (or a peer has ended)."""
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if os.path.exists(log) and any(line.startswith(prefix) for line in open(log)):
+            return
+        if any(p.poll() is not None for p in procs):
+            return
+        time.sleep(0.05)
+    sys.exit(f"{what} within {limit} s")
+
+
 def play(transport, seed):
     home = tempfile.mkdtemp(prefix="estatory-netgame-")
+    procs = {}
     try:
         logs = {}
-        procs = {}
         port = free_port(socket.SOCK_DGRAM if transport == "session" else socket.SOCK_STREAM)
         for role in ("host", "client"):
             folder = os.path.join(home, role)
@@ -72,8 +84,12 @@ def play(transport, seed):
             logs[role] = os.path.join(home, role + ".log")
             procs[role] = subprocess.Popen([peer, role, transport, str(port), str(seed), folder + "/", logs[role]])
             if role == "host":
-                time.sleep(0.5)
-        extra = rude(port) if transport == "tcp" else []
+                # The host logs its first notification once it listens.
+                wait_for_line(logs["host"], procs.values(), "", "the host did not start")
+        extra = []
+        if transport == "tcp":
+            wait_for_line(logs["client"], procs.values(), "128 ", "the game did not start")
+            extra = rude(port)
         codes = {role: p.wait(timeout=300) for role, p in procs.items()}
         for s in extra:
             s.close()
@@ -88,6 +104,10 @@ def play(transport, seed):
         assert played == host[-1 - len(played):-1], f"{transport}: the mirrors part"
         print(f"{transport}: {len(played)} notifications, mirrors equal")
     finally:
+        for p in procs.values():
+            if p.poll() is None:
+                p.kill()
+                p.wait()
         shutil.rmtree(home, ignore_errors=True)
 
 
