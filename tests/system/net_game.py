@@ -97,6 +97,10 @@ def play(transport, seed):
         host = open(logs["host"]).read().splitlines()
         client = open(logs["client"]).read().splitlines()
         assert client[-1] == host[-1], f"{transport}: the end differs:\n{client[-1]}\n{host[-1]}"
+        # Each machine's computer player played its own seat: none was
+        # handed to the host's computer players for idling.
+        handed = [line for line in host if line.startswith("80 71 ")]
+        assert not handed, f"{transport}: a seat was handed over: {handed[0][:40]}"
         played = client[:-1]
         assert len(played) > 20, f"{transport}: only {len(played)} notifications reached the client"
         # Every notification since the client was announced, in order, with
