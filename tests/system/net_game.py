@@ -47,7 +47,9 @@ def rude(port):
         frame(88, 6, 7, 0),          # a turn start, as if it were the host
         frame(4, 6, 6),              # the host's own resolve
         frame(80, 6, 7, 71, magic=b"XXXXXXXX"),
-        frame(14, 0, 6, length=0xFFFFFFF0),   # a huge length
+        frame(14, 0, 6, length=0xFFFFFFF0),   # -16 as a signed length
+        frame(14, 0, 6, length=0x80000000),   # the most negative one
+        frame(14, 0, 6, length=32 + 160 + 65536 + 1),  # one above the largest body
     ]
     others = []
     for data in sends:
