@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libimgui-dev zlib1g-dev libpng-dev libfreetype-dev
+  libsdl2-dev libimgui-dev zlib1g-dev libpng-dev libfreetype-dev fonts-liberation2 fonts-dejavu-core
   libavcodec-dev libavutil-dev libgsm1-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libosmesa6-dev
   espeak-ng libespeak-ng-dev sox

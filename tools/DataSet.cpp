@@ -10,6 +10,7 @@
 #include "platform/wstr.h"
 #include "tools/Models.h"
 #include "tools/Synth.h"
+#include "tools/TextPicture.h"
 
 namespace datawriter {
 
@@ -133,6 +134,45 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       return false;
     }
     *item = Item{e.kind == "bmp" ? LE_DATA_DataBMP : e.kind == "gpic" ? LE_DATA_DataGBMPicture : LE_DATA_DataGBMTexture, bytes};
+  } else if (e.kind == "pointer") {
+    if (p.size() != 1 || p[0] != "arrow") {
+      *error = Where(e.line, "pointer takes its shape: arrow");
+      return false;
+    }
+    *item = Item{LE_DATA_DataUAP, UapPicture(ArrowPointerPicture())};
+  } else if (e.kind == "label") {
+    if (!size_params(&w, &h)) return false;
+    TextStyle style;
+    std::uint32_t text = 0, fg = 0x000000, bg = 0xFFFFFF, frame = 0, points = 12;
+    bool have_text = false;
+    for (std::size_t i = 2; i < p.size(); ++i) {
+      const std::string& param = p[i];
+      const std::size_t eq = param.find('=');
+      const std::string key = param.substr(0, eq == std::string::npos ? param.size() : eq);
+      const std::string_view value = eq == std::string::npos ? std::string_view() : std::string_view(param).substr(eq + 1);
+      bool ok = true;
+      if (key == "bold" || key == "italic") {
+        ok = eq == std::string::npos;
+        (key == "bold" ? style.bold : style.italic) = true;
+      } else if (key == "text") ok = (have_text = ParseNumber(value, &text));
+      else if (key == "points") ok = ParseNumber(value, &points) && points >= 4 && points <= 72;
+      else if (key == "frame") ok = ParseNumber(value, &frame) && frame * 2 < static_cast<std::uint32_t>(std::min(w, h));
+      else if (key == "fg" || key == "bg") ok = ParseNumber("0x" + std::string(value), key == "fg" ? &fg : &bg) && value.size() == 6;
+      else if (key == "face") style.face = std::string(value);
+      else ok = false;
+      if (!ok || (key == "face" && value.empty())) {
+        *error = Where(e.line, "label takes text=NUMBER, points=4-72, bold, italic, face=NAME, fg=RRGGBB, "
+                               "bg=RRGGBB and frame=N");
+        return false;
+      }
+    }
+    const auto found = texts->find(text);
+    if (!have_text || found == texts->end()) {
+      *error = Where(e.line, "label needs text=NUMBER of a text of the table");
+      return false;
+    }
+    style.points = static_cast<int>(points);
+    *item = Item{LE_DATA_DataUAP, UapPicture(LabelPicture(w, h, found->second, style, fg, bg, static_cast<int>(frame)))};
   } else if (e.kind == "wave") {
     int ticks = 0;
     if (p.empty() || !ParseInt(p[0], 1, 60 * 600, &ticks)) {

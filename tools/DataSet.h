@@ -10,6 +10,10 @@
 //   gpic W H [F]       picture loaded as a surface bitmap (type 6), in form F:
 //                      bmp24 (default), bmp24down (rows top-down), bmp8 or uap
 //   gtxr W H [F]       texture loaded as a surface bitmap (type 5), likewise
+//   pointer arrow      the mouse pointer's arrow (type 3), tip at the top-left
+//   label W H text=N [points=P] [bold] [italic] [face=F] [fg=RRGGBB] [bg=RRGGBB] [frame=T]
+//                      8-bit picture (type 3) of text N of the table (listed
+//                      above it) centred in the game's fonts, on bg, framed T pixels
 //   wave TICKS         silence of TICKS / 60 s (type 8)
 //   sound NAME         the sound NAME of sounds.tsv, synthesised (type 8)
 //   chunky [end=T] [mode=M] [show=ID]

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TrevLib/L_Data.h"
+#include "TrevLib/L_Fonts.h"
 #include "platform/bytes.h"
 #include "platform/wstr.h"
 
@@ -167,6 +168,11 @@ void LANG_ApplyTextStyle(const LANG_TextStyle* style) {
   if (style == nullptr) return;
   if (style != &lang_text_style) lang_text_style = *style;
   lang_applied_font_index = lang_text_style.font_index;
+  const LANG_FontSettings f = LANG_FontSettingsOf(lang_text_style);
+  if (f.reset_font) LE_FONTS_ResetFont();
+  else LE_FONTS_SetPointSize(f.point_size);
+  LE_FONTS_SetWeight(f.weight);
+  LE_FONTS_SetItalic(f.italic ? 1 : 0);
 }
 
 void LANG_SetTextStyle(int font_index, int size, int style, int value) {
@@ -197,4 +203,18 @@ LANG_FontSettings LANG_FontSettingsOf(const LANG_TextStyle& style) {
   f.weight = style.style == 4 ? 700 : 400;
   f.italic = style.style == 5;
   return f;
+}
+
+// ---------------------------------------------------------------- measures and drawing
+
+std::int16_t LANG_TextHeight(const char16_t* text) {
+  return text == nullptr || text[0] == 0 ? 0 : LE_FONTS_GetStringHeight(text);
+}
+
+std::int16_t LANG_TextWidth(const char16_t* text) {
+  return text == nullptr || text[0] == 0 ? 0 : LE_FONTS_GetStringWidth(text);
+}
+
+void LANG_DrawText(LE_DATA_DataId bitmap, std::int16_t x, std::int16_t y, std::uint32_t colour, const char16_t* text) {
+  LE_FONTS_DrawString(bitmap, x, y, colour, text);
 }

@@ -61,3 +61,9 @@ struct LANG_FontSettings {
   bool italic = false;
 };
 LANG_FontSettings LANG_FontSettingsOf(const LANG_TextStyle& style);
+
+// The current font's height and width of a text; 0 for a null or empty text.
+std::int16_t LANG_TextHeight(const char16_t* text);
+std::int16_t LANG_TextWidth(const char16_t* text);
+// Draws a text into a bitmap (see LE_FONTS_DrawString).
+void LANG_DrawText(LE_DATA_DataId bitmap, std::int16_t x, std::int16_t y, std::uint32_t colour, const char16_t* text);

@@ -11,6 +11,7 @@
 #include "TrevLib/L_Main.h"
 #include "data_fixture.h"
 #include "golden.h"
+#include "two_surface_display.h"
 #include "platform/display.h"
 
 namespace {
@@ -21,54 +22,6 @@ using datawriter::Item;
 constexpr std::uint16_t kGroup = 3;
 constexpr int kScreenWidth = 64;
 constexpr int kScreenHeight = 48;
-
-// A display of two memory surfaces of one format, standing in for the 3D layer.
-struct TwoSurfaceDisplay {
-  static int& Depth() {
-    static int depth = 16;
-    return depth;
-  }
-  static plat::DisplaySurface*& Primary() {
-    static plat::DisplaySurface* s = nullptr;
-    return s;
-  }
-  static plat::DisplaySurface*& Render() {
-    static plat::DisplaySurface* s = nullptr;
-    return s;
-  }
-  static plat::DisplayObject*& Object() {
-    static plat::DisplayObject* o = nullptr;
-    return o;
-  }
-  static int Initialise(plat::Window, int width, int height, int, int, int, int) {
-    Object() = plat::CreateDisplayObject();
-    plat::SurfaceDesc d;
-    d.flags = plat::SD_CAPS | plat::SD_WIDTH | plat::SD_HEIGHT | plat::SD_PIXELFORMAT;
-    d.width = static_cast<std::uint32_t>(width);
-    d.height = static_cast<std::uint32_t>(height);
-    d.format = Depth() == 16 ? plat::FormatRGB565() : plat::FormatXRGB8888();
-    d.caps = plat::CAPS_OFFSCREENPLAIN;
-    return Object()->CreateSurface(d, &Primary()) == plat::DD_OK &&
-           Object()->CreateSurface(d, &Render()) == plat::DD_OK;
-  }
-  static int ShutDown() {
-    Primary()->Release();
-    Render()->Release();
-    Object()->Release();
-    Primary() = Render() = nullptr;
-    Object() = nullptr;
-    return 1;
-  }
-  static void Install() {
-    LE_GRAFIX_DisplayHooks hooks;
-    hooks.initialise = Initialise;
-    hooks.shut_down = ShutDown;
-    hooks.primary_surface = [] { return Primary(); };
-    hooks.render_surface = [] { return Render(); };
-    hooks.direct_draw = [] { return Object(); };
-    LE_GRAFIX_InstallDisplayHooks(hooks);
-  }
-};
 
 // Every bitmap kind that items of a data file become.
 enum class Draw { Object, Uap, UapWithAlpha, Surface };
@@ -99,16 +52,11 @@ class BitmapTest : public DataTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     DataTest::SetUp();
-    TwoSurfaceDisplay::Depth() = GetParam();
-    TwoSurfaceDisplay::Install();
-    main_window = nullptr;
-    grafix_window_rect = plat::Rect{0, 0, kScreenWidth, kScreenHeight};
-    ASSERT_EQ(LE_GRAFIX_InitSystem(kScreenWidth, kScreenHeight, 1, 0, 2, 28, 0, 0), 1);
+    ASSERT_EQ(TwoSurfaceDisplay::Start(GetParam(), kScreenWidth, kScreenHeight), 1);
     ASSERT_EQ(grafix_screen_depth, GetParam());
   }
   void TearDown() override {
-    LI_GRAFIX_RemoveSystem();
-    LE_GRAFIX_InstallDisplayHooks(LE_GRAFIX_DisplayHooks{});
+    TwoSurfaceDisplay::Stop();
     plat::FailNextRestores(0);
     DataTest::TearDown();
     EXPECT_EQ(plat::LiveSurfaceCount(), 0);

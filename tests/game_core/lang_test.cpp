@@ -10,6 +10,7 @@
 
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_DirIni.h"
+#include "TrevLib/L_Fonts.h"
 #include "TrevLib/L_Memory.h"
 #include "game/core/Lang.h"
 #include "platform/msgbox.h"
@@ -247,6 +248,33 @@ TEST_F(LangTest, TextStyles) {
   EXPECT_TRUE(f.italic);
   LANG_SetTextStyle(5, 2, -1, -1);
   EXPECT_EQ(LANG_FontSettingsOf(lang_text_style).point_size, 4);
+}
+
+// Styles reach the fonts module, whose measures the text wrappers give.
+TEST_F(LangTest, StylesSetTheFontAndTextsAreMeasured) {
+  LI_FONTS_InitSystem();
+  EXPECT_EQ(LANG_TextWidth(nullptr), 0);
+  EXPECT_EQ(LANG_TextWidth(u""), 0);
+  EXPECT_EQ(LANG_TextHeight(u""), 0);
+  LANG_ResetTextStyle(1);
+  EXPECT_EQ(fonts_point_size, 12);
+  EXPECT_EQ(fonts_weight, 400);
+  EXPECT_EQ(LE_FONTS_GetLogFont()->italic, 0);
+  const std::int16_t regular = LANG_TextWidth(u"Estate");
+  EXPECT_EQ(regular, LE_FONTS_GetStringWidth(u"Estate"));
+  EXPECT_EQ(LANG_TextHeight(u"Estate"), LE_FONTS_GetStringHeight(u"Estate"));
+
+  LANG_SetTextStyle(-1, -1, 4, -1);
+  EXPECT_EQ(fonts_weight, 700);
+  EXPECT_GT(LANG_TextWidth(u"Estate"), regular);
+  LANG_SetTextStyle(-1, 30, 5, -1);
+  EXPECT_EQ(LE_FONTS_GetLogFont()->height, -40);
+  EXPECT_EQ(LE_FONTS_GetLogFont()->italic, 1);
+  EXPECT_EQ(fonts_weight, 400);
+  LANG_SetTextStyle(7, -1, -1, -1);  // a new font resets it, keeping the height and the style
+  EXPECT_EQ(LE_FONTS_GetLogFont()->italic, 1);
+  EXPECT_EQ(LE_FONTS_GetLogFont()->height, -40);
+  LI_FONTS_RemoveSystem();
 }
 
 }  // namespace
