@@ -1,14 +1,21 @@
-// A generated scene the size of the game's board: 40 textured squares round
-// a textured centre, houses, hotels, turned tokens with blended shadows, the
-// game's lights and a camera over one side. Built the same way for every
-// renderer that is measured on it.
+// The game's board scene from the data set's models, with the game's lights
+// and a camera preset, built the same way for every renderer that is
+// measured on it, and the measuring loop they share.
 #pragma once
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "PC3D/Mesh.h"
 #include "tests/platform/d3d_fixture.h"
+#include "tools/DataSet.h"
+#include "tools/Models.h"
 
 namespace boardscene {
 
@@ -58,191 +65,138 @@ inline std::vector<Light> Lights() {
 }
 constexpr float kAmbient = 0.53f;
 
-namespace detail {
-
-inline std::uint16_t Pack565(int r, int g, int b) {
-  return static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
-
-// A square's picture: a coloured band at the top over a light card with
-// some print, so filtering has detail to work on.
-inline Texture SquareTexture(int size, int r, int g, int b, unsigned seed) {
-  Texture t;
-  t.width = t.height = size;
-  t.texels.resize(static_cast<std::size_t>(size) * size);
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      seed = seed * 214013u + 2531011u;
-      const int noise = static_cast<int>((seed >> 16) & 15);
-      int cr = 226 + noise - 8, cg = 230 + noise - 8, cb = 214 + noise - 8;
-      if (y < size / 4) {
-        cr = r;
-        cg = g;
-        cb = b;
-      } else if (((x / 4) + (y / 6)) % 7 == 0 && y > size / 2) {
-        cr = cg = cb = 40;
-      }
-      if (x == 0 || y == 0 || x == size - 1 || y == size - 1) cr = cg = cb = 20;
-      t.texels[static_cast<std::size_t>(y) * size + x] = Pack565(cr, cg, cb);
-    }
-  return t;
-}
-
-inline Texture ShadowTexture(int size) {
-  Texture t;
-  t.width = t.height = size;
-  t.alpha = true;
-  t.texels.resize(static_cast<std::size_t>(size) * size);
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      const float c = (size - 1) * 0.5f;
-      const float d = std::hypot(x - c, y - c) / c;
-      const float a = std::min(1.0f, 0.15f + 0.85f * d * d);
-      t.texels[static_cast<std::size_t>(y) * size + x] = static_cast<std::uint16_t>(static_cast<int>(15 * a) << 12);
-    }
-  return t;
-}
-
-// A turned token: a profile of (radius, height) pairs swept round the y axis.
-inline Mesh Token(Vec base, int segments) {
-  const float profile[][2] = {{0, 0},  {11, 0},   {11, 2},  {8, 4},  {6, 9},   {5, 14}, {6, 18},
-                              {8, 21}, {7.5f, 24}, {5, 27}, {3, 30}, {1.5f, 32}, {0, 33}};
-  const int rings = sizeof profile / sizeof profile[0];
-  Mesh m;
-  for (int j = 0; j < rings; ++j) {
-    const int k = std::min(j + 1, rings - 1), i = std::max(j - 1, 0);
-    const float dr = profile[k][0] - profile[i][0], dh = profile[k][1] - profile[i][1];
-    for (int s = 0; s <= segments; ++s) {
-      const float a = 6.2831853f * s / segments, ca = std::cos(a), sa = std::sin(a);
-      const float rad = profile[j][0];
-      const Vec n = d3dtest::Norm({dh * ca, -dr, dh * sa});
-      m.Add({base.x + rad * ca, base.y + profile[j][1], base.z + rad * sa}, n, 0, 0);
-    }
-  }
-  for (int j = 0; j + 1 < rings; ++j)
-    for (int s = 0; s < segments; ++s) {
-      const auto a = static_cast<std::uint16_t>(j * (segments + 1) + s);
-      const auto b = static_cast<std::uint16_t>(a + segments + 1);
-      const float ang = 6.2831853f * (s + 0.5f) / segments;
-      const Vec out{std::cos(ang), 0, std::sin(ang)};
-      const float rr = profile[j][0] + profile[j + 1][0];
-      const Vec outward = rr > 0 ? out : Vec{0, 1, 0};
-      const Vec side{outward.x, (profile[j][0] - profile[j + 1][0]) * 0.3f, outward.z};
-      if (profile[j][0] > 0) m.Triangle(a, static_cast<std::uint16_t>(a + 1), b, j == 0 ? Vec{0, -1, 0} : side);
-      if (profile[j + 1][0] > 0)
-        m.Triangle(static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(b + 1), b,
-                   j == 0 ? Vec{0, -1, 0} : side);
-    }
-  return m;
-}
-
-// A house: a box with a pitched roof.
-inline void House(Mesh& m, Vec c, float w, float h) {
-  m.Box({c.x - w, 0, c.z - w}, {c.x + w, h, c.z + w}, 1);
-  const auto a = m.Add({c.x - w, h, c.z - w}, d3dtest::Norm({0, 1, -1}), 0, 0);
-  const auto b = m.Add({c.x + w, h, c.z - w}, d3dtest::Norm({0, 1, -1}), 0, 0);
-  const auto t0 = m.Add({c.x - w, h + w, c.z}, d3dtest::Norm({0, 1, -1}), 0, 0);
-  const auto t1 = m.Add({c.x + w, h + w, c.z}, d3dtest::Norm({0, 1, -1}), 0, 0);
-  m.Triangle(a, b, t0, {0, 1, -1});
-  m.Triangle(b, t1, t0, {0, 1, -1});
-  const auto d = m.Add({c.x - w, h, c.z + w}, d3dtest::Norm({0, 1, 1}), 0, 0);
-  const auto e = m.Add({c.x + w, h, c.z + w}, d3dtest::Norm({0, 1, 1}), 0, 0);
-  const auto u0 = m.Add({c.x - w, h + w, c.z}, d3dtest::Norm({0, 1, 1}), 0, 0);
-  const auto u1 = m.Add({c.x + w, h + w, c.z}, d3dtest::Norm({0, 1, 1}), 0, 0);
-  m.Triangle(d, e, u0, {0, 1, 1});
-  m.Triangle(e, u1, u0, {0, 1, 1});
-  const auto l0 = m.Add({c.x - w, h, c.z - w}, {-1, 0, 0}, 0, 0);
-  const auto l1 = m.Add({c.x - w, h, c.z + w}, {-1, 0, 0}, 0, 0);
-  const auto l2 = m.Add({c.x - w, h + w, c.z}, {-1, 0, 0}, 0, 0);
-  m.Triangle(l0, l1, l2, {-1, 0, 0});
-  const auto r0 = m.Add({c.x + w, h, c.z - w}, {1, 0, 0}, 0, 0);
-  const auto r1 = m.Add({c.x + w, h, c.z + w}, {1, 0, 0}, 0, 0);
-  const auto r2 = m.Add({c.x + w, h + w, c.z}, {1, 0, 0}, 0, 0);
-  m.Triangle(r0, r1, r2, {1, 0, 0});
-}
-
-}  // namespace detail
-
-// The board lies in y = 0 from (0, 0) to (486, 486).
+// The board of the game's data set: the classic board's high-detail mesh,
+// eight tokens with their shadows in front of their squares, two houses on
+// each of sixteen squares and four hotels, placed as the scene places them
+// and baked into board coordinates (the models' scale 0.1, their headings).
+// The shadows' grey pictures become alpha as the scene makes them. Seen from
+// the overview preset over side 0.
 inline Scene MakeBoard() {
   Scene s;
-  const int group_colors[8][3] = {{150, 80, 40},  {140, 200, 240}, {210, 60, 160}, {240, 150, 30},
-                                  {220, 30, 30},  {240, 230, 40},  {30, 160, 60},  {30, 60, 200}};
-  for (int i = 0; i < 8; ++i)
-    s.textures.push_back(detail::SquareTexture(128, group_colors[i][0], group_colors[i][1], group_colors[i][2],
-                                               static_cast<unsigned>(i + 1)));
-  Texture centre = detail::SquareTexture(256, 200, 20, 20, 99);
-  s.textures.push_back(centre);
-  const int centre_tex = static_cast<int>(s.textures.size()) - 1;
-  s.textures.push_back(detail::ShadowTexture(32));
-  const int shadow_tex = static_cast<int>(s.textures.size()) - 1;
+  ReleaseTextureCache();
+  currentTextureSet = 0;
+  datawriter::Bytes text;
+  datawriter::TextTable texts;
+  std::string error;
+  datawriter::Bytes board;
+  if (!datawriter::ReadFile(ESTATORY_CONTENT_DIR "/texts_en.tsv", &text) ||
+      !datawriter::ParseTextTable(std::string(text.begin(), text.end()), &texts, &error) ||
+      !datawriter::BoardMesh(2, ESTATORY_CONTENT_DIR, texts, &board, &error))
+    return s;
 
-  const float side = 486, corner = 64, cell = (side - 2 * corner) / 9;
-  // Each square: its rectangle on the board, split 4 x 4.
-  std::vector<Vec> square_centres;
-  for (int k = 0; k < 40; ++k) {
-    const int edge = k / 10, pos = k % 10;
-    float x0, z0, x1, z1;
-    const float a = pos == 0 ? 0 : corner + (pos - 1) * cell, b = pos == 0 ? corner : a + cell;
-    switch (edge) {
-      case 0: x0 = 0; x1 = corner; z0 = a; z1 = b; break;
-      case 1: z0 = side - corner; z1 = side; x0 = a; x1 = b; break;
-      case 2: x0 = side - corner; x1 = side; z0 = side - b; z1 = side - a; break;
-      default: z0 = 0; z1 = corner; x0 = side - b; x1 = side - a; break;
-    }
-    Part p;
-    p.texture = k % 8;
-    p.mesh.Grid({x0, 0, z0}, {x1 - x0, 0, 0}, {0, 0, z1 - z0}, {0, 1, 0}, 4);
-    s.parts.push_back(std::move(p));
-    square_centres.push_back({(x0 + x1) / 2, 0, (z0 + z1) / 2});
-  }
-  Part middle;
-  middle.texture = centre_tex;
-  middle.mesh.Grid({corner, 0, corner}, {side - 2 * corner, 0, 0}, {0, 0, side - 2 * corner}, {0, 1, 0}, 8, 0, 0,
-                   2, 2);
-  s.parts.push_back(std::move(middle));
-
-  // Houses on 16 squares, two each, and four hotels.
-  Part houses, hotels;
-  houses.r = 0.1f, houses.g = 0.6f, houses.b = 0.2f, houses.z_bias = 3;
-  hotels.r = 0.8f, hotels.g = 0.1f, hotels.b = 0.1f, hotels.z_bias = 3;
-  for (int k = 1; k < 40 && k < 33; k += 2) {
-    const Vec c = square_centres[static_cast<std::size_t>(k)];
-    detail::House(houses.mesh, {c.x - 7, 0, c.z - 7}, 5, 8);
-    detail::House(houses.mesh, {c.x + 7, 0, c.z + 7}, 5, 8);
-  }
-  for (int k : {34, 36, 37, 39}) {
-    const Vec c = square_centres[static_cast<std::size_t>(k)];
-    detail::House(hotels.mesh, c, 9, 12);
-  }
-  s.parts.push_back(std::move(houses));
-  s.parts.push_back(std::move(hotels));
-
-  // Eight tokens with their shadows.
-  const float token_colors[8][3] = {{0.8f, 0.8f, 0.85f}, {0.9f, 0.7f, 0.2f}, {0.7f, 0.4f, 0.2f},
-                                    {0.5f, 0.5f, 0.55f}, {0.9f, 0.2f, 0.2f}, {0.2f, 0.4f, 0.9f},
-                                    {0.3f, 0.8f, 0.3f},  {0.6f, 0.2f, 0.7f}};
+  struct Model {
+    datawriter::Bytes block;
+    float x, z, heading;
+    bool shadow;
+    std::uint32_t z_bias;
+  };
+  std::vector<Model> models = {{board, 0, 0, 0, false, 0}};
+  // A point beside square n: `across` from its side's outer edge, `along`
+  // back from its square point, turned with the side.
+  const auto spot = [](int n, float across, float along, float* x, float* z, float* heading) {
+    const int side = n / 10, k = n % 10;
+    const float p = side < 2 ? 64.5f + 39.5f * k : 421.5f - 39.5f * k;
+    const float xs[4] = {across, p - along, 486 - across, p + along};
+    const float zs[4] = {p - along, 486 - across, p + along, across};
+    const float headings[4] = {0, 1.5707963f, 3.1415927f, -1.5707963f};
+    *x = xs[side], *z = zs[side], *heading = headings[side];
+  };
   const int token_squares[8] = {0, 3, 5, 10, 12, 18, 24, 27};
   for (int i = 0; i < 8; ++i) {
-    const Vec c = square_centres[static_cast<std::size_t>(token_squares[i])];
-    Part t;
-    t.mesh = detail::Token({c.x + 4, 0, c.z - 4}, 24);
-    t.r = token_colors[i][0], t.g = token_colors[i][1], t.b = token_colors[i][2];
-    t.z_bias = 3;
-    s.parts.push_back(std::move(t));
-    Part sh;
-    sh.texture = shadow_tex;
-    sh.shadow = true;
-    sh.z_bias = 2;
-    sh.mesh.Grid({c.x - 14, 0, c.z - 22}, {30, 0, 0}, {0, 0, 30}, {0, 1, 0}, 1);
-    s.parts.push_back(std::move(sh));
+    float x, z, h;
+    spot(token_squares[i], 30, 19, &x, &z, &h);
+    models.push_back({meshwriter::TokenModel(i), x, z, h, false, 3});
+    models.push_back({meshwriter::TokenShadowModel(i), x, z, h, true, 2});
   }
+  for (int k = 1; k < 33; k += 2)
+    for (float along : {4.9f, 14.3f}) {
+      float x, z, h;
+      spot(k, 58.25f, along, &x, &z, &h);
+      models.push_back({meshwriter::HouseModel(), x, z, h, false, 3});
+    }
+  for (int k : {34, 37, 39, 32}) {
+    float x, z, h;
+    spot(k, 58.25f, 19, &x, &z, &h);
+    models.push_back({meshwriter::HotelModel(), x, z, h, false, 3});
+  }
+
+  std::map<const TextureEntry*, int> texture_of;
+  for (Model& m : models) {
+    ::Mesh mesh;
+    if (mesh.LoadHmd(m.block) != 1) continue;
+    const float c = std::cos(m.heading), sn = std::sin(m.heading);
+    for (std::size_t i = 0; i < mesh.PartCount(); ++i) {
+      MeshPart* part = mesh.GetPart(i);
+      Part out;
+      out.shadow = m.shadow;
+      out.z_bias = m.z_bias;
+      if (const TextureEntry* t = part->Texture()) {
+        auto [it, fresh] = texture_of.try_emplace(t, static_cast<int>(s.textures.size()));
+        if (fresh) {
+          Texture tex;
+          tex.width = t->width, tex.height = t->height, tex.alpha = m.shadow;
+          const auto* px = static_cast<const std::uint16_t*>(t->Image().pixels);
+          for (int k = 0; k < t->width * t->height; ++k) {
+            std::uint16_t v = px[k];
+            if (m.shadow) {
+              const float g = ((v >> 11) / 31.0f + ((v >> 5) & 63) / 63.0f + (v & 31) / 31.0f) / 3;
+              const float a = g >= 0.99f ? 1.0f : std::min(1.0f, g + 0.15f);
+              v = static_cast<std::uint16_t>(static_cast<int>(15 * a) << 12);
+            }
+            tex.texels.push_back(v);
+          }
+          s.textures.push_back(std::move(tex));
+        }
+        out.texture = it->second;
+      } else if (const Material* mat = part->PartMaterial()) {
+        out.r = mat->Diffuse().r, out.g = mat->Diffuse().g, out.b = mat->Diffuse().b;
+      }
+      // The part's own vertices, placed on the board.
+      std::map<std::uint16_t, std::uint16_t> local;
+      for (std::uint16_t index : part->Indices()) {
+        auto [it, fresh] = local.try_emplace(index, static_cast<std::uint16_t>(out.mesh.vertices.size()));
+        if (fresh) {
+          const MeshVertex& v = mesh.Vertices()[index];
+          out.mesh.vertices.push_back({(c * v.x + sn * v.z) * 0.1f + m.x, v.y * 0.1f, (c * v.z - sn * v.x) * 0.1f + m.z,
+                                       c * v.nx + sn * v.nz, v.ny, c * v.nz - sn * v.nx, 0xFFFFFFFF, 0, v.u, v.v});
+        }
+        out.mesh.indices.push_back(it->second);
+      }
+      s.parts.push_back(std::move(out));
+    }
+  }
+  ReleaseTextureCache();
   // Shadows last, as the scene draws them after what they fall on.
   std::stable_partition(s.parts.begin(), s.parts.end(), [](const Part& p) { return !p.shadow; });
 
-  s.eye = {243, 560, -200};
-  s.target = {243, 0, 250};
+  s.eye = {-420, 605, 243};
+  s.target = {-420 + 0.7071f, 605 - 0.7071f, 243};
+  s.near_z = 10;
+  s.far_z = 1540;
   return s;
+}
+
+// Runs one board of a renderer: frames per second and the triangles drawn;
+// ESTATORY_BENCH_PNG=<file> writes the frame as <file>-<tag>WxH.png.
+template <class Board>
+void RunBoard(benchmark::State& state, const std::string& tag) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Board board(w, h, state.range(2) != 0, state.range(2) != 0);
+  if (!board.ok()) {
+    state.SkipWithError("renderer set-up failed");
+    return;
+  }
+  for (auto _ : state) board.Frame();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["triangles"] = static_cast<double>(board.Triangles());
+  if (const char* png = std::getenv("ESTATORY_BENCH_PNG"))
+    board.WritePng(std::string(png) + "-" + tag + std::to_string(w) + "x" + std::to_string(h) + ".png");
+}
+
+// The sizes measured: width, height, and bilinear filtering with dithering
+// (1) or point sampling without (0).
+inline void BoardSizes(benchmark::internal::Benchmark* b) {
+  b->Args({800, 450, 1})->Args({800, 600, 1})->Args({800, 600, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 }  // namespace boardscene

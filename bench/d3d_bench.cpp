@@ -112,26 +112,8 @@ class SoftBoard {
   bool ok_ = false;
 };
 
-void BM_SoftwareDeviceBoard(benchmark::State& state) {
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  SoftBoard board(w, h, state.range(2) != 0, state.range(2) != 0);
-  if (!board.ok()) {
-    state.SkipWithError("device set-up failed");
-    return;
-  }
-  for (auto _ : state) board.Frame();
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["triangles"] = static_cast<double>(board.Triangles());
-  if (const char* png = std::getenv("ESTATORY_BENCH_PNG"))
-    board.WritePng(std::string(png) + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
-}
-// width, height, bilinear filtering and dithering (1) or point sampling without (0)
-BENCHMARK(BM_SoftwareDeviceBoard)
-    ->Args({800, 450, 1})
-    ->Args({800, 600, 1})
-    ->Args({800, 600, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+void BM_SoftwareDeviceBoard(benchmark::State& state) { boardscene::RunBoard<SoftBoard>(state, ""); }
+BENCHMARK(BM_SoftwareDeviceBoard)->Apply(boardscene::BoardSizes);
 
 }  // namespace
 

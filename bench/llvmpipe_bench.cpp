@@ -172,25 +172,8 @@ class GlBoard {
   std::vector<GLuint> textures_;
 };
 
-void BM_LlvmpipeBoard(benchmark::State& state) {
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  GlBoard board(w, h, state.range(2) != 0, state.range(2) != 0);
-  if (!board.ok()) {
-    state.SkipWithError("OSMesa context failed");
-    return;
-  }
-  for (auto _ : state) board.Frame();
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["triangles"] = static_cast<double>(board.Triangles());
-  if (const char* png = std::getenv("ESTATORY_BENCH_PNG"))
-    board.WritePng(std::string(png) + "-llvmpipe-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
-}
-BENCHMARK(BM_LlvmpipeBoard)
-    ->Args({800, 450, 1})
-    ->Args({800, 600, 1})
-    ->Args({800, 600, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+void BM_LlvmpipeBoard(benchmark::State& state) { boardscene::RunBoard<GlBoard>(state, "llvmpipe-"); }
+BENCHMARK(BM_LlvmpipeBoard)->Apply(boardscene::BoardSizes);
 
 }  // namespace
 

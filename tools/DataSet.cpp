@@ -8,6 +8,9 @@
 #include "TrevLib/L_Types.h"
 #include "game/core/DataFiles.h"
 #include "platform/wstr.h"
+#include "tools/BoardModel.h"
+#include "tools/Canvas.h"
+#include "tools/TextPicture.h"
 #include "tools/Models.h"
 #include "tools/Synth.h"
 #include "tools/TextPicture.h"
@@ -86,6 +89,63 @@ std::uint32_t PlaceholderColour(std::uint32_t id) {
   h ^= h >> 15;
   return (h & 0x7F7F7F) | 0x404040;
 }
+
+// A board text in the game's font, smoothed over what is drawn below, at
+// the largest size up to 12 points whose wrapped lines fit the box.
+void PaintBoardText(meshwriter::Canvas& c, int x0, int y0, int x1, int y1, std::u16string_view text,
+                    std::uint32_t rgb, double stretch) {
+  const int w = x1 - x0, h = static_cast<int>((y1 - y0) / stretch);
+  if (w <= 0 || h <= 0 || text.empty()) return;
+  TextStyle style;
+  style.smooth = true;
+  for (style.points = 12; style.points > 4; --style.points) {
+    const std::vector<std::u16string> lines = WrapText(text, style, w);
+    bool fits = TextLineHeight(style) * static_cast<int>(lines.size()) <= h;
+    for (const std::u16string& line : lines) fits = fits && TextWidth(line, style) <= w;
+    if (fits) break;
+  }
+  plat::RgbaImage ink;
+  ink.width = w, ink.height = h;
+  ink.pixels.assign(static_cast<std::size_t>(w) * h * 4, 0);
+  if (!DrawText(&ink, {0, 0, w, h, TextAlign::Centre}, text, style, 0xFFFFFF)) return;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const int ty = std::min(h - 1, static_cast<int>((y - y0) / stretch));
+      // Coverage in quarters keeps the palette small.
+      const int a = (ink.pixels[(static_cast<std::size_t>(ty) * w + (x - x0)) * 4 + 3] + 32) / 64;
+      if (a == 0 || x < 0 || y < 0 || x >= c.width() || y >= c.height()) continue;
+      const std::uint32_t under = c.At(x, y);
+      std::uint32_t mixed = 0;
+      for (int sh = 0; sh < 24; sh += 8)
+        mixed |= static_cast<std::uint32_t>((((rgb >> sh) & 0xFF) * a + ((under >> sh) & 0xFF) * (4 - a)) / 4) << sh;
+      c.Set(x, y, mixed);
+    }
+}
+
+}  // namespace
+
+bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, Bytes* out, std::string* error) {
+  std::string text;
+  meshwriter::BoardDescription board;
+  if (!ReadText(content_dir + "/board.tsv", &text)) {
+    *error = "cannot read board.tsv";
+    return false;
+  }
+  if (!meshwriter::ParseBoard(text, &board, error)) return false;
+  const std::uint32_t city = n < 2 ? 1 : 0;
+  for (std::uint32_t square = 0; square < 40; ++square) {
+    auto name = texts.find(1001 + 42 * city + square);
+    if (name != texts.end() && name->second == u"*") name = texts.find(1001 + square);
+    if (name == texts.end()) {
+      *error = "no text for the name of square " + std::to_string(square);
+      return false;
+    }
+    board.squares[square].name = name->second;
+  }
+  return meshwriter::BoardModel(n, board, PaintBoardText, out, error);
+}
+
+namespace {
 
 // The item a manifest entry makes; false with a message on a fault.
 bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& content_dir, Item* item,
@@ -208,14 +268,34 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
     }
     *item = Item{LE_DATA_DataChunky, ChunkySequence(show, end, mode)};
   } else if (e.kind == "hmd") {
-    if (p.empty()) {
-      *item = Item{LE_DATA_DataHMD, HmdTriangle(colour)};
-    } else if (p[0] == "house" || p[0] == "hotel") {
-      *item = Item{LE_DATA_DataHMD, p[0] == "house" ? meshwriter::HouseModel() : meshwriter::HotelModel()};
+    const int n = static_cast<int>(id - e.id);  // the item's place in its run
+    const std::string model = p.empty() ? "" : p[0];
+    Bytes bytes;
+    if (model.empty()) {
+      bytes = HmdTriangle(colour);
+    } else if (model == "house" || model == "hotel") {
+      bytes = model == "house" ? meshwriter::HouseModel() : meshwriter::HotelModel();
+    } else if (model == "board" && n < meshwriter::kBoardMeshes) {
+      if (!BoardMesh(n, content_dir, *texts, &bytes, error)) {
+        *error = Where(e.line, *error);
+        return false;
+      }
+    } else if (model == "token" && n < meshwriter::kTokens) {
+      bytes = meshwriter::TokenModel(n);
+    } else if (model == "shadow" && n < meshwriter::kTokens) {
+      bytes = meshwriter::TokenShadowModel(n);
+    } else if (model == "marker" && n < meshwriter::kTokens) {
+      bytes = meshwriter::TokenMarkerModel(n);
+    } else if ((model == "owner" || model == "mortgaged") && n < 6) {
+      bytes = meshwriter::OwnerMarkerModel(n, model == "mortgaged");
+    } else if (model == "die" && n == 0) {
+      bytes = meshwriter::DieModel();
     } else {
-      *error = Where(e.line, "hmd takes no parameter (a placeholder), house or hotel");
+      *error = Where(e.line, "hmd takes no parameter (a placeholder), house, hotel, die, or a run of board (4), "
+                             "token, shadow, marker (11), owner or mortgaged (6)");
       return false;
     }
+    *item = Item{LE_DATA_DataHMD, bytes};
   } else if (e.kind == "empty") {
     *item = Item{};
   } else if (e.kind == "file") {

@@ -19,7 +19,11 @@
 //   chunky [end=T] [mode=M] [show=ID]
 //                      sequence (type 12) ending after T ticks (default never)
 //                      with end mode M (default 2, hold), showing picture ID
-//   hmd [house|hotel]  3D model block (type 16): a placeholder, or the model made by code
+//   hmd [MODEL]        3D model block (type 16): a placeholder, or the model made
+//                      by code: house, hotel, die, or over a run (by place in
+//                      it) board (city high, city medium, classic high, classic
+//                      medium; squares from board.tsv), token, shadow, marker
+//                      (tokens 0-10), owner or mortgaged (colours 0-5)
 //   texts FILE         the text index of a language file (type 11); the texts
 //                      of the table FILE become the group's further items
 //   file FILE TYPE     the bytes of FILE as an item of data type TYPE
@@ -67,6 +71,12 @@ struct DataFileName {
   std::string name;
 };
 std::vector<DataFileName> DataFileNames();
+
+// Board mesh n (0 city high, 1 city medium, 2 classic high, 3 classic
+// medium) from board.tsv in content_dir, its lots named from the texts of
+// its board: the classic board for the classic meshes, the first city for
+// the city meshes.
+bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, Bytes* out, std::string* error);
 
 // Builds every data file from content_dir; false with a message naming the
 // source line on any fault.

@@ -47,6 +47,48 @@ std::uint8_t Flags(const Triangle& t) {
   return static_cast<std::uint8_t>(0x08 | (t.textured ? 0x01 : 0) | (t.smooth ? 0x04 : 0));
 }
 
+bool Holds(const Image& im, std::uint16_t page, int u, int v) {
+  const int bu = (im.x % 64) * 2, bv = im.y % 256;
+  return PageWord(im.x, im.y) == page && u >= bu && u <= bu + im.width && v >= bv && v <= bv + im.height;
+}
+
+// The image a texel selects as the loader looks textures up: the last one
+// of the block holding it; -1 for none.
+long Selected(const std::vector<Image>& images, std::uint16_t page, int u, int v) {
+  for (std::size_t i = images.size(); i-- > 0;)
+    if (Holds(images[i], page, u, v)) return static_cast<long>(i);
+  return -1;
+}
+
+// A textured triangle lying in one image only gets a first corner that
+// selects that image (turning the corners keeps the winding).
+Triangle WithOwnImageFirst(const std::vector<Image>& images, Triangle t) {
+  if (!t.textured) return t;
+  long own = -1;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    bool all = true;
+    for (int k = 0; k < 3; ++k) all = all && Holds(images[i], t.page, t.u[k], t.v[k]);
+    if (!all) continue;
+    if (own >= 0) return t;
+    own = static_cast<long>(i);
+  }
+  if (own < 0) return t;
+  for (int r = 0; r < 3; ++r) {
+    if (Selected(images, t.page, t.u[r], t.v[r]) != own) continue;
+    if (r == 0) return t;
+    Triangle turned = t;
+    for (int k = 0; k < 3; ++k) {
+      const int from = (k + r) % 3;
+      turned.position[k] = t.position[from];
+      turned.u[k] = t.u[from];
+      turned.v[k] = t.v[from];
+      if (t.smooth) turned.normal[k] = t.normal[from];
+    }
+    return turned;
+  }
+  return t;
+}
+
 }  // namespace
 
 std::uint16_t PageWord(int x, int y) {
@@ -66,7 +108,8 @@ bool MeshWriter::Write(Bytes* out, std::string* error) const {
   // Kinds in the order they first come, so triangles keep their order
   // wherever their kinds do not interleave.
   std::vector<std::pair<std::uint8_t, std::vector<std::vector<std::uint32_t>>>> packets;
-  for (const Triangle& t : triangles_) {
+  for (const Triangle& given : triangles_) {
+    const Triangle t = own_images_ ? WithOwnImageFirst(images_, given) : given;
     long vi[3], ni[3];
     for (int k = 0; k < 3; ++k) {
       vi[k] = vertices.Index(t.position[k]);

@@ -23,6 +23,7 @@ struct Image {
 
 struct Vec3i {
   std::int16_t x = 0, y = 0, z = 0;
+  bool operator==(const Vec3i&) const = default;
 };
 
 // Model coordinates: y up. The writer mirrors y as the block stores it.
@@ -41,6 +42,11 @@ class MeshWriter {
   void AddImage(Image image) { images_.push_back(std::move(image)); }
   void AddTriangle(const Triangle& triangle) { triangles_.push_back(triangle); }
 
+  // With this on, a textured triangle that lies in one image only is turned,
+  // when needed, so that its first corner selects that image as the loader
+  // looks it up (off, triangles are written as given).
+  void TurnToOwnImages(bool on) { own_images_ = on; }
+
   // False (with a reason) for values the format cannot hold: an image off
   // its page or of odd or zero width, a table too large for 16-bit indices,
   // or more packets of one kind than an entry holds.
@@ -49,6 +55,7 @@ class MeshWriter {
  private:
   std::vector<Image> images_;
   std::vector<Triangle> triangles_;
+  bool own_images_ = false;
 };
 
 }  // namespace meshwriter

@@ -6,8 +6,36 @@
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Random.h"
+#include "tools/BoardModel.h"
+#include "tools/DataWriter.h"
 
 namespace {
+
+// The board drawn into the 3D board's pictures shows the rules' board: each
+// square's kind, colour group and price.
+TEST(BoardTables, TheDrawnBoardDescriptionAgreesWithTheRules) {
+  datawriter::Bytes text;
+  ASSERT_TRUE(datawriter::ReadFile(ESTATORY_CONTENT_DIR "/board.tsv", &text));
+  meshwriter::BoardDescription board;
+  std::string error;
+  ASSERT_TRUE(meshwriter::ParseBoard(std::string(text.begin(), text.end()), &board, &error)) << error;
+  for (int s = 0; s < 40; ++s) {
+    SCOPED_TRACE(s);
+    const LotInfo& rule = lot_info_table[s];
+    const meshwriter::BoardSquare& drawn = board.squares[static_cast<std::size_t>(s)];
+    const char* kind = rule.kind == SQUARE_RAILWAY      ? "railway"
+                       : rule.kind == SQUARE_UTILITY    ? "utility"
+                       : rule.kind == SQUARE_DECK1_CARD ? "deck1"
+                       : rule.kind == SQUARE_DECK2_CARD ? "deck2"
+                       : rule.kind < 8                  ? "lot"
+                                                        : nullptr;
+    if (kind) EXPECT_EQ(drawn.kind, kind);
+    else EXPECT_TRUE(drawn.kind == "corner" || drawn.kind == "tax") << drawn.kind;
+    EXPECT_EQ(drawn.kind == "corner", s % 10 == 0);
+    EXPECT_EQ(drawn.group, rule.kind < 8 ? rule.kind : -1);
+    EXPECT_EQ(drawn.price, rule.price);
+  }
+}
 
 TEST(BoardTables, LotBitsAndKindsAgree) {
   std::set<std::int32_t> bits;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/BoardModel.h"
 #include "tools/DataSet.h"
 
 namespace {
@@ -111,6 +112,36 @@ TEST(DataSet, ManifestSyntax) {
                        "0x20005-0x30001\tuap\t1 1\n", "0x20005-0x20001\tuap\t1 1\n",
                        "0x20001\tuap\t1 1\n0x20000-0x20003\tuap\t1 1\n"};
   for (const char* text : bad) EXPECT_FALSE(datawriter::ParseManifest(text, &entries, &error)) << text;
+}
+
+TEST(DataSet, BoardDescriptionSyntax) {
+  std::string good;
+  for (int g = 0; g < 8; ++g) good += "group\t" + std::to_string(g) + "\t102030\n";
+  for (int s = 0; s < 40; ++s)
+    good += "square\t" + std::to_string(s) + (s % 10 ? "\tlot\t" + std::to_string(s % 8) + "\t60\n" : "\tcorner\t-1\t0\n");
+  meshwriter::BoardDescription board;
+  std::string error;
+  ASSERT_TRUE(meshwriter::ParseBoard(good, &board, &error)) << error;
+  EXPECT_EQ(board.squares[1].kind, "lot");
+  EXPECT_EQ(board.squares[9].group, 1);
+  EXPECT_EQ(board.group_colour[7], 0x102030u);
+
+  // Each case in place of square 5's line.
+  const std::string five = "square\t5\tlot\t5\t60\n";
+  const std::string others = good.substr(0, good.find(five)) + good.substr(good.find(five) + five.size());
+  const std::pair<const char*, const char*> bad[] = {
+      {"", "a square missing"},
+      {"square\t5\tlot\t2\t60\nsquare\t5\tlot\t2\t60\n", "square listed twice"},
+      {"square\t5\tcastle\t-1\t0\n", "unknown kind"},
+      {"square\t5\trailway\t2\t200\n", "a group off a lot"},
+      {"square\t5\tlot\t-1\t60\n", "a lot without a group"},
+      {"square\t40\tlot\t2\t60\n", "square out of range"},
+      {"square\tfive\tlot\t2\t60\n", "not a number"},
+      {"square\t5\tlot\n", "too few fields"},
+  };
+  ASSERT_TRUE(meshwriter::ParseBoard(others + five, &board, &error)) << error;
+  for (const auto& [line, why] : bad) EXPECT_FALSE(meshwriter::ParseBoard(others + line, &board, &error)) << why;
+  EXPECT_FALSE(meshwriter::ParseBoard(good + "group\t8\t102030\n", &board, &error)) << "group out of range";
 }
 
 TEST(DataSet, TheGameDataSetIsBuiltAndRepeatsByteForByte) {

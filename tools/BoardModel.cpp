@@ -1,0 +1,387 @@
+#include "tools/BoardModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "tools/Canvas.h"
+#include "tools/Models.h"
+
+namespace meshwriter {
+namespace {
+
+// Board units: the board lies in y = 0 from (0, 0) to (486, 486).
+constexpr double kSide = 486, kDepth = 64.5, kStep = 39.5, kThickness = 4;
+constexpr int kImageSize = 128;
+
+constexpr std::uint32_t kCard = 0xF2ECD8, kInk = 0x20262A, kMiddle = 0xCFE3CB, kEdge = 0x3A2A1E, kRim = 0x5A4636;
+
+std::int16_t MeshUnits(double v) { return static_cast<std::int16_t>(std::lround(v * 10)); }
+Vec3i At(double x, double z, double y = 0) { return {MeshUnits(x), MeshUnits(y), MeshUnits(z)}; }
+
+struct Rect {
+  double x0, z0, x1, z1;
+};
+
+// Where a picture lies on the board: its top-left corner and the board
+// vectors along its width and height.
+struct Placement {
+  double ox, oz, ux, uz, vx, vz;
+};
+
+// Pictures read from outside the board with their top at the inner edge.
+Placement Upright(const Rect& r, int side) {
+  const double w = r.x1 - r.x0, d = r.z1 - r.z0;
+  switch (side & 3) {
+    case 0: return {r.x1, r.z1, 0, -d, -w, 0};
+    case 1: return {r.x1, r.z0, -w, 0, 0, d};
+    case 2: return {r.x0, r.z0, 0, d, w, 0};
+    default: return {r.x0, r.z1, w, 0, 0, -d};
+  }
+}
+
+// The board rectangle of square n (0-39), from the squares' points.
+Rect SquareRect(int n) {
+  const int side = n / 10, k = n % 10;
+  if (k == 0) {
+    switch (side) {
+      case 0: return {0, 0, kDepth + 1.5, kDepth};
+      case 1: return {0, 420, kDepth, kSide};
+      case 2: return {420, kSide - kDepth, kSide, kSide};
+      default: return {kSide - kDepth, 0, kSide, kDepth + 1.5};
+    }
+  }
+  const double p = side < 2 ? 64.5 + kStep * k : 421.5 - kStep * k;
+  switch (side) {
+    case 0: return {0, p - kStep, kDepth, p};
+    case 1: return {p - kStep, kSide - kDepth, p, kSide};
+    case 2: return {kSide - kDepth, p, kSide, p + kStep};
+    default: return {p, 0, p + kStep, kDepth};
+  }
+}
+
+// One square picture in an image, in texels of the image.
+struct Frame {
+  int square;
+  int x0, y0, x1, y1;
+};
+
+// What one image of a mesh holds.
+struct Content {
+  enum Kind { kPhoto, kSquares } kind;
+  int photo = 0;
+  std::vector<Frame> frames;
+};
+
+// The images' usable height: the last row of a lower image cannot be reached.
+int UsableHeight(const ImageSlot& s) { return s.y % 256 ? kImageSize - 1 : kImageSize; }
+
+std::vector<Content> Contents(int mesh) {
+  std::vector<Content> out;
+  const bool high = mesh == 0 || mesh == 2;
+  for (int p = 0; p < BoardPhotoCount(mesh); ++p) out.push_back({Content::kPhoto, p, {}});
+  for (int side = 0; side < 4; ++side) {
+    if (high) {
+      for (int g = 0; g < 3; ++g) {
+        Content c{Content::kSquares, 0, {}};
+        for (int j = 0; j < 3; ++j) c.frames.push_back({10 * side + 1 + 3 * g + j, 1 + 42 * j, 0, 43 + 42 * j, kImageSize});
+        out.push_back(c);
+      }
+    } else {
+      Content c{Content::kSquares, 0, {}};
+      for (int j = 0; j < 9; ++j) {
+        const int row = j / 5, col = j % 5;
+        c.frames.push_back({10 * side + 1 + j, 1 + 25 * col, 64 * row, 26 + 25 * col, 64 * row + 64});
+      }
+      out.push_back(c);
+    }
+  }
+  for (int corner = 0; corner < 4; ++corner)
+    out.push_back({Content::kSquares, 0, {{10 * corner, 0, 0, kImageSize, kImageSize}}});
+  return out;
+}
+
+std::uint32_t Darker(std::uint32_t c, double f) {
+  std::uint32_t out = 0;
+  for (int s = 0; s < 24; s += 8) out |= static_cast<std::uint32_t>(((c >> s) & 0xFF) * f) << s;
+  return out;
+}
+
+std::u16string PriceText(int price) {
+  std::u16string s;
+  for (char ch : std::to_string(price)) s.push_back(static_cast<char16_t>(ch));
+  return s;
+}
+
+void DrawSquare(Canvas& c, const Frame& f, const BoardDescription& board, TextPainter text) {
+  const BoardSquare& sq = board.squares[static_cast<std::size_t>(f.square)];
+  const int w = f.x1 - f.x0, h = f.y1 - f.y0;
+  const double cx = f.x0 + w / 2.0, cy = f.y0 + h / 2.0, s = std::min(w, h);
+  c.Fill(f.x0, f.y0, f.x1, f.y1, kCard);
+  int name_top = f.y0 + h / 10, name_bottom = f.y0 + h / 2;
+  if (sq.kind == "lot") {
+    const int band = f.y0 + h * 22 / 100;
+    c.Fill(f.x0, f.y0, f.x1, band, board.group_colour[static_cast<std::size_t>(sq.group)]);
+    c.Fill(f.x0, band, f.x1, band + 1, kInk);
+    name_top = band + 2;
+    name_bottom = f.y0 + h * 70 / 100;
+  } else if (sq.kind == "railway") {
+    const double y0 = cy - s * 0.05, y1 = cy + s * 0.18;
+    for (int k = 0; k < 5; ++k) {
+      const double x = f.x0 + w * (0.2 + 0.15 * k);
+      c.Line(x, y0 - s * 0.06, x, y1 + s * 0.06, std::max(1.0, s * 0.06), 0x7A5A3A);
+    }
+    c.Line(f.x0 + w * 0.1, y0, f.x0 + w * 0.9, y0, std::max(1.0, s * 0.05), kInk);
+    c.Line(f.x0 + w * 0.1, y1, f.x0 + w * 0.9, y1, std::max(1.0, s * 0.05), kInk);
+  } else if (sq.kind == "utility") {
+    const bool water = f.square > 20;
+    c.Ellipse(cx, cy + s * 0.08, s * 0.22, s * 0.22, water ? 0x2E78D2 : 0xF0C828);
+    if (water) c.Polygon({{cx, cy - s * 0.3}, {cx + s * 0.19, cy}, {cx - s * 0.19, cy}}, 0x2E78D2);
+    else c.Fill(static_cast<int>(cx - s * 0.09), static_cast<int>(cy + s * 0.28), static_cast<int>(cx + s * 0.09),
+                static_cast<int>(cy + s * 0.4), 0x707070);
+  } else if (sq.kind == "deck1" || sq.kind == "deck2") {
+    const std::uint32_t ink = sq.kind == "deck1" ? 0xE07818 : 0x2A7AB8;
+    const int x0 = static_cast<int>(cx - s * 0.3), x1 = static_cast<int>(cx + s * 0.3);
+    const int y0 = static_cast<int>(cy - s * 0.05), y1 = static_cast<int>(cy + s * 0.35);
+    c.Fill(x0, y0, x1, y1, ink);
+    c.Frame(x0, y0, x1, y1, std::max(1, static_cast<int>(s * 0.05)), kInk);
+  } else if (sq.kind == "tax") {
+    c.Polygon({{cx, cy - s * 0.05}, {cx + s * 0.25, cy + s * 0.15}, {cx, cy + s * 0.35}, {cx - s * 0.25, cy + s * 0.15}},
+              0x9A3A2A);
+  } else if (sq.kind == "corner") {
+    name_top = f.y0 + h * 6 / 100, name_bottom = f.y0 + h * 30 / 100;
+    switch (f.square) {
+      case 0:
+        c.Polygon({{f.x0 + w * 0.15, cy}, {f.x0 + w * 0.45, cy - h * 0.2}, {f.x0 + w * 0.45, cy + h * 0.2}}, 0xD02020);
+        c.Fill(static_cast<int>(f.x0 + w * 0.44), static_cast<int>(cy - h * 0.08), static_cast<int>(f.x0 + w * 0.85),
+               static_cast<int>(cy + h * 0.08), 0xD02020);
+        break;
+      case 10:
+        c.Fill(static_cast<int>(cx - w * 0.1), static_cast<int>(cy - h * 0.1), f.x1 - w / 12, f.y1 - h / 12, 0xF09030);
+        for (int k = 1; k < 5; ++k) {
+          const int x = static_cast<int>(cx - w * 0.1 + (w * 0.42 - w * 0.0) * k / 5);
+          c.Fill(x, static_cast<int>(cy - h * 0.1), x + std::max(1, w / 40), f.y1 - h / 12, kInk);
+        }
+        break;
+      case 20:
+        c.Ellipse(cx, cy + h * 0.12, w * 0.28, h * 0.28, 0xC83228);
+        c.Ellipse(cx, cy + h * 0.12, w * 0.2, h * 0.2, kCard);
+        break;
+      default:
+        c.Line(cx - w * 0.25, cy - h * 0.1, cx + w * 0.25, cy + h * 0.35, w * 0.08, 0x1E3C8C);
+        c.Line(cx + w * 0.25, cy - h * 0.1, cx - w * 0.25, cy + h * 0.35, w * 0.08, 0x1E3C8C);
+        break;
+    }
+  }
+  c.Frame(f.x0, f.y0, f.x1, f.y1, 1, kInk);
+  if (text) {
+    const Rect r = SquareRect(f.square);
+    const double along = f.square / 10 % 2 ? r.x1 - r.x0 : r.z1 - r.z0, across = f.square / 10 % 2 ? r.z1 - r.z0 : r.x1 - r.x0;
+    const double stretch = (double(h) / across) / (double(w) / along);
+    text(c, f.x0 + 1, name_top, f.x1 - 1, name_bottom, sq.name, kInk, stretch);
+    if (sq.price > 0) text(c, f.x0 + 1, f.y0 + h * 76 / 100, f.x1 - 1, f.y1 - 2, PriceText(sq.price), kInk, stretch);
+  }
+}
+
+// A picture of a city: sky, a skyline with windows, a street.
+void DrawPhoto(Canvas& c, int photo) {
+  const std::uint32_t skies[6] = {0x8CB8E0, 0xF0B080, 0x9CC8D8, 0xC8A0D0, 0xA8D0F0, 0xF0D090};
+  unsigned seed = 77u + 31u * static_cast<unsigned>(photo);
+  const auto next = [&seed](int n) {
+    seed = seed * 214013u + 2531011u;
+    return static_cast<int>((seed >> 16) & 0x7FFF) % n;
+  };
+  c.Fill(0, 0, c.width(), c.height(), skies[photo % 6]);
+  c.Ellipse(24 + next(80), 20 + next(12), 9, 9, 0xF8F0C0);
+  for (int x = 0; x < c.width();) {
+    const int bw = 10 + next(16), top = 30 + next(60);
+    const std::uint32_t wall = 0x404850 + static_cast<std::uint32_t>(next(5)) * 0x101010;
+    c.Fill(x, top, x + bw, 112, wall);
+    for (int wy = top + 4; wy < 106; wy += 7)
+      for (int wx = x + 2; wx + 3 < x + bw; wx += 5) c.Fill(wx, wy, wx + 2, wy + 3, next(3) ? 0xF0E090 : 0x303438);
+    x += bw + next(3);
+  }
+  c.Fill(0, 112, c.width(), c.height(), 0x585858);
+  c.Fill(0, 119, c.width(), 121, 0xE8E8E8);
+  c.Frame(0, 0, c.width(), c.height(), 2, kInk);
+}
+
+// Adds the grid of a picture's board rectangle: nu x nv cells, each corner's
+// texel on whole texels of the frame, its board point placed to match.
+void AddPicture(MeshWriter& w, const Placement& p, const ImageSlot& slot, const Frame& f, int nu, int nv) {
+  const int base_v = slot.y % 256, used = UsableHeight(slot);
+  const auto v_of = [&](int texel) { return base_v + std::min(texel, used); };
+  std::vector<int> us, vs;
+  for (int i = 0; i <= nu; ++i) us.push_back(static_cast<int>(std::lround(f.x0 + (f.x1 - f.x0) * double(i) / nu)));
+  for (int j = 0; j <= nv; ++j) vs.push_back(static_cast<int>(std::lround(f.y0 + (f.y1 - f.y0) * double(j) / nv)));
+  const auto corner = [&](int i, int j) {
+    const double fu = double(us[i] - f.x0) / (f.x1 - f.x0), fv = double(vs[j] - f.y0) / (f.y1 - f.y0);
+    return At(p.ox + p.ux * fu + p.vx * fv, p.oz + p.uz * fu + p.vz * fv);
+  };
+  const auto at = [&](int i, int j) { return TexturedCorner{corner(i, j), (slot.x % 64) * 2 + us[i], v_of(vs[j])}; };
+  const std::uint16_t page = PageWord(slot.x, slot.y);
+  for (int j = 0; j < nv; ++j)
+    for (int i = 0; i < nu; ++i)
+      AddTexturedQuad(w, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}, page, {0, 4096, 0});
+}
+
+void AddColourCell(MeshWriter& w, const Rect& r, std::uint32_t rgb) {
+  AddFace(w, {At(r.x0, r.z0), At(r.x1, r.z0), At(r.x1, r.z1), At(r.x0, r.z1)}, {0, 4096, 0}, FromRgb(rgb));
+}
+
+// The slab under the board: its four outer walls and a rim.
+void AddSlab(MeshWriter& w) {
+  const double b = -kThickness;
+  const Vec3i a0 = At(0, 0), a1 = At(kSide, 0), a2 = At(kSide, kSide), a3 = At(0, kSide);
+  const Vec3i d0 = At(0, 0, b), d1 = At(kSide, 0, b), d2 = At(kSide, kSide, b), d3 = At(0, kSide, b);
+  AddFace(w, {a0, a1, d1, d0}, {0, 0, -4096}, FromRgb(kEdge));
+  AddFace(w, {a1, a2, d2, d1}, {4096, 0, 0}, FromRgb(kEdge));
+  AddFace(w, {a2, a3, d3, d2}, {0, 0, 4096}, FromRgb(kEdge));
+  AddFace(w, {a3, a0, d0, d3}, {-4096, 0, 0}, FromRgb(kEdge));
+  AddFace(w, {d0, d1, d2, d3}, {0, -4096, 0}, FromRgb(kRim));
+}
+
+// The middle of the board in cells, with features (deck places, photos)
+// cut in along their edges.
+struct Feature {
+  Rect r;
+  std::uint32_t rgb;
+  int image;  // -1: plain colour
+};
+
+void AddMiddle(MeshWriter& w, const std::vector<Feature>& features, const std::vector<ImageSlot>& slots) {
+  const double lo = kDepth, hi = kSide - kDepth;
+  std::vector<double> xs, zs;
+  for (int k = 0; k <= 9; ++k) xs.push_back(lo + (hi - lo) * k / 9), zs.push_back(lo + (hi - lo) * k / 9);
+  for (const Feature& f : features) xs.insert(xs.end(), {f.r.x0, f.r.x1}), zs.insert(zs.end(), {f.r.z0, f.r.z1});
+  for (auto* v : {&xs, &zs}) {
+    std::sort(v->begin(), v->end());
+    v->erase(std::unique(v->begin(), v->end(), [](double a, double b) { return std::abs(a - b) < 0.05; }), v->end());
+  }
+  for (std::size_t j = 0; j + 1 < zs.size(); ++j)
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+      const Rect cell{xs[i], zs[j], xs[i + 1], zs[j + 1]};
+      const double cx = (cell.x0 + cell.x1) / 2, cz = (cell.z0 + cell.z1) / 2;
+      const Feature* in = nullptr;
+      for (const Feature& f : features)
+        if (cx > f.r.x0 && cx < f.r.x1 && cz > f.r.z0 && cz < f.r.z1) in = &f;
+      if (!in || in->image < 0) {
+        AddColourCell(w, cell, in ? in->rgb : kMiddle);
+        continue;
+      }
+      // A cell of a photo: its part of the picture, read from side 0.
+      const ImageSlot& slot = slots[static_cast<std::size_t>(in->image)];
+      const Rect& r = in->r;
+      const int h = UsableHeight(slot);
+      const auto u = [&](double z) { return static_cast<int>(std::lround((r.z1 - z) / (r.z1 - r.z0) * kImageSize)); };
+      const auto v = [&](double x) { return static_cast<int>(std::lround((r.x1 - x) / (r.x1 - r.x0) * h)); };
+      AddPicture(w, Upright(cell, 0), slot, {0, u(cell.z1), v(cell.x1), u(cell.z0), v(cell.x0)}, 1, 1);
+    }
+}
+
+}  // namespace
+
+bool ParseBoard(std::string_view text, BoardDescription* board, std::string* error) {
+  std::istringstream in{std::string(text)};
+  std::string line;
+  int number = 0;
+  unsigned groups = 0;
+  std::uint64_t squares = 0;
+  const auto fail = [&](const std::string& why) {
+    if (error) *error = "board.tsv line " + std::to_string(number) + ": " + why;
+    return false;
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string s; std::getline(fields, s, '\t');) f.push_back(s);
+    try {
+      if (f.size() == 3 && f[0] == "group") {
+        const int n = std::stoi(f[1]);
+        if (n < 0 || n > 7 || (groups >> n & 1) || f[2].size() != 6) return fail("a group is 0-7, once, with RRGGBB");
+        board->group_colour[static_cast<std::size_t>(n)] = static_cast<std::uint32_t>(std::stoul(f[2], nullptr, 16));
+        groups |= 1u << n;
+      } else if (f.size() == 5 && f[0] == "square") {
+        const int n = std::stoi(f[1]), group = std::stoi(f[3]), price = std::stoi(f[4]);
+        static const char* kinds[] = {"corner", "lot", "railway", "utility", "deck1", "deck2", "tax"};
+        if (n < 0 || n > 39 || (squares >> n & 1)) return fail("a square is 0-39, once");
+        if (std::find(std::begin(kinds), std::end(kinds), f[2]) == std::end(kinds)) return fail("unknown kind " + f[2]);
+        if ((f[2] == "lot") != (group >= 0) || group > 7) return fail("lots and only lots have a group 0-7");
+        if (price < 0 || price > 99999) return fail("price out of range");
+        BoardSquare& s = board->squares[static_cast<std::size_t>(n)];
+        s.kind = f[2], s.group = group, s.price = price;
+        squares |= std::uint64_t{1} << n;
+      } else {
+        return fail("expected a group or a square line");
+      }
+    } catch (const std::exception&) {
+      return fail("not a number");
+    }
+  }
+  if (groups != 0xFF || squares != (std::uint64_t{1} << 40) - 1) return fail("every group and square must be given");
+  return true;
+}
+
+const std::vector<ImageSlot>& BoardImageSlots(int mesh) {
+  static const std::vector<ImageSlot> slots[kBoardMeshes] = {
+      {{512, 0}, {448, 0}, {128, 128}, {64, 128}, {0, 128}, {0, 0}, {192, 0}, {128, 0}, {64, 0}, {640, 0}, {384, 0},
+       {320, 0}, {256, 0}, {448, 128}, {384, 128}, {320, 128}, {256, 128}, {192, 128}, {576, 0}, {576, 128},
+       {512, 128}, {640, 128}},
+      {{320, 0}, {256, 0}, {192, 0}, {128, 0}, {64, 0}, {0, 0}, {320, 128}, {384, 128}, {256, 128}, {192, 128},
+       {64, 128}, {0, 128}, {128, 128}, {384, 0}},
+      {{192, 0}, {128, 0}, {64, 0}, {448, 0}, {384, 0}, {320, 0}, {256, 0}, {384, 128}, {320, 128}, {256, 128},
+       {192, 128}, {128, 128}, {64, 128}, {0, 128}, {0, 0}, {448, 128}},
+      {{448, 0}, {320, 0}, {256, 0}, {192, 0}, {64, 0}, {0, 0}, {128, 0}, {384, 0}},
+  };
+  return slots[mesh];
+}
+
+int BoardPhotoCount(int mesh) { return mesh < 2 ? 6 : 0; }
+
+bool BoardModel(int mesh, const BoardDescription& board, TextPainter text, Bytes* out, std::string* error) {
+  if (mesh < 0 || mesh >= kBoardMeshes) {
+    if (error) *error = "no such board mesh";
+    return false;
+  }
+  const std::vector<ImageSlot>& slots = BoardImageSlots(mesh);
+  const std::vector<Content> contents = Contents(mesh);
+  if (contents.size() != slots.size()) {
+    if (error) *error = "board images do not fill the layout";
+    return false;
+  }
+  MeshWriter w;
+  w.TurnToOwnImages(true);  // images of a page meet at v = 128
+  std::vector<Feature> features;
+  const bool high = mesh == 0 || mesh == 2;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const Content& c = contents[i];
+    Canvas canvas(kImageSize, kImageSize, kCard);
+    if (c.kind == Content::kPhoto) {
+      DrawPhoto(canvas, c.photo);
+      const int col = c.photo % 3, row = c.photo / 3;
+      const double size = 84, gap = (kSide - 2 * kDepth - 3 * size) / 4;
+      const double z1 = kSide - kDepth - gap - col * (size + gap), x1 = kSide - kDepth - 40 - row * (size + 30);
+      features.push_back({{x1 - size, z1 - size, x1, z1}, 0, static_cast<int>(i)});
+    }
+    for (const Frame& f : c.frames) DrawSquare(canvas, f, board, text);
+    w.AddImage(canvas.ToImage(slots[i].x, slots[i].y));
+    for (const Frame& f : c.frames) {
+      const bool corner = f.square % 10 == 0;
+      AddPicture(w, Upright(SquareRect(f.square), f.square / 10), slots[i], f, corner ? 3 : 2, corner ? 3 : high ? 3 : 2);
+    }
+  }
+  if (features.empty()) {
+    // The places of the two card decks.
+    const double m = kSide / 2;
+    features.push_back({{m - 110, m + 30, m - 30, m + 110}, Darker(0xE07818, 0.9), -1});
+    features.push_back({{m + 30, m - 110, m + 110, m - 30}, Darker(0x2A7AB8, 0.9), -1});
+  }
+  AddMiddle(w, features, slots);
+  AddSlab(w);
+  return w.Write(out, error);
+}
+
+}  // namespace meshwriter

@@ -1,0 +1,50 @@
+// The board meshes: the 40 squares, the corners and the middle of the board
+// on a slab, in mesh units (10 to a board unit), the squares' pictures drawn
+// into images at the layout positions that replacement pictures are matched
+// by.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/MeshWriter.h"
+
+namespace meshwriter {
+
+struct BoardSquare {
+  std::string kind;  // corner, lot, railway, utility, deck1, deck2 or tax
+  int group = -1;    // colour group 0-7 of a lot
+  int price = 0;     // 0: none shown
+  std::u16string name;
+};
+
+struct BoardDescription {
+  std::array<std::uint32_t, 8> group_colour{};  // 0xRRGGBB
+  std::array<BoardSquare, 40> squares;
+};
+
+// The lines of board.tsv; every square and group must be given once.
+bool ParseBoard(std::string_view text, BoardDescription* board, std::string* error);
+
+// Board meshes by item: 0 city high, 1 city medium, 2 classic high, 3 classic medium.
+constexpr int kBoardMeshes = 4;
+// The layout positions (x, y) of a mesh's images: photos, board pictures,
+// common pictures, in that order.
+struct ImageSlot {
+  int x, y;
+};
+const std::vector<ImageSlot>& BoardImageSlots(int mesh);
+int BoardPhotoCount(int mesh);
+
+// Draws a text into a canvas rectangle [x0, x1) x [y0, y1), its rows
+// `stretch` texel rows high (the pictures are squeezed on the board); null
+// draws none.
+class Canvas;
+using TextPainter = void (*)(Canvas& canvas, int x0, int y0, int x1, int y1, std::u16string_view text,
+                             std::uint32_t rgb, double stretch);
+
+bool BoardModel(int mesh, const BoardDescription& board, TextPainter text, Bytes* out, std::string* error);
+
+}  // namespace meshwriter
