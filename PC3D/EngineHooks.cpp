@@ -4,12 +4,6 @@
 
 namespace {
 int EngineWindowed() { return !pGlobalData || (pGlobalData->flags & GLOBALDATA_FLAG_WINDOWED) != 0; }
-int EnginePresent() {
-  // The whole render target to the primary, which shows it.
-  if (!pGlobalData || (pGlobalData->flags & GLOBALDATA_FLAG_PAUSED)) return 0;
-  Surface& rt = pGlobalData->renderTarget;
-  return pGlobalData->primary.CopyRect(0, 0, rt, plat::Rect{0, 0, rt.width, rt.height}, plat::BLTFAST_WAIT);
-}
 }  // namespace
 
 void PC3DInstallEngineHooks() {
@@ -20,7 +14,6 @@ void PC3DInstallEngineHooks() {
   hooks.primary_surface = PC3DGetPrimarySurface;
   hooks.direct_draw = PC3DGetDirectDraw;
   hooks.windowed = EngineWindowed;
-  hooks.present = EnginePresent;
   hooks.window_proc = PC3DWindowProc;
   hooks.init_rend3d = LI_REND3D_InitSystem;
   hooks.remove_rend3d = LI_REND3D_RemoveSystem;

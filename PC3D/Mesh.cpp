@@ -150,6 +150,7 @@ struct Mesh::Loader {
         const std::uint32_t word = w[texel_word + i / 4];
         dst[i] = colours[(word >> (8 * (i % 4))) & 0xFF];
       }
+      entry->Commit();
       textureCache.push_back(entry);
     }
     return true;
@@ -317,6 +318,13 @@ void Mesh::Draw(plat::D3DDevice& device) {
                                        static_cast<std::uint32_t>(part->indices_.size()), 0);
   }
   if (blend) device.SetRenderState(plat::D3DRenderState::kAlphaBlendEnable, 0);
+}
+
+void Mesh::Morph(int a, int b, float f) {
+  current_key_ = 0;
+  const int keys = KeyCount();
+  if (keys <= 1 || a < 0 || b < 0 || a >= keys || b >= keys) return;
+  current_key_ = (a == b || f == 0.0f) ? a : (f == 1.0f ? b : a);
 }
 
 int Mesh::ReplaceTexture(TextureEntry* entry) {

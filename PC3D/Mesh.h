@@ -56,6 +56,12 @@ class Mesh {
   int LoadHmd(std::span<std::uint8_t> block);
 
   void Draw(plat::D3DDevice& device);
+  // Picks the shape between key frames a and b at blend f (0 a, 1 b). A
+  // loaded mesh has one key frame, which stays current: blending starts
+  // only with meshes of several keys, which the loader refuses.
+  void Morph(int a, int b, float f);
+  int CurrentKey() const { return current_key_; }
+  int KeyCount() const { return vertices_.empty() ? 0 : 1; }
   void SetZBias(std::uint8_t bias) { zbias_ = bias; }
   void SetBlend(std::uint32_t source, std::uint32_t dest) {
     src_blend_ = source;
@@ -79,6 +85,7 @@ class Mesh {
   std::vector<std::unique_ptr<Material>> materials_;  // the untextured parts' own
   MeshBounds bounds_{};
   std::uint8_t zbias_ = 0;
+  int current_key_ = 0;
   std::uint32_t src_blend_ = 0, dest_blend_ = 0;
 };
 

@@ -2,7 +2,6 @@
 // the surfaces, clearing and presenting, pause and resume, and the window
 // messages it answers; the device helpers; the engine's table of entry points.
 #include "PC3D/PC3D.h"
-#include "PC3D/MeshItems.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -417,7 +416,8 @@ int PC3DInitialise(plat::Window window, int width, int height, int bits_per_pixe
 }
 
 int PC3DShutDown() {
-  // Materials come with the texture cache and go first once it exists.
+  // Meshes kept to the end keep their pictures, out of the display's surfaces.
+  ReleaseTextureSurfaces();
   delete pGlobalData;
   pGlobalData = nullptr;
   pCurrentDriver = nullptr;
@@ -459,17 +459,3 @@ int SetBilinearFiltering(int stage, int on) {
 }
 
 int FlipScreen() { return pGlobalData->Flip(1); }
-
-// ---------------------------------------------------------------- 3D renderers (least forms)
-
-int LI_REND3D_InitSystem() {
-  PC3DInstallMeshItems();
-  return 1;
-}
-int LI_REND3D_RemoveSystem() { return 1; }
-
-int LE_REND3D_InitRenderer(int, int, int, int, int, plat::FrameBuffer*, plat::FrameBuffer*, std::uint8_t) {
-  return 0;  // no 3D renderer yet
-}
-
-int LE_REND3D_SetBackground(int, Surface*, int) { return 0; }

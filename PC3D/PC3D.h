@@ -352,10 +352,6 @@ int SetDithering(int on);
 int SetBilinearFiltering(int stage, int on);
 int FlipScreen();
 
-// ---------------------------------------------------------------- 3D renderers (least forms)
+// ---------------------------------------------------------------- 3D renderers
 
-int LI_REND3D_InitSystem();
-int LI_REND3D_RemoveSystem();
-int LE_REND3D_InitRenderer(int number, int left, int top, int right, int bottom, plat::FrameBuffer* draw_surface,
-                           plat::FrameBuffer* front_surface, std::uint8_t notify_mask);
-int LE_REND3D_SetBackground(int number, Surface* surface, int force);
+#include "PC3D/Rend3D.h"

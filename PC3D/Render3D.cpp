@@ -94,6 +94,8 @@ void Render3D::SetCamera(Vector3 eye, Vector3 target, Vector3 up) {
 
 void Render3D::SetClipPlanes(float near_z, float far_z, float fov) {
   near_ = near_z, far_ = far_z, fov_ = fov;
+  projection_ = ProjectionMatrix(near_, far_, fov_);
+  device_.SetTransform(plat::D3DTransformState::kProjection, ToDevice(projection_));
   camera_changed_ = true;
 }
 

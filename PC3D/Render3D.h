@@ -29,13 +29,21 @@ class Render3D {
   plat::Rect MeshRect(int id) const;
 
   void SetCamera(Vector3 eye, Vector3 target, Vector3 up);
-  // Also marks the camera changed, so the covered rectangles follow the new planes.
+  // The device takes the new projection at once; the camera is marked
+  // changed too, so the covered rectangles follow the new planes.
   void SetClipPlanes(float near_z, float far_z, float fov);
+  float NearPlane() const { return near_; }
+  float FarPlane() const { return far_; }
+  float FieldOfView() const { return fov_; }
+  const plat::Rect& Screen() const { return screen_; }
   void SetViewport(const plat::Rect& rect);
   void SetAmbientLight(float r, float g, float b);
   // Slots 0-3: null for another number or a slot in use.
   Light* CreateLight(int slot);
   void DeleteLight(int slot);
+  Light* GetLight(int slot) const {
+    return slot >= 0 && slot < static_cast<int>(lights_.size()) ? lights_[slot].get() : nullptr;
+  }
   void LightsChanged() { lighting_changed_ = true; }
   void SetClearTarget(bool on) { clear_target_ = on; }
   Viewport& View() { return *viewport_; }
@@ -43,6 +51,7 @@ class Render3D {
   void InvalidateRegion(const plat::Region& region);
   // Works out what changed; the returned region is what DrawFrame redraws.
   const plat::Region& PrepareFrame();
+  const plat::Region& Invalid() const { return invalid_; }
   // Clears and redraws the invalid region (drawing cut to it), then empties it.
   void DrawFrame();
 

@@ -1,22 +1,81 @@
 #include "PC3D/Texture.h"
 
+#include <cstring>
+#include <unordered_set>
+
+#include "PC3D/PC3D.h"
+
 std::vector<TextureEntry*> textureCache;
 std::uint16_t currentTextureSet = 0;
 bool releaseTexturesAfterLoad = true;
 
 namespace {
 std::unique_ptr<Material> default_material;
+std::unordered_set<TextureEntry*>& LiveEntries() {
+  static std::unordered_set<TextureEntry*> live;
+  return live;
 }
+}  // namespace
 
 TextureEntry::TextureEntry(std::uint16_t page_word, std::uint16_t texture_set, int image_x, int image_y,
                            int w, int h)
     : page(page_word), set(texture_set), x(image_x), y(image_y), width(w), height(h),
       pixels_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0) {
+  UseOwnPixels();
+  LiveEntries().insert(this);
+}
+
+TextureEntry::~TextureEntry() {
+  LiveEntries().erase(this);
+  delete surface_;
+}
+
+void TextureEntry::UseOwnPixels() {
   image_.pixels = pixels_.data();
-  image_.width = w;
-  image_.height = h;
-  image_.pitch = w * 2;
+  image_.width = width;
+  image_.height = height;
+  image_.pitch = width * 2;
   image_.format = plat::RasterFormat::kRgb565;
+}
+
+void TextureEntry::Commit() {
+  if (surface_ || !pCurrentDriver) return;
+  plat::PixelFormat format;
+  if (!ChooseTextureFormat(16, 0, format) || format.rMask != 0xF800 || format.gMask != 0x07E0 ||
+      format.bMask != 0x001F)
+    return;
+  auto* s = new Surface;
+  plat::FrameBuffer m;
+  if (!s->CreateTexture(width, height, format) || !(m = s->Memory()).pixels || m.width < width ||
+      m.height < height) {
+    delete s;
+    return;
+  }
+  for (int y = 0; y < height; ++y)
+    std::memcpy(static_cast<std::uint8_t*>(m.pixels) + static_cast<std::ptrdiff_t>(y) * m.pitch,
+                &pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)],
+                static_cast<std::size_t>(width) * 2);
+  surface_ = s;
+  image_.pixels = m.pixels;
+  image_.pitch = m.pitch;
+  std::vector<std::uint16_t>().swap(pixels_);
+}
+
+void TextureEntry::ReleaseSurface() {
+  if (!surface_) return;
+  pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  const plat::FrameBuffer m = surface_->Memory();
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)],
+                static_cast<const std::uint8_t*>(m.pixels) + static_cast<std::ptrdiff_t>(y) * m.pitch,
+                static_cast<std::size_t>(width) * 2);
+  delete surface_;
+  surface_ = nullptr;
+  UseOwnPixels();
+}
+
+void ReleaseTextureSurfaces() {
+  for (TextureEntry* e : LiveEntries()) e->ReleaseSurface();
 }
 
 void TextureEntry::Unreference() {

@@ -1,12 +1,16 @@
 // The texture cache and materials. A texture entry owns its picture and is
 // shared by reference count; the cache holds one reference to each entry it
-// lists. Entries are keyed by (page word, texture set, x, y).
+// lists. Entries are keyed by (page word, texture set, x, y). While a display
+// exists a picture lives in a texture surface of the display; without one, or
+// once the display goes, in the entry's own memory.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/d3d_device.h"
+
+class Surface;
 
 class TextureEntry {
  public:
@@ -23,7 +27,15 @@ class TextureEntry {
   bool SameKey(const TextureEntry& other) const {
     return page == other.page && set == other.set && x == other.x && y == other.y;
   }
+  // The picture's own memory, width x height, rows packed; filled by the
+  // loader before Commit.
   std::uint16_t* Pixels() { return pixels_.data(); }
+  // Moves the filled picture into a texture surface of the display when
+  // there is one.
+  void Commit();
+  // Takes the picture back from its surface and releases the surface.
+  void ReleaseSurface();
+  bool HasSurface() const { return surface_ != nullptr; }
   const plat::TextureImage& Image() const { return image_; }
 
   const std::uint16_t page;
@@ -32,8 +44,10 @@ class TextureEntry {
   const int width, height;
 
  private:
-  ~TextureEntry() = default;
+  ~TextureEntry();
+  void UseOwnPixels();
   std::vector<std::uint16_t> pixels_;
+  Surface* surface_ = nullptr;
   plat::TextureImage image_;
   int refcount_ = 1;
 };
@@ -49,6 +63,9 @@ TextureEntry* FindTexture(int u, int v, std::uint16_t page);
 bool TextureInCache(std::uint16_t page, std::uint16_t set, int x, int y);
 // Drops the cache's reference to every entry and empties it.
 void ReleaseTextureCache();
+// Every live entry's picture leaves its display surface (before the display
+// goes: meshes held to the end keep their textures).
+void ReleaseTextureSurfaces();
 
 // A material: diffuse and ambient of one colour, through a device handle.
 class Material {

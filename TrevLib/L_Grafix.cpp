@@ -9,6 +9,8 @@
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_Error.h"
 #include "TrevLib/L_Main.h"
+#include "TrevLib/L_Rend2D.h"
+#include "TrevLib/L_Seqncr.h"
 
 int grafix_screen_depth = 0;
 int grafix_screen_width = 800;
@@ -26,11 +28,20 @@ plat::FrameBuffer grafix_render_surface;
 plat::FrameBuffer grafix_primary_surface;
 int grafix_windowed = 1;
 int grafix_frame_invalid = 0;
+std::uint32_t grafix_present_count = 0;
+std::uint32_t grafix_presented_rect_count = 0;
 LE_GRAFIX_DisplayHooks grafix_display_hooks;
 
 namespace {
 // The parts of the render surface (virtual coordinates) not yet presented.
 plat::Region grafix_invalid_region;
+
+bool LI_GRAFIX_RenderersPresent() {
+  if (seqncr_root == nullptr) return false;
+  for (std::uint8_t n = 0; n < LE_REND_RENDERER_COUNT; ++n)
+    if (rend_registry[n] == &rend2d_renderers[n]) return true;
+  return false;
+}
 
 void LI_GRAFIX_FreeScreenBitmaps() {
   if (grafix_primary_bitmap != LED_EI) LE_DATA_FreeItem(grafix_primary_bitmap);
@@ -126,6 +137,10 @@ void LI_GRAFIX_RemoveSystem() {
 
 void LE_GRAFIX_InvalidateRect(const plat::Rect* rect) {
   if (!grafix_render_surface.pixels) return;
+  // With 2D renderers running they redraw and present the area; without
+  // them the render surface's own picture is presented as it stands.
+  if (seqncr_root != nullptr) LE_SEQNCR_InvalidateRect(rect);
+  if (LI_GRAFIX_RenderersPresent()) return;
   plat::Rect r = rect ? *rect : grafix_window_rect;
   LE_GRAFIX_WindowToScreenRect(&r);
   if (!rect) r = grafix_virtual_screen_rect;
@@ -202,6 +217,8 @@ int LE_GRAFIX_PresentRegion(const plat::Region* region) {
   shown.Intersect(target);
   if (shown.Empty()) return 1;
   plat::HResult result = plat::DD_OK;
+  ++grafix_present_count;
+  grafix_presented_rect_count += static_cast<std::uint32_t>(stretched ? 1 : shown.Rects().size());
   if (stretched) {
     // Stretching part by part would sample differently at the seams.
     result = grafix_primary_dd->Blt(&target, grafix_render_dd, &grafix_virtual_screen_rect, plat::BLT_WAIT, nullptr);

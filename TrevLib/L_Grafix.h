@@ -17,8 +17,6 @@ struct LE_GRAFIX_DisplayHooks {
   plat::DisplaySurface* (*render_surface)() = nullptr;
   plat::DisplaySurface* (*primary_surface)() = nullptr;
   int (*windowed)() = nullptr;
-  // Shows the render surface (copied to the primary).
-  int (*present)() = nullptr;
   plat::LResult (*window_proc)(plat::Window, std::uint32_t, plat::WParam, plat::LParam) = nullptr;
   int (*init_rend3d)() = nullptr;
   int (*remove_rend3d)() = nullptr;
@@ -58,6 +56,9 @@ void LE_GRAFIX_ScreenRectsToWindow(plat::Rect* rects, int count);
 // screen invalidated; that counts as done. 0 on any other failure, after which
 // the next success invalidates the whole screen.
 int LE_GRAFIX_PresentRegion(const plat::Region* region);
+// Presents that copied pixels, and the rectangles they copied, since start-up.
+extern std::uint32_t grafix_present_count;
+extern std::uint32_t grafix_presented_rect_count;
 // Presents the parts of the render surface invalidated since the last present.
 void LE_GRAFIX_Present();
 

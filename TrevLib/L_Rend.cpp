@@ -75,3 +75,9 @@ void LE_REND_RemoveRenderer(std::uint8_t number) {
 LI_REND_RendererClass* LE_REND_GetRenderer(std::uint8_t number) {
   return number < LE_REND_RENDERER_COUNT ? rend_registry[number] : nullptr;
 }
+
+void LE_REND_NotifyRegion(std::uint8_t notify_mask, const plat::Region& region, const LE_REND_Surface* surface) {
+  if (notify_mask == 0 || region.Empty()) return;
+  for (std::uint8_t n = 0; n < LE_REND_RENDERER_COUNT; ++n)
+    if ((notify_mask & (1u << n)) && rend_registry[n]) rend_registry[n]->InvalidateRegion(&region, surface);
+}

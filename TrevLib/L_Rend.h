@@ -73,3 +73,10 @@ int LE_REND_UnregisterRenderer(LI_REND_RendererClass* renderer);
 void LE_REND_RemoveRenderer(std::uint8_t number);
 // The registered renderer under a number, or null.
 LI_REND_RendererClass* LE_REND_GetRenderer(std::uint8_t number);
+
+// Renderers that draw into one screen share their invalid areas: the one that
+// invalidated a region hands it, with its present surface, to each registered
+// renderer whose bit is in its notify mask (never itself); each takes it in
+// InvalidateRegion when the surface names its own present surface. See
+// L_Rend2D.h for the whole protocol.
+void LE_REND_NotifyRegion(std::uint8_t notify_mask, const plat::Region& region, const LE_REND_Surface* surface);

@@ -278,8 +278,8 @@ void CarryOut(LE_QUEUE_MessageRecord* m) {
         LE_GRAFIX_WindowToScreenPoint(&top_left);
         LE_GRAFIX_WindowToScreenPoint(&bottom_right);
         const plat::Region region(plat::Rect{top_left.x, top_left.y, bottom_right.x, bottom_right.y});
-        // The surface the renderers draw to, so that every renderer of this screen takes it.
-        const LE_REND_Surface* surface = grafix_render_surface.pixels ? &grafix_render_surface : nullptr;
+        // The screen's primary: every renderer presenting to it takes the region.
+        const LE_REND_Surface* surface = grafix_primary_surface.pixels ? &grafix_primary_surface : nullptr;
         for (std::uint8_t n = 0; n < LE_REND_RENDERER_COUNT; ++n)
           if ((r->renderer & (1u << n)) && rend_registry[n]) rend_registry[n]->InvalidateRegion(&region, surface);
       }

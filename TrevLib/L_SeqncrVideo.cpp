@@ -117,7 +117,11 @@ int LI_SEQNCR_SetUpVideoElement(LE_SEQNCR_ElementRecord* e, const char* file_nam
     out.bit_count = static_cast<std::uint16_t>(grafix_screen_depth);
   }
   out.compression = out.bit_count == 24 ? 0 : 3;
-  v->player = LE_VIDEO_OpenAVI(file_name, &out, w, h, e->end_mode == LE_SEQNCR_END_LOOP, 0, v->pictures ? 1 : 0,
+  // Frames drawn straight into the surface are sized to the element's bounds.
+  const plat::Rect& b = p2->bounds;
+  const std::int32_t frame_w = v->direct_drawing ? b.right - b.left : w;
+  const std::int32_t frame_h = v->direct_drawing ? b.bottom - b.top : h;
+  v->player = LE_VIDEO_OpenAVI(file_name, &out, frame_w, frame_h, e->end_mode == LE_SEQNCR_END_LOOP, 0, v->pictures ? 1 : 0,
                                v->audio_sync ? 1 : 0, e->dimension == 3, 0, static_cast<int>(v->double_size));
   if (!v->player) {
     LI_SEQNCR_CloseVideoElement(e);
@@ -199,16 +203,8 @@ void LI_SEQNCR_UpdateVideoElement(LE_SEQNCR_ElementRecord* e) {
   if (!v || !(e->flags & LE_SEQNCR_FLAG_EVERY_TICK)) return;
   if (LI_SEQNCR_GetVideoFrame(e) != v->current_frame || LI_SEQNCR_IsVideoStalled(e) || v->current_frame == 0) {
     e->flags |= LE_SEQNCR_FLAG_CHANGED;
-    if (!v->direct_drawing) {
-      LI_SEQNCR_AdvanceVideoFrame(e, nullptr, nullptr, 0, 0, nullptr);
-      return;
-    }
-    // Direct drawing: the frame goes into the render surface at the
-    // element's box (cut to the surface), and that part is shown.
-    LE_SEQNCR_Position2DRecord* p2 = LE_SEQNCR_Position2D(e);
-    const plat::Rect box = p2 ? p2->bounds : plat::Rect{};
-    LI_SEQNCR_AdvanceVideoFrame(e, nullptr, nullptr, box.left, box.top, grafix_render_surface.pixels);
-    if (grafix_render_surface.pixels) LE_GRAFIX_InvalidateRect(&box);
+    // A directly drawn video is decoded by the 2D renderer as it draws it.
+    if (!v->direct_drawing) LI_SEQNCR_AdvanceVideoFrame(e, nullptr, nullptr, 0, 0, nullptr);
   }
 }
 

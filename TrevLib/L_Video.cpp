@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -66,6 +67,7 @@ struct LE_VIDEO_PlayerRecord {
   bool fill_pending = false;
   bool failed = false;
   bool decode_video = true;
+  int zoom = 1;  // 2: frames shown at twice their size
   bool no_audio = true;
   LE_VIDEO_OutputHeader out;
   LE_SOUND_StreamRecord* audio = nullptr;
@@ -416,7 +418,7 @@ bool OpenAudio(LE_VIDEO_PlayerRecord* p) {
 LE_VIDEO_PlayerRecord* LE_VIDEO_OpenAVI(const char* file_name, const LE_VIDEO_OutputHeader* header,
                                         std::int32_t width, std::int32_t height, int loop, int /*top_down*/,
                                         int decode_video, int play_audio, int /*three_d*/, int /*indeo_option*/,
-                                        int /*force_indeo_zoom*/) {
+                                        int force_zoom) {
   if (file_name == nullptr || file_name[0] == '\0' || std::strlen(file_name) > kMaxNameChars) return nullptr;
   auto* p = new LE_VIDEO_PlayerRecord();
   const auto fail = [&]() -> LE_VIDEO_PlayerRecord* {
@@ -456,6 +458,11 @@ LE_VIDEO_PlayerRecord* LE_VIDEO_OpenAVI(const char* file_name, const LE_VIDEO_Ou
       return fail();
     }
   }
+  // Frames are enlarged when the element is exactly twice the video's size
+  // (or that is asked for) and the destination holds them at that size.
+  const std::int32_t vw = p->layout.width, vh = std::abs(p->layout.height);
+  const std::int32_t out_h = p->out.height < 0 ? -p->out.height : p->out.height;
+  if ((force_zoom || (width == 2 * vw && height == 2 * vh)) && p->out.width >= 2 * vw && out_h >= 2 * vh) p->zoom = 2;
   if (!p->no_audio && !OpenAudio(p)) return fail();
   if (!LE_QUEUE_Create(&p->to_thread, kQueueMessages) || !LE_QUEUE_Create(&p->from_thread, kQueueMessages))
     return fail();
@@ -548,6 +555,20 @@ bool DecodeFrame(LE_VIDEO_PlayerRecord* p, ReadBuffer& b, std::int32_t h) {
   return true;
 }
 
+// Copies the decoder's frame to x, y of the output.
+bool PresentHeldFrame(const LE_VIDEO_PlayerRecord* p, void* output_bits, std::int32_t x, std::int32_t y) {
+  plat::FrameTarget t;
+  t.bits = static_cast<std::uint8_t*>(output_bits);
+  t.width = p->out.width;
+  t.height = p->out.height < 0 ? -p->out.height : p->out.height;
+  t.bits_per_pixel = p->out.bit_count;
+  t.pitch = LE_BLT_Pitch(t.width, t.bits_per_pixel);
+  t.red_mask = p->out.red_mask;
+  t.green_mask = p->out.green_mask;
+  t.blue_mask = p->out.blue_mask;
+  return p->decoder->Present(t, x, y, p->zoom);
+}
+
 }  // namespace
 
 int LE_VIDEO_PresentFrame(LE_VIDEO_PlayerRecord* p, std::int32_t* frame, void* output_bits, std::int32_t x,
@@ -583,7 +604,10 @@ int LE_VIDEO_PresentFrame(LE_VIDEO_PlayerRecord* p, std::int32_t* frame, void* o
     if (h < 0) h = 0;
     if (frame) *frame = h;
   }
-  if (h != p->last_decoded) {
+  if (h == p->last_decoded && output_bits != nullptr && p->decode_video && p->decoder && h >= 0) {
+    // The same frame again: what it was drawn over may have been drawn since.
+    if (!PresentHeldFrame(p, output_bits, x, y)) return 0;
+  } else if (h != p->last_decoded) {
     const bool stop_reading = p->end_reached.load() && !p->loop;
     bool want_fill = false;
     for (ReadBuffer& b : p->buffers) {
@@ -594,18 +618,7 @@ int LE_VIDEO_PresentFrame(LE_VIDEO_PlayerRecord* p, std::int32_t* frame, void* o
       if (h >= b.first_frame && h < b.end_frame) {
         if (p->decode_video) {
           if (!DecodeFrame(p, b, h)) return 0;
-          if (output_bits != nullptr) {
-            plat::FrameTarget t;
-            t.bits = static_cast<std::uint8_t*>(output_bits);
-            t.width = p->out.width;
-            t.height = p->out.height < 0 ? -p->out.height : p->out.height;
-            t.bits_per_pixel = p->out.bit_count;
-            t.pitch = LE_BLT_Pitch(t.width, t.bits_per_pixel);
-            t.red_mask = p->out.red_mask;
-            t.green_mask = p->out.green_mask;
-            t.blue_mask = p->out.blue_mask;
-            if (!p->decoder->Present(t, x, y)) return 0;
-          }
+          if (output_bits != nullptr && !PresentHeldFrame(p, output_bits, x, y)) return 0;
         }
         p->last_decoded = h;
       } else if (b.end_frame <= h && !b.audio_left) {

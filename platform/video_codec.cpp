@@ -296,19 +296,21 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const VideoStreamFormat& f) {
   return d;
 }
 
-bool VideoDecoder::Present(const FrameTarget& t, std::int32_t x, std::int32_t y) const {
+bool VideoDecoder::Present(const FrameTarget& t, std::int32_t x, std::int32_t y, int zoom) const {
   if (t.bits == nullptr || t.width <= 0 || t.height <= 0) return false;
   if (t.bits_per_pixel != 16 && t.bits_per_pixel != 24 && t.bits_per_pixel != 32) return false;
+  if (zoom != 1 && zoom != 2) return false;
   const int bytes = t.bits_per_pixel / 8;
   if (t.pitch < t.width * bytes) return false;
   const std::int64_t x0 = std::max<std::int64_t>(x, 0), y0 = std::max<std::int64_t>(y, 0);
-  const std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(x) + width_, t.width);
-  const std::int64_t y1 = std::min<std::int64_t>(static_cast<std::int64_t>(y) + height_, t.height);
+  const std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(x) + width_ * zoom, t.width);
+  const std::int64_t y1 = std::min<std::int64_t>(static_cast<std::int64_t>(y) + height_ * zoom, t.height);
   const Field red(t.red_mask), green(t.green_mask), blue(t.blue_mask);
   for (std::int64_t dy = y0; dy < y1; ++dy) {
-    const std::uint8_t* src = rgb_.data() + ((dy - y) * width_ + (x0 - x)) * 3;
+    const std::uint8_t* row = rgb_.data() + (dy - y) / zoom * width_ * 3;
     std::uint8_t* dst = t.bits + dy * t.pitch + x0 * bytes;
-    for (std::int64_t dx = x0; dx < x1; ++dx, src += 3, dst += bytes) {
+    for (std::int64_t dx = x0; dx < x1; ++dx, dst += bytes) {
+      const std::uint8_t* src = row + (dx - x) / zoom * 3;
       if (bytes == 3) {
         dst[0] = src[2];
         dst[1] = src[1];

@@ -55,9 +55,10 @@ class VideoDecoder {
   // The held frame: rows top-down, three bytes a pixel, red, green, blue.
   const std::vector<std::uint8_t>& frame() const { return rgb_; }
 
-  // Copies the held frame to x, y of the target, cut to the target's size;
-  // false for a target the copy cannot write.
-  bool Present(const FrameTarget& target, std::int32_t x, std::int32_t y) const;
+  // Copies the held frame to x, y of the target, each pixel zoom times in
+  // both directions (zoom 1 or 2), cut to the target's size; false for a
+  // target the copy cannot write.
+  bool Present(const FrameTarget& target, std::int32_t x, std::int32_t y, int zoom = 1) const;
 
  protected:
   VideoDecoder(std::int32_t width, std::int32_t height);

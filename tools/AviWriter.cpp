@@ -1,6 +1,7 @@
 #include "tools/AviWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -198,7 +199,7 @@ bool WriteAvi(const AviPlan& plan, const FrameMaker& make_frame, std::vector<std
 namespace {
 
 // A frame of an intro: a background gradient in the video's colours, and a
-// disc that grows and moves with the frame, in rings.
+// disc that grows and moves with the frame, in rings of even width.
 void IntroFrame(int style, std::int32_t w, std::int32_t h, std::uint32_t frame, std::uint32_t frames,
                 std::vector<std::uint8_t>* rgb) {
   const int cx = static_cast<int>(w / 4 + static_cast<std::int64_t>(w / 2) * frame / frames);
@@ -214,7 +215,7 @@ void IntroFrame(int style, std::int32_t w, std::int32_t h, std::uint32_t frame, 
       p[1] = static_cast<std::uint8_t>(style == 1 ? shade : 30);
       p[2] = static_cast<std::uint8_t>(style == 2 ? shade : 60);
       if (d2 < radius * radius) {
-        const bool ring = ((d2 / 64) & 1) != 0;
+        const bool ring = ((static_cast<int>(std::sqrt(static_cast<double>(d2))) / 12) & 1) != 0;
         p[0] = ring ? 250 : 230;
         p[1] = ring ? 210 : 120;
         p[2] = ring ? 40 : 30;

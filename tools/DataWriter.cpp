@@ -182,8 +182,16 @@ Bytes UapPicture(const IndexedPicture& picture, std::uint32_t flags, std::uint16
   plat::AppendLE16(out, static_cast<std::uint32_t>(picture.colours.size()));
   plat::AppendLE16(out, translucent_count);
   for (std::size_t i = 0; i < picture.colours.size(); ++i) {
-    plat::AppendLE32(out, picture.colours[i] & 0xFFFFFF);  // blue, green, red, 0
-    plat::AppendLE32(out, i < picture.alphas.size() ? picture.alphas[i] : 255);
+    const std::uint32_t alpha = i < picture.alphas.size() ? picture.alphas[i] : 255;
+    std::uint32_t colour = picture.colours[i] & 0xFFFFFF;  // blue, green, red, 0
+    // Blended entries are stored weighted by their alpha, as the blend adds them.
+    if ((flags & 2) && i >= 1 && i < translucent_count) {
+      std::uint32_t weighted = 0;
+      for (int shift : {0, 8, 16}) weighted |= (((colour >> shift) & 0xFF) * alpha / 255) << shift;
+      colour = weighted;
+    }
+    plat::AppendLE32(out, colour);
+    plat::AppendLE32(out, alpha);
   }
   const int pitch = (picture.width + 3) & ~3;
   for (int y = 0; y < picture.height; ++y)

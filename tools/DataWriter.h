@@ -69,7 +69,9 @@ Bytes BmpPicture(const IndexedPicture& picture, int bits, bool top_down = false)
 Bytes Bmp24(int width, int height, std::uint32_t rgb);
 // An 8-bit image with palette: 16-byte bitmap header (flags bit 0 opaque,
 // bit 1 translucent; the translucent entry count), palette entries of 8
-// bytes {B, G, R, 0, u32 alpha}, top-down rows padded to 4.
+// bytes {B, G, R, 0, u32 alpha}, top-down rows padded to 4. With the
+// translucent flag, entries 1 to count - 1 are stored premultiplied by
+// their alpha, which is how the blitters blend them.
 Bytes UapPicture(const IndexedPicture& picture, std::uint32_t flags = 0, std::uint16_t translucent_count = 0,
                  int x_offset = 0, int y_offset = 0);
 // An 8-bit image with palette: 16-byte bitmap header, palette entries of 8

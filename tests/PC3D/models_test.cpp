@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "PC3D/Render3D.h"
+#include "board_fixture.h"
 #include "mesh_fixture.h"
 #include "tests/golden.h"
 #include "tests/platform/d3d_fixture.h"
@@ -29,17 +30,6 @@ std::size_t TrianglePackets(const std::vector<std::uint8_t>& b) {
       }
     }
   return n;
-}
-
-std::vector<std::uint8_t> Board(int mesh) {
-  datawriter::Bytes text;
-  EXPECT_TRUE(datawriter::ReadFile(ESTATORY_CONTENT_DIR "/texts_en.tsv", &text));
-  datawriter::TextTable texts;
-  std::string error;
-  EXPECT_TRUE(datawriter::ParseTextTable(std::string(text.begin(), text.end()), &texts, &error)) << error;
-  std::vector<std::uint8_t> out;
-  EXPECT_TRUE(datawriter::BoardMesh(mesh, ESTATORY_CONTENT_DIR, texts, &out, &error)) << error;
-  return out;
 }
 
 struct Model {

@@ -128,32 +128,40 @@ struct Notice {
   bool operator==(const Notice&) const = default;
 };
 
+// The engine systems a sequencer runs on, started and stopped in order,
+// with the clock at 0 and the null sound device (positions follow the clock).
+inline void StartSequencerSystems() {
+  LI_MEMORY_InitSystem();
+  LI_QUEUE_InitSystem();
+  LI_DATA_InitSystem();
+  LI_CHUNK_InitSystem();
+  timers_clock = 0;
+  plat::ForceNullSoundDevice(true);
+  LI_SOUND_InitSystem();
+  LI_SEQNCR_InitSystem();
+}
+inline void StopSequencerSystems() {
+  LI_SOUND_RemoveRenderers();
+  LI_SEQNCR_RemoveSystem();
+  LI_SOUND_RemoveSystem();
+  plat::ForceNullSoundDevice(false);
+  LI_CHUNK_RemoveSystem();
+  LI_DATA_RemoveSystem();
+  LI_QUEUE_RemoveSystem();
+  LI_MEMORY_RemoveSystem();
+}
+
 class SeqncrFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    LI_MEMORY_InitSystem();
-    LI_QUEUE_InitSystem();
-    LI_DATA_InitSystem();
-    LI_CHUNK_InitSystem();
+    StartSequencerSystems();
     // Item 0 stays unused: a relative data ID of 0 means "none" in chunks.
     LE_DATA_CreateMemoryItem(4, LE_DATA_DataUnknown, LE_DATA_GROUP_MEMORY);
-    timers_clock = 0;
-    // The null sound device: positions follow timers_clock.
-    plat::ForceNullSoundDevice(true);
-    LI_SOUND_InitSystem();
-    LI_SEQNCR_InitSystem();
   }
   void TearDown() override {
     for (RecordingRenderer* r : renderers_) delete r;
     renderers_.clear();
-    LI_SOUND_RemoveRenderers();
-    LI_SEQNCR_RemoveSystem();
-    LI_SOUND_RemoveSystem();
-    plat::ForceNullSoundDevice(false);
-    LI_CHUNK_RemoveSystem();
-    LI_DATA_RemoveSystem();
-    LI_QUEUE_RemoveSystem();
-    LI_MEMORY_RemoveSystem();
+    StopSequencerSystems();
   }
 
   RecordingRenderer* AddRenderer(std::uint8_t number) {

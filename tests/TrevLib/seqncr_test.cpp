@@ -356,14 +356,15 @@ TEST_F(Seqncr, PausingStopsTheClockAndResumingRedrawsTheWindow) {
   grafix_virtual_screen_rect = plat::Rect{};
 }
 
-TEST_F(Seqncr, InvalidationsReachTheRenderersThatDrawToTheRenderSurface) {
+// The screen's primary names the renderers of the screen: those presenting to it.
+TEST_F(Seqncr, InvalidationsReachTheRenderersThatPresentToThePrimary) {
   std::uint16_t pixels[4] = {};
   std::uint16_t other[4] = {};
-  grafix_render_surface.pixels = pixels;
+  grafix_primary_surface.pixels = pixels;
   grafix_window_rect = plat::Rect{100, 100, 500, 400};  // the window shows the 800 x 600 screen
   grafix_virtual_screen_rect = plat::Rect{0, 0, 800, 600};
   RecordingRenderer* same = AddRenderer(0);
-  same->target.pixels = pixels;  // another copy of the render surface
+  same->target.pixels = pixels;  // another copy of the primary
   RecordingRenderer* elsewhere = AddRenderer(1);
   elsewhere->target.pixels = other;
   RecordingRenderer* masked_out = AddRenderer(2);
@@ -377,7 +378,7 @@ TEST_F(Seqncr, InvalidationsReachTheRenderersThatDrawToTheRenderSurface) {
   const plat::Rect empty{10, 10, 10, 20};
   EXPECT_EQ(LE_SEQNCR_InvalidateRect(&empty), 1);
   EXPECT_EQ(LE_QUEUE_Count(&seqncr_command_queue), 0);
-  grafix_render_surface.pixels = nullptr;
+  grafix_primary_surface.pixels = nullptr;
   grafix_window_rect = plat::Rect{};
   grafix_virtual_screen_rect = plat::Rect{};
 }

@@ -1,13 +1,12 @@
 #!/usr/bin/env python3
 """Under a virtual X server of its own: after its splash the game plays the
-first intro video in the middle of its window (a frame of it is compared
+first intro video over its whole window (a frame of it is compared
 with the picture the video's maker draws), and a key press skips the intro."""
 import os
 import sys
 import time
 
-from Xlib import X, XK, display
-from Xlib.ext import xtest
+from Xlib import display
 
 import x11_session
 
@@ -19,14 +18,7 @@ d = display.Display()
 root = d.screen().root
 
 
-def finish(message=None):
-    if proc.poll() is None:
-        proc.kill()
-        proc.wait(timeout=20)
-    server.terminate()
-    server.wait(timeout=20)
-    if message:
-        sys.exit(message)
+finish = x11_session.finisher(proc, server)
 
 
 window = x11_session.wait_window(root, proc)
@@ -35,21 +27,20 @@ if window is None:
 
 
 def pixel(x, y):
-    raw = window.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
-    return raw[2], raw[1], raw[0]  # blue, green, red bytes in a 24-bit server's word
+    return x11_session.pixel(window, x, y)
 
 
 # The first video's background: red rising down the picture, green 30, blue 60
 # (within what 16-bit pixels and the video codec keep).
-# The game runs at 16 bits a pixel, where the video plays at its own size
-# from the top left of the screen.
+# The game runs at 16 bits a pixel, where the 400 x 300 video fills the
+# 800 x 600 screen, each of its pixels shown twice over in both directions.
 def background_ok(x, y):
-    shade = 40 + 120 * y // 300
+    shade = 40 + 120 * (y // 2) // 300
     r, g, b = pixel(x, y)
     return abs(r - shade) <= 16 and abs(g - 30) <= 16 and abs(b - 60) <= 16
 
 
-points = [(5, 10), (5, 150), (5, 290), (395, 10), (395, 290)]
+points = [(10, 20), (10, 300), (10, 580), (790, 20), (790, 580)]
 deadline = time.monotonic() + 40
 seen = False
 while time.monotonic() < deadline and proc.poll() is None and not seen:
@@ -65,17 +56,13 @@ print("a frame of the first intro video is shown")
 # A key press ends the intro: the second video, due within seconds of the
 # first one's end, never comes (nothing draws over the last frame yet).
 def second_video(x, y):
-    shade = 40 + 120 * y // 300
+    shade = 40 + 120 * (y // 2) // 300
     r, g, b = pixel(x, y)
     return abs(r - 20) <= 16 and abs(g - shade) <= 16 and abs(b - 60) <= 16
 
 
 if not os.environ.get("INTRO_NO_KEY"):
-    code = d.keysym_to_keycode(XK.string_to_keysym("space"))
-    window.set_input_focus(X.RevertToParent, X.CurrentTime)
-    xtest.fake_input(d, X.KeyPress, code)
-    xtest.fake_input(d, X.KeyRelease, code)
-    d.flush()
+    x11_session.press(d, window, "space")
 deadline = time.monotonic() + 8
 while time.monotonic() < deadline and proc.poll() is None:
     if all(second_video(x, y) for x, y in points):

@@ -5,7 +5,8 @@ import subprocess
 import sys
 import time
 
-from Xlib import X
+from Xlib import X, XK
+from Xlib.ext import xtest
 
 
 def start_server(screen="800x600x24"):
@@ -53,3 +54,31 @@ def wait_window(root, proc, seconds=60):
         if window is None:
             time.sleep(0.01)
     return window
+
+
+def finisher(proc, server):
+    """A function that ends the game and the server, and the test with a message when one is given."""
+    def finish(message=None):
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait(timeout=20)
+        server.terminate()
+        server.wait(timeout=20)
+        if message:
+            sys.exit(message)
+    return finish
+
+
+def pixel(window, x, y):
+    """Red, green and blue of a window's pixel (a 24-bit server keeps them as blue, green, red bytes)."""
+    raw = window.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
+    return raw[2], raw[1], raw[0]
+
+
+def press(display_, window, key):
+    """A key pressed and released in the window."""
+    code = display_.keysym_to_keycode(XK.string_to_keysym(key))
+    window.set_input_focus(X.RevertToParent, X.CurrentTime)
+    xtest.fake_input(display_, X.KeyPress, code)
+    xtest.fake_input(display_, X.KeyRelease, code)
+    display_.sync()

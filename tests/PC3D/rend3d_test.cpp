@@ -1,0 +1,392 @@
+// The engine's 3D renderer on the running sequencer: mesh items drawn as
+// elements, redrawing only what changed and telling the 2D renderers where.
+#include <cstring>
+
+#include "PC3D/MeshItems.h"
+#include "PC3D/Rend3D.h"
+#include "TrevLib/L_Grafix.h"
+#include "TrevLib/L_Rend2D.h"
+#include "TrevLib/seqncr_fixture.h"
+#include "board_fixture.h"
+#include "display_fixture.h"
+#include "golden.h"
+#include "restore.h"
+#include "mesh_fixture.h"
+#include "tests/platform/d3d_fixture.h"
+#include "tools/DataWriter.h"
+
+namespace {
+
+constexpr std::uint16_t kGroup = 8;
+constexpr LE_DATA_DataId Id(std::uint32_t item) { return LE_DATA_IdFromGroupItem(kGroup, item); }
+constexpr LE_DATA_DataId kBoard = Id(0), kToken = Id(1);
+constexpr std::uint16_t kBoardLabel = 1, kTokenLabel = 2;
+constexpr plat::Rect kView{0, 0, 800, 450};
+constexpr float kTokenScale = 0.1f;
+
+std::uint32_t Bits(float f) {
+  std::uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+// A display, the data module with a board tile and a house as mesh items,
+// the sequencer, the 3D renderer 1 over the top of the render target, and
+// recording 2D renderers 0 and 2 on the same picture.
+class Rend3DTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    ASSERT_EQ(Start(), 1);
+    meshtest::MeshTest::Reset();
+    StartSequencerSystems();
+    LI_REND3D_InitSystem();
+    // The classic board and the teapot token, as the builder makes them.
+    static const std::vector<std::uint8_t> board = meshtest::Board(2);
+    const datawriter::Bytes file =
+        datawriter::BuildDataFile({datawriter::Item{16, board}, datawriter::Item{16, meshwriter::TokenModel(3)}});
+    temp.Write("m.dat", std::string(file.begin(), file.end()));
+    ASSERT_TRUE(LE_DATA_InitDatafile((temp.game_path() + "m.dat").c_str(), kGroup, 0, nullptr));
+
+    render = pGlobalData->renderTarget.Memory();
+    primary = pGlobalData->primary.Memory();
+    for (int n : {0, 2}) {
+      flat[n] = new RecordingRenderer(&log);
+      flat[n]->target = primary;
+      flat[n]->type_mask = 0;  // draws nothing of the 3D tree
+      ASSERT_EQ(LE_REND_RegisterRenderer(flat[n], static_cast<std::uint8_t>(n)), 1);
+    }
+    ASSERT_EQ(LE_REND3D_InitRenderer(1, kView.left, kView.top, kView.right, kView.bottom, &render, &primary, 7), 1);
+    // The board view's lights, and the camera at the overview from side 0.
+    const float ambient[3] = {0.53f, 0.53f, 0.53f};
+    LE_REND3D_SetAmbientLight(1, ambient);
+    const float colours[2][4] = {{0.2625f, 0.301f, 0.2695f, 0}, {0.28f, 0.28f, 0.28f, 0}};
+    const Vector3 directions[2] = {{0, 1, 0}, {0, -1, 0}};
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(LE_REND3D_CreateLight(1, i), 1);
+      LE_REND3D_SetLightColour(1, i, colours[i]);
+      LE_REND3D_SetLightDirection(1, i, &directions[i]);
+      LE_REND3D_SetLightFlags(1, i, 1);
+    }
+    LE_REND3D_SetClearTarget(1, 1);
+    const LE_MATH_Vector3D eye{-420, 605, 243}, direction{0.7071f, -0.7071f, 0}, up{0, 1, 0};
+    LE_SEQNCR_SetCamera(&eye, &direction, &up, Bits(0.785398163f), Bits(10), Bits(1540), 1);
+    LE_SEQNCR_SetDefaultRenderers(7);
+    LE_SEQNCR_Start3D(kBoard, kBoardLabel, 0, 0.1f, 0, 0);
+    LE_SEQNCR_Start3D(kToken, kTokenLabel, 0, kTokenScale, 8, 52.5f);
+    LE_SEQNCR_RunFrame(1);
+  }
+  void TearDown() override {
+    LI_REND2D_RemoveSystem();
+    LI_REND3D_RemoveSystem();
+    for (RecordingRenderer* r : flat) delete r;
+    StopSequencerSystems();
+    meshtest::MeshTest::Reset();
+    FreeMaterialList();
+    DisplayTest::TearDown();
+  }
+
+  static LI_REND3D_RendererClass& Renderer() { return rend3d_renderers[1]; }
+  static plat::Rect Bounds(std::uint16_t label) {
+    plat::Rect r{};
+    LE_SEQNCR_ElementRecord* e = LI_SEQNCR_FindElement(label == kBoardLabel ? kBoard : kToken, label, 0, nullptr);
+    EXPECT_NE(e, nullptr);
+    if (e) {
+      EXPECT_EQ(Renderer().GetElementBounds(e, &r), 1);
+    }
+    return r;
+  }
+  std::vector<std::uint8_t> Pixels() const {
+    const auto* p = static_cast<const std::uint8_t*>(render.pixels);
+    return std::vector<std::uint8_t>(p, p + static_cast<std::size_t>(render.pitch) * render.height);
+  }
+  void ForgetRegions() {
+    for (RecordingRenderer* r : flat)
+      if (r) r->invalid.Clear();
+    Renderer().device->ResetStats();
+  }
+  // Draws the whole view again and gives the picture.
+  std::vector<std::uint8_t> FullRedraw() {
+    const plat::Region all(kView);
+    Renderer().InvalidateRegion(&all, nullptr);
+    LE_SEQNCR_RunFrame(1);
+    return Pixels();
+  }
+
+  plat::FrameBuffer render, primary;
+  RecordingRenderer* flat[3] = {};
+  std::vector<std::string> log;
+};
+
+TEST_F(Rend3DTest, AFrameWithoutChangesDrawsNothing) {
+  const std::vector<std::uint8_t> before = Pixels();
+  ForgetRegions();
+  LE_SEQNCR_RunFrame(1);
+  EXPECT_EQ(Renderer().device->Stats().submitted, 0u);
+  EXPECT_TRUE(flat[0]->invalid.Empty());
+  EXPECT_TRUE(flat[2]->invalid.Empty());
+  EXPECT_EQ(Pixels(), before);
+}
+
+TEST_F(Rend3DTest, AMovedTokenRedrawsOnlyTheRectanglesItCoveredAndTellsThe2DRenderers) {
+  const plat::Rect board = Bounds(kBoardLabel), old_rect = Bounds(kTokenLabel);
+  ASSERT_FALSE(plat::RectIsEmpty(old_rect));
+  const std::vector<std::uint8_t> before = Pixels();
+  ForgetRegions();
+  LE_SEQNCR_Move3D(kToken, kTokenLabel, 0, kTokenScale, 8, 104);
+  LE_SEQNCR_RunFrame(1);
+
+  const plat::Rect new_rect = Bounds(kTokenLabel);
+  ASSERT_FALSE(plat::RectIsEmpty(new_rect));
+  EXPECT_NE(new_rect.left, old_rect.left);
+  plat::Region expected(old_rect);
+  expected.Union(new_rect);
+  EXPECT_EQ(flat[0]->invalid, expected);
+  EXPECT_EQ(flat[2]->invalid, expected);
+  EXPECT_LT(expected.Area(), plat::Region(board).Area());
+  // The sequencer asked every renderer to prepare before any drew.
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()),
+            (std::vector<std::string>{"prepare 0", "prepare 2", "draw 0:", "draw 2:"}));
+
+  // Outside the two rectangles nothing changed; inside, the picture is the
+  // one a full redraw gives.
+  const std::vector<std::uint8_t> after = Pixels();
+  const int bpp = render.format.bitCount / 8;
+  std::size_t changed_outside = 0;
+  for (int y = 0; y < render.height; ++y)
+    for (int x = 0; x < render.width; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * render.pitch + static_cast<std::size_t>(x) * bpp;
+      if (!expected.Contains(x, y) && std::memcmp(&after[at], &before[at], bpp) != 0) ++changed_outside;
+    }
+  EXPECT_EQ(changed_outside, 0u);
+  EXPECT_NE(after, before);
+  EXPECT_TRUE(MatchesGolden("rend3d_moved_token", pGlobalData->renderTarget.surface->ToRgba()));
+  EXPECT_EQ(FullRedraw(), after);
+}
+
+TEST_F(Rend3DTest, A2DPictureOverTheViewIsDrawnAgainWhereTheViewRedrew) {
+  // Renderer 2 becomes a real 2D renderer with an opaque red picture over
+  // the token's place.
+  const Restore<plat::Rect> screen(grafix_virtual_screen_rect, plat::Rect{0, 0, 800, 600});
+  const Restore<int> depth(grafix_screen_depth, 16);
+  LE_REND_UnregisterRenderer(flat[2]);
+  LI_REND2D_InitSystem();
+  ASSERT_EQ(LE_REND2D_InitRenderer(2, 400, 300, 0, 1, 0, 0, 800, 600, 1000, 0, &render, &primary, 7), 1);
+  LE_SEQNCR_RunFrame(1);  // the new renderer takes its view
+  const plat::Rect old_rect = Bounds(kTokenLabel);
+  constexpr int kW = 40, kH = 20;
+  std::vector<std::uint8_t> bitmap(16 + kW * kH * 2, 0);
+  plat::PutLE16(bitmap.data(), kW);
+  plat::PutLE16(bitmap.data() + 2, kH);
+  plat::PutLE32(bitmap.data() + 8, LE_GRAFIX_OBJECT_OPAQUE);
+  plat::PutLE16(bitmap.data() + 14, 255);  // alpha
+  for (int i = 0; i < kW * kH; ++i) plat::PutLE16(bitmap.data() + 16 + 2 * i, 0xF800);
+  const LE_DATA_DataId picture =
+      LE_DATA_CreateMemoryItem(static_cast<std::uint32_t>(bitmap.size()), LE_DATA_DataNative, LE_DATA_GROUP_MEMORY);
+  ASSERT_NE(picture, LED_EI);
+  std::memcpy(LE_DATA_UseForWriting(picture), bitmap.data(), bitmap.size());
+  const int x = old_rect.left + 4, y = old_rect.top + 4;
+  ASSERT_EQ(LE_SEQNCR_StartXYAfter(picture, 5, LED_EI, 0, 0, x, y, 4), 1);
+  LE_SEQNCR_RunFrame(1);
+
+  const auto red_pixels = [&] {
+    int n = 0;
+    for (int j = 0; j < kH; ++j)
+      for (int i = 0; i < kW; ++i) {
+        std::uint16_t c;
+        std::memcpy(&c, static_cast<const std::uint8_t*>(render.pixels) + (y + j) * render.pitch + 2 * (x + i), 2);
+        n += c == 0xF800;
+      }
+    return n;
+  };
+  ASSERT_EQ(red_pixels(), kW * kH);
+  ForgetRegions();
+  LE_SEQNCR_Move3D(kToken, kTokenLabel, 0, kTokenScale, 8, 104);
+  LE_SEQNCR_RunFrame(1);
+  EXPECT_GT(Renderer().device->Stats().drawn, 0u);  // the view redrew under the picture
+  EXPECT_EQ(red_pixels(), kW * kH);
+  EXPECT_TRUE(flat[0]->invalid.Contains(x, y));
+}
+
+TEST_F(Rend3DTest, AStoppedTokenLeavesOnlyItsRectangleToRedraw) {
+  const plat::Rect old_rect = Bounds(kTokenLabel);
+  ForgetRegions();
+  LE_SEQNCR_Stop(kToken, kTokenLabel);
+  LE_SEQNCR_RunFrame(1);
+  EXPECT_EQ(flat[0]->invalid, plat::Region(old_rect));
+  EXPECT_EQ(LE_DATA_GetCurrentType(kToken), LE_DATA_DataMESHX);
+  EXPECT_EQ(FullRedraw(), Pixels());
+}
+
+TEST_F(Rend3DTest, AnOutlinedTokenGetsAWhiteFrameJustInsideItsRectangle) {
+  LE_SEQNCR_ElementRecord* e = LI_SEQNCR_FindElement(kToken, kTokenLabel, 0, nullptr);
+  ASSERT_NE(e, nullptr);
+  e->flags |= LE_SEQNCR_FLAG_OUTLINE;
+  LE_SEQNCR_Move3D(kToken, kTokenLabel, 0, kTokenScale, 8, 104);
+  LE_SEQNCR_RunFrame(1);
+  const plat::Rect r = Bounds(kTokenLabel);
+  ASSERT_FALSE(plat::RectIsEmpty(r));
+  const auto at = [&](int x, int y) {
+    std::uint16_t c;
+    std::memcpy(&c, static_cast<const std::uint8_t*>(render.pixels) + y * render.pitch + 2 * x, 2);
+    return c;
+  };
+  int white = 0, edge = 0;
+  for (int x = r.left; x < r.right; ++x, edge += 2) white += (at(x, r.top) == 0xFFFF) + (at(x, r.bottom - 1) == 0xFFFF);
+  for (int y = r.top; y < r.bottom; ++y, edge += 2) white += (at(r.left, y) == 0xFFFF) + (at(r.right - 1, y) == 0xFFFF);
+  EXPECT_EQ(white, edge);
+  EXPECT_NE(at(r.left + 1, r.top + 1), 0xFFFF);
+  EXPECT_NE(at(r.left - 1, r.top), 0xFFFF);
+}
+
+TEST_F(Rend3DTest, LightAndCameraChangesRedrawTheWholeViewOnce) {
+  struct Case {
+    const char* name;
+    void (*change)();
+  };
+  const Case cases[] = {
+      {"ambient", [] {
+         const float grey[3] = {0.6f, 0.6f, 0.6f};
+         LE_REND3D_SetAmbientLight(1, grey);
+       }},
+      {"light colour", [] {
+         const float c[4] = {0.5f, 0.5f, 0.2f, 1};
+         EXPECT_EQ(LE_REND3D_SetLightColour(1, 0, c), 1);
+       }},
+      {"new light", [] { EXPECT_EQ(LE_REND3D_CreateLight(1, 3), 1); }},
+      {"camera", [] {
+         const LE_MATH_Vector3D eye{0, 200, -190}, direction{0, -0.7f, 0.7f}, up{0, 1, 0};
+         LE_SEQNCR_SetCamera(&eye, &direction, &up, Bits(0.785398163f), Bits(10), Bits(2000), 1);
+       }},
+      {"clip planes", [] { EXPECT_EQ(LE_REND3D_SetClipPlanes(1, 20, 1500), 1); }},
+  };
+  for (const Case& c : cases) {
+    ForgetRegions();
+    c.change();
+    LE_SEQNCR_RunFrame(1);
+    EXPECT_EQ(flat[0]->invalid, plat::Region(kView)) << c.name;
+    ForgetRegions();
+    LE_SEQNCR_RunFrame(1);
+    EXPECT_TRUE(flat[0]->invalid.Empty()) << c.name;
+  }
+}
+
+TEST_F(Rend3DTest, TheCameraFollowsTheElementOfItsNotifyCode) {
+  // A mesh started with notify code 3 at (10, 120, -250); the camera takes
+  // its origin, and its z and y axes as direction and up.
+  LE_MATH_Matrix3D m;
+  const LE_MATH_Vector3D at{10, 120, -250};
+  LE_MATH_Translate3D(&at, &m);
+  ASSERT_EQ(LE_SEQNCR_StartFull(kToken, 7, LED_EI, 0, 0, 0, LED_EI, 0, 0, 3, &m, 0, 3, 0, 0, 0, 0, 0, nullptr, 0, 0,
+                                0, 0, 0),
+            1);
+  LE_SEQNCR_SetCameraFull(3, nullptr, nullptr, nullptr, 0, 0, 0, LED_EI, 0, 0, 0, 1);
+  LE_SEQNCR_RunFrame(1);
+  EXPECT_EQ(Renderer().GetCameraMode(), 3);
+  Vector3 v;
+  EXPECT_TRUE(*LE_REND3D_GetCameraPosition(&v, 1) == Vector3(10, 120, -250));
+  EXPECT_TRUE(*LE_REND3D_GetCameraDirection(&v, 1) == Vector3(0, 0, 1));
+  EXPECT_TRUE(*LE_REND3D_GetCameraUp(&v, 1) == Vector3(0, 1, 0));
+  EXPECT_EQ(flat[0]->invalid, plat::Region(kView));
+
+  // Standing still, it redraws nothing more; moved, the camera goes with it.
+  ForgetRegions();
+  LE_SEQNCR_RunFrame(1);
+  EXPECT_TRUE(flat[0]->invalid.Empty());
+  LE_SEQNCR_Move3D(kToken, 7, 0, 1, 40, -250);
+  LE_SEQNCR_RunFrame(1);
+  EXPECT_EQ(LE_REND3D_GetCameraPosition(&v, 1)->x, 40);
+  EXPECT_EQ(flat[0]->invalid, plat::Region(kView));
+}
+
+TEST_F(Rend3DTest, RefusedSetUpsAndLightSlots) {
+  EXPECT_EQ(LE_REND3D_InitRenderer(1, 0, 0, 10, 10, &render, &primary, 7), 0);  // registered
+  EXPECT_EQ(LE_REND3D_InitRenderer(5, 0, 0, 10, 10, &render, &primary, 7), 0);
+  EXPECT_EQ(LE_REND3D_InitRenderer(3, 0, 0, 10, 10, nullptr, &primary, 7), 0);
+  EXPECT_EQ(LE_REND3D_CreateLight(1, 4), 0);
+  EXPECT_EQ(LE_REND3D_CreateLight(1, -1), 0);
+  EXPECT_EQ(LE_REND3D_CreateLight(1, 0), 0);  // in use
+  EXPECT_EQ(LE_REND3D_SetLightRange(1, 2, 10), 0);
+  EXPECT_EQ(LE_REND3D_DeleteLight(1, 2), 0);
+  EXPECT_EQ(LE_REND3D_DeleteLight(1, 0), 1);
+  Vector3 v{1, 2, 3};
+  LE_REND3D_GetCameraPosition(&v, 7);
+  EXPECT_TRUE(v == Vector3(0, 0, 0));
+  LE_REND3D_GetCameraPosition(&v, 1);
+  EXPECT_TRUE(v == Vector3(-420, 605, 243));
+
+  EXPECT_EQ(Renderer().Unregister(), 1);
+  EXPECT_EQ(Renderer().Unregister(), 0);
+  // The elements left with the renderer and gave their items back.
+  EXPECT_EQ(LI_SEQNCR_FindElement(kToken, kTokenLabel, 0, nullptr), nullptr);
+  EXPECT_TRUE(LE_DATA_Unload(kToken));
+}
+
+}  // namespace
+
+namespace {
+
+// A textured mesh kept past the display (as the scene keeps its meshes
+// locked to the end) gives up its texture surface before the display goes,
+// and keeps its picture.
+class DisplayTextures : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    meshtest::MeshTest::Reset();
+  }
+  void TearDown() override {
+    meshtest::MeshTest::Reset();
+    FreeMaterialList();
+    DisplayTest::TearDown();
+  }
+  static std::vector<std::uint8_t> Draw(Mesh& mesh) {
+    d3dtest::Bench bench{96, 72};
+    Render3D view{bench.device, {0, 0, 96, 72}};
+    view.SetCamera({0, 150, -150}, {0, 0, 0}, {0, 1, 0});
+    view.SetClipPlanes(10, 2000, 0.785398163f);
+    view.AddMesh(&mesh, identityMatrix);
+    view.PrepareFrame();
+    view.DrawFrame();
+    return bench.ColorBytes();
+  }
+};
+
+TEST_F(DisplayTextures, MeshesKeptToTheEndGiveUpTheirTextureSurfacesBeforeTheDisplayGoes) {
+  ASSERT_EQ(Start(), 1);
+  const int surfaces = plat::LiveSurfaceCount();
+  std::vector<std::uint8_t> block = meshtest::TileWithHouse();
+  auto mesh = std::make_unique<Mesh>();
+  ASSERT_EQ(mesh->LoadHmd(block), 1);
+  TextureEntry* texture = nullptr;
+  for (std::size_t i = 0; i < mesh->PartCount() && !texture; ++i) texture = mesh->GetPart(i)->Texture();
+  ASSERT_NE(texture, nullptr);
+  EXPECT_TRUE(texture->HasSurface());
+  EXPECT_EQ(plat::LiveSurfaceCount(), surfaces + 1);
+  const std::vector<std::uint8_t> before = Draw(*mesh);
+
+  PC3DShutDown();
+  EXPECT_EQ(plat::LiveSurfaceCount(), 0);
+  EXPECT_FALSE(texture->HasSurface());
+  EXPECT_EQ(Draw(*mesh), before);
+  mesh.reset();
+}
+
+// Meshes loaded and dropped again and again leave no texture surfaces or
+// display memory behind.
+TEST_F(DisplayTextures, TheTextureSurfacesOfAMeshGoWithIt) {
+  ASSERT_EQ(Start(), 1);
+  const std::size_t heap = PC3DHeapBytes();
+  const int surfaces = plat::LiveSurfaceCount();
+  for (int i = 0; i < 3; ++i) {
+    std::vector<std::uint8_t> block = meshtest::TileWithHouse();
+    Mesh mesh;
+    ASSERT_EQ(mesh.LoadHmd(block), 1);
+    Draw(mesh);
+  }
+  EXPECT_EQ(PC3DHeapBytes(), heap);
+  EXPECT_EQ(plat::LiveSurfaceCount(), surfaces);
+}
+
+}  // namespace
