@@ -297,6 +297,9 @@ int LI_REND3D_RendererClass::Setup(std::uint8_t n, const plat::Rect& rect, LE_RE
   notifyMask = static_cast<std::uint8_t>(notify_mask & ~(1u << n));
   scene = std::make_unique<LI_REND3D_SceneClass>(*device);
   view = std::make_unique<Render3D>(*device, rect, *scene);
+  cameraFrame = std::make_unique<Frame>();
+  cameraRig.currentFrame = cameraFrame.get();
+  scene->SetCameraFrame(cameraRig);
   view->SetClearTarget(false);
   view->SetClipPlanes(1.0f, 5000.0f, kDefaultFov);
   SetCameraVectors({0, 0, -320}, {0, 0, 1}, {0, 1, 0});
@@ -309,6 +312,8 @@ int LI_REND3D_RendererClass::Setup(std::uint8_t n, const plat::Rect& rect, LE_RE
 }
 
 void LI_REND3D_RendererClass::Release() {
+  cameraRig.currentFrame = nullptr;
+  cameraFrame.reset();
   view.reset();
   scene.reset();
   device.reset();

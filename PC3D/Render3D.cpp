@@ -187,7 +187,7 @@ void Render3D::DrawFrame() {
       item->mesh->Draw(device_);
     }
     device_.ClearScissorRects();
-    device_.EndScene();
+    if (!device_.EndScene()) scene_.OnDeviceLost();
   }
   invalid_.Clear();
 }

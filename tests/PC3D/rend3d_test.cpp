@@ -295,6 +295,8 @@ TEST_F(Rend3DTest, TheSceneKeepsThePlanesTheDeviceProjects) {
   LE_SEQNCR_RunFrame(1);
   expect(20, 1500, 0.6f, "drawn");
   EXPECT_EQ(Renderer().scene->viewport, &Renderer().view->View());
+  ASSERT_NE(Renderer().cameraRig.currentFrame, nullptr);
+  EXPECT_EQ(Renderer().scene->cameraFrame, Renderer().cameraRig.currentFrame);
 }
 
 TEST_F(Rend3DTest, TheCameraFollowsTheElementOfItsNotifyCode) {
