@@ -140,6 +140,11 @@ bool AI_DecideBuy(const GameState& state, int seat, int square);
 void AI_OnPromptBuy(int seat, int square, std::int32_t price);
 int AI_GroupCompletion(const GameState& state, int square, int excluded, int buyer);
 int AI_CoalitionForGroup(const GameState& state, int seat, std::int32_t group_mask, std::uint8_t* seats, int count);
+// The same judged with the given lot mask of every seat.
+int AI_CoalitionForMasks(const std::int32_t* masks, int seat, std::int32_t group_mask, std::uint8_t* seats, int count);
+// Whether that search would find any partners.
+bool AI_CoalitionExists(const std::int32_t* masks, int seat, std::int32_t group_mask, const std::uint8_t* seats,
+                        int count);
 bool AI_CanCompleteByTrade(const GameState& state, int seat, int excluded);
 bool AI_EstatoryUnchallenged(const GameState& state, int seat);
 int AI_JailChoice(const GameState& state, int seat, bool may_roll, bool can_pay, bool holds_card);
@@ -154,4 +159,5 @@ std::int32_t AI_WeightedWorth(const GameState& state, int seat, int strategy_sea
 // The seats' odds of winning judged by the strategy seat's parameters; with
 // out, every seat's odds are written and 0 returned.
 float AI_WinOdds(const GameState& state, int seat, int strategy_seat, float* out);
+// The seat's strategic position with the group weights of its own money.
 double AI_PositionValue(const GameState& state, int seat, int strategy_seat);

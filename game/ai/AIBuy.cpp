@@ -3,6 +3,7 @@
 // complete a colour group together, and the odds of winning that bids
 // compare.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -70,12 +71,19 @@ void RemoveSeats(std::uint8_t* list, int& count, const std::uint8_t* removed, in
   count = k;
 }
 
+std::int32_t UnionOfMasks(const std::int32_t* masks, const std::uint8_t* seats, int count) {
+  std::int32_t mask = 0;
+  for (int i = 0; i < count; ++i)
+    if (IsSeat(seats[i])) mask |= masks[seats[i]];
+  return mask;
+}
+
 // Every smaller sub-list of seats[0..count) whose lots with the seat's cover
 // the group and complete more groups than it has members; smallest wins.
-int CoalitionSearch(const GameState& state, std::int32_t own, std::int32_t group, std::uint8_t* seats, int count,
+int CoalitionSearch(const std::int32_t* masks, std::int32_t own, std::int32_t group, std::uint8_t* seats, int count,
                     std::uint8_t* best_list) {
   if (count == 0) return 0;
-  const std::int32_t mask = own | UnionMask(state, seats, count);
+  const std::int32_t mask = own | UnionOfMasks(masks, seats, count);
   if ((mask & group) != group) return 0;
   int best = 0;
   if (AI_CountWholeGroups(mask) >= count + 1) {
@@ -85,7 +93,7 @@ int CoalitionSearch(const GameState& state, std::int32_t own, std::int32_t group
   std::uint8_t sub[GAME_MAX_SEATS];
   for (int i = 0; i < count; ++i) {
     std::swap(seats[i], seats[count - 1]);
-    const int size = CoalitionSearch(state, own, group, seats, count - 1, sub);
+    const int size = CoalitionSearch(masks, own, group, seats, count - 1, sub);
     if (size > 0 && (best == 0 || size < best)) {
       best = size;
       std::memcpy(best_list, sub, static_cast<std::size_t>(size));
@@ -105,12 +113,33 @@ std::int32_t JailCards(const GameState& state, int seat) {
 }  // namespace
 
 int AI_CoalitionForGroup(const GameState& state, int seat, std::int32_t group_mask, std::uint8_t* seats, int count) {
+  std::int32_t masks[GAME_MAX_SEATS];
+  for (int s = 0; s < GAME_MAX_SEATS; ++s) masks[s] = AI_SeatMask(state, s);
+  return AI_CoalitionForMasks(masks, seat, group_mask, seats, count);
+}
+
+bool AI_CoalitionExists(const std::int32_t* masks, int seat, std::int32_t group_mask, const std::uint8_t* seats,
+                        int count) {
+  count = std::clamp(count, 0, GAME_MAX_SEATS);
+  const std::int32_t own = IsSeat(seat) ? masks[seat] : 0;
+  // Every non-empty sub-list, as the coalition search tries them.
+  for (unsigned subset = 1; subset < (1u << count); ++subset) {
+    std::int32_t mask = own;
+    for (int i = 0; i < count; ++i)
+      if ((subset & (1u << i)) && IsSeat(seats[i])) mask |= masks[seats[i]];
+    if ((mask & group_mask) == group_mask && AI_CountWholeGroups(mask) >= std::popcount(subset) + 1) return true;
+  }
+  return false;
+}
+
+int AI_CoalitionForMasks(const std::int32_t* masks, int seat, std::int32_t group_mask, std::uint8_t* seats,
+                         int count) {
   if (count <= 0) return 0;
-  const std::int32_t own = IsSeat(seat) ? AI_SeatMask(state, seat) : 0;
+  const std::int32_t own = IsSeat(seat) ? masks[seat] : 0;
   std::uint8_t best[GAME_MAX_SEATS];
   std::uint8_t work[GAME_MAX_SEATS];
   std::memcpy(work, seats, static_cast<std::size_t>(count));
-  const int size = CoalitionSearch(state, own, group_mask, work, count, best);
+  const int size = CoalitionSearch(masks, own, group_mask, work, count, best);
   if (size == 0) return 0;
   // The partners first, the others after them in their order.
   std::uint8_t rest[GAME_MAX_SEATS];
@@ -450,12 +479,25 @@ float AI_WinOdds(const GameState& state, int seat, int strategy_seat, float* out
   }
   double v[GAME_MAX_SEATS] = {};
   bool plays[GAME_MAX_SEATS] = {};
+  // Each seat's expected rent is both its income and what the others pay it.
+  float rents[GAME_MAX_SEATS] = {};
+  std::int32_t masks[GAME_MAX_SEATS];
+  std::int32_t copy_masks[GAME_MAX_SEATS];
+  AI_SeatMasks(state, masks);
+  AI_SeatMasks(copy, copy_masks);
+  bool same_masks = true;
+  for (int s = 0; s < seats; ++s) {
+    same_masks = same_masks && masks[s] == copy_masks[s];
+    rents[s] = AI_GetExpectedRent(copy, 0, false, 0.07f, masks[s]);
+  }
   for (int s = 0; s < seats; ++s) {
     // A seat out of the game has no chance left.
     plays[s] = AI_SeatPlays(copy, s);
     if (!plays[s]) continue;
-    const double rent = AI_GetExpectedRent(copy, 0, false, 0.07f, AI_SeatMask(state, s));
-    double value = rent * (seats - 1) - AI_ExpectedPayments(copy, s, 0, true, 0.07f) + copy.rules.salary;
+    const double rent = rents[s];
+    const std::int32_t payments = same_masks ? AI_ExpectedPaymentsOf(copy, s, 0, rents)
+                                             : AI_ExpectedPayments(copy, s, 0, true, 0.07f);
+    double value = rent * (seats - 1) - payments + copy.rules.salary;
     const double money = AI_AvailableMoney(copy, s, false, false);
     double multiplier;
     switch (AI_GameStage(copy, s)) {
@@ -496,37 +538,4 @@ float AI_WinOdds(const GameState& state, int seat, int strategy_seat, float* out
     return 0;
   }
   return IsSeat(seat) ? static_cast<float>(odds[seat]) : 0.0f;
-}
-
-double AI_PositionValue(const GameState& state, int a, int strategy_seat) {
-  if (!IsSeat(a)) return 0;
-  const AIStrategy& st = StrategyOf(strategy_seat);
-  const std::int32_t mask = AI_SeatMask(state, a);
-  double value = 0;
-  int touched = 0;
-  for (int g = 0; g < 8; ++g) {
-    const int last = group_last_square[g];
-    if (state.lots[last].owner == a && AI_OwnerHoldsGroup(state, last))
-      value += g == 0 ? st.property_allows_trade_importance : st.estatory_received_importance;
-    int squares[4];
-    const int n = AI_GroupSquares(squares, last);
-    int unowned = 0;
-    bool taken = false;
-    for (int i = 0; i < n; ++i) {
-      const int owner = state.lots[squares[i]].owner;
-      if (owner == a) continue;
-      if (owner != SEAT_NONE) taken = true;
-      ++unowned;
-    }
-    if (!taken && unowned == 1)
-      value += (g == 0 || g == 7) ? st.property_given_two_unowned_importance : st.property_given_one_unowned_importance;
-    if (!taken && unowned == 2) value += st.property_given_two_unowned_importance;
-    if (g > 0 && (mask & AI_GroupMask(last))) ++touched;
-  }
-  const int rails = AI_CountOfKindInMask(state, SQUARE_RAILWAY, false, mask);
-  const int utilities = AI_CountOfKindInMask(state, SQUARE_UTILITY, false, mask);
-  if (rails >= 1) value += st.railroad_importance_factors[std::min(rails, 4) - 1];
-  if (utilities >= 1) value += st.utility_importance_factors[std::min(utilities, 2) - 1];
-  value += st.estatory_veto_importance[std::min(touched, 8)];
-  return std::isfinite(value) ? value : 0;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/ai/AI.h"
+#include "game/ai/AITrade.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
 
@@ -239,8 +240,11 @@ bool AI_WantsUnmortgage(const GameState& state, int seat) {
 
 std::int32_t AI_Unmortgage(GameState& state, int seat, bool estatories_only, bool apply) {
   if (!IsSeat(seat)) return 0;
-  const std::int32_t spend = AI_SpendableCash(state, seat, false);
   const std::int32_t mask = AI_SeatMask(state, seat);
+  bool mortgaged = false;
+  for (int q = 0; q < 40 && !mortgaged; ++q) mortgaged = (mask & lot_bit_table[q]) && state.lots[q].mortgaged;
+  if (!mortgaged) return 0;  // nothing to lift: spare the reckoning of what may be spent
+  const std::int32_t spend = AI_SpendableCash(state, seat, false);
   auto lift = [&](int q) -> std::int32_t {
     const double cost = UnmortgageCost(state, q);
     if (apply) {
@@ -399,8 +403,11 @@ bool AI_BuyHouses(const GameState& state, int seat, int flags) {
 
 bool AI_SimBuyHouse(GameState& copy, int seat) {
   if (!IsSeat(seat)) return false;
-  const std::int32_t money = AI_AvailableMoney(copy, seat, false, false);
   const std::int32_t mask = AI_SeatMask(copy, seat);
+  bool holds = false;
+  for (int g = 0; g < 8 && !holds; ++g) holds = AI_MaskHoldsGroup(copy, group_last_square[g], true, mask);
+  if (!holds) return false;
+  const std::int32_t money = AI_AvailableMoney(copy, seat, false, false);
   const int hotel = copy.rules.hotel_level;
   GroupChoice choice;
   for (int pass = 0; pass < 3 && choice.last_square < 0; ++pass) {
@@ -455,7 +462,6 @@ std::int32_t AI_SpendableAfterBuilding(const GameState& state, int seat) {
 
 void AI_OnPromptPay(int seat, int payee, std::int32_t amount) {
   if (!IsSeat(seat)) return;
-  (void)payee;
   AIControlBlock& c = ai_control[seat];
   c.in_debt = 1;
   c.debt_amount = amount;
@@ -465,12 +471,17 @@ void AI_OnPromptPay(int seat, int payee, std::int32_t amount) {
     remind();
     return;
   }
-  // Trade proposals to raise the money are not made: step 2 and step 4 of
-  // the answer belong to the trade planner.
+  // A trade for cash with anyone but the payee; the host prompts again once it closes.
+  if (AI_WantsToTrade(mirror_game_state, seat, AI_TRADE_RAISING_CASH | AI_TRADE_FOR_DEBT) &&
+      AI_ProposeTrade(mirror_game_state, seat, AI_TRADE_RAISING_CASH | AI_TRADE_FOR_DEBT, payee))
+    return;
   if (AI_RaiseCashStep(mirror_game_state, seat, true, true, false)) {
     remind();
     return;
   }
+  if (AI_WantsToTrade(mirror_game_state, seat, AI_TRADE_RAISING_CASH) &&
+      AI_ProposeTrade(mirror_game_state, seat, AI_TRADE_ANY_PARTNER | AI_TRADE_FOR_DEBT, payee))
+    return;
   AI_QueueAction(ACTION_GO_BANKRUPT, me, SEAT_HOST);
 }
 

@@ -17,13 +17,77 @@ namespace {
 
 int KindOf(int square) { return square >= 0 && square < GAME_SQUARES ? lot_info_table[square].kind : SQUARE_OTHER; }
 
+// The squares and lot mask of each group, found once from the board tables.
+struct GroupTable {
+  int squares[SQUARE_UTILITY + 1][4] = {};
+  int count[SQUARE_UTILITY + 1] = {};
+  std::int32_t mask[SQUARE_UTILITY + 1] = {};
+};
+
+GroupTable BuildGroups() {
+    GroupTable t;
+    for (int kind = 0; kind <= SQUARE_UTILITY; ++kind)
+      for (int q = group_square_range[kind][0]; q <= group_square_range[kind][1]; ++q)
+        if (lot_info_table[q].kind == kind && t.count[kind] < 4) {
+          t.squares[kind][t.count[kind]++] = q;
+          t.mask[kind] |= lot_bit_table[q];
+        }
+    return t;
+}
+
+// The board tables are constant data, ready before any dynamic initialisation.
+const GroupTable group_table = BuildGroups();
+const GroupTable& Groups() { return group_table; }
+
+// The squares that carry a lot bit.
+struct LotList {
+  int squares[GAME_SQUARES] = {};
+  int count = 0;
+};
+LotList BuildLots() {
+  LotList l;
+  for (int q = 0; q < GAME_SQUARES; ++q)
+    if (lot_bit_table[q] != 0) l.squares[l.count++] = q;
+  return l;
+}
+const LotList lot_list = BuildLots();
+
+// Whether the mask holds the group (with the unmortgaged flag as for rents)
+// and how many of its squares it holds.
+struct KindInfo {
+  bool holds = false;
+  int count = 0;
+};
+KindInfo KindState(const GameState& state, int kind, bool unmortgaged, std::int32_t mask) {
+  KindInfo k;
+  const GroupTable& t = Groups();
+  k.holds = kind < SQUARE_RAILWAY;
+  for (int i = 0; i < t.count[kind]; ++i) {
+    const int q = t.squares[kind][i];
+    const bool counts = (mask & lot_bit_table[q]) && !(unmortgaged && state.lots[q].mortgaged);
+    k.holds = k.holds && counts;
+    k.count += counts ? 1 : 0;
+  }
+  return k;
+}
+
+// The rent of an owned, unmortgaged lot whose group the mask stands as described.
+std::int32_t RentOf(const GameState& state, int square, const KindInfo& k) {
+  const LotInfo& info = lot_info_table[square];
+  const std::uint8_t level = state.lots[square].level;
+  if (k.holds) return level == 0 ? 2 * info.rent[0] : info.rent[std::min<int>(level, 5)];
+  if (info.kind < SQUARE_RAILWAY || k.count < 1) return info.kind < SQUARE_RAILWAY ? info.rent[0] : 0;
+  if (info.kind == SQUARE_UTILITY) return k.count == 2 ? 70 : 28;
+  return info.rent[std::min(k.count, 5)];
+}
+
 // Calls f(square) for each square of the square's group, in board order.
 template <typename F>
 void ForGroup(int square, F&& f) {
   const int kind = KindOf(square);
   if (kind < 0 || kind > SQUARE_UTILITY) return;
-  for (int q = group_square_range[kind][0]; q <= group_square_range[kind][1]; ++q)
-    if (lot_info_table[q].kind == kind) f(q);
+  const GroupTable& t = Groups();
+  for (int i = 0; i < t.count[kind]; ++i) f(t.squares[kind][i]);
 }
 
 bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
@@ -40,13 +104,28 @@ bool AI_IsOwnable(int square) { return KindOf(square) <= SQUARE_UTILITY && KindO
 bool AI_IsStreet(int square) { return KindOf(square) >= 0 && KindOf(square) < SQUARE_RAILWAY; }
 
 std::int32_t AI_SeatMask(const GameState& state, int seat) {
-  return RULE_LotsOwnedMask(&state, static_cast<std::uint8_t>(seat));
+  // The lots the seat owns, as RULE_LotsOwnedMask finds them, over the lot squares only.
+  std::int32_t mask = 0;
+  const auto owner = static_cast<std::uint8_t>(seat);
+  for (int i = 0; i < lot_list.count; ++i) {
+    const int q = lot_list.squares[i];
+    mask |= state.lots[q].owner == owner ? lot_bit_table[q] : 0;
+  }
+  return mask;
+}
+
+void AI_SeatMasks(const GameState& state, std::int32_t* masks) {
+  std::int32_t by_owner[256] = {};
+  for (int i = 0; i < lot_list.count; ++i) {
+    const int q = lot_list.squares[i];
+    by_owner[state.lots[q].owner] |= lot_bit_table[q];
+  }
+  for (int s = 0; s < GAME_MAX_SEATS; ++s) masks[s] = by_owner[s];
 }
 
 std::int32_t AI_GroupMask(int square) {
-  std::int32_t mask = 0;
-  ForGroup(square, [&](int q) { mask |= lot_bit_table[q]; });
-  return mask;
+  const int kind = KindOf(square);
+  return kind >= 0 && kind <= SQUARE_UTILITY ? Groups().mask[kind] : 0;
 }
 
 int AI_CountBits(std::int32_t mask) { return std::popcount(static_cast<std::uint32_t>(mask)); }
@@ -58,8 +137,10 @@ bool AI_MaskCoversGroup(std::int32_t mask, int square) {
 
 int AI_CountWholeGroups(std::int32_t mask) {
   int n = 0;
-  for (int g = 0; g < 8; ++g)
-    if (AI_MaskCoversGroup(mask, group_last_square[g])) ++n;
+  for (int g = 0; g < 8; ++g) {
+    const std::int32_t group = Groups().mask[g];
+    n += group != 0 && (mask & group) == group ? 1 : 0;
+  }
   return n;
 }
 
@@ -105,25 +186,32 @@ int AI_GroupOwner(const GameState& state, int square) {
 
 bool AI_OwnerHoldsGroup(const GameState& state, int square) {
   if (!AI_IsOwnable(square) || state.lots[square].owner == SEAT_NONE) return false;
-  bool all = true;
-  ForGroup(square, [&](int q) { all = all && state.lots[q].owner == state.lots[square].owner; });
-  return all;
+  const GroupTable& t = Groups();
+  const int kind = KindOf(square);
+  for (int i = 0; i < t.count[kind]; ++i)
+    if (state.lots[t.squares[kind][i]].owner != state.lots[square].owner) return false;
+  return true;
 }
 
 bool AI_MaskHoldsGroup(const GameState& state, int square, bool unmortgaged, std::int32_t mask) {
   if (!AI_IsStreet(square)) return false;
-  bool all = true;
-  ForGroup(square, [&](int q) {
-    all = all && (mask & lot_bit_table[q]) && !(unmortgaged && state.lots[q].mortgaged);
-  });
-  return all;
+  const GroupTable& t = Groups();
+  const int kind = KindOf(square);
+  if ((mask & t.mask[kind]) != t.mask[kind]) return false;
+  if (!unmortgaged) return true;
+  for (int i = 0; i < t.count[kind]; ++i)
+    if (state.lots[t.squares[kind][i]].mortgaged) return false;
+  return true;
 }
 
 int AI_CountOfKindInMask(const GameState& state, int kind, bool unmortgaged, std::int32_t mask) {
   if (kind != SQUARE_RAILWAY && kind != SQUARE_UTILITY) return 0;
   int n = 0;
-  for (int q = 0; q < 40; ++q)
-    if (lot_info_table[q].kind == kind && (mask & lot_bit_table[q]) && !(unmortgaged && state.lots[q].mortgaged)) ++n;
+  const GroupTable& t = Groups();
+  for (int i = 0; i < t.count[kind]; ++i) {
+    const int q = t.squares[kind][i];
+    if ((mask & lot_bit_table[q]) && !(unmortgaged && state.lots[q].mortgaged)) ++n;
+  }
   return n;
 }
 
@@ -175,10 +263,14 @@ std::int32_t AI_GetTotalWorth(const GameState& state, int seat) {
 
 std::int32_t AI_RaisableValue(const GameState& state, std::int32_t mask, bool sell, bool whole_groups) {
   std::int32_t value = 0;
+  int levels[SQUARE_UTILITY + 1];
+  for (int kind = 0; kind <= SQUARE_UTILITY; ++kind) levels[kind] = -1;
   for (int q = 0; q < 40; ++q) {
     if (!(mask & lot_bit_table[q]) || state.lots[q].mortgaged) continue;
     const LotInfo& info = lot_info_table[q];
-    if (AI_GroupLevelSum(state, q) > 0) {
+    int& level = levels[info.kind];
+    if (level < 0) level = AI_GroupLevelSum(state, q);
+    if (level > 0) {
       if (sell) value += state.lots[q].level * (info.building_cost / 2) + info.mortgage;
     } else if (whole_groups || !AI_OwnerHoldsGroup(state, q)) {
       value += info.mortgage;
@@ -235,15 +327,8 @@ std::int32_t AI_GetSquareRent(const GameState& state, int square, std::int32_t m
   if (!AI_IsOwnable(square)) return 0;
   const LotState& lot = state.lots[square];
   if (lot.mortgaged || lot.owner == SEAT_NONE) return 0;
-  const LotInfo& info = lot_info_table[square];
   // The host counts mortgaged lots toward a group while count_mortgaged is set.
-  const bool unmortgaged_only = !state.rules.count_mortgaged;
-  if (AI_MaskHoldsGroup(state, square, unmortgaged_only, mask))
-    return lot.level == 0 ? 2 * info.rent[0] : info.rent[std::min<int>(lot.level, 5)];
-  const int n = AI_CountOfKindInMask(state, info.kind, unmortgaged_only, mask);
-  if (n < 1) return info.kind < SQUARE_RAILWAY ? info.rent[0] : 0;
-  if (info.kind == SQUARE_UTILITY) return n == 2 ? 70 : 28;
-  return info.rent[std::min(n, 5)];
+  return RentOf(state, square, KindState(state, lot_info_table[square].kind, !state.rules.count_mortgaged, mask));
 }
 
 std::int32_t AI_GetRentRoll(const GameState& state, int seat) {
@@ -262,10 +347,24 @@ std::int32_t AI_GetRentRoll(const GameState& state, int seat) {
 float AI_GetExpectedRent(const GameState& state, int first_square, bool skip_built, float factor, std::int32_t mask) {
   if (first_square < 0) return 0.0f;
   float sum = 0.0f;
-  for (int q = first_square; q < 40; ++q) {
+  // Each group is judged once for the mask.
+  KindInfo kinds[SQUARE_UTILITY + 1];
+  bool known[SQUARE_UTILITY + 1] = {};
+  const bool unmortgaged_only = !state.rules.count_mortgaged;
+  for (int q = std::max(first_square, 0); q < 40; ++q) {
     if (!(mask & lot_bit_table[q])) continue;
     if (skip_built && AI_GroupLevelSum(state, q) > 0) continue;
-    float r = static_cast<float>(AI_GetSquareRent(state, q, mask) * square_landing_weight[q]);
+    const LotState& lot = state.lots[q];
+    const int kind = lot_info_table[q].kind;
+    std::int32_t rent = 0;
+    if (!lot.mortgaged && lot.owner != SEAT_NONE && kind >= 0 && kind <= SQUARE_UTILITY) {
+      if (!known[kind]) {
+        kinds[kind] = KindState(state, kind, unmortgaged_only, mask);
+        known[kind] = true;
+      }
+      rent = RentOf(state, q, kinds[kind]);
+    }
+    float r = static_cast<float>(rent * square_landing_weight[q]);
     if (AI_IsRailOrUtility(q)) r *= factor;
     sum += r;
   }
@@ -273,10 +372,18 @@ float AI_GetExpectedRent(const GameState& state, int first_square, bool skip_bui
 }
 
 std::int32_t AI_ExpectedPayments(const GameState& state, int seat, int first_square, bool include_built, float factor) {
+  float rents[GAME_MAX_SEATS] = {};
+  for (int i = 0; i < AI_SeatCount(state); ++i)
+    if (i != seat && state.seats[i].square < SQUARE_OUT)
+      rents[i] = AI_GetExpectedRent(state, first_square, !include_built, factor, AI_SeatMask(state, i));
+  return AI_ExpectedPaymentsOf(state, seat, first_square, rents);
+}
+
+std::int32_t AI_ExpectedPaymentsOf(const GameState& state, int seat, int first_square, const float* rents) {
   float sum = 0.0f;
   for (int i = 0; i < AI_SeatCount(state); ++i) {
     if (i == seat || state.seats[i].square >= SQUARE_OUT) continue;
-    sum += AI_GetExpectedRent(state, first_square, !include_built, factor, AI_SeatMask(state, i));
+    sum += rents[i];
   }
   const HouseRules& r = state.rules;
   if (first_square <= 4 && r.luxury_tax > 0) {

@@ -13,6 +13,8 @@ extern const double square_landing_weight[40];
 bool AI_IsOwnable(int square);
 bool AI_IsStreet(int square);
 std::int32_t AI_SeatMask(const GameState& state, int seat);
+// The masks of seats 0-5 at once.
+void AI_SeatMasks(const GameState& state, std::int32_t* masks);
 std::int32_t AI_GroupMask(int square);
 int AI_CountBits(std::int32_t mask);
 bool AI_MaskCoversGroup(std::int32_t mask, int square);
@@ -48,6 +50,8 @@ std::int32_t AI_GetSquareRent(const GameState& state, int square, std::int32_t m
 std::int32_t AI_GetRentRoll(const GameState& state, int seat);
 float AI_GetExpectedRent(const GameState& state, int first_square, bool skip_built, float factor, std::int32_t mask);
 std::int32_t AI_ExpectedPayments(const GameState& state, int seat, int first_square, bool include_built, float factor);
+// The same with each other seat's expected rent from the first square given.
+std::int32_t AI_ExpectedPaymentsOf(const GameState& state, int seat, int first_square, const float* rents);
 std::int32_t AI_PaymentsThisLap(const GameState& state, int seat);
 int AI_MostExposedSeat(const GameState& state);
 int AI_RichestRentRollSeat(const GameState& state);

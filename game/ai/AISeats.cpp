@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "game/ai/AI.h"
+#include "game/ai/AITrade.h"
 #include "game/ai/AISeries.h"
 #include "game/core/AILink.h"
 #include "game/core/GameNotify.h"
@@ -174,6 +175,7 @@ void AI_ResetTurnState() {
   ai_buy_prompt_seat = SEAT_NONE;
   ai_roll_prompt_seat = SEAT_NONE;
   ai_roll_prompt_time = 0;
+  ai_counter_pending = 0;
   ai_trade_author = SEAT_NONE;
   ai_trade_editor = SEAT_NONE;
   ai_raise_cash_seat = SEAT_NONE;
@@ -182,8 +184,8 @@ void AI_ResetTurnState() {
 int AI_Reset() {
   for (AIStrategy& block : ai_strategies) block = AIStrategy{};
   for (AIControlBlock& c : ai_control) ClearBlock(c);
-  ai_trade_open_seen = 0;
-  ai_review_seen = 0;
+  AI_OnTradeClosed();
+  AI_ClearTradeTracking();
   ai_placing_building = 0;
   ai_shortage_offer_open = 0;
   ai_received_lots_busy = 0;
@@ -322,7 +324,7 @@ bool AI_PlanTurn(const GameState& state, int seat) {
   if (state.seats[seat].square >= SQUARE_OUT || ai_auction_open || ai_placing_building) return false;
   if ((ai_raise_cash_seat != SEAT_NONE && ai_raise_cash_seat != seat) || ai_shortage_offer_open) return false;
   if (state.rules.ai_pacing && AI_Now() - ai_quiet_since < kQuietMs) return false;
-  // Trade proposals belong to the trade planner, which makes none here.
+  if (AI_WantsToTrade(state, seat, 0) && AI_ProposeTrade(state, seat, 0, SEAT_NONE)) return true;
   const int houses = AI_CanBuyHouses(state, seat);
   if (houses == 2) return false;
   if (houses == 1 && AI_BuyHouses(state, seat, 0)) return true;
@@ -397,8 +399,18 @@ void AI_OnActionResult(const GameMessage* m) {
   c.stale_ticks = 0;
   if (c.outstanding > 0) --c.outstanding;
   if (code == ACTION_RAISE_CASH && !ok) c.session_asked = 0;
-  if (code == ACTION_SUBMIT_TRADE) ai_trade_stage = 0;
-  if (code == ACTION_OPEN_TRADE) ai_trade_stage = ok ? 3 : 0;
+  if (code == ACTION_SUBMIT_TRADE) {
+    ai_trade_stage = 0;
+    ai_countering = 0;
+  }
+  if (code == ACTION_OPEN_TRADE) {
+    // A counter's new trade is on the table (or was refused): the review may be answered again.
+    if (ai_trade_stage == 1) ai_trade_stage = ok ? 3 : 0;
+    if (seat == ai_counter_seat) ai_counter_pending = 0;
+    // A trade for a debt that the host refused: the debt is prompted again.
+    if (!ok && c.in_debt) AI_SendResolve(seat);
+  }
+  if (code == ACTION_ANSWER_TRADE && seat == ai_counter_seat) ai_counter_pending = 0;
   if (c.reminder.code != 0 && (c.reminder.code == ACTION_RESOLVE || !c.session_asked)) SendReminder(c);
   if (code == ACTION_BID) ai_bid_outstanding = 0;
   if ((code == ACTION_BUILD && !ai_auction_open) || code == ACTION_SELL_BUILDING || code == ACTION_TOGGLE_MORTGAGE)
@@ -429,13 +441,7 @@ void AI_UpdateAttitudes() {
     AIStrategy& st = ai_strategies[s];
     AIControlBlock& c = ai_control[s];
     if (++c.forget_turns >= st.turns_before_forgetting) {
-      // Each lot's 2-bit count (2 x repeated + seen) falls by one.
-      for (int j = 0; j < GAME_MAX_SEATS; ++j) {
-        const std::int32_t seen = c.traded_lots_seen[j];
-        const std::int32_t repeated = c.traded_lots_repeated[j];
-        c.traded_lots_seen[j] = repeated & ~seen;
-        c.traded_lots_repeated[j] = repeated & seen;
-      }
+      AI_AgeTradeMemory(s);
       c.forget_turns = 0;
     }
     for (std::int32_t& t : st.trade_slot_timers)
@@ -491,6 +497,8 @@ void HandleNotification(const GameMessage* m) {
       AI_Tick();
       break;
     case NOTIFY_TEXT:
+      // The host names the seat that accepted or ended the trade in i1.
+      if (m->i0 == 42 || m->i0 == 43) AI_ObserveTrade(ai_trade_author, m->i1, m->i0 == 42);
       if (m->i0 == 44) ai_trade_author = ai_trade_editor;
       break;
     case NOTIFY_BOARD_SNAPSHOT:
@@ -525,6 +533,9 @@ void HandleNotification(const GameMessage* m) {
       break;
     case NOTIFY_PROMPT_PAY:
       ai_quiet_since = 0;
+      // A debt on top of the host's stack: a raise-cash session below it takes no actions
+      // now, so mortgages wait for a session of their own.
+      ai_raise_cash_seat = SEAT_NONE;
       if (seat_ok && Answers(seat)) AI_OnPromptPay(seat, m->i1, m->i2);
       break;
     case NOTIFY_LOT_OWNER:
@@ -566,6 +577,7 @@ void HandleNotification(const GameMessage* m) {
       if (seat_ok && Answers(seat)) AI_OnPromptIncomeTax(seat);
       break;
     case NOTIFY_TRADE_OPEN:
+      AI_ClearTradeTracking();
       if (!ai_trade_open_seen && seat_ok) {
         ai_trade_author = ai_trade_editor = seat;
         ai_trade_open_seen = 1;
@@ -573,28 +585,25 @@ void HandleNotification(const GameMessage* m) {
       break;
     case NOTIFY_TRADE_CLOSED:
       ai_quiet_since = AI_Now();
-      for (AIControlBlock& c : ai_control) c.counters_made = 0;
-      ai_trade_stage = 0;
-      ai_trade_open_seen = 0;
-      ai_review_seen = 0;
+      AI_OnTradeClosed();
+      break;
+    case NOTIFY_TRADE_ITEM:
+      AI_OnTradeItem(m->i2, m->i3, m->i0, m->i1, m->i4);
       break;
     case NOTIFY_TRADE_EDITOR:
+      // A counter-proposal counts as the new editor's rejection of the last proposal.
+      if (ai_review_seen && seat_ok) AI_ObserveTrade(ai_trade_editor, seat, false);
       ai_review_seen = 0;
       if (seat_ok && seat != ai_trade_editor) {
         ai_trade_author = ai_trade_editor;
         ai_trade_editor = seat;
       }
-      // A computer editor has nothing to propose: it cancels the trade.
-      if (seat_ok && AI_IsComputerSeat(seat) && ai_trade_stage == 0)
-        AI_QueueAction(ACTION_SUBMIT_TRADE, static_cast<std::uint8_t>(seat), SEAT_HOST, 2);
+      if (seat_ok) AI_OnTradeEditor(seat);
       break;
     case NOTIFY_TRADE_REVIEW:
       ai_trade_author = ai_trade_editor;
       ai_review_seen = 1;
-      // Computer seats asked to decide turn the trade down.
-      for (int s = 0; s < MirrorSeats(); ++s)
-        if ((static_cast<std::uint32_t>(m->i0) & (1u << s)) && Answers(s))
-          AI_QueueAction(ACTION_ANSWER_TRADE, static_cast<std::uint8_t>(s), SEAT_HOST, 0);
+      AI_OnTradeReview(static_cast<std::uint32_t>(m->i0));
       break;
     case NOTIFY_ACTION_RESULT:
       AI_OnActionResult(m);

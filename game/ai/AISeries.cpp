@@ -37,6 +37,31 @@ bool game_timed_out = false;
 
 std::uint32_t SeriesClock() { return series_clock; }
 
+// The trades of the game being played, as the host's notices tell them.
+struct TradeCount {
+  bool open = false;
+  bool accepted = false;
+  bool refused = false;
+  int opened = 0;
+  int executed = 0;
+} trade_count;
+
+void CountTrades(const GameMessage& m) {
+  TradeCount& t = trade_count;
+  if (m.code == NOTIFY_TRADE_OPEN && !t.open) {
+    t = TradeCount{false, false, false, t.opened + 1, t.executed};
+    t.open = true;
+  }
+  if (m.code == NOTIFY_TEXT && t.open) {
+    if (m.i0 == 42) t.accepted = true;
+    if (m.i0 == 43 || m.i0 == 45 || m.i0 == 48) t.refused = true;
+  }
+  if (m.code == NOTIFY_TRADE_CLOSED && t.open) {
+    if (t.accepted && !t.refused) ++t.executed;
+    t.open = false;
+  }
+}
+
 const char16_t* const kSeatNames[GAME_MAX_SEATS] = {u"Drone A", u"Drone B", u"Drone C",
                                                     u"Drone D", u"Drone E", u"Drone F"};
 
@@ -56,6 +81,7 @@ void DeliverOne(const AISeriesOptions& options, GameMessage* m) {
   copy.blob = nullptr;
   copy.blob_data = nullptr;
   GAME_DeliverMessage(m);
+  CountTrades(copy);
   if (options.on_message) options.on_message(copy);
 }
 
@@ -101,7 +127,11 @@ void PrintSummary(const AISeriesOptions& options, const AISeriesResult& result) 
   std::map<int, int> by_token;
   int ended = 0;
   long long turns = 0;
+  int with_trades = 0;
+  long long executed = 0;
   for (const AIGameResult& g : result.games) {
+    with_trades += g.trades_executed > 0 ? 1 : 0;
+    executed += g.trades_executed;
     if (g.winner < 0) continue;
     ++ended;
     ++by_level[g.level];
@@ -112,6 +142,7 @@ void PrintSummary(const AISeriesOptions& options, const AISeriesResult& result) 
   std::printf("seed %u, %zu games, %d ended, %zu without a winner\n", options.seed, result.games.size(), ended,
               result.games.size() - static_cast<std::size_t>(ended));
   if (ended > 0) std::printf("average turns per game %.1f\n", static_cast<double>(turns) / ended);
+  std::printf("%d games with trades, %lld trades made\n", with_trades, executed);
   for (const auto& [level, wins] : by_level)
     std::printf("level %d won %d (%.1f%%)\n", level, wins, 100.0 * wins / std::max(1, ended));
   for (const auto& [token, wins] : by_token) std::printf("token %d won %d\n", token, wins);
@@ -179,6 +210,7 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
     game_over = false;
     game_timed_out = false;
     game_winner = -1;
+    trade_count = TradeCount{};
     std::uint64_t messages = 0;
     RULE_ResetGame(nullptr);
     PlayOneGame(options, &messages);  // the reset reaches every machine's mirror
@@ -204,6 +236,8 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
     r.game_seconds = (series_clock - game_started_at) / kTickMs;
     for (int t : ai_turn_counts) r.turns += t;
     r.stalled = !game_over;
+    r.trades_opened = trade_count.opened;
+    r.trades_executed = trade_count.executed;
     // The start of a game orders the seats anew: the winner's token and
     // level are those of its seat record.
     if (game_over && game_winner >= 0 && game_winner < static_cast<int>(tokens.size())) {

@@ -347,6 +347,9 @@ void AI_WriteSeatBlob(const AIStrategy& block, std::uint8_t out[AI_SEAT_BLOB_BYT
 
 bool AI_ReadSeatBlob(const std::uint8_t* bytes, std::size_t size, AIStrategy* out) {
   if (!bytes || !out || size < AI_SEAT_BLOB_BYTES) return false;
+  // Another tag or size is not a block of this layout.
+  const std::uint32_t length = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (std::uint32_t{bytes[7]} << 24);
+  if (std::memcmp(bytes, "AISV", 4) != 0 || length != sizeof(AIStrategy)) return false;
   std::memcpy(out, bytes + 8, sizeof(AIStrategy));
   return true;
 }

@@ -142,5 +142,5 @@ int AI_ValidateStrategy(AIStrategy* block, const AIStrategy& fallback);
 // The "AISV" seat blob: tag, size 880, the block.
 constexpr std::size_t AI_SEAT_BLOB_BYTES = 888;
 void AI_WriteSeatBlob(const AIStrategy& block, std::uint8_t out[AI_SEAT_BLOB_BYTES]);
-// False for a blob shorter than 888 bytes.
+// False for a blob shorter than 888 bytes or without the tag and size.
 bool AI_ReadSeatBlob(const std::uint8_t* bytes, std::size_t size, AIStrategy* out);

@@ -1,12 +1,14 @@
 // The strategy-file reader over arbitrary files: it never fails on a line,
 // reads only finite numbers, keeps the counts it clamps in range, and the
-// check that follows leaves a block with nothing more to refuse.
+// check that follows leaves a block with nothing more to refuse; and the
+// seat-blob reader over the same bytes.
 #include <stdlib.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -51,6 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!std::isfinite(band.factor)) std::abort();
     AI_ValidateStrategy(&b, fallback);
     if (AI_ValidateStrategy(&b, fallback) != 0) std::abort();
+  }
+  // The same bytes as a seat blob from a saved game or a peer: refused, or
+  // a block the check makes playable.
+  AIStrategy blob{};
+  if (AI_ReadSeatBlob(data, size, &blob)) {
+    if (size < AI_SEAT_BLOB_BYTES || std::memcmp(data, "AISV", 4) != 0) std::abort();
+    AI_ValidateStrategy(&blob, fallback);
+    if (AI_ValidateStrategy(&blob, fallback) != 0) std::abort();
   }
   drone_config = DroneConfig{};
   AI_ReadDroneConfig(u"fuzz.ai");

@@ -13,10 +13,11 @@ namespace {
 
 class Games : public SeriesTest {};
 
-// Two hundred computer-only games of two to six seats run to the last
-// bankruptcy with every invariant of the rules holding after each message.
+// Two hundred computer-only games of two to six seats, trading, run to the
+// last bankruptcy with every invariant of the rules holding after each message.
 TEST_F(Games, TwoHundredGamesOfTwoToSixSeatsEndWithAWinner) {
   int games = 0;
+  int with_trades = 0;
   for (int seats = 2; seats <= 6; ++seats) {
     AISeriesOptions o;
     o.seed = static_cast<std::uint32_t>(1000 + seats);
@@ -34,11 +35,14 @@ TEST_F(Games, TwoHundredGamesOfTwoToSixSeatsEndWithAWinner) {
       EXPECT_FALSE(g.stalled) << seats << " seats, game " << games;
       EXPECT_GE(g.winner, 0);
       EXPECT_LT(g.winner, seats);
+      if (g.trades_executed > 0) ++with_trades;
       ++games;
     }
     for (const auto& f : failures) ADD_FAILURE() << seats << " seats, message " << f.message_index << ": " << f.what;
   }
   EXPECT_EQ(ResultLines().size(), static_cast<std::size_t>(games));
+  // The computer players trade in most games.
+  EXPECT_GT(2 * with_trades, games) << with_trades << " of " << games << " games had a trade";
 }
 
 // Two level-3 seats against two level-1 seats, the seats moving round each game.

@@ -110,6 +110,21 @@ TEST_F(Pacing, BuildingWaitsForTheRaiseCashSessionAndARefusalReleasesIt) {
   EXPECT_TRUE(Sent().empty());
 }
 
+// A purchase made in a session can leave a debt on top of it (a house won at
+// auction): the host takes no mortgage for the session then, so the debt's
+// mortgages ask for a session of their own instead of being refused for ever.
+TEST_F(Pacing, ADebtOnTopOfASessionAsksForItsOwnSession) {
+  mirror_game_state.rules.ai_pacing = 0;
+  Own(mirror_game_state, 1, {1});
+  Notify(NOTIFY_PROMPT_RAISE_CASH, 1);
+  Sent();
+  Result(ACTION_END_RAISE_CASH, 0, 1);  // refused: the auction is on top
+  mirror_game_state.seats[1].cash = 10;
+  Notify(NOTIFY_PROMPT_PAY, 1, SEAT_HOST, 150);
+  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_RAISE_CASH});
+  EXPECT_EQ(ai_control[1].deferred_held, 1);
+}
+
 TEST_F(Pacing, ResultsCountDownNeverBelowZeroAndTheDebtReportOnlyClearsTheDebt) {
   Result(ACTION_ROLL, 1, 2);
   EXPECT_EQ(ai_control[2].outstanding, 0);

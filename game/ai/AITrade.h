@@ -1,0 +1,119 @@
+// Trades of the computer players: the offers they score on copies of the
+// game state, the cash they balance, the proposals they make, and how they
+// follow, answer and counter the trade on the table.
+#pragma once
+#include <cstdint>
+
+#include "game/core/GameState.h"
+
+// One seat's side of an offer.
+struct TradeShare {
+  std::int32_t lots_given = 0;
+  std::int32_t lots_received = 0;
+  std::int32_t cash_in = 0;
+  std::int32_t cash_out = 0;
+  std::int32_t jail_given[GAME_DECKS] = {};
+  std::int32_t jail_received[GAME_DECKS] = {};
+
+  bool operator==(const TradeShare&) const = default;
+};
+
+struct TradeOffer {
+  TradeShare share[GAME_MAX_SEATS];
+
+  bool operator==(const TradeOffer&) const = default;
+};
+
+// A rent deal of the trade on the table.
+struct AITradeDeal {
+  std::int32_t lot_mask = 0;
+  std::uint8_t grantor = 0;
+  std::uint8_t receiver = 0;
+  std::uint8_t uses = 0;  // 0: a free entry
+  std::int32_t kind = 0;  // TRADE_ITEM_IMMUNITY or TRADE_ITEM_FUTURE_RENT
+};
+
+extern TradeOffer ai_tracked_offer;
+extern TradeOffer ai_scratch_offer;
+extern AITradeDeal ai_trade_deals[GAME_DEALS];
+// Cash of the trade on the table by payer and payee; the tracked offer's
+// cash is its net per seat.
+extern std::int32_t ai_tracked_cash[GAME_MAX_SEATS][GAME_MAX_SEATS];
+extern std::int32_t ai_countering;
+extern std::int32_t ai_counter_seat;
+extern std::int32_t ai_counter_pending;
+
+// Group ranking by the money a seat has (rows: colour groups).
+constexpr int AI_ODDS_COLUMNS = 21;
+extern const double ai_group_odds[8][AI_ODDS_COLUMNS];
+int AI_MoneyColumn(std::int32_t money);
+// The eight colour groups by key: 0 ascending, 1 descending, 2 random.
+void AI_OrderGroups(std::int32_t money, int out[8], int type);
+
+// Evaluation.
+void AI_ApplyOffer(GameState& copy, const TradeOffer& offer);
+bool AI_ShareHasItems(const TradeShare& share);
+bool AI_OfferHasItems(const TradeOffer& offer, int seat);
+int AI_UnownedInGroup(const GameState& state, int seat, int square);
+int AI_CountGroupsTouched(std::int32_t mask);
+// The seat's strategic position; column is the money column of its group weights.
+double AI_PositionValue(const GameState& state, int seat, int strategy_seat, int column, int* estatories,
+                        double* estatory_sum);
+double AI_EvaluateTradeEffect(const GameState& before, const GameState& after, int seat, int strategy_seat,
+                              const TradeOffer& offer, bool give_away);
+float AI_EvaluateOffer(const GameState& state, int seat, int strategy_seat, const TradeOffer& offer);
+void AI_EvaluateOfferForAll(const GameState& state, const std::uint8_t* seats, int count, int strategy_seat,
+                            const TradeOffer& offer, float* scores, bool give_away);
+// The untraded side of an evaluation, made once for many offers on one state.
+struct AITradeBase {
+  GameState before;
+  float odds_before[GAME_MAX_SEATS] = {};
+  int strategy_seat = SEAT_NONE;
+};
+void AI_PrepareTradeBase(const GameState& state, int strategy_seat, AITradeBase& base);
+float AI_EvaluateOfferFrom(const AITradeBase& base, int seat, const TradeOffer& offer);
+void AI_EvaluateOfferForAllFrom(const AITradeBase& base, const std::uint8_t* seats, int count, const TradeOffer& offer,
+                                float* scores, bool give_away);
+
+// Cash balancing and offer checks.
+double AI_AttitudeFactor(int seat, int other);
+std::int32_t AI_ReceivedMortgageCost(const GameState& state, std::int32_t mask);
+bool AI_BalanceCash(const GameState& state, int seat, const std::uint8_t* partners, int count, TradeOffer& offer,
+                    std::int32_t range, bool give_away);
+bool AI_OfferIsValid(const GameState& state, const TradeOffer& offer);
+void AI_MakeOfferValid(const GameState& state, TradeOffer& offer);
+// Cash in and out of every seat reduced to the one side that remains.
+void AI_NetCash(TradeOffer& offer);
+
+// Attitudes and trade memory.
+void AI_ObserveTrade(int author, int observed, bool accepted);
+void AI_RememberTrade(int seat, int other, const TradeOffer& offer);
+std::int32_t AI_TradeRemembered(int seat, int other, const TradeOffer& offer, int times);
+void AI_AgeTradeMemory(int seat);
+
+// Proposals.
+constexpr int AI_TRADE_RAISING_CASH = 1;
+constexpr int AI_TRADE_ANY_PARTNER = 2;
+constexpr int AI_TRADE_FOR_DEBT = 4;
+constexpr int AI_TRADE_NO_GROUPS = 8;
+bool AI_WantsToTrade(const GameState& state, int seat, int flags);
+bool AI_ProposeTrade(const GameState& state, int seat, int flags, int excluded);
+int AI_FreeTradeSlot(int seat);
+int AI_TradeMood(const GameState& state, int seat);
+bool AI_NeedsGiveAway(const GameState& state, int seat);
+int AI_RichestOpponent(const GameState& state, int seat);
+bool AI_AddGroupFromPool(const GameState& state, int seat, std::int32_t& pool, int rule, TradeOffer& offer);
+bool AI_AddOfferItem(const GameState& state, const GameState& copy, int receiver, int asking, std::int32_t& pool,
+                     int kind, TradeOffer& offer, const std::int32_t* masks, bool descending);
+bool AI_BuildOffer(const GameState& state, int seat, int flags, int excluded, TradeOffer& offer);
+bool AI_PostTrade(const GameState& state, int seat, bool reviewing);
+int AI_FirstCashReceiver(const TradeOffer& offer);
+
+// Tracking and answers.
+void AI_ClearTradeTracking();
+void AI_OnTradeItem(int kind, std::int32_t value, int giver, int receiver, std::int32_t mask);
+bool AI_SeatInDeal(int seat);
+void AI_OnTradeReview(std::uint32_t mask);
+void AI_OnTradeEditor(int seat);
+void AI_OnTradeClosed();
+bool AI_AnswerTrade(const GameState& state, int seat, bool reviewing);

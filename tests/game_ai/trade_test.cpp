@@ -1,0 +1,494 @@
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "game/ai/AITrade.h"
+#include "game/rules/Cards.h"
+#include "game/rules/RuleSaveGame.h"
+#include "series_fixture.h"
+
+namespace {
+
+// Computer seats playing the shipped level-3 strategies on small boards.
+class Trades : public SeriesTest {
+ protected:
+  void SetUp() override {
+    SeriesTest::SetUp();
+    mirror_game_state = Board(3);
+  }
+  static void Player(int seat, int token) {
+    computer_seats[seat] = seat_is_local[seat] = 1;
+    ASSERT_EQ(AI_LoadStrategyFile(seat, token, 3), 1);
+  }
+  // Every street owned, no group whole: seats 0 and 1 would each complete
+  // a group by trading (light blue for seat 0, brown for seat 1).
+  static GameState Streets() {
+    GameState g = Board(3);
+    Own(g, 0, {1, 6, 8, 11, 24});
+    Own(g, 1, {3, 9, 13, 19, 26, 27, 34, 37});
+    Own(g, 2, {14, 16, 18, 21, 23, 29, 31, 32, 39});
+    return g;
+  }
+  static TradeOffer Swap(int giver, int receiver, std::initializer_list<int> lots, std::int32_t cash) {
+    TradeOffer o;
+    for (int q : lots) {
+      o.share[giver].lots_given |= lot_bit_table[q];
+      o.share[receiver].lots_received |= lot_bit_table[q];
+    }
+    o.share[receiver].cash_out = cash;
+    o.share[giver].cash_in = cash;
+    return o;
+  }
+  static std::int32_t Net(const TradeOffer& o, int seat) { return o.share[seat].cash_in - o.share[seat].cash_out; }
+};
+
+TEST_F(Trades, ASeatProposesTheTradeThatCompletesItsGroupAndPaysThePartner) {
+  Player(0, 0);
+  Player(1, 1);
+  Player(2, 2);
+  // Seat 0 offers nothing but cash for what it asks.
+  for (TradeBand& b : ai_strategies[0].bands) b.group_rule = b.lot_rounds = b.rail_utility_rounds = 0;
+  mirror_game_state = Streets();
+  ASSERT_TRUE(AI_ProposeTrade(mirror_game_state, 0, 0, SEAT_NONE));
+  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_OPEN_TRADE});
+  EXPECT_EQ(ai_trade_stage, 1);
+  EXPECT_EQ(ai_scratch_offer.share[0].lots_received, lot_bit_table[9]);
+  EXPECT_EQ(ai_scratch_offer.share[1].lots_given, lot_bit_table[9]);
+  EXPECT_GT(Net(ai_scratch_offer, 1), 0) << "the partner is paid";
+  EXPECT_EQ(Net(ai_scratch_offer, 0), -Net(ai_scratch_offer, 1));
+
+  // Once the host hands it the trade, the items go out and the trade is submitted.
+  Result(ACTION_OPEN_TRADE, 1, 0);
+  mirror_game_state.trade_open = 1;
+  Notify(NOTIFY_TRADE_OPEN, 0);
+  Notify(NOTIFY_TRADE_EDITOR, 0);
+  const std::vector<GameMessage> sent = Sent();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].code, ACTION_SET_TRADE_ITEM);
+  EXPECT_EQ(std::vector<int>({sent[0].i0, sent[0].i1, sent[0].i2, sent[0].i3}),
+            std::vector<int>({0, 1, TRADE_ITEM_CASH, Net(ai_scratch_offer, 1)}));
+  EXPECT_EQ(std::vector<int>({sent[1].i0, sent[1].i1, sent[1].i2, sent[1].i3}),
+            std::vector<int>({1, 0, TRADE_ITEM_LOT, 9}));
+  EXPECT_EQ(sent[2].code, ACTION_SUBMIT_TRADE);
+  EXPECT_EQ(sent[2].i0, 0);
+  EXPECT_EQ(ai_trade_stage, 4);
+}
+
+
+TEST_F(Trades, GivingAWholeGroupToARivalForTooLittleIsRefused) {
+  Player(0, 0);
+  Player(1, 1);
+  mirror_game_state = Streets();
+  ai_strategies[1].probability_countering = 0.0f;  // answers without countering
+  const struct {
+    std::int32_t cash;
+    bool refused;
+  } cases[] = {{1, true}, {50, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cash);
+    AI_ClearTradeTracking();
+    ai_control[1] = AIControlBlock{};
+    mirror_game_state.trade_open = 1;
+    ai_trade_author = ai_trade_editor = 0;
+    Notify(NOTIFY_TRADE_ITEM, 1, 0, TRADE_ITEM_LOT, 9);
+    Notify(NOTIFY_TRADE_ITEM, 0, 1, TRADE_ITEM_CASH, c.cash);
+    EXPECT_LT(AI_EvaluateOffer(mirror_game_state, 1, 1, ai_tracked_offer), ai_strategies[1].minimum_evaluation_benefit);
+    Notify(NOTIFY_TRADE_REVIEW, 0b010, 0b011);
+    const std::vector<GameMessage> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].code, ACTION_ANSWER_TRADE);
+    EXPECT_EQ(sent[0].i0, c.refused ? 0 : 1);
+  }
+}
+
+TEST_F(Trades, ASeatWithNothingInTheTradeAcceptsAndKeepsTheOutcome) {
+  Player(2, 2);
+  mirror_game_state = Streets();
+  mirror_game_state.trade_open = 1;
+  Notify(NOTIFY_TRADE_ITEM, 1, 0, TRADE_ITEM_LOT, 9);
+  Notify(NOTIFY_TRADE_REVIEW, 0b100, 0b011);
+  const std::vector<GameMessage> sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(std::vector<int>({sent[0].code, sent[0].i0, sent[0].i1}), std::vector<int>({ACTION_ANSWER_TRADE, 1, 3}));
+}
+
+// A review that scores too low is countered: the counter goes out as a new
+// trade, its items follow when the host hands it the editing, and the cash it
+// settles stays within what the halving steps can move.
+TEST_F(Trades, ACounterOfferBalancesItsCashWithinTheSteps) {
+  Player(0, 0);
+  Player(1, 1);
+  mirror_game_state = Streets();
+  ai_strategies[1].probability_countering = 1.0f;
+  mirror_game_state.trade_open = 1;
+  Notify(NOTIFY_TRADE_OPEN, 0);
+  Notify(NOTIFY_TRADE_ITEM, 1, 0, TRADE_ITEM_LOT, 9);
+  Notify(NOTIFY_TRADE_ITEM, 0, 1, TRADE_ITEM_CASH, 1);
+  Notify(NOTIFY_TRADE_REVIEW, 0b010, 0b011);
+  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_OPEN_TRADE});
+  EXPECT_EQ(ai_counter_pending, 1);
+  const TradeOffer counter = ai_scratch_offer;
+  EXPECT_TRUE(AI_OfferIsValid(mirror_game_state, counter));
+  EXPECT_GE(AI_EvaluateOffer(mirror_game_state, 1, 1, counter), AI_EvaluateOffer(mirror_game_state, 1, 1, ai_tracked_offer));
+  // Steps of 1250, 625, ... 4 and a last 5, bent by the attitude factor of at most the hostile band's.
+  double factor = 0;
+  for (const TradeBand& b : ai_strategies[1].bands) factor = std::max(factor, b.factor);
+  EXPECT_LE(std::abs(Net(counter, 1)), static_cast<int>(2497 * factor) + 2);
+  EXPECT_EQ(Net(counter, 0) + Net(counter, 1), 0);
+  Result(ACTION_OPEN_TRADE, 1, 1);
+  EXPECT_EQ(ai_counter_pending, 0);
+  Notify(NOTIFY_TRADE_OPEN, 1);
+  Notify(NOTIFY_TRADE_ITEM, 1, 0, TRADE_ITEM_LOT, 9);
+  Notify(NOTIFY_TRADE_ITEM, 0, 1, TRADE_ITEM_CASH, 1);
+  Notify(NOTIFY_TRADE_EDITOR, 1);
+  const std::vector<GameMessage> sent = Sent();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().code, ACTION_SUBMIT_TRADE);
+  EXPECT_EQ(sent.back().i0, 0) << "a reviewing seat's counter is put to the vote";
+}
+
+// The balancing asks the best-off partner for halving steps while the
+// seat's own score is short, and the attitude factor bends what was moved.
+TEST_F(Trades, BalancingMovesHalvingStepsBentByTheAttitudeFactor) {
+  Player(0, 0);
+  Player(1, 1);
+  mirror_game_state = Streets();
+  mirror_game_state.seats[1].cash = 20000;
+  ai_strategies[0].minimum_evaluation_benefit = 1e9f;  // never reached: every step is asked for
+  const struct {
+    double factor;
+    std::int32_t paid;
+  } cases[] = {{1.0, 2497}, {1.5, 2497 + 1248}, {0.5, 2497 - 1248}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.factor);
+    for (TradeBand& b : ai_strategies[0].bands) b.factor = c.factor;
+    TradeOffer o = Swap(0, 1, {1}, 0);
+    o.share[1].lots_given = lot_bit_table[9];
+    o.share[0].lots_received = lot_bit_table[9];
+    const std::uint8_t partner[1] = {1};
+    EXPECT_TRUE(AI_BalanceCash(mirror_game_state, 0, partner, 1, o, 2500, false));
+    EXPECT_EQ(Net(o, 1), -c.paid);
+    EXPECT_EQ(Net(o, 0), c.paid);
+  }
+  // A partner that cannot pay sinks the offer.
+  for (TradeBand& b : ai_strategies[0].bands) b.factor = 1.0;
+  mirror_game_state.seats[1].cash = 0;
+  TradeOffer o = Swap(1, 0, {9}, 0);
+  const std::uint8_t partner[1] = {1};
+  EXPECT_FALSE(AI_BalanceCash(mirror_game_state, 0, partner, 1, o, 2500, false));
+}
+
+TEST_F(Trades, OffersAreValidWhenEveryPartyGivesAndReceives) {
+  const struct {
+    const char* what;
+    TradeOffer offer;
+    bool valid;
+    bool valid_after_repair;
+  } cases[] = {
+      {"empty", TradeOffer{}, false, false},
+      {"lot for cash", Swap(1, 0, {9}, 100), true, true},
+      {"a gift", Swap(1, 0, {9}, 0), false, true},
+      {"cash both ways nets to nothing", [] {
+         TradeOffer o = Swap(1, 0, {9}, 100);
+         o.share[0].cash_in = 100;
+         o.share[1].cash_out = 100;
+         return o;
+       }(),
+       false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(AI_OfferIsValid(mirror_game_state, c.offer), c.valid);
+    TradeOffer repaired = c.offer;
+    AI_MakeOfferValid(mirror_game_state, repaired);
+    EXPECT_EQ(AI_OfferIsValid(mirror_game_state, repaired), c.valid_after_repair);
+  }
+}
+
+// The tracked trade is what the table holds: cash by payer and payee,
+// netted per seat, whatever order the items came in.
+TEST_F(Trades, TheTrackedTradeNetsCashOfEveryPairAndEveryParty) {
+  struct Item {
+    int giver, receiver, kind;
+    std::int32_t value;
+  };
+  const struct {
+    const char* what;
+    std::vector<Item> items;
+    std::int32_t net[3];
+    std::int32_t lots_received_by_1;
+  } cases[] = {
+      {"both ways, then changed", {{0, 1, 0, 100}, {1, 0, 0, 50}, {1, 0, 0, 80}}, {-20, 20, 0}, 0},
+      {"cleared by the other way", {{0, 1, 0, 100}, {1, 0, 0, 0}}, {-100, 100, 0}, 0},
+      {"three parties", {{0, 1, 0, 100}, {1, 2, 0, 30}, {2, 0, 0, 10}}, {-90, 70, 20}, 0},
+      {"a lot moved and taken back", {{0, 1, 1, 6}, {0, 7, 1, 6}}, {0, 0, 0}, 0},
+      {"a lot moved to another seat", {{0, 2, 1, 6}, {0, 1, 1, 6}}, {0, 0, 0}, lot_bit_table[6]},
+      {"seats, squares and decks that cannot be", {{9, 1, 0, 100}, {0, 12, 0, 5}, {0, 1, 1, 77}, {0, 1, 2, 5}}, {0, 0, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AI_ClearTradeTracking();
+    for (const Item& i : c.items) AI_OnTradeItem(i.kind, i.value, i.giver, i.receiver, 0);
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(Net(ai_tracked_offer, s), c.net[s]) << "seat " << s;
+    EXPECT_EQ(ai_tracked_offer.share[1].lots_received, c.lots_received_by_1);
+  }
+  // Every deal entry taken: the next deal is not tracked.
+  AI_ClearTradeTracking();
+  for (int k = 0; k <= GAME_DEALS; ++k) AI_OnTradeItem(TRADE_ITEM_IMMUNITY, 1, 0, 1, k + 1);
+  int used = 0;
+  for (const AITradeDeal& d : ai_trade_deals) used += d.uses != 0;
+  EXPECT_EQ(used, GAME_DEALS);
+  EXPECT_TRUE(AI_SeatInDeal(1));
+}
+
+// An offer whose cash does not balance still goes out with an end: the
+// payout stops when no payer is left.
+TEST_F(Trades, AnUnbalancedPayoutEnds) {
+  Computer(0);
+  mirror_game_state = Streets();
+  mirror_game_state.trade_open = 1;
+  ai_scratch_offer = Swap(1, 0, {9}, 0);
+  ai_scratch_offer.share[1].cash_in = 300;  // nobody pays it
+  ASSERT_TRUE(AI_PostTrade(mirror_game_state, 0, false));
+  const std::vector<GameMessage> sent = Sent();
+  EXPECT_EQ(Codes(sent), std::vector<int>({ACTION_SET_TRADE_ITEM, ACTION_SUBMIT_TRADE}));
+}
+
+TEST_F(Trades, TheReceiverOfMortgagedLotsPaysTheHostsInterest) {
+  GameState g = Streets();
+  g.lots[6].mortgaged = g.lots[8].mortgaged = 1;
+  const std::int32_t mortgages = lot_info_table[6].mortgage + lot_info_table[8].mortgage;
+  for (std::int32_t interest : {0, 10, 25}) {
+    g.rules.mortgage_interest = interest;
+    EXPECT_EQ(AI_ReceivedMortgageCost(g, lot_bit_table[6] | lot_bit_table[8] | lot_bit_table[1]),
+              (mortgages * interest + 50) / 100);
+  }
+}
+
+TEST_F(Trades, OddsStayFiniteAndSumToOneForAnyBoard) {
+  Player(0, 0);
+  const struct {
+    const char* what;
+    std::int32_t cash[3];
+  } cases[] = {
+      {"even", {1500, 1500, 1500}},
+      {"all deep in debt", {-2000000000, -2000000000, -2000000000}},
+      {"one far ahead", {2000000000, -2000000000, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameState g = Streets();
+    for (int s = 0; s < 3; ++s) g.seats[s].cash = c.cash[s];
+    float odds[GAME_MAX_SEATS];
+    AI_WinOdds(g, SEAT_NONE, 0, odds);
+    float sum = 0;
+    for (int s = 0; s < 3; ++s) {
+      EXPECT_TRUE(std::isfinite(odds[s]));
+      sum += odds[s];
+    }
+    EXPECT_NEAR(sum, 1.0f, 1e-5f);
+    EXPECT_TRUE(std::isfinite(AI_EvaluateOffer(g, 0, 0, Swap(1, 0, {9}, 10))));
+  }
+}
+
+TEST_F(Trades, AttitudesDriftTowardTheNeutralValue) {
+  Computer(0);
+  AIStrategy& st = ai_strategies[0];
+  st.turns_before_forgetting = 100;
+  st.attitude_neutral = 0.0f;
+  st.attitude_change_per_tick = 0.0f;
+  st.player_attitude[1] = 0.35f;
+  for (int turn = 0; turn < 5; ++turn) Notify(NOTIFY_TURN_START, 0);
+  EXPECT_FLOAT_EQ(st.player_attitude[1], 0.35f) << "no drift";
+  st.attitude_change_per_tick = 0.1f;
+  const float expected[] = {0.25f, 0.15f, 0.05f, -0.05f, 0.05f, -0.05f};
+  for (float e : expected) {
+    Notify(NOTIFY_TURN_START, 0);
+    EXPECT_NEAR(st.player_attitude[1], e, 1e-5f);
+  }
+}
+
+TEST_F(Trades, TradesMoveAttitudesUnlessTheSeatHasARentDeal) {
+  Player(0, 0);
+  Player(1, 1);
+  mirror_game_state = Streets();
+  AIStrategy& st0 = ai_strategies[0];
+  const float lost = st0.attitude_lost_rejecting;
+  // Seat 0 proposed, seat 1 turned it down: the author thinks less of it.
+  ai_trade_author = 0;
+  AI_ClearTradeTracking();
+  AI_OnTradeItem(TRADE_ITEM_LOT, 9, 1, 0, 0);
+  AI_OnTradeItem(TRADE_ITEM_CASH, 2000, 0, 1, 0);
+  const float before = st0.player_attitude[1];
+  const float observer_before = ai_strategies[1].player_attitude[1];
+  Notify(NOTIFY_TEXT, 43, 1);
+  EXPECT_LT(st0.player_attitude[1], before - lost + 1e-6f);
+  // Turning down a trade that scored well for it makes the others think less of it.
+  EXPECT_LE(ai_strategies[1].player_attitude[1], observer_before);
+  // With a rent deal in the trade, only the author reacts.
+  AI_OnTradeItem(TRADE_ITEM_IMMUNITY, 2, 1, 0, lot_bit_table[3]);
+  const float observer = ai_strategies[1].player_attitude[1];
+  const float author = st0.player_attitude[1];
+  Notify(NOTIFY_TEXT, 42, 1);
+  EXPECT_FLOAT_EQ(ai_strategies[1].player_attitude[1], observer);
+  EXPECT_FLOAT_EQ(st0.player_attitude[1], author + lost);
+  // A seat number that cannot be is ignored.
+  Notify(NOTIFY_TEXT, 42, 9);
+}
+
+TEST_F(Trades, TheTradeMemoryCountsToThreeAndFades) {
+  Computer(0);
+  AIStrategy& st = ai_strategies[0];
+  st.turns_before_forgetting = 2;
+  const TradeOffer o = Swap(1, 0, {9}, 10);
+  const struct {
+    int offers;
+    int turns;
+    int count;
+  } cases[] = {{1, 0, 1}, {2, 0, 2}, {4, 0, 3}, {4, 2, 2}, {4, 6, 0}, {3, 3, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offers << " offers, " << c.turns << " turns");
+    ai_control[0] = AIControlBlock{};
+    for (int k = 0; k < c.offers; ++k) AI_RememberTrade(0, 1, o);
+    for (int t = 0; t < c.turns; ++t) Notify(NOTIFY_TURN_START, 1);
+    int count = 0;
+    for (int times = 1; times <= 3; ++times)
+      if (AI_TradeRemembered(0, 1, o, times) == lot_bit_table[9]) count = times;
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(AI_TradeRemembered(0, 1, o, 0), 0);
+    EXPECT_EQ(AI_TradeRemembered(0, 2, o, 1), 0) << "memories are per seat";
+  }
+}
+
+// The seats' blocks travel in the saved game: after loading it the attitudes
+// and trade slots of each computer seat are as they were; a block of
+// another layout leaves the seat with its strategy file's values.
+TEST_F(Trades, ASavedGameBringsTheComputerSeatsMemoriesBack) {
+  Player(1, 1);
+  Player(2, 2);
+  mirror_game_state = Streets();
+  ai_strategies[1].player_attitude[0] = -0.6f;
+  ai_strategies[1].trade_slot_timers[0] = 4;
+  ai_strategies[2].player_attitude[1] = 0.7f;
+  const AIStrategy saved1 = ai_strategies[1];
+  const AIStrategy saved2 = ai_strategies[2];
+  Notify(NOTIFY_SAVING, 0b110);
+  MemBlock blobs[GAME_MAX_SEATS] = {};
+  GameMessage m;
+  while (NET_QueuePop(&m)) {
+    ASSERT_EQ(m.code, ACTION_SEAT_SAVE_DATA);
+    blobs[m.from] = m.blob;
+  }
+  ASSERT_TRUE(blobs[1] && blobs[2]);
+  GameState game = mirror_game_state;  // a game as the host keeps it
+  CARD_InitDecks(&game);
+  for (DealRecord& deal : game.deals) deal.receiver = SEAT_NONE;
+  game.pending_depth = 1;
+  game.pending[0] = PendingState{PENDING_ROLL, 0, 0, 0};
+  GameMessage file;
+  ASSERT_EQ(RULE_BuildSavedGame(&game, blobs, &file), 1);
+  for (MemBlock& b : blobs)
+    if (b) GAME_BlockFree(b), b = nullptr;
+
+  // A new session: fresh blocks from the strategy files, then the saved game.
+  AI_Reset();
+  Player(1, 1);
+  Player(2, 2);
+  GameState loaded;
+  std::size_t size = 0;
+  const std::uint8_t* bytes = GAME_MessageBlobBytes(&file, &size);
+  ASSERT_EQ(RULE_ReadSavedGame(bytes, size, &loaded, blobs), 1);
+  NET_FreeMessageBlob(&file);
+  for (int s = 1; s <= 2; ++s) {
+    GameMessage note = GAME_MakeMessage(NOTIFY_SEAT_SAVE_DATA, SEAT_HOST, SEAT_ALL, s);
+    note.blob = blobs[s];
+    note.blob_size = static_cast<std::uint32_t>(GAME_BlockSize(blobs[s]));
+    AI_HandleNotification(&note);
+  }
+  EXPECT_EQ(std::memcmp(&ai_strategies[1], &saved1, sizeof saved1), 0);
+  EXPECT_EQ(std::memcmp(&ai_strategies[2], &saved2, sizeof saved2), 0);
+
+  // Another tag or size: refused, the seat keeps its strategy file's block.
+  auto* raw = static_cast<std::uint8_t*>(GAME_BlockLock(blobs[1]));
+  raw[4] = 0x71;
+  GAME_BlockUnlock(blobs[1]);
+  AI_Reset();
+  Player(1, 1);
+  const AIStrategy fresh = ai_strategies[1];
+  GameMessage note = GAME_MakeMessage(NOTIFY_SEAT_SAVE_DATA, SEAT_HOST, SEAT_ALL, 1);
+  note.blob = blobs[1];
+  note.blob_size = static_cast<std::uint32_t>(GAME_BlockSize(blobs[1]));
+  AI_HandleNotification(&note);
+  EXPECT_EQ(std::memcmp(&ai_strategies[1], &fresh, sizeof fresh), 0);
+  for (MemBlock& b : blobs)
+    if (b) GAME_BlockFree(b);
+}
+
+}  // namespace
+
+namespace {
+
+// A seat in debt with nothing left to mortgage offers a trade for cash to a
+// seat other than its creditor; a refused opening has the debt prompted again.
+TEST_F(Trades, ADebtIsMetByATradeForCashWithAnotherSeat) {
+  Player(0, 0);
+  Player(1, 1);
+  Player(2, 2);
+  GameState g = Streets();
+  for (int q = 0; q < 40; ++q)
+    if (g.lots[q].owner == 0) g.lots[q].mortgaged = 1;
+  g.lots[5].owner = 2;
+  g.seats[0].cash = 20;
+  g.seats[2].cash = 3000;
+  mirror_game_state = g;
+  Notify(NOTIFY_PROMPT_PAY, 0, 1, 200);
+  const std::vector<GameMessage> sent = Sent();
+  ASSERT_EQ(Codes(sent), std::vector<int>{ACTION_OPEN_TRADE});
+  EXPECT_FALSE(AI_OfferHasItems(ai_scratch_offer, 1)) << "not with the creditor";
+  EXPECT_GT(Net(ai_scratch_offer, 0), 0);
+  Result(ACTION_OPEN_TRADE, 0, 0);
+  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_RESOLVE});
+  EXPECT_EQ(ai_trade_stage, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Band factors of nothing or less (a block from elsewhere) bend nothing.
+TEST_F(Trades, UnplayableBandFactorsCountAsNeutral) {
+  Computer(0);
+  AIStrategy& st = ai_strategies[0];
+  const struct {
+    double factor;
+    double expected;
+  } cases[] = {{0.0, 1.0}, {-2.0, 1.0}, {std::numeric_limits<double>::quiet_NaN(), 1.0}, {1.25, 1.25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.factor);
+    for (TradeBand& b : st.bands) b.factor = c.factor;
+    for (float attitude : {-2.0f, -0.35f, 0.0f, 0.6f, 3.0f}) {
+      st.player_attitude[1] = attitude;
+      EXPECT_DOUBLE_EQ(AI_AttitudeFactor(0, 1), c.expected);
+    }
+  }
+}
+
+// The mood compares a seat's lap income with the leader's; a seat earning
+// nothing or less is behind any leader rather than a division by zero.
+TEST_F(Trades, TheTradeMoodOfASeatEarningNothing) {
+  GameState g = Streets();
+  g.rules.salary = 0;
+  g.rules.luxury_tax = 0;
+  for (int q = 0; q < 40; ++q)
+    if (g.lots[q].owner == 0) g.lots[q].owner = SEAT_NONE;  // seat 0 collects no rent
+  g.lots[6].owner = g.lots[11].owner = g.lots[24].owner = 1;
+  EXPECT_EQ(AI_TradeMood(g, 0), 1);
+  EXPECT_TRUE(AI_TradeMood(g, 1) == 2 || AI_TradeMood(g, 2) == 2) << "the leader itself";
+  GameState even = Streets();
+  even.rules.salary = 0;
+  even.rules.luxury_tax = 0;
+  for (LotState& lot : even.lots) lot.mortgaged = 1;  // nobody collects rent
+  EXPECT_EQ(AI_TradeMood(even, 0), 2) << "nobody ahead";
+}
+
+}  // namespace
