@@ -3,17 +3,14 @@
 #include <algorithm>
 
 Frame::Frame(Frame* parent) : parent_(parent) {
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) parent_->children_.Append(this);
 }
 
 Frame::~Frame() {
-  if (parent_) {
-    auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-  }
-  std::vector<Frame*> children;
-  children.swap(children_);
-  for (Frame* child : children) {
+  if (parent_) parent_->children_.Remove(this);
+  while (children_.GetCount() > 0) {
+    Frame* child = children_[children_.GetCount() - 1];
+    children_.RemoveAt(static_cast<std::uint32_t>(children_.GetCount() - 1), false);
     child->parent_ = nullptr;
     delete child;
   }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "PC3D/Matrix.h"
+#include "PC3D/PC3DBase.h"
 
 class Mesh;
 
@@ -32,7 +33,7 @@ class Frame {
   bool LocalIsIdentity() const { return local_is_identity_; }
 
   Frame* Parent() const { return parent_; }
-  const std::vector<Frame*>& Children() const { return children_; }
+  const PtrList<Frame>& Children() const { return children_; }
 
   // Visuals, newest first; GetVisual walks i steps and stops at the oldest.
   void AddVisual(Mesh* mesh) { visuals_.insert(visuals_.begin(), mesh); }
@@ -42,7 +43,7 @@ class Frame {
  private:
   void MarkWorldDirty();
   Frame* parent_;
-  std::vector<Frame*> children_;
+  PtrList<Frame> children_{4};
   std::vector<Mesh*> visuals_;
   Matrix4 explicit_ = identityMatrix;
   bool has_explicit_ = false;

@@ -41,31 +41,30 @@ class GrowArray {
       count = capacity = 0;
       return true;
     }
-    if (!data) {
-      T* fresh = Allocate(n);
-      if (!fresh) return false;
-      std::memset(static_cast<void*>(fresh), 0, sizeof(T) * static_cast<std::size_t>(n));
-      data = fresh;
-      count = capacity = n;
-      return true;
+    if (n > capacity) {
+      int new_capacity = n;
+      if (data) {
+        int increment = growStep;
+        if (increment <= 0) increment = count / 8 < 4 ? 4 : count / 8 > 1024 ? 1024 : count / 8;
+        const long long wanted = static_cast<long long>(capacity) + increment;
+        new_capacity = n > wanted ? n : wanted > 0x7FFFFFFF ? n : static_cast<int>(wanted);
+      }
+      if (!Reserve(new_capacity)) return false;
     }
-    if (n <= capacity) {
-      if (n > count) std::memset(static_cast<void*>(data + count), 0, sizeof(T) * static_cast<std::size_t>(n - count));
-      count = n;
-      return true;
-    }
-    int increment = growStep;
-    if (increment <= 0) increment = count / 8 < 4 ? 4 : count / 8 > 1024 ? 1024 : count / 8;
-    const long long wanted = static_cast<long long>(capacity) + increment;
-    const int new_capacity = n > wanted ? n : wanted > 0x7FFFFFFF ? n : static_cast<int>(wanted);
-    T* fresh = Allocate(new_capacity);
+    if (n > count) std::memset(static_cast<void*>(data + count), 0, sizeof(T) * static_cast<std::size_t>(n - count));
+    count = n;
+    return true;
+  }
+  // Room for n elements, the count and the elements kept; false, leaving
+  // the array as it was, when it cannot be allocated.
+  bool Reserve(int n) {
+    if (n <= capacity) return true;
+    T* fresh = Allocate(n);
     if (!fresh) return false;
-    std::memcpy(static_cast<void*>(fresh), data, sizeof(T) * static_cast<std::size_t>(count));
-    std::memset(static_cast<void*>(fresh + count), 0, sizeof(T) * static_cast<std::size_t>(n - count));
+    if (count > 0) std::memcpy(static_cast<void*>(fresh), data, sizeof(T) * static_cast<std::size_t>(count));
     PC3DHeapFree(data);
     data = fresh;
-    count = n;
-    capacity = new_capacity;
+    capacity = n;
     return true;
   }
   // count + 1 with the grow step kept; the new element is zeroed.
@@ -88,6 +87,71 @@ class GrowArray {
     if (static_cast<std::size_t>(n) > (static_cast<std::size_t>(1) << 31) / sizeof(T)) return nullptr;
     return static_cast<T*>(PC3DHeapAlloc(sizeof(T) * static_cast<std::size_t>(n)));
   }
+};
+
+// A growable list of pointers to objects it does not own; the owner deletes
+// them. Capacity grows by growStep (8 for a scene's and a viewport's lists, 4
+// for a frame's children) and never shrinks; removal keeps the order.
+template <typename T>
+class PtrList : public GrowArray<T*> {
+ public:
+  static constexpr std::uint32_t kAbsent = 0xFFFF;
+
+  explicit PtrList(int step) { this->growStep = step; }
+
+  int GetGrowStep() const { return this->growStep; }
+  T* operator[](int i) const { return this->data[i]; }
+  T* const* begin() const { return this->data; }
+  T* const* end() const { return this->data + this->count; }
+
+  // A full list grows by the shortfall rounded up to the grow step (with
+  // step 8: 8, 16, 24, ...). False, leaving the list as it was, when the
+  // array cannot grow.
+  bool Append(T* item) {
+    const int old_capacity = this->capacity;
+    const int step = this->growStep;
+    if (step <= 0) {
+      if (!GrowArray<T*>::Append(item)) return false;
+    } else {
+      const long long shortfall = static_cast<long long>(this->count) + 1 - old_capacity;
+      if (shortfall > 0) {
+        const long long wanted = old_capacity + (shortfall + step - 1) / step * step;
+        if (wanted > 0x7FFFFFFF || !this->Reserve(static_cast<int>(wanted))) return false;
+      }
+      this->data[this->count++] = item;
+    }
+    if (this->capacity != old_capacity) OnResize(old_capacity, this->capacity);
+    return true;
+  }
+  // The first occurrence; nothing when absent.
+  void Remove(T* item) {
+    const std::uint32_t i = Find(item);
+    if (i != kAbsent) RemoveAt(i, false);
+  }
+  // Nothing for an index at or beyond the capacity; one at or beyond the
+  // count only reports the resize.
+  void RemoveAt(std::uint32_t index, bool notify) {
+    if (index >= static_cast<std::uint32_t>(this->capacity)) return;
+    const int i = static_cast<int>(index);
+    if (i >= this->count) {
+      OnResize(i, i + 1);
+      return;
+    }
+    if (notify) OnRemove(this->data[i]);
+    for (int j = i + 1; j < this->count; ++j) this->data[j - 1] = this->data[j];
+    --this->count;
+    OnResize(this->count, this->count + 1);
+  }
+  // The index of the first occurrence, or kAbsent.
+  virtual std::uint32_t Find(const T* item) const {
+    for (int i = 0; i < this->count; ++i)
+      if (this->data[i] == item) return static_cast<std::uint32_t>(i);
+    return kAbsent;
+  }
+
+ protected:
+  virtual void OnResize(int /*old_size*/, int /*new_size*/) {}
+  virtual void OnRemove(T* /*item*/) {}
 };
 
 // Vectors and matrices: row vectors multiplied on the left, translation in

@@ -295,7 +295,11 @@ int LI_REND3D_RendererClass::Setup(std::uint8_t n, const plat::Rect& rect, LE_RE
   cameraMode = 0;
   followed = false;
   notifyMask = static_cast<std::uint8_t>(notify_mask & ~(1u << n));
-  view = std::make_unique<Render3D>(*device, rect);
+  scene = std::make_unique<LI_REND3D_SceneClass>(*device);
+  view = std::make_unique<Render3D>(*device, rect, *scene);
+  cameraFrame = std::make_unique<Frame>();
+  cameraRig.currentFrame = cameraFrame.get();
+  scene->SetCameraFrame(cameraRig);
   view->SetClearTarget(false);
   view->SetClipPlanes(1.0f, 5000.0f, kDefaultFov);
   SetCameraVectors({0, 0, -320}, {0, 0, 1}, {0, 1, 0});
@@ -308,7 +312,10 @@ int LI_REND3D_RendererClass::Setup(std::uint8_t n, const plat::Rect& rect, LE_RE
 }
 
 void LI_REND3D_RendererClass::Release() {
+  cameraRig.currentFrame = nullptr;
+  cameraFrame.reset();
   view.reset();
+  scene.reset();
   device.reset();
   depth.clear();
   depth.shrink_to_fit();
@@ -350,7 +357,7 @@ int LE_REND3D_SetViewport(int number, const plat::Rect* rect) {
 int LE_REND3D_SetClipPlanes(int number, float near_plane, float far_plane) {
   LI_REND3D_RendererClass* r = Renderer(number);
   if (!r) return 0;
-  r->view->SetClipPlanes(near_plane, far_plane, r->view->FieldOfView());
+  r->view->SetClipPlanes(near_plane, far_plane, r->scene->fieldOfView);
   return 1;
 }
 

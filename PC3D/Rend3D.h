@@ -63,7 +63,12 @@ class LI_REND3D_RendererClass : public LI_REND_RendererClass {
   Vector3 cameraPosition{0, 0, -320}, cameraDirection{0, 0, 1}, cameraUp{0, 1, 0};
   std::unique_ptr<plat::D3DDevice> device;
   std::vector<std::uint8_t> depth;  // the Z buffer, the render target's size
+  // The scene holds the projection and the clear-Z flag; the view draws.
+  std::unique_ptr<LI_REND3D_SceneClass> scene;
   std::unique_ptr<Render3D> view;
+  // The rig's current frame is the scene's camera frame.
+  std::unique_ptr<Frame> cameraFrame;
+  CameraRig cameraRig;
   // The camera element's pose at the last follow: nothing is done while it holds.
   bool followed = false;
   float followedFov = 0;

@@ -49,15 +49,18 @@ plat::Rect ProjectBoundingBox(const MeshBounds& b, const Matrix4& world_view, co
   return plat::RectIntersection(r, screen_rect);
 }
 
-Render3D::Render3D(plat::D3DDevice& device, const plat::Rect& screen) : device_(device), screen_(screen) {
+Render3D::Render3D(plat::D3DDevice& device, const plat::Rect& screen, Scene& scene)
+    : device_(device), scene_(scene), screen_(screen) {
   viewport_ = std::make_unique<Viewport>(device_, screen.left, screen.top, screen.right - screen.left,
                                          screen.bottom - screen.top);
+  scene_.SetViewport(viewport_.get());
   SetViewport(screen);
 }
 
 Render3D::~Render3D() {
   for (auto& light : lights_) light.reset();
   items_.clear();
+  scene_.viewport = nullptr;
 }
 
 int Render3D::AddMesh(Mesh* mesh, const Matrix4& world) {
@@ -93,9 +96,9 @@ void Render3D::SetCamera(Vector3 eye, Vector3 target, Vector3 up) {
 }
 
 void Render3D::SetClipPlanes(float near_z, float far_z, float fov) {
-  near_ = near_z, far_ = far_z, fov_ = fov;
-  projection_ = ProjectionMatrix(near_, far_, fov_);
-  device_.SetTransform(plat::D3DTransformState::kProjection, ToDevice(projection_));
+  scene_.nearPlane = near_z, scene_.farPlane = far_z, scene_.fieldOfView = fov;
+  projection_ = ProjectionMatrix(near_z, far_z, fov);
+  scene_.SetProjection(&projection_, 0);
   camera_changed_ = true;
 }
 
@@ -144,16 +147,16 @@ void Render3D::InvalidateRegion(const plat::Region& region) {
 plat::Rect Render3D::Project(const Item& item) const {
   if (item.mesh->Vertices().empty()) return {};
   const Matrix4 world_view = Product(item.frame->World(), view_);
-  return ProjectBoundingBox(item.mesh->Bounds(), world_view, projection_, screen_matrix_, screen_, near_);
+  return ProjectBoundingBox(item.mesh->Bounds(), world_view, projection_, screen_matrix_, screen_, scene_.nearPlane);
 }
 
 const plat::Region& Render3D::PrepareFrame() {
   const bool all = camera_changed_;
   if (camera_changed_) {
     view_ = ViewMatrix(eye_, target_, up_);
-    projection_ = ProjectionMatrix(near_, far_, fov_);
+    projection_ = ProjectionMatrix(scene_.nearPlane, scene_.farPlane, scene_.fieldOfView);
     viewport_->SetViewMatrix(view_);
-    device_.SetTransform(plat::D3DTransformState::kProjection, ToDevice(projection_));
+    scene_.SetProjection(&projection_, 0);
   }
   if (camera_changed_ || lighting_changed_) Dirty(screen_);
   for (auto& item : items_) {
@@ -174,7 +177,7 @@ void Render3D::DrawFrame() {
   for (auto& light : lights_)
     if (light) light->Commit();
   lighting_changed_ = false;
-  if (viewport_->Apply() && viewport_->ClearRegion(&invalid_, 1.0f, true, clear_target_, 0xFF000000) &&
+  if (viewport_->Apply() && viewport_->ClearRegion(&invalid_, 1.0f, scene_.clearZ != 0, clear_target_, 0xFF000000) &&
       device_.BeginScene()) {
     const auto& rects = invalid_.Rects();
     device_.SetScissorRects(rects.data(), rects.size());
@@ -184,7 +187,7 @@ void Render3D::DrawFrame() {
       item->mesh->Draw(device_);
     }
     device_.ClearScissorRects();
-    device_.EndScene();
+    if (!device_.EndScene()) scene_.OnDeviceLost();
   }
   invalid_.Clear();
 }

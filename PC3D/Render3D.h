@@ -8,6 +8,7 @@
 
 #include "PC3D/Frame.h"
 #include "PC3D/Mesh.h"
+#include "PC3D/Scene.h"
 #include "PC3D/Viewport.h"
 #include "platform/region.h"
 
@@ -17,9 +18,11 @@
 plat::Rect ProjectBoundingBox(const MeshBounds& box, const Matrix4& world_view, const Matrix4& projection,
                               const Matrix4& screen, const plat::Rect& screen_rect, float near_z);
 
+// The scene (on the same device) keeps the projection and the clear-Z flag
+// and is handed the view's viewport; it outlives the view.
 class Render3D {
  public:
-  Render3D(plat::D3DDevice& device, const plat::Rect& screen);
+  Render3D(plat::D3DDevice& device, const plat::Rect& screen, Scene& scene);
   ~Render3D();
 
   // A mesh drawn at a world matrix; the mesh stays the caller's.
@@ -32,9 +35,9 @@ class Render3D {
   // The device takes the new projection at once; the camera is marked
   // changed too, so the covered rectangles follow the new planes.
   void SetClipPlanes(float near_z, float far_z, float fov);
-  float NearPlane() const { return near_; }
-  float FarPlane() const { return far_; }
-  float FieldOfView() const { return fov_; }
+  float NearPlane() const { return scene_.nearPlane; }
+  float FarPlane() const { return scene_.farPlane; }
+  float FieldOfView() const { return scene_.fieldOfView; }
   const plat::Rect& Screen() const { return screen_; }
   void SetViewport(const plat::Rect& rect);
   void SetAmbientLight(float r, float g, float b);
@@ -66,13 +69,12 @@ class Render3D {
   plat::Rect Project(const Item& item) const;
 
   plat::D3DDevice& device_;
+  Scene& scene_;
   plat::Rect screen_;
   std::unique_ptr<Viewport> viewport_;
-  Frame root_;
   std::vector<std::unique_ptr<Item>> items_;  // null where removed
   std::array<std::unique_ptr<Light>, 4> lights_;
   Vector3 eye_{0, 0, -320}, target_{0, 0, -319}, up_{0, 1, 0};
-  float near_ = 1.0f, far_ = 5000.0f, fov_ = 0.785398163f;
   Matrix4 view_ = identityMatrix, projection_ = identityMatrix, screen_matrix_ = identityMatrix;
   std::uint32_t ambient_ = 0xFFFFFFFF;
   bool camera_changed_ = true, lighting_changed_ = true, clear_target_ = true;

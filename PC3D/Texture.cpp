@@ -121,6 +121,13 @@ void Material::Select(plat::D3DDevice& device) {
   device.SetLightState(plat::D3DLightState::kMaterial, object_.GetHandle(device));
 }
 
+void Material::Bind(Viewport* viewport, plat::D3DDevice& device) {
+  viewport_ = viewport;
+  changed_ = false;
+  object_.SetMaterial(record_);
+  handle_ = object_.GetHandle(device);
+}
+
 Material& DefaultMaterial() {
   if (!default_material) default_material = std::make_unique<Material>(plat::D3DColorValue{1, 1, 1, 1});
   return *default_material;

@@ -11,6 +11,7 @@
 #include "platform/d3d_device.h"
 
 class Surface;
+class Viewport;
 
 class TextureEntry {
  public:
@@ -75,11 +76,19 @@ class Material {
   void SetColour(const plat::D3DColorValue& colour);
   // Makes this the device's material for the next draws.
   void Select(plat::D3DDevice& device);
+  // Ties the material to a viewport: its record goes to the device material
+  // and its handle for the device is kept.
+  void Bind(Viewport* viewport, plat::D3DDevice& device);
+  Viewport* BoundViewport() const { return viewport_; }
+  std::uint32_t Handle() const { return handle_; }
+  bool Changed() const { return changed_; }
 
  private:
   plat::D3DMaterial record_;
   plat::D3DMaterialObject object_;
   bool changed_ = true;
+  Viewport* viewport_ = nullptr;
+  std::uint32_t handle_ = 0;
 };
 
 // The white material every textured part uses; made on first use, freed by

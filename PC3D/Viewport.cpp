@@ -100,20 +100,23 @@ bool Viewport::AddLight(Light* light) {
   if (light->owner_) light->owner_->RemoveLight(light);
   light->Commit();
   if (!viewport_.AddLight(&light->object_)) return false;
+  if (!lights_.Append(light)) {
+    viewport_.DeleteLight(&light->object_);
+    return false;
+  }
   light->owner_ = this;
-  lights_.push_back(light);
   return true;
 }
 
 bool Viewport::RemoveLight(Light* light) {
-  auto it = std::find(lights_.begin(), lights_.end(), light);
-  if (it == lights_.end()) return false;
-  lights_.erase(it);
+  const std::uint32_t i = lights_.Find(light);
+  if (i == PtrList<Light>::kAbsent) return false;
+  lights_.RemoveAt(i, false);
   viewport_.DeleteLight(&light->object_);
   light->owner_ = nullptr;
   return true;
 }
 
 void Viewport::RemoveAllLights() {
-  while (!lights_.empty()) RemoveLight(lights_.back());
+  while (lights_.GetCount() > 0) RemoveLight(lights_[lights_.GetCount() - 1]);
 }

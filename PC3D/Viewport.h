@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PC3D/Matrix.h"
+#include "PC3D/PC3DBase.h"
 #include "platform/d3d_device.h"
 #include "platform/region.h"
 
@@ -68,7 +69,7 @@ class Viewport {
   bool AddLight(Light* light);  // moves it from any other viewport
   bool RemoveLight(Light* light);
   void RemoveAllLights();
-  const std::vector<Light*>& Lights() const { return lights_; }
+  const PtrList<Light>& Lights() const { return lights_; }
 
   void SetViewMatrix(const Matrix4& view) { device_.SetTransform(plat::D3DTransformState::kView, ToDevice(view)); }
   plat::D3DViewport& Device3DViewport() { return viewport_; }
@@ -81,5 +82,5 @@ class Viewport {
   bool valid_ = false;
   int x_, y_, width_, height_;
   Background background_;
-  std::vector<Light*> lights_;
+  PtrList<Light> lights_{8};
 };

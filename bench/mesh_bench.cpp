@@ -97,7 +97,8 @@ void BM_BoardFrameThroughTheView(benchmark::State& state) {
     state.SkipWithError("the board block did not load");
     return;
   }
-  Render3D view(device, {0, 0, w, h});
+  LI_REND3D_SceneClass scene(device);
+  Render3D view(device, {0, 0, w, h}, scene);
   view.SetCamera({0, 1400, -1900}, {0, 0, -150}, {0, 1, 0});
   view.SetClipPlanes(10, 5000, 0.785398163f);
   view.SetAmbientLight(0.53f, 0.53f, 0.53f);

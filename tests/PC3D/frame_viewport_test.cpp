@@ -32,7 +32,7 @@ TEST(Frame, WorldIsLocalTimesTheAncestors) {
   EXPECT_TRUE(SameMatrix(leaf->World(), Translation(11, 2, 3)));
 
   delete leaf;
-  EXPECT_TRUE(middle->Children().empty());
+  EXPECT_TRUE(middle->Children().GetCount() == 0);
   new Frame(middle);
   root.reset();  // deletes the middle frame and its child (the sanitizers watch)
 }
@@ -99,18 +99,18 @@ TEST(Viewport, LightsMoveBetweenViewportsAndAttachOnce) {
   Light light;
   ASSERT_TRUE(a.AddLight(&light));
   ASSERT_TRUE(a.AddLight(&light));
-  EXPECT_EQ(a.Lights().size(), 1u);
+  EXPECT_EQ(a.Lights().GetCount(), 1);
   EXPECT_EQ(a.Device3DViewport().Lights().size(), 1u);
   ASSERT_TRUE(b.AddLight(&light));
-  EXPECT_TRUE(a.Lights().empty());
+  EXPECT_EQ(a.Lights().GetCount(), 0);
   EXPECT_TRUE(a.Device3DViewport().Lights().empty());
   EXPECT_EQ(light.Owner(), &b);
   {
     Light passing;
     b.AddLight(&passing);
-    EXPECT_EQ(b.Lights().size(), 2u);
+    EXPECT_EQ(b.Lights().GetCount(), 2);
   }
-  EXPECT_EQ(b.Lights().size(), 1u);
+  EXPECT_EQ(b.Lights().GetCount(), 1);
 }
 
 }  // namespace

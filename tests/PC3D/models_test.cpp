@@ -234,7 +234,8 @@ TEST_F(ModelsTest, TheBoardSceneMatchesItsPicturesFromTheCameraPresets) {
   }
   constexpr int kW = 320, kH = 180;
   d3dtest::Bench bench(kW, kH);
-  Render3D view(bench.device, {0, 0, kW, kH});
+  LI_REND3D_SceneClass scene(bench.device);
+  Render3D view(bench.device, {0, 0, kW, kH}, scene);
   view.SetClipPlanes(10, 1540, kPi / 4);
   view.SetAmbientLight(0.53f, 0.53f, 0.53f);
   const struct {
@@ -286,7 +287,8 @@ TEST_F(ModelsTest, TheCityBoardsMatchTheirPicturesFromAbove) {
     ASSERT_EQ(mesh.LoadHmd(block), 1);
     constexpr int kW = 320, kH = 240;
     d3dtest::Bench bench(kW, kH);
-    Render3D view(bench.device, {0, 0, kW, kH});
+    LI_REND3D_SceneClass scene(bench.device);
+    Render3D view(bench.device, {0, 0, kW, kH}, scene);
     view.SetClipPlanes(10, 1540, kPi / 4);
     view.SetAmbientLight(0.84f, 0.84f, 0.84f);
     view.AddMesh(&mesh, Placed(0, 0, 0.1f));
@@ -310,7 +312,8 @@ TEST_F(ModelsTest, TheTokensDieAndPlaquesMatchTheirPicture) {
   std::vector<std::unique_ptr<Mesh>> meshes;
   constexpr int kW = 400, kH = 150;
   d3dtest::Bench bench(kW, kH);
-  Render3D view(bench.device, {0, 0, kW, kH});
+  LI_REND3D_SceneClass scene(bench.device);
+  Render3D view(bench.device, {0, 0, kW, kH}, scene);
   view.SetClipPlanes(10, 1540, kPi / 4);
   view.SetAmbientLight(0.45f, 0.45f, 0.45f);
   Light* sun = view.CreateLight(0);

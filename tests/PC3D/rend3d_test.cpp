@@ -272,6 +272,33 @@ TEST_F(Rend3DTest, LightAndCameraChangesRedrawTheWholeViewOnce) {
   }
 }
 
+TEST_F(Rend3DTest, TheSceneKeepsThePlanesTheDeviceProjects) {
+  const auto sent = [] {
+    plat::D3DMatrix m;
+    EXPECT_TRUE(Renderer().device->GetTransform(plat::D3DTransformState::kProjection, m));
+    return m;
+  };
+  const auto expect = [&](float near_plane, float far_plane, float fov, const char* step) {
+    const LI_REND3D_SceneClass& scene = *Renderer().scene;
+    EXPECT_EQ(scene.nearPlane, near_plane) << step;
+    EXPECT_EQ(scene.farPlane, far_plane) << step;
+    EXPECT_EQ(scene.fieldOfView, fov) << step;
+    const plat::D3DMatrix want = ToDevice(ProjectionMatrix(near_plane, far_plane, fov));
+    EXPECT_EQ(0, std::memcmp(sent().m, want.m, sizeof want.m)) << step;
+  };
+  const LE_MATH_Vector3D eye{0, 200, -190}, direction{0, -0.7f, 0.7f}, up{0, 1, 0};
+  LE_SEQNCR_SetCamera(&eye, &direction, &up, Bits(0.6f), Bits(12), Bits(1800), 1);
+  LE_SEQNCR_RunFrame(1);
+  expect(12, 1800, 0.6f, "camera");
+  ASSERT_EQ(LE_REND3D_SetClipPlanes(1, 20, 1500), 1);
+  expect(20, 1500, 0.6f, "clip planes keep the field of view");
+  LE_SEQNCR_RunFrame(1);
+  expect(20, 1500, 0.6f, "drawn");
+  EXPECT_EQ(Renderer().scene->viewport, &Renderer().view->View());
+  ASSERT_NE(Renderer().cameraRig.currentFrame, nullptr);
+  EXPECT_EQ(Renderer().scene->cameraFrame, Renderer().cameraRig.currentFrame);
+}
+
 TEST_F(Rend3DTest, TheCameraFollowsTheElementOfItsNotifyCode) {
   // A mesh started with notify code 3 at (10, 120, -250); the camera takes
   // its origin, and its z and y axes as direction and up.
@@ -343,7 +370,8 @@ class DisplayTextures : public DisplayTest {
   }
   static std::vector<std::uint8_t> Draw(Mesh& mesh) {
     d3dtest::Bench bench{96, 72};
-    Render3D view{bench.device, {0, 0, 96, 72}};
+    LI_REND3D_SceneClass scene{bench.device};
+    Render3D view{bench.device, {0, 0, 96, 72}, scene};
     view.SetCamera({0, 150, -150}, {0, 0, 0}, {0, 1, 0});
     view.SetClipPlanes(10, 2000, 0.785398163f);
     view.AddMesh(&mesh, identityMatrix);

@@ -40,7 +40,8 @@ class Render3DTest : public MeshTest {
   // Two houses on their tiles, apart on the left and the right.
   struct Scene {
     d3dtest::Bench bench{kW, kH};
-    Render3D view{bench.device, {0, 0, kW, kH}};
+    LI_REND3D_SceneClass scene{bench.device};
+    Render3D view{bench.device, {0, 0, kW, kH}, scene};
     std::vector<std::uint8_t> blocks[2] = {TileWithHouse(), TileWithHouse()};
     Mesh houses[2];
     int ids[2] = {};

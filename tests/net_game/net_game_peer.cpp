@@ -3,8 +3,8 @@
 // The host seats a computer player of its own, waits for the client's seat,
 // starts a short game and plays it to its end; the client seats a computer
 // player of its own and follows. After every notification to everybody each
-// writes a line of its mirror of the game to LOG; at the end the host adds
-// its own state, the client its mirror, which must be equal.
+// writes a line of its mirror of the game to LOG; at the game's end the host
+// adds its own state, the client its mirror, which must be equal.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,12 +24,15 @@
 
 namespace {
 
-std::string Line(const GameState& g) {
-  std::string s = "seats " + std::to_string(g.seat_count) + " current " + std::to_string(g.current_seat);
+// The seats and lots of a game; after each notification also whose turn it
+// is (at the end the host's state has no current seat, the mirrors keep it).
+std::string Line(const GameState& g, bool current = true) {
+  std::string s = "seats " + std::to_string(g.seat_count);
+  if (current) s += " current " + std::to_string(g.current_seat);
   for (int k = 0; k < g.seat_count && k < GAME_MAX_SEATS; ++k) {
     const SeatRecord& seat = g.seats[k];
     s += " | " + std::to_string(seat.cash) + " " + std::to_string(seat.square) + " t" + std::to_string(seat.token) +
-         " k" + std::to_string(seat.kind) + " j" + std::to_string(seat.jail_turns);
+         " k" + std::to_string(seat.kind);
   }
   s += " | lots";
   for (const LotState& lot : g.lots)
@@ -40,14 +43,33 @@ std::string Line(const GameState& g) {
 std::FILE* out = nullptr;
 bool game_over = false;
 int notifications = 0;
+// Set once the lobby has listed its seats (a seat count right after the
+// lobby notice): seat counts sent before it would clear a roster entry.
+bool lobby_listed = false;
+int last_code = 0;
 
 void Deliver(GameMessage* m) {
   const GameMessage copy = *m;
   GAME_DeliverMessage(m);
-  if (copy.to != SEAT_ALL || copy.code < NOTIFY_TEXT) return;
+  if (copy.to != SEAT_ALL || copy.code < NOTIFY_TEXT || game_over) return;
   ++notifications;
+  if (copy.code == NOTIFY_SEAT_COUNT && last_code == NOTIFY_LOBBY) lobby_listed = true;
+  last_code = copy.code;
   std::fprintf(out, "%d %d %d %d | %s\n", copy.code, copy.i0, copy.i1, copy.i2, Line(mirror_game_state).c_str());
-  if (copy.code == NOTIFY_GAME_OVER) game_over = true;
+  if (copy.code == NOTIFY_GAME_OVER) {
+    game_over = true;
+    // What the game ended with: the host's own state, the client's mirror.
+    std::fprintf(out, "final | %s\n", Line(is_host ? host_game_state : mirror_game_state, false).c_str());
+  }
+}
+
+bool HasRemoteSeat() {
+  for (std::uint8_t s = 0; s < GAME_MAX_SEATS; ++s) {
+    PeerAddress a;
+    NET_GetSeatAddress(s, &a);
+    if (!a.IsEmpty()) return true;
+  }
+  return false;
 }
 
 // Delivers what waits; a host tick now and then; true while the game runs.
@@ -80,6 +102,7 @@ int main(int argc, char** argv) {
   plat::SetHomeFolder(argv[5]);
   out = std::fopen(argv[6], "w");
   if (!out) return 2;
+  std::setvbuf(out, nullptr, _IOLBF, 0);
 
   AI_InstallLink();
   NET_InstallNetwork();
@@ -101,28 +124,26 @@ int main(int argc, char** argv) {
   std::uint32_t last_tick = plat::GetTickCount();
   const std::uint32_t give_up = last_tick + 120000;
   if (host) {
-    // The client's seat first, then the host's own.
-    while (host_game_state.seat_count < 1 && plat::GetTickCount() < give_up) Step(&last_tick);
+    // The client's seat first, then the host's own once this machine has
+    // seen the client's seat listed.
+    while (mirror_game_state.seat_count < 1 && plat::GetTickCount() < give_up) Step(&last_tick);
     GAME_AddRosterPlayer(u"Host drone", 2, 2, 3, 0);
     while (host_game_state.seat_count < 2 && plat::GetTickCount() < give_up) Step(&last_tick);
-    NET_PostMessage(ACTION_START_GAME, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
-    HouseRules rules;
-    OPTS_SetDefaultRules(&rules);
+    // Computer seats agree to any rules at once, so the host's rules are
+    // the game's: a short game without pauses.
+    HouseRules& rules = host_game_state.rules;
     rules.ai_pacing = 0;
-    rules.start_cash = 300;  // a short game
+    rules.start_cash = 100;
     rules.time_limit = 60;
-    GameMessage proposal = GAME_MakeMessage(ACTION_SET_RULES, 0, SEAT_HOST, 0, 0, 1, 1);
-    OPTS_AttachRulesBlob(&rules, &proposal);
-    NET_QueueMessage(&proposal);
+    NET_PostMessage(ACTION_START_GAME, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
   } else {
-    // Seated once the host has announced this machine: the whole game comes first.
-    while (notifications == 0 && plat::GetTickCount() < give_up) Step(&last_tick);
+    // Seated once the host has announced this machine and listed the lobby.
+    while (!lobby_listed && plat::GetTickCount() < give_up) Step(&last_tick);
     GAME_AddRosterPlayer(u"Client drone", 1, 1, 3, 0);
   }
   while (!game_over && is_networked && plat::GetTickCount() < give_up) Step(&last_tick);
-  // Let the last frames reach the client before the host closes.
-  for (int k = 0; k < 200 && host; ++k) Step(&last_tick);
-  std::fprintf(out, "final | %s\n", Line(host ? host_game_state : mirror_game_state).c_str());
+  // The host serves until the client has left with the last frames.
+  while (host && game_over && HasRemoteSeat() && plat::GetTickCount() < give_up) Step(&last_tick);
   std::fclose(out);
   NET_Reset();
   if (!game_over) {

@@ -2,7 +2,7 @@
 """Two processes play one short seeded game over the loopback, over TCP and
 again over the session network: the client's seat and the host's computer
 seat play to the end, and the client's mirror equals the host's after every
-notification and at the end. During the TCP game other connections send
+notification and at the end. While the TCP game runs other connections send
 malformed frames, actions for seats not theirs and notifications, and one
 never reads; the game goes on for the well-behaved client."""
 import os
@@ -47,7 +47,9 @@ def rude(port):
         frame(88, 6, 7, 0),          # a turn start, as if it were the host
         frame(4, 6, 6),              # the host's own resolve
         frame(80, 6, 7, 71, magic=b"XXXXXXXX"),
-        frame(14, 0, 6, length=0xFFFFFFF0),   # a huge length
+        frame(14, 0, 6, length=0xFFFFFFF0),   # -16 as a signed length
+        frame(14, 0, 6, length=0x80000000),   # the most negative one
+        frame(14, 0, 6, length=32 + 160 + 65536 + 1),  # one above the largest body
     ]
     others = []
     for data in sends:
@@ -60,11 +62,23 @@ def rude(port):
     return [sleeper] + others
 
 
+def wait_for_line(log, procs, prefix, what, limit=60):
+    """Until a line starting with prefix is in log (or a peer has ended)."""
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if os.path.exists(log) and any(line.startswith(prefix) for line in open(log)):
+            return
+        if any(p.poll() is not None for p in procs):
+            return
+        time.sleep(0.05)
+    sys.exit(f"{what} within {limit} s")
+
+
 def play(transport, seed):
     home = tempfile.mkdtemp(prefix="estatory-netgame-")
+    procs = {}
     try:
         logs = {}
-        procs = {}
         port = free_port(socket.SOCK_DGRAM if transport == "session" else socket.SOCK_STREAM)
         for role in ("host", "client"):
             folder = os.path.join(home, role)
@@ -72,8 +86,12 @@ def play(transport, seed):
             logs[role] = os.path.join(home, role + ".log")
             procs[role] = subprocess.Popen([peer, role, transport, str(port), str(seed), folder + "/", logs[role]])
             if role == "host":
-                time.sleep(0.5)
-        extra = rude(port) if transport == "tcp" else []
+                # The host logs its first notification once it listens.
+                wait_for_line(logs["host"], procs.values(), "", "the host did not start")
+        extra = []
+        if transport == "tcp":
+            wait_for_line(logs["client"], procs.values(), "128 ", "the game did not start")
+            extra = rude(port)
         codes = {role: p.wait(timeout=300) for role, p in procs.items()}
         for s in extra:
             s.close()
@@ -81,6 +99,10 @@ def play(transport, seed):
         host = open(logs["host"]).read().splitlines()
         client = open(logs["client"]).read().splitlines()
         assert client[-1] == host[-1], f"{transport}: the end differs:\n{client[-1]}\n{host[-1]}"
+        # Each machine's computer player played its own seat: none was
+        # handed to the host's computer players for idling.
+        handed = [line for line in host if line.startswith("80 71 ")]
+        assert not handed, f"{transport}: a seat was handed over: {handed[0][:40]}"
         played = client[:-1]
         assert len(played) > 20, f"{transport}: only {len(played)} notifications reached the client"
         # Every notification since the client was announced, in order, with
@@ -88,6 +110,10 @@ def play(transport, seed):
         assert played == host[-1 - len(played):-1], f"{transport}: the mirrors part"
         print(f"{transport}: {len(played)} notifications, mirrors equal")
     finally:
+        for p in procs.values():
+            if p.poll() is None:
+                p.kill()
+                p.wait()
         shutil.rmtree(home, ignore_errors=True)
 
 
