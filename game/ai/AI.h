@@ -123,6 +123,8 @@ std::int32_t AI_Unmortgage(GameState& state, int seat, bool estatories_only, boo
 int AI_CanBuyHouses(const GameState& state, int seat);
 bool AI_BuyHouses(const GameState& state, int seat, int flags);
 bool AI_SimBuyHouse(GameState& copy, int seat);
+// The same, for a caller that holds the seat's lot mask (buying changes no owner).
+bool AI_SimBuyHouse(GameState& copy, int seat, std::int32_t mask);
 bool AI_UnmortgageForBuilding(const GameState& state, int seat, int square);
 void AI_SimSettleDebts(GameState& copy);
 void AI_OnPromptPay(int seat, int payee, std::int32_t amount);

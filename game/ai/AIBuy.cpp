@@ -464,9 +464,10 @@ float AI_WinOdds(const GameState& state, int seat, int strategy_seat, float* out
   const int seats = AI_SeatCount(copy);
   for (int s = 0; s < seats; ++s) {
     if (!AI_SeatPlays(copy, s)) continue;
+    const std::int32_t mask = AI_SeatMask(copy, s);
     for (int guard = 0; guard < 32; ++guard) {
       if (!AI_BankHousesAtMost(copy, 3))
-        while (AI_SimBuyHouse(copy, s)) {
+        while (AI_SimBuyHouse(copy, s, mask)) {
         }
       if (AI_Unmortgage(copy, s, true, true) == 0) break;
     }
@@ -490,6 +491,15 @@ float AI_WinOdds(const GameState& state, int seat, int strategy_seat, float* out
     same_masks = same_masks && masks[s] == copy_masks[s];
     rents[s] = AI_GetExpectedRent(copy, 0, false, 0.07f, masks[s]);
   }
+  // The game stage of each seat, as AI_GameStage finds it, with the board-wide part found once.
+  const bool any_estatory = AI_AnyEstatory(copy);
+  const int unowned_streets = any_estatory ? 0 : AI_CountUnownedStreets(copy);
+  auto stage = [&](int s) {
+    if (!any_estatory) return unowned_streets <= 2 ? 1 : 0;
+    for (int g = 0; g < 8; ++g)
+      if (AI_MaskHoldsGroup(copy, group_last_square[g], false, copy_masks[s])) return 3;
+    return 2;
+  };
   for (int s = 0; s < seats; ++s) {
     // A seat out of the game has no chance left.
     plays[s] = AI_SeatPlays(copy, s);
@@ -498,9 +508,9 @@ float AI_WinOdds(const GameState& state, int seat, int strategy_seat, float* out
     const std::int32_t payments = same_masks ? AI_ExpectedPaymentsOf(copy, s, 0, rents)
                                              : AI_ExpectedPayments(copy, s, 0, true, 0.07f);
     double value = rent * (seats - 1) - payments + copy.rules.salary;
-    const double money = AI_AvailableMoney(copy, s, false, false);
+    const double money = copy.seats[s].cash + AI_RaisableValue(copy, copy_masks[s], false, false) - AI_DebtAmount(s);
     double multiplier;
-    switch (AI_GameStage(copy, s)) {
+    switch (stage(s)) {
       case 2:
         multiplier = st.estatory_exists_cash_multiplier;
         break;

@@ -244,7 +244,14 @@ std::int32_t AI_Unmortgage(GameState& state, int seat, bool estatories_only, boo
   bool mortgaged = false;
   for (int q = 0; q < 40 && !mortgaged; ++q) mortgaged = (mask & lot_bit_table[q]) && state.lots[q].mortgaged;
   if (!mortgaged) return 0;  // nothing to lift: spare the reckoning of what may be spent
-  const std::int32_t spend = AI_SpendableCash(state, seat, false);
+  // What may be spent is reckoned only once a lot of a whole group asks for it.
+  std::int32_t spend = 0;
+  bool spend_known = false;
+  auto spendable = [&] {
+    if (!spend_known) spend = AI_SpendableCash(state, seat, false);
+    spend_known = true;
+    return spend;
+  };
   auto lift = [&](int q) -> std::int32_t {
     const double cost = UnmortgageCost(state, q);
     if (apply) {
@@ -261,7 +268,7 @@ std::int32_t AI_Unmortgage(GameState& state, int seat, bool estatories_only, boo
   for (int k = 0; k < 38; ++k) {
     const int q = k < 34 ? 6 + k : k - 34;
     if (!AI_IsOwnable(q) || !(mask & lot_bit_table[q]) || !state.lots[q].mortgaged) continue;
-    if (!AI_MaskCoversGroup(mask, q) || UnmortgageCost(state, q) > spend) continue;
+    if (!AI_MaskCoversGroup(mask, q) || UnmortgageCost(state, q) > spendable()) continue;
     const std::int32_t done = lift(q);
     if (done >= 0) return done;
     AI_RaiseCashStep(state, seat, false, false, false);
@@ -402,18 +409,22 @@ bool AI_BuyHouses(const GameState& state, int seat, int flags) {
 }
 
 bool AI_SimBuyHouse(GameState& copy, int seat) {
+  return IsSeat(seat) && AI_SimBuyHouse(copy, seat, AI_SeatMask(copy, seat));
+}
+
+bool AI_SimBuyHouse(GameState& copy, int seat, std::int32_t mask) {
   if (!IsSeat(seat)) return false;
-  const std::int32_t mask = AI_SeatMask(copy, seat);
+  bool held[8];
   bool holds = false;
-  for (int g = 0; g < 8 && !holds; ++g) holds = AI_MaskHoldsGroup(copy, group_last_square[g], true, mask);
+  for (int g = 0; g < 8; ++g) holds = (held[g] = AI_MaskHoldsGroup(copy, group_last_square[g], true, mask)) || holds;
   if (!holds) return false;
-  const std::int32_t money = AI_AvailableMoney(copy, seat, false, false);
+  const std::int32_t money = copy.seats[seat].cash + AI_RaisableValue(copy, mask, false, false) - AI_DebtAmount(seat);
   const int hotel = copy.rules.hotel_level;
   GroupChoice choice;
   for (int pass = 0; pass < 3 && choice.last_square < 0; ++pass) {
     for (int g = 0; g < 8; ++g) {
       const int last = group_last_square[g];
-      if (!AI_MaskHoldsGroup(copy, last, true, mask)) continue;
+      if (!held[g]) continue;
       const int lots = LotsIn(last);
       const int sum = AI_GroupLevelSum(copy, last);
       const std::int32_t cost = lot_info_table[last].building_cost;

@@ -42,12 +42,16 @@ const GroupTable& Groups() { return group_table; }
 // The squares that carry a lot bit.
 struct LotList {
   int squares[GAME_SQUARES] = {};
+  std::int32_t bits[GAME_SQUARES] = {};
   int count = 0;
 };
 LotList BuildLots() {
   LotList l;
   for (int q = 0; q < GAME_SQUARES; ++q)
-    if (lot_bit_table[q] != 0) l.squares[l.count++] = q;
+    if (lot_bit_table[q] != 0) {
+      l.squares[l.count] = q;
+      l.bits[l.count++] = lot_bit_table[q];
+    }
   return l;
 }
 const LotList lot_list = BuildLots();
@@ -109,7 +113,7 @@ std::int32_t AI_SeatMask(const GameState& state, int seat) {
   const auto owner = static_cast<std::uint8_t>(seat);
   for (int i = 0; i < lot_list.count; ++i) {
     const int q = lot_list.squares[i];
-    mask |= state.lots[q].owner == owner ? lot_bit_table[q] : 0;
+    mask |= state.lots[q].owner == owner ? lot_list.bits[i] : 0;
   }
   return mask;
 }
@@ -118,7 +122,7 @@ void AI_SeatMasks(const GameState& state, std::int32_t* masks) {
   std::int32_t by_owner[256] = {};
   for (int i = 0; i < lot_list.count; ++i) {
     const int q = lot_list.squares[i];
-    by_owner[state.lots[q].owner] |= lot_bit_table[q];
+    by_owner[state.lots[q].owner] |= lot_list.bits[i];
   }
   for (int s = 0; s < GAME_MAX_SEATS; ++s) masks[s] = by_owner[s];
 }
@@ -161,8 +165,11 @@ int AI_GroupSquares(int* out, int square) {
 }
 
 int AI_GroupLevelSum(const GameState& state, int square) {
+  const int kind = KindOf(square);
+  if (kind < 0 || kind > SQUARE_UTILITY) return 0;
+  const GroupTable& t = Groups();
   int sum = 0;
-  ForGroup(square, [&](int q) { sum += state.lots[q].level; });
+  for (int i = 0; i < t.count[kind]; ++i) sum += state.lots[t.squares[kind][i]].level;
   return sum;
 }
 
@@ -263,8 +270,11 @@ std::int32_t AI_GetTotalWorth(const GameState& state, int seat) {
 
 std::int32_t AI_RaisableValue(const GameState& state, std::int32_t mask, bool sell, bool whole_groups) {
   std::int32_t value = 0;
+  // Per group: its building level, and whether the owner last asked about holds it whole.
   int levels[SQUARE_UTILITY + 1];
-  for (int kind = 0; kind <= SQUARE_UTILITY; ++kind) levels[kind] = -1;
+  int held_by[SQUARE_UTILITY + 1];
+  bool held[SQUARE_UTILITY + 1] = {};
+  for (int kind = 0; kind <= SQUARE_UTILITY; ++kind) levels[kind] = held_by[kind] = -1;
   for (int q = 0; q < 40; ++q) {
     if (!(mask & lot_bit_table[q]) || state.lots[q].mortgaged) continue;
     const LotInfo& info = lot_info_table[q];
@@ -272,7 +282,13 @@ std::int32_t AI_RaisableValue(const GameState& state, std::int32_t mask, bool se
     if (level < 0) level = AI_GroupLevelSum(state, q);
     if (level > 0) {
       if (sell) value += state.lots[q].level * (info.building_cost / 2) + info.mortgage;
-    } else if (whole_groups || !AI_OwnerHoldsGroup(state, q)) {
+    } else if (!whole_groups) {
+      if (held_by[info.kind] != state.lots[q].owner) {
+        held_by[info.kind] = state.lots[q].owner;
+        held[info.kind] = AI_OwnerHoldsGroup(state, q);
+      }
+      if (!held[info.kind]) value += info.mortgage;
+    } else {
       value += info.mortgage;
     }
   }
@@ -350,12 +366,17 @@ float AI_GetExpectedRent(const GameState& state, int first_square, bool skip_bui
   // Each group is judged once for the mask.
   KindInfo kinds[SQUARE_UTILITY + 1];
   bool known[SQUARE_UTILITY + 1] = {};
+  int levels[SQUARE_UTILITY + 1];
+  for (int& level : levels) level = -1;
   const bool unmortgaged_only = !state.rules.count_mortgaged;
   for (int q = std::max(first_square, 0); q < 40; ++q) {
     if (!(mask & lot_bit_table[q])) continue;
-    if (skip_built && AI_GroupLevelSum(state, q) > 0) continue;
-    const LotState& lot = state.lots[q];
     const int kind = lot_info_table[q].kind;
+    if (skip_built && kind >= 0 && kind <= SQUARE_UTILITY) {
+      if (levels[kind] < 0) levels[kind] = AI_GroupLevelSum(state, q);
+      if (levels[kind] > 0) continue;
+    }
+    const LotState& lot = state.lots[q];
     std::int32_t rent = 0;
     if (!lot.mortgaged && lot.owner != SEAT_NONE && kind >= 0 && kind <= SQUARE_UTILITY) {
       if (!known[kind]) {
@@ -365,7 +386,7 @@ float AI_GetExpectedRent(const GameState& state, int first_square, bool skip_bui
       rent = RentOf(state, q, kinds[kind]);
     }
     float r = static_cast<float>(rent * square_landing_weight[q]);
-    if (AI_IsRailOrUtility(q)) r *= factor;
+    if (kind == SQUARE_RAILWAY || kind == SQUARE_UTILITY) r *= factor;
     sum += r;
   }
   return sum / 7.0f;
