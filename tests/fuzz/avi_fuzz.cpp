@@ -21,7 +21,7 @@ std::uint64_t Read(void* context, std::uint64_t offset, std::uint64_t n, void* o
   const auto* b = static_cast<const Bytes*>(context);
   if (offset >= b->size) return 0;
   const std::uint64_t k = std::min<std::uint64_t>(n, b->size - offset);
-  std::memcpy(out, b->data + offset, k);
+  if (k != 0) std::memcpy(out, b->data + offset, k);
   return k;
 }
 
