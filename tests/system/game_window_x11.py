@@ -12,59 +12,16 @@ import subprocess
 import sys
 import time
 
-from Xlib import X, display, protocol
+from Xlib import X, protocol
+
+import x11_session
 
 game = sys.argv[1]
 
-# The server picks a free display number and tells it through a pipe.
-read_end, write_end = os.pipe()
-server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-                          pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-os.close(write_end)
-number = b""
-while not number.endswith(b"\n"):
-    chunk = os.read(read_end, 16)
-    if not chunk:
-        sys.exit("the X server did not start")
-    number += chunk
-os.close(read_end)
-os.environ["DISPLAY"] = ":" + number.decode().strip()
-
-def stop_server():
-    server.terminate()
-    server.wait(timeout=20)
-
-proc = subprocess.Popen([game], env=dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy"),
-                        cwd=os.path.dirname(game))
-d = display.Display()
-root = d.screen().root
+session = x11_session.Session(game)
+proc, d, root, window, finish = session.proc, session.display, session.root, session.window, session.finish
 WM_PROTOCOLS = d.intern_atom("WM_PROTOCOLS")
 WM_DELETE = d.intern_atom("WM_DELETE_WINDOW")
-
-def find(win):
-    try:
-        if win.get_wm_name() == "Estatory" and win.get_attributes().map_state == X.IsViewable:
-            return win
-        for child in win.query_tree().children:
-            found = find(child)
-            if found:
-                return found
-    except Exception:
-        pass
-    return None
-
-window = None
-deadline = time.monotonic() + 60
-while window is None and time.monotonic() < deadline and proc.poll() is None:
-    window = find(root)
-    if window is None:
-        time.sleep(0.01)
-if window is None:
-    stop_server()
-    if proc.poll() is not None:
-        sys.exit(f"the game ended with {proc.returncode} before its window appeared")
-    proc.kill()
-    sys.exit("no window titled Estatory appeared")
 geometry = window.get_geometry()
 print(f"window {geometry.width} x {geometry.height} at {geometry.x},{geometry.y}")
 assert (geometry.width, geometry.height) == (800, 600)
@@ -72,11 +29,9 @@ assert (geometry.width, geometry.height) == (800, 600)
 # Through the first frames, the window found first stays the game's window.
 watch_until = time.monotonic() + 1.5
 while time.monotonic() < watch_until and proc.poll() is None:
-    now = find(root)
+    now = x11_session.find(root)
     if now is None or now.id != window.id:
-        proc.kill()
-        stop_server()
-        sys.exit("the game remade its window after showing it")
+        finish("the game remade its window after showing it")
     time.sleep(0.01)
 
 def write_png(path, width, height, rgb_rows):
@@ -108,9 +63,7 @@ for attempt in range(20):
 write_png(os.path.join(os.getcwd(), "game_window_x11.png"), 800, 600, rows)
 print(f"frame colours: {sorted(colours)[:4]}")
 if len(colours) != 1:
-    proc.kill()
-    stop_server()
-    sys.exit("the window does not show one cleared frame")
+    finish("the window does not show one cleared frame")
 
 event = protocol.event.ClientMessage(window=window, client_type=WM_PROTOCOLS,
                                      data=(32, [WM_DELETE, X.CurrentTime, 0, 0, 0]))
@@ -119,10 +72,8 @@ d.flush()
 try:
     code = proc.wait(timeout=60)
 except subprocess.TimeoutExpired:
-    proc.kill()
-    stop_server()
-    sys.exit("the game did not stop on the window's close request")
+    finish("the game did not stop on the window's close request")
 print(f"exit code {code}")
-stop_server()
+finish()
 assert code == 0
 print("1 passed, 0 failed")

@@ -6,24 +6,13 @@ import os
 import sys
 import time
 
-from Xlib import display
 
 import x11_session
 
 game = sys.argv[1]
 
-server = x11_session.start_server()
-proc = x11_session.start_game(game)
-d = display.Display()
-root = d.screen().root
-
-
-finish = x11_session.finisher(proc, server)
-
-
-window = x11_session.wait_window(root, proc)
-if window is None:
-    finish("no window titled Estatory appeared")
+session = x11_session.Session(game)
+proc, d, root, window, finish = session.proc, session.display, session.root, session.window, session.finish
 
 
 def pixel(x, y):

@@ -5,7 +5,7 @@ import subprocess
 import sys
 import time
 
-from Xlib import X, XK
+from Xlib import X, XK, display
 from Xlib.ext import xtest
 
 
@@ -82,3 +82,18 @@ def press(display_, window, key):
     xtest.fake_input(display_, X.KeyPress, code)
     xtest.fake_input(display_, X.KeyRelease, code)
     display_.sync()
+
+
+class Session:
+    """A server, the game started on it and its window; the test ends with a message when no window comes."""
+    def __init__(self, game, screen="800x600x24"):
+        self.server = start_server(screen)
+        self.proc = start_game(game)
+        self.display = display.Display()
+        self.root = self.display.screen().root
+        self.finish = finisher(self.proc, self.server)
+        self.window = wait_window(self.root, self.proc)
+        if self.window is None:
+            if self.proc.poll() is not None:
+                self.finish(f"the game ended with {self.proc.returncode} before its window appeared")
+            self.finish("no window titled Estatory appeared")
