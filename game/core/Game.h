@@ -6,6 +6,7 @@
 #include "TrevLib/L_Queue.h"
 #include "TrevLib/L_Types.h"
 #include "game/core/GameMessage.h"
+#include "game/core/Presentation.h"
 #include "platform/types.h"
 
 // The hooks of one screen or scene module; null where the module has none.
@@ -49,7 +50,6 @@ constexpr std::int16_t GAME_INTRO_VIDEO_LABEL = 1100;
 constexpr LE_DATA_DataId GAME_INTRO_SPLASH = 0x50004;
 constexpr LE_DATA_DataId GAME_POINTER_IMAGE = 0x20323;
 constexpr std::uint32_t GAME_SPLASH_TICKS = 540;
-constexpr std::uint32_t GAME_BUSY_TIMEOUT_TICKS = 900;
 constexpr std::uint32_t GAME_HOST_TICK_MS = 1000;
 constexpr std::uint32_t GAME_VOICE_CROWDED = 50;  // waiting messages above which voice is dropped
 
@@ -57,8 +57,6 @@ extern std::int32_t intro_step;  // -1 over; 0 splash; 1-3 videos; 4 last video 
 extern LE_DATA_DataId intro_splash_item;
 extern std::uint32_t intro_splash_since;
 extern LE_DATA_DataId intro_video_item;
-extern std::int32_t busy_count;
-extern std::uint32_t busy_since;
 extern std::uint32_t last_host_tick;
 // Sees every game message the pump takes out, after its delivery (tests
 // play seats through it); null: none.
@@ -76,8 +74,6 @@ void GAME_PumpStep(std::uint32_t now_ms);
 void GAME_DeliverMessage(GameMessage* message);
 // The once-a-second tick action, delivered the same way (never queued).
 void GAME_DeliverTick();
-int GAME_BeginBusy();
-int GAME_EndBusy();
 void GAME_DispatchNotification(const GameMessage* message);
 void GAME_AcknowledgeNotice(const GameMessage* message);
 int GAME_UpdateVoiceCapture();

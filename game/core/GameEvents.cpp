@@ -30,8 +30,6 @@ std::int32_t intro_step = -1;
 LE_DATA_DataId intro_splash_item = LED_EI;
 std::uint32_t intro_splash_since = 0;
 LE_DATA_DataId intro_video_item = LED_EI;
-std::int32_t busy_count = 0;
-std::uint32_t busy_since = 0;
 std::uint32_t last_host_tick = 0;
 void (*game_delivery_observer)(const GameMessage* message) = nullptr;
 
@@ -202,18 +200,6 @@ void GAME_PumpStep(std::uint32_t now) {
     return;
   }
   if (NET_GetMessage(&m)) GAME_DeliverMessage(&m);
-}
-
-int GAME_BeginBusy() {
-  busy_since = timers_clock.load();
-  return ++busy_count;
-}
-
-int GAME_EndBusy() {
-  busy_since = timers_clock.load();
-  int count = --busy_count;
-  if (busy_count < 0) busy_count = 0;
-  return count;
 }
 
 void GAME_DispatchNotification(const GameMessage* m) {

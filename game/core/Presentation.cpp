@@ -1,0 +1,27 @@
+#include "game/core/Presentation.h"
+
+#include "TrevLib/L_Timers.h"
+
+std::int32_t busy_count = 0;
+std::uint32_t busy_since = 0;
+
+int GAME_BeginBusy() {
+  busy_since = timers_clock.load();
+  return ++busy_count;
+}
+
+int GAME_EndBusy() {
+  busy_since = timers_clock.load();
+  int count = --busy_count;
+  if (busy_count < 0) busy_count = 0;
+  return count;
+}
+
+std::uint32_t present_random_state = 1;
+
+void GAME_SeedPresentRandom(std::uint32_t seed) { present_random_state = seed; }
+
+int GAME_PresentRandom() {
+  present_random_state = present_random_state * 214013u + 2531011u;
+  return static_cast<int>((present_random_state >> 16) & 0x7FFF);
+}

@@ -1,0 +1,20 @@
+// What the board scene and the screens share below the shell: the busy count
+// that holds the game's messages while a presentation runs, and the
+// presentation's own random generator, so that what a machine shows never
+// draws from the game's generator.
+#pragma once
+#include <cstdint>
+
+constexpr std::uint32_t GAME_BUSY_TIMEOUT_TICKS = 900;
+
+extern std::int32_t busy_count;
+extern std::uint32_t busy_since;
+
+int GAME_BeginBusy();
+int GAME_EndBusy();
+
+extern std::uint32_t present_random_state;
+
+void GAME_SeedPresentRandom(std::uint32_t seed);
+// The next presentation number, 0-32767.
+int GAME_PresentRandom();
