@@ -17,6 +17,12 @@ int GAME_EndBusy() {
   return count;
 }
 
+std::int32_t option_token_voices = 1;
+std::int32_t option_host_lines = 1;
+std::int32_t option_animations = 1;
+std::int32_t option_auto_camera = 1;
+std::int32_t option_effects = 1;
+
 std::uint32_t present_random_state = 1;
 
 void GAME_SeedPresentRandom(std::uint32_t seed) { present_random_state = seed; }

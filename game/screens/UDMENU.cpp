@@ -1,11 +1,6 @@
 // The in-game menu shows nothing yet; it keeps the options and save slots.
 #include "game/screens/UDMENU.h"
 
-std::int32_t option_token_voices = 1;
-std::int32_t option_host_lines = 1;
-std::int32_t option_animations = 1;
-std::int32_t option_auto_camera = 1;
-std::int32_t option_effects = 1;
 std::int32_t save_slot = 0;
 SaveSlotRecord save_slot_records[UDMENU_SAVE_SLOTS];
 

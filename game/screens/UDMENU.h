@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "TrevLib/L_Queue.h"
+#include "game/core/Presentation.h"
 
 // One save slot as the save page lists it.
 struct SaveSlotRecord {
@@ -14,11 +15,6 @@ struct SaveSlotRecord {
 };
 constexpr int UDMENU_SAVE_SLOTS = 5;
 
-extern std::int32_t option_token_voices;
-extern std::int32_t option_host_lines;
-extern std::int32_t option_animations;
-extern std::int32_t option_auto_camera;
-extern std::int32_t option_effects;
 extern std::int32_t save_slot;  // 0-4
 extern SaveSlotRecord save_slot_records[UDMENU_SAVE_SLOTS];
 
