@@ -121,6 +121,15 @@ std::optional<std::string> LookupInFile(const std::string& file, std::string_vie
   return IniLookup(ReadWholeFile(*path), section, key);
 }
 
+// A folder the game may not write to (read-only, say) is no reason to stop;
+// the player is told once per file that the settings are not kept.
+void WarnNotSaved(const std::string& path) {
+  static std::set<std::string> warned;
+  if (warned.insert(path).second)
+    std::fprintf(stderr, "Estatory: cannot save settings to \"%s\" (is its folder read-only?); going on without saving them.\n",
+                 path.c_str());
+}
+
 // Reads the file, edits its text and replaces it when the text changed.
 template <typename Edit>
 bool EditFile(const std::string& file, Edit edit) {
@@ -134,12 +143,7 @@ bool EditFile(const std::string& file, Edit edit) {
   const bool exists = stat(path->c_str(), &st) == 0;
   if (*new_text == old_text && (exists || new_text->empty())) return true;  // nothing to change
   if (ReplaceFileContents(*path, new_text->data(), new_text->size())) return true;
-  // A folder the game may not write to (read-only, say) is no reason to stop;
-  // the player is told once per file that the settings are not kept.
-  static std::set<std::string> warned;
-  if (warned.insert(*path).second)
-    std::fprintf(stderr, "Estatory: cannot save settings to \"%s\" (is its folder read-only?); going on without saving them.\n",
-                 path->c_str());
+  WarnNotSaved(*path);
   return false;
 }
 
