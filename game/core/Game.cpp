@@ -16,6 +16,7 @@
 #include "TrevLib/L_Sound.h"
 #include "TrevLib/L_Timers.h"
 #include "game/core/DataFiles.h"
+#include "game/core/GameSave.h"
 #include "game/core/Lang.h"
 #include "game/core/Net.h"
 #include "game/rules/Rules.h"
@@ -112,6 +113,7 @@ void GAME_SetUpViews() {
 }
 
 int GAME_InitSystems() {
+  GAME_RemoveStaleSaveFiles();
   // The game goes on without a data file that is missing or damaged (what
   // needs it fails later), but says so once.
   for (const GAME_DataFileRecord& f : game_data_files) {
