@@ -1,4 +1,4 @@
-#include "game/core/GameSave.h"
+#include "game/shell/GameSave.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "TrevLib/L_DirIni.h"
-#include "game/core/Game.h"
-#include "game/core/GameNotify.h"
+#include "game/shell/Game.h"
+#include "game/shell/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
 #include "game/scene/UDBOARD.h"
