@@ -6,7 +6,8 @@
 #include <string>
 
 #include "game/core/MessageCodes.h"
-#include "game/screens/UDCHAT.h"
+#include "game/core/ShellLink.h"
+#include "platform/wstr.h"
 #include "net_fixture.h"
 #include "restore.h"
 
@@ -242,6 +243,12 @@ TEST_F(Tcp, AMachineThatStopsReadingIsDroppedWhileTheOthersGetEveryMessageInOrde
 std::uint32_t fake_now = 0;
 std::uint32_t FakeClock() { return fake_now; }
 
+// The network notices shown: their text numbers and names.
+std::vector<std::pair<int, std::u16string>> notices;
+void RecordNotice(int text, std::int32_t, std::int32_t, std::int32_t, const char16_t* name) {
+  notices.emplace_back(text, name ? name : u"");
+}
+
 // Whether the closed connection was told why, and which reason.
 bool ToldRefused(Raw& r, int reason) {
   for (const GameMessage& m : r.Messages())
@@ -307,14 +314,18 @@ TEST_F(Tcp, AClientTurnedAwaySaysSoAndPlaysAlone) {
   Raw host;
   host.s = plat::SockAccept(listener, nullptr);
   ASSERT_NE(host.s, plat::kInvalidSocket);
-  const int lines = UDCHAT_LineCount();
+  Restore<decltype(shell_link.network_notice)> notice(shell_link.network_notice, RecordNotice);
+  notices.clear();
   host.Send(Frame(GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, NET_TEXT_REFUSED, NET_REFUSED_FULL)));
   plat::SockClose(host.s);
   std::vector<GameMessage> got;
   ASSERT_TRUE(PumpUntilAlone(&got));
   EXPECT_TRUE(is_host);
   EXPECT_FALSE(winsock_active);
-  EXPECT_EQ(UDCHAT_LineCount(), lines + 1);  // the refusal, shown
+  // The refusal, shown with the host it came from.
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].first, NET_TEXT_REFUSED);
+  EXPECT_EQ(notices[0].second, u"127.0.0.1:" + plat::IntToWide(tcp_port));
   for (const GameMessage& m : got) EXPECT_FALSE(m.code == NOTIFY_TEXT && m.i0 == 71);  // not a host lost
   plat::SockClose(listener);
 }
