@@ -97,8 +97,11 @@ started = time.monotonic()
 client = Game("-winsock", "-client", "-ipaddress", "127.0.0.1", "-tcpport", str(port), "-playername", "Joining")
 client.wait_for(f"joined the game at 127.0.0.1:{port}")
 host.wait_for("a machine joined from 127.0.0.1")
-print(f"with 100 silent connections a machine from elsewhere joined in {time.monotonic() - started:.2f} s")
+joined_in = time.monotonic() - started
 kept = sum(1 for line in host.lines if "a machine joined from 127.0.0.2" in line)
+turned = sum(1 for line in host.lines if "from 127.0.0.2 was turned away" in line)
+print(f"of 100 silent connections the host kept {kept} and turned {turned} away so far; "
+      f"a machine from elsewhere joined in {joined_in:.2f} s")
 assert kept <= 4, f"the host kept {kept} silent connections from one address"
 time.sleep(1.0)
 assert not any("turned this machine away" in line for line in client.lines), client.lines
