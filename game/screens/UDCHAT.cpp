@@ -560,6 +560,30 @@ void SetMinimised(bool minimised) {
   Rebuild();
 }
 
+// A pointer move while a window is moved (kept on the layout) or sized
+// (clamped and snapped); false when neither drag of the window runs.
+bool FollowDrag(UDCHAT_Window* win, Drag move, Drag size, int x, int y) {
+  if (drag == move) {
+    win->x = x - drag_dx;
+    win->y = y - drag_dy;
+    UDCHAT_ClampOrigin(win);
+    Rebuild();
+    return true;
+  }
+  if (drag != size) return false;
+  int w = x - win->x + drag_dx, h = y - win->y + drag_dy;
+  UDCHAT_SnapSize(*win, &w, &h);
+  if (w != win->w || h != win->h) {
+    win->w = w;
+    win->h = h;
+    LayOut();
+    RewrapLog();
+    ScrollToBottom();
+    Rebuild();
+  }
+  return true;
+}
+
 int HoveredHint(int x, int y) {
   if (Inside(chat_rects[kEveryone], x, y)) return 0;
   if (Inside(chat_rects[kPhrases], x, y)) return 1;
@@ -573,26 +597,7 @@ int HandleChatInput(const LE_QUEUE_MessageRecord* m) {
   const bool over_body = !chat_minimised && Inside(chat_rects[kBody], x, y);
   switch (m->type) {
     case UIMSG_MOUSE_MOVE:
-      if (drag == kMoveChat) {
-        chat_window.x = x - drag_dx;
-        chat_window.y = y - drag_dy;
-        UDCHAT_ClampOrigin(&chat_window);
-        Rebuild();
-        return 1;
-      }
-      if (drag == kSizeChat) {
-        int w = x - chat_window.x + drag_dx, h = y - chat_window.y + drag_dy;
-        UDCHAT_SnapSize(chat_window, &w, &h);
-        if (w != chat_window.w || h != chat_window.h) {
-          chat_window.w = w;
-          chat_window.h = h;
-          LayOut();
-          RewrapLog();
-          ScrollToBottom();
-          Rebuild();
-        }
-        return 1;
-      }
+      if (FollowDrag(&chat_window, kMoveChat, kSizeChat, x, y)) return 1;
       if (drag == kLogThumb) {
         ThumbLog(y);
         return 1;
@@ -727,23 +732,7 @@ int HandlePhraseInput(const LE_QUEUE_MessageRecord* m) {
   const bool over_body = !phrase_minimised && Inside(phrase_rects[pBody], x, y);
   switch (m->type) {
     case UIMSG_MOUSE_MOVE:
-      if (drag == kMovePhrase) {
-        phrase_window.x = x - drag_dx;
-        phrase_window.y = y - drag_dy;
-        UDCHAT_ClampOrigin(&phrase_window);
-        Rebuild();
-        return 1;
-      }
-      if (drag == kSizePhrase) {
-        int w = x - phrase_window.x + drag_dx, h = y - phrase_window.y + drag_dy;
-        UDCHAT_SnapSize(phrase_window, &w, &h);
-        if (w != phrase_window.w || h != phrase_window.h) {
-          phrase_window.w = w;
-          phrase_window.h = h;
-          Rebuild();
-        }
-        return 1;
-      }
+      if (FollowDrag(&phrase_window, kMovePhrase, kSizePhrase, x, y)) return 1;
       if (drag == kPhraseThumb) {
         ThumbPhrases(y);
         return 1;
@@ -961,7 +950,8 @@ int UDCHAT_ShowPanel() {
     return 1;
   }
   ShowWindows();
-  if (drag != kSizeChat && drag != kSizePhrase) {
+  // The pointer's place sets the hover state; a drag in progress is left alone.
+  if (drag == kNoDrag) {
     LE_QUEUE_MessageRecord move;
     move.type = UIMSG_MOUSE_MOVE;
     move.a = static_cast<std::uint32_t>(mouse_x);

@@ -89,6 +89,19 @@ class ChatDrawing : public SeqncrFixture {
     m.type = UIMSG_LEFT_BUTTON_UP;
     UDCHAT_HandleEvent(&m);
   }
+  static void Drag(int x0, int y0, int x1, int y1) {
+    LE_QUEUE_MessageRecord m;
+    m.type = UIMSG_LEFT_BUTTON_DOWN;
+    m.a = static_cast<std::uint32_t>(x0);
+    m.b = static_cast<std::uint32_t>(y0);
+    UDCHAT_HandleEvent(&m);
+    m.type = UIMSG_MOUSE_MOVE;
+    m.a = static_cast<std::uint32_t>(x1);
+    m.b = static_cast<std::uint32_t>(y1);
+    UDCHAT_HandleEvent(&m);
+    m.type = UIMSG_LEFT_BUTTON_UP;
+    UDCHAT_HandleEvent(&m);
+  }
   static plat::RgbaImage Screen() { return TwoSurfaceDisplay::Primary()->ToRgba(); }
 };
 
@@ -120,6 +133,28 @@ TEST_F(ChatDrawing, ThePhraseWindowShowsACategoryAndTheSelectedPhrase) {
   EXPECT_EQ(m.i0, 1) << "to Bob only: Cleo is not chosen";
   EXPECT_EQ(m.i2, 21);
   NET_FreeMessageBlob(&m);
+}
+
+TEST_F(ChatDrawing, DraggedWindowsStayOnTheLayout) {
+  chat_phrase_open = 1;
+  UDCHAT_ShowPanel();
+  Drag(100, 15, -300, -200);  // the chat window's title bar, far up and left
+  EXPECT_EQ(chat_window.x, 0);
+  EXPECT_EQ(chat_window.y, 0);
+  Drag(chat_window.w - 5, chat_window.h - 5, 3000, 3000);  // its sizing corner, far out
+  EXPECT_EQ(chat_window.w, 796);
+  EXPECT_EQ(chat_window.h, 599);
+  Drag(100, 15, 3000, 3000);
+  EXPECT_EQ(chat_window.x, 4);
+  EXPECT_EQ(chat_window.y, 1);
+  Drag(5 + 4, 5 + 1, 5 + 4, 5 + 1);  // the close button hides the panel
+  EXPECT_EQ(chat_panel_shown, 0);
+  chat_window = UDCHAT_Window{10, 10, 246, 99};
+  // The phrase window's title bar, below the layout.
+  UDCHAT_ShowPanel();
+  Drag(phrase_window.x + 60, phrase_window.y + 8, 400, 2000);
+  EXPECT_EQ(phrase_window.y + phrase_window.h, 600);
+  phrase_window = UDCHAT_Window{265, 10, 246, 99};
 }
 
 }  // namespace
