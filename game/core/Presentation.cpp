@@ -38,6 +38,7 @@ std::int32_t dice_roll_shown = 0;
 std::uint32_t dice_roll_tick = 0;
 std::int32_t dice_overlay_dirty = 0;
 std::int32_t ibar_state = 0;
+std::int32_t quit_requested = 0;
 std::int32_t menu_page = MENU_PAGE_MAIN;
 char custom_board_folder[GAME_FOLDER_CHARS] = {};
 

@@ -41,6 +41,9 @@ extern std::int32_t dice_overlay_dirty;
 constexpr std::int32_t IBAR_ROLL = 1;
 extern std::int32_t ibar_state;
 
+// Set by the screens when the user quits; the shell's tick then ends the loop.
+extern std::int32_t quit_requested;
+
 // The in-game menu's page asked for.
 enum MenuPage : std::int32_t {
   MENU_PAGE_MAIN = 0,

@@ -48,9 +48,7 @@ GAME_ModuleHooks game_modules[GAME_MODULE_COUNT] = {
 
 std::uint32_t last_engine_tick = 0;
 bool game_tick_started = false;
-std::int32_t quit_requested = 0;
 LE_DATA_DataId mouse_label_object = LED_EI;
-plat::Rect board_view_rects[3] = {{0, 0, 800, 450}, {0, 0, 400, 225}, {200, 0, 600, 225}};
 std::int32_t views_scaled_width = 800;
 
 namespace {

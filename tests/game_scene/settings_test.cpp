@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "TrevLib/L_DirIni.h"
+#include "TrevLib/L_Memory.h"
 #include "game/scene/UDUTILS.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -158,6 +160,21 @@ TEST_F(SettingsTest, WritingKeepsOtherSectionsAndResetsTheMusic) {
   // Nothing names a folder.
   EXPECT_EQ(text.find(home.game_path()), std::string::npos);
   EXPECT_EQ(text.find(home.path()), std::string::npos);
+}
+
+TEST_F(SettingsTest, TheSearchPathsAndSettingsWrittenNameNoAbsoluteFolder) {
+  LI_MEMORY_InitSystem();
+  LI_DIRINI_InitSystem("Estatory.ini");
+  ASSERT_EQ(UDUTILS_AddDataPaths(), 1);
+  render_settings[0] = render_settings[1] = 0;
+  ASSERT_EQ(UDUTILS_WriteRenderSettings(), 1);
+  LI_DIRINI_RemoveSystem();
+  LI_MEMORY_RemoveSystem();
+  const std::string text = home.Read("Estatory.ini");
+  EXPECT_NE(text.find("CD:\\Dat_Est\\"), std::string::npos) << text;
+  EXPECT_NE(text.find("UseBackground=0"), std::string::npos) << text;
+  EXPECT_EQ(text.find(home.game_path()), std::string::npos) << text;
+  EXPECT_EQ(text.find(home.path()), std::string::npos) << text;
 }
 
 }  // namespace
