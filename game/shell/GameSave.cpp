@@ -51,9 +51,12 @@ bool IsStaleSaveFile(const std::string& name) {
   return false;
 }
 
+// Copies a folder into a slot record's field; a folder too long for it is
+// left out rather than cut, which would name another folder.
 void CopyFolder(char* to, const char* from) {
   std::memset(to, 0, kFolderBytes);
-  for (std::size_t c = 0; from && c + 1 < kFolderBytes && from[c]; ++c) to[c] = from[c];
+  const std::size_t n = from ? std::strlen(from) : 0;
+  if (n < kFolderBytes && n) std::memcpy(to, from, n);
 }
 
 }  // namespace
@@ -153,20 +156,20 @@ void GAME_StartLoadedGame() {
     display_board = record.board;
   } else {
     display_board = -1;
-    char folder[kFolderBytes];
-    CopyFolder(folder, record.custom_folder);
+    char folder[kFolderBytes + 1] = {};
+    std::memcpy(folder, record.custom_folder, kFolderBytes);
     // Names from a slot record are data: no absolute names, no climbing out.
     const std::string view = std::string(folder) + "2dboards\\2dview01.bmp";
     std::string found;
     if (plat::ResolvePath(view, plat::Trust::Untrusted) &&
         LE_DIRINI_FindFile(view.c_str(), &found, dirini_global_paths)) {
-      CopyFolder(custom_board_folder, folder);
+      GAME_SetCustomBoardFolder(folder);
       board_mesh_id = kCustomBoardMesh;
       front_board_choice = -1;
       UDUTILS_Load2DViews();
     } else {
       display_board = 0;
-      CopyFolder(custom_board_folder, nullptr);
+      GAME_SetCustomBoardFolder(nullptr);
     }
   }
   display_system = 13;

@@ -121,13 +121,18 @@ TEST_F(SaveSlots, TheRecordTellsTheBoardTheCurrencyAndThisMachinesRents) {
     const char* folder;
     const char* recorded_folder;
   };
-  const Case cases[] = {{0, "", ""}, {3, "ignored", ""}, {-1, "boards\\mine\\", "boards\\mine\\"}};
+  // A folder too long for the record is left out, never cut to another one.
+  const std::string long_folder = std::string(120, 'x') + "\\";
+  const Case cases[] = {{0, "", ""},
+                        {3, "ignored", ""},
+                        {-1, "boards\\mine\\", "boards\\mine\\"},
+                        {-1, long_folder.c_str(), ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.board);
     save_slot = 2;
     display_board = c.board;
     display_system = 5;
-    std::strcpy(custom_board_folder, c.folder);
+    ASSERT_EQ(GAME_SetCustomBoardFolder(c.folder), 1);
     ASSERT_TRUE(Save(1));
     std::vector<std::uint8_t> game;
     SaveSlotRecord r;
