@@ -1,11 +1,37 @@
 // Trades between seats: opening, every kind of item, review and answers,
 // execution through debts and hand-overs, and the deals that go live.
+#include <fstream>
+#include <map>
 #include <string>
 
 #include "game/rules/Rules.h"
+#include "platform/wstr.h"
 #include "rules_fixture.h"
 
 namespace {
+
+// What the English text of a notice says, with the seats' names as the host
+// holds them.
+std::u16string English(const GameMessage& m) {
+  static const std::map<int, std::u16string> texts = [] {
+    std::map<int, std::u16string> out;
+    std::ifstream in(ESTATORY_CONTENT_DIR "/texts_en.tsv");
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t tab = line.find('\t');
+      if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+      out[std::stoi(line.substr(0, tab))] = plat::Utf8ToWide(line.substr(tab + 1));
+    }
+    return out;
+  }();
+  const auto it = texts.find(m.i0);
+  if (it == texts.end()) return u"(no text " + plat::Utf8ToWide(std::to_string(m.i0)) + u")";
+  mirror_game_state = host_game_state;
+  char16_t out[512];
+  RULE_ExpandTemplate(&m, it->second.c_str(), [](int) -> const char16_t* { return u""; }, out, 512);
+  return out;
+}
+
+std::u16string SeatName(int seat) { return host_game_state.seats[seat].name; }
 
 class Trades : public RulesGame {
  protected:
@@ -64,9 +90,10 @@ TEST_P(TradeItems, AreCheckedAndRecorded) {
   Own(1, 0);
   Own(3, 1);
   HoldJailCard(1, 1);
-  c.setup();
   Do(0, ACTION_OPEN_TRADE);
   ASSERT_EQ(rules_test::TopType(), PENDING_TRADE_EDIT);
+  // Opening clears the items: what a case puts into the trade comes after.
+  c.setup();
   host->ClearNotes();
   Item(0, c.giver, c.receiver, c.kind, c.value, c.mask);
   EXPECT_EQ(Result(ACTION_SET_TRADE_ITEM), c.accepted ? 1 : 0);
@@ -239,6 +266,39 @@ TEST_F(TwoPartyTrade, ASeatThatCannotPayItsSideEndsIt) {
   EXPECT_EQ(text->i3, 100);
   Settle();
   EXPECT_EQ(G().lots[31].owner, 0);
+}
+
+// The last notice of the text number, or null.
+const GameMessage* LastText(const rules_test::RulesHost& host, int text) {
+  const GameMessage* found = nullptr;
+  for (const GameMessage* m : host.Notes(NOTIFY_TEXT))
+    if (m->i0 == text) found = m;
+  return found;
+}
+
+TEST_F(TwoPartyTrade, ItsNoticesNameTheSeatThatActed) {
+  // The third seat asks for a counter-offer it has nothing in; the second
+  // turns the trade down.
+  host->ClearNotes();
+  Do(2, ACTION_OPEN_TRADE);
+  const GameMessage* refused = LastText(*host, 47);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_NE(English(*refused).find(SeatName(2)), std::u16string::npos) << plat::WideToUtf8(English(*refused));
+  Do(1, ACTION_ANSWER_TRADE, 0, 0);
+  const GameMessage* rejected = LastText(*host, 43);
+  ASSERT_NE(rejected, nullptr);
+  EXPECT_EQ(English(*rejected), SeatName(1) + u" turns the trade down.");
+}
+
+TEST_F(TwoPartyTrade, AnAcceptanceNamesTheSeatThatAccepted) {
+  const GameMessage* own = LastText(*host, 42);
+  ASSERT_NE(own, nullptr) << "submitting accepts";
+  EXPECT_EQ(English(*own), SeatName(0) + u" accepts the trade.");
+  host->ClearNotes();
+  Do(1, ACTION_ANSWER_TRADE, 1, 1);
+  const GameMessage* accepted = LastText(*host, 42);
+  ASSERT_NE(accepted, nullptr);
+  EXPECT_EQ(English(*accepted), SeatName(1) + u" accepts the trade.");
 }
 
 TEST_F(TwoPartyTrade, ACounterOfferNeedsItemsInAPartiesOnlyReview) {
