@@ -321,7 +321,7 @@ TEST_F(Trades, TradesMoveAttitudesUnlessTheSeatHasARentDeal) {
   AI_OnTradeItem(TRADE_ITEM_CASH, 2000, 0, 1, 0);
   const float before = st0.player_attitude[1];
   const float observer_before = ai_strategies[1].player_attitude[1];
-  Notify(NOTIFY_TEXT, 43, 1);
+  Notify(NOTIFY_TEXT, 43, 0, 1);
   EXPECT_LT(st0.player_attitude[1], before - lost + 1e-6f);
   // Turning down a trade that scored well for it makes the others think less of it.
   EXPECT_LE(ai_strategies[1].player_attitude[1], observer_before);
@@ -329,11 +329,11 @@ TEST_F(Trades, TradesMoveAttitudesUnlessTheSeatHasARentDeal) {
   AI_OnTradeItem(TRADE_ITEM_IMMUNITY, 2, 1, 0, lot_bit_table[3]);
   const float observer = ai_strategies[1].player_attitude[1];
   const float author = st0.player_attitude[1];
-  Notify(NOTIFY_TEXT, 42, 1);
+  Notify(NOTIFY_TEXT, 42, 0, 1);
   EXPECT_FLOAT_EQ(ai_strategies[1].player_attitude[1], observer);
   EXPECT_FLOAT_EQ(st0.player_attitude[1], author + lost);
   // A seat number that cannot be is ignored.
-  Notify(NOTIFY_TEXT, 42, 9);
+  Notify(NOTIFY_TEXT, 42, 0, 9);
 }
 
 TEST_F(Trades, TheTradeMemoryCountsToThreeAndFades) {
