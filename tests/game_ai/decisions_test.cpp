@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "ai_fixture.h"
@@ -71,6 +72,35 @@ TEST_F(Decisions, ASaleSpreadsTheGroupEvenlyAndBreaksHotelsTheBankCannotFill) {
     }
     AI_SimSellHouse(g, c.squares, c.count, c.sold_from);
     for (int i = 0; i < c.count; ++i) EXPECT_EQ(g.lots[c.squares[i]].level, c.after[i]) << c.squares[i];
+  }
+}
+
+TEST_F(Decisions, AHouseSoldForCashKeepsTheGroupEven) {
+  // Group 1 (6, 8, 9), the seat asked to sell from the lot named.
+  const struct {
+    int levels[3];
+    int named;
+  } cases[] = {
+      {{3, 3, 2}, 9}, {{3, 3, 2}, 6}, {{2, 3, 3}, 6}, {{1, 2, 1}, 9}, {{4, 4, 4}, 8}, {{1, 1, 1}, 6},
+  };
+  const int squares[] = {6, 8, 9};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.levels[0] << c.levels[1] << c.levels[2] << " from " << c.named);
+    mirror_game_state = Board(2);
+    GameState& g = mirror_game_state;
+    for (int i = 0; i < 3; ++i) Own(g, 1, {squares[i]}, c.levels[i]);
+    ai_control[1] = AIControlBlock{};
+    ai_raise_cash_seat = 1;
+    AI_SellHouse(g, 1, c.named, false);
+    const std::vector<GameMessage> sent = Sent();
+    ASSERT_EQ(Codes(sent), std::vector<int>{ACTION_SELL_BUILDING});
+    g.lots[sent[0].i0].level -= 1;
+    int low = 9, high = 0;
+    for (int q : squares) {
+      low = std::min<int>(low, g.lots[q].level);
+      high = std::max<int>(high, g.lots[q].level);
+    }
+    EXPECT_LE(high - low, 1) << "sold from " << sent[0].i0;
   }
 }
 
