@@ -122,6 +122,9 @@ bool AI_WantsUnmortgage(const GameState& state, int seat);
 std::int32_t AI_Unmortgage(GameState& state, int seat, bool estatories_only, bool apply);
 int AI_CanBuyHouses(const GameState& state, int seat);
 bool AI_BuyHouses(const GameState& state, int seat, int flags);
+// Places a building won at auction on the best of the allowed lots (a mask
+// of lot bits) the seat owns; false when none is.
+bool AI_PlaceWonBuilding(const GameState& state, int seat, std::int32_t allowed);
 bool AI_SimBuyHouse(GameState& copy, int seat);
 // The same, for a caller that holds the seat's lot mask (buying changes no owner).
 bool AI_SimBuyHouse(GameState& copy, int seat, std::int32_t mask);
@@ -135,7 +138,6 @@ std::int32_t AI_SpendableAfterBuilding(const GameState& state, int seat);
 constexpr int AI_BUY_HOTELS_ONLY = 1;
 constexpr int AI_BUY_NO_HOTELS = 2;
 constexpr int AI_BUY_NOT_NORMAL = 4;
-constexpr int AI_BUY_PLACE_WON = 8;
 
 // Buying, jail, auctions and bids.
 bool AI_DecideBuy(const GameState& state, int seat, int square);

@@ -20,6 +20,37 @@ bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 const AIStrategy& StrategyOf(int seat) { return IsSeat(seat) ? ai_strategies[seat] : ai_default_strategy; }
 int GroupOf(int square) { return lot_info_table[square].kind; }
 
+// The rent of a lot of a whole group at a level: the doubled base rent unbuilt.
+std::int32_t LevelRent(int square, int level) {
+  const LotInfo& info = lot_info_table[square];
+  return level == 0 ? 2 * info.rent[0] : info.rent[std::min(level, 5)];
+}
+
+// What one building won at auction is worth to the seat: the building cost
+// the winner does not pay, plus half the rent the building adds on the lot of
+// the seat's whole, unmortgaged groups where it fits best (the lowest lot of
+// its group when building is even). 0 when it fits nowhere.
+double BuildingValue(const GameState& state, int seat, bool hotel) {
+  const int top = state.rules.hotel_level;
+  int groups[8];
+  const int n = AI_ListEstatories(state, seat, groups, true);
+  double best = 0.0;
+  for (int i = 0; i < n; ++i) {
+    int squares[4];
+    const int lots = AI_GroupSquares(squares, groups[i]);
+    int lowest = top;
+    for (int k = 0; k < lots; ++k) lowest = std::min<int>(lowest, state.lots[squares[k]].level);
+    for (int k = 0; k < lots; ++k) {
+      const int q = squares[k];
+      const int level = state.lots[q].level;
+      if (level >= top || (hotel != (level == top - 1)) || (state.rules.even_building && level > lowest)) continue;
+      const double gain = LevelRent(q, level + 1) - LevelRent(q, level);
+      best = std::max(best, lot_info_table[q].building_cost + std::max(gain, 0.0) / 2);
+    }
+  }
+  return best;
+}
+
 std::int32_t UnionMask(const GameState& state, const std::uint8_t* seats, int count) {
   std::int32_t mask = 0;
   for (int i = 0; i < count; ++i) mask |= AI_SeatMask(state, seats[i]);
@@ -381,13 +412,7 @@ std::int32_t AI_BidFor(const GameState& state, int seat, int lot, std::int32_t b
     }
   } else if (building) {
     if (AI_CanBuyHouses(state, seat) == 0) return 0;
-    int estatories[8];
-    const int n = AI_ListEstatories(state, seat, estatories, false);
-    int s = 0;
-    for (int i = 0; i < n; ++i) s += AI_BuildingsToFull(state, estatories[i]);
-    s = std::min(s, AI_BankHousesLeft(state));
-    if (s <= 0) return 0;
-    v = static_cast<double>(static_cast<std::int32_t>(spend) / s);
+    v = BuildingValue(state, seat, lot == 41);
   }
   v = std::min(v, spend);
   if (!building) {

@@ -398,12 +398,30 @@ bool AI_BuyHouses(const GameState& state, int seat, int flags) {
       return AI_RaiseCashStep(scratch, seat, false, false, false);
     }
     AI_QueueAction(ACTION_BUILD, me, SEAT_HOST, lot);
-  } else if (flags & AI_BUY_PLACE_WON) {
-    if (NET_PostMessage(ACTION_BUILD, me, SEAT_HOST, lot, 0, 0, 0, nullptr, 0, nullptr)) ++ai_control[seat].outstanding;
   } else {
     if (NET_PostMessage(ACTION_JOIN_BUILDING_AUCTION, me, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr))
       ++ai_control[seat].outstanding;
   }
+  ai_control[seat].last_building_lot = lot;
+  return true;
+}
+
+bool AI_PlaceWonBuilding(const GameState& state, int seat, std::int32_t allowed) {
+  if (!IsSeat(seat)) return false;
+  // The host names the lots where the won building fits; any other is refused.
+  int lot = -1;
+  double best = 0.0;
+  for (int q = 0; q < 40; ++q) {
+    if (!(allowed & lot_bit_table[q]) || GroupOf(q) > 7 || state.lots[q].owner != seat) continue;
+    const double score = kHouseFactors[GroupOf(q)] + (AI_OpponentWithin(state, seat, q, 7, 7) ? 1.0 : 0.0);
+    if (lot < 0 || score > best) {
+      lot = q;
+      best = score;
+    }
+  }
+  if (lot < 0) return false;
+  const auto me = static_cast<std::uint8_t>(seat);
+  if (NET_PostMessage(ACTION_BUILD, me, SEAT_HOST, lot, 0, 0, 0, nullptr, 0, nullptr)) ++ai_control[seat].outstanding;
   ai_control[seat].last_building_lot = lot;
   return true;
 }

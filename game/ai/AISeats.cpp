@@ -497,8 +497,8 @@ void HandleNotification(const GameMessage* m) {
       AI_Tick();
       break;
     case NOTIFY_TEXT:
-      // The host names the seat that accepted or ended the trade in i1.
-      if (m->i0 == 42 || m->i0 == 43) AI_ObserveTrade(ai_trade_author, m->i1, m->i0 == 42);
+      // The host names the seat that accepted or ended the trade in i2.
+      if (m->i0 == 42 || m->i0 == 43) AI_ObserveTrade(ai_trade_author, m->i2, m->i0 == 42);
       if (m->i0 == 44) ai_trade_author = ai_trade_editor;
       break;
     case NOTIFY_BOARD_SNAPSHOT:
@@ -625,7 +625,7 @@ void HandleNotification(const GameMessage* m) {
       break;
     case NOTIFY_PROMPT_PLACE_BUILDING:
       ai_placing_building = 1;
-      if (seat_ok && Answers(seat)) AI_BuyHouses(mirror_game_state, seat, AI_BUY_NOT_NORMAL | AI_BUY_PLACE_WON);
+      if (seat_ok && Answers(seat)) AI_PlaceWonBuilding(mirror_game_state, seat, m->i2);
       break;
     case NOTIFY_GAME_OVER:
       AI_SeriesOnGameOver(m);

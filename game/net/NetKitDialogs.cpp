@@ -66,18 +66,14 @@ bool KitNetDialogs::AskAddress(std::u16string* text) {
   return true;
 }
 
-int KitNetDialogs::ChooseSession(const std::function<std::vector<std::string>()>& refresh) {
+int KitNetDialogs::ChooseSession(const std::function<std::vector<plat::SessionInfo>()>& refresh) {
   // The kit has no timer: the list is refreshed on opening and by a button,
   // keeping the chosen session.
   NetSessionList list;
   auto fill = [&](plat::Dialog& d) {
-    std::vector<std::string> names = refresh();
-    std::vector<plat::SessionInfo> sessions(names.size());
-    for (std::size_t k = 0; k < names.size(); ++k) {
-      sessions[k].name = names[k];
-      sessions[k].instance.bytes[0] = static_cast<std::uint8_t>(k);
-    }
-    list.Refresh(sessions);
+    list.Refresh(refresh());
+    std::vector<std::string> names;
+    for (const plat::SessionInfo& s : list.sessions()) names.push_back(s.name);
     d.Find(kSessions)->items = names;
     d.Find(kSessions)->selection = std::max(list.selected(), 0);
   };

@@ -49,15 +49,15 @@ bool ScriptedNetDialogs::AskAddress(std::u16string* text) {
   return true;
 }
 
-int ScriptedNetDialogs::ChooseSession(const std::function<std::vector<std::string>()>& refresh) {
+int ScriptedNetDialogs::ChooseSession(const std::function<std::vector<plat::SessionInfo>()>& refresh) {
   asked.push_back("504");
   std::string v;
   if (!Answer("session", &v)) return -1;
   int index = std::atoi(v.c_str());
   // As a person would: wait for the refreshes until the session is listed.
   for (int attempt = 0; attempt < session_attempts; ++attempt) {
-    std::vector<std::string> names = refresh();
-    if (index >= 0 && index < static_cast<int>(names.size())) return index;
+    const std::vector<plat::SessionInfo> sessions = refresh();
+    if (index >= 0 && index < static_cast<int>(sessions.size())) return index;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   return -1;

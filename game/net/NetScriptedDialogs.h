@@ -16,7 +16,7 @@ class ScriptedNetDialogs : public NetDialogs {
   int AskHostOrJoin() override;
   int ChooseConnection(const std::vector<std::string>& names) override;
   bool AskAddress(std::u16string* text) override;
-  int ChooseSession(const std::function<std::vector<std::string>()>& refresh) override;
+  int ChooseSession(const std::function<std::vector<plat::SessionInfo>()>& refresh) override;
   void ShowAddress(const std::u16string& text) override;
   int ChooseNetworkSystem(bool is_host, std::uint16_t* port) override;
 

@@ -101,18 +101,19 @@ bool ChooseSession() {
   std::vector<plat::Guid> ids;
   bool first = true, busy = false;
   auto refresh = [&] {
-    std::vector<std::string> names;
-    if (busy || !direct_play) return names;
+    std::vector<plat::SessionInfo> listed;
+    if (busy || !direct_play) return listed;
     busy = true;
     ids.clear();
     direct_play->EnumSessions(NET_APP_GUID, !first, [&](const plat::SessionInfo& s) {
       ids.push_back(s.instance);
-      names.push_back(s.name.substr(0, 200));
+      listed.push_back(s);
+      listed.back().name = s.name.substr(0, 200);
       return true;
     });
     first = false;
     busy = false;
-    return names;
+    return listed;
   };
   NetDialogs* dialogs = NET_GetDialogs();
   int chosen = dialogs ? dialogs->ChooseSession(refresh) : -1;

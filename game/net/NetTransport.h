@@ -136,8 +136,9 @@ class NetDialogs {
   // 503: the host's address; false cancelled.
   virtual bool AskAddress(std::u16string* text) = 0;
   // 504: refresh() gives the current list (called again every 3 s while the
-  // dialog is open); the index chosen in it, -1 cancelled.
-  virtual int ChooseSession(const std::function<std::vector<std::string>()>& refresh) = 0;
+  // dialog is open); the index chosen in the list refresh() gave last, -1
+  // cancelled.
+  virtual int ChooseSession(const std::function<std::vector<plat::SessionInfo>()>& refresh) = 0;
   // 505.
   virtual void ShowAddress(const std::u16string& text) = 0;
   // 506: result 1 TCP + 2 session transport, -1 cancelled; port in and out.

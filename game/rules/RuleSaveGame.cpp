@@ -96,7 +96,10 @@ bool Consistent(const GameState& g) {
   for (int k = 0; k + 1 < g.pending_depth; ++k)
     if (g.pending[k].type <= PENDING_ORDER_ROLL) return false;
   if (!before_play && g.seat_count < 2) return false;
-  if (!IsSeatOf(g, g.current_seat) && !(before_play && g.current_seat == SEAT_NONE)) return false;
+  // Nobody's turn before the play and once the game is over.
+  bool over = false;
+  for (int k = 0; k < g.pending_depth; ++k) over = over || g.pending[k].type == PENDING_GAME_OVER;
+  if (!IsSeatOf(g, g.current_seat) && !((before_play || over) && g.current_seat == SEAT_NONE)) return false;
   for (int s = 0; s < g.seat_count; ++s) {
     const SeatRecord& seat = g.seats[s];
     if (seat.token < 0 || seat.token > kLastToken || seat.colour < 0 || seat.colour > kLastColour) return false;

@@ -184,7 +184,7 @@ void RULE_OpenTrade(const GameMessage* m) {
       RULE_AcceptAction(m);
       RULE_SetTradeEditor(m->from);
     } else {
-      RULE_Notify(NOTIFY_TEXT, TEXT_NO_COUNTER_OFFER, m->from);
+      RULE_Notify(NOTIFY_TEXT, TEXT_NO_COUNTER_OFFER, 0, m->from);
       RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
     }
     return;
@@ -195,7 +195,7 @@ void RULE_OpenTrade(const GameMessage* m) {
   }
   if (RULE_Host().trade_open) {
     RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
-    NotifyTo(NOTIFY_TEXT, m->from, TEXT_TRADE_ALREADY_OPEN, m->from);
+    NotifyTo(NOTIFY_TEXT, m->from, TEXT_TRADE_ALREADY_OPEN, 0, m->from);
     return;
   }
   RULE_ClearTradeItems();
@@ -290,13 +290,13 @@ void RULE_SetTradeItem(const GameMessage* m) {
   }
   if (!ok) {
     RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
-    NotifyTo(NOTIFY_TEXT, editor, TEXT_ITEM_REFUSED, editor);
+    NotifyTo(NOTIFY_TEXT, editor, TEXT_ITEM_REFUSED, 0, editor);
     return;
   }
   RULE_AcceptAction(m);
   PendingState& top = g.pending[0];
   if (editor != top.seat) {
-    NotifyTo(NOTIFY_TEXT, editor, TEXT_EDITOR_PROPOSES, editor);
+    NotifyTo(NOTIFY_TEXT, editor, TEXT_EDITOR_PROPOSES, 0, editor);
     top.seat = editor;
   }
   std::int32_t shown_receiver = receiver;
@@ -307,7 +307,7 @@ void RULE_SetTradeItem(const GameMessage* m) {
     const int group = lot_info_table[lot_with_receiver].kind;
     for (int q = 0; q < GAME_SQUARES; ++q) {
       if (lot_info_table[q].kind == group && g.lots[q].level > 0) {
-        NotifyTo(NOTIFY_TEXT, editor, TEXT_GROUP_HAS_BUILDINGS, editor, g.lots[q].owner, q);
+        NotifyTo(NOTIFY_TEXT, editor, TEXT_GROUP_HAS_BUILDINGS, 0, g.lots[q].owner, q);
         break;
       }
     }
@@ -350,7 +350,7 @@ void RULE_SubmitTrade(const GameMessage* m) {
       return;
     }
     case 2:
-      RULE_Notify(NOTIFY_TEXT, TEXT_TRADE_REJECTED, m->from);
+      RULE_Notify(NOTIFY_TEXT, TEXT_TRADE_REJECTED, 0, m->from);
       RULE_ClearTradeItems();
       CloseTrade();
       RULE_Resolve();
@@ -398,7 +398,7 @@ void Answer(const GameMessage* m, std::int32_t accept, std::int32_t outcome) {
   RULE_AcceptAction(m);
   GameState& g = RULE_Host();
   if (accept == 0) {
-    RULE_Notify(NOTIFY_TEXT, TEXT_TRADE_REJECTED, seat);
+    RULE_Notify(NOTIFY_TEXT, TEXT_TRADE_REJECTED, 0, seat);
     RULE_ClearTradeItems();
     CloseTrade();
     RULE_Resolve();
@@ -426,7 +426,7 @@ void Answer(const GameMessage* m, std::int32_t accept, std::int32_t outcome) {
     return;
   }
   g.seats[seat].trade_answered = 1;
-  RULE_Notify(NOTIFY_TEXT, TEXT_TRADE_ACCEPTED, seat);
+  RULE_Notify(NOTIFY_TEXT, TEXT_TRADE_ACCEPTED, 0, seat);
   bool everyone = true;
   for (int s = 0; s < RULE_SeatCount(); ++s) {
     if (!RULE_SeatPlays(s)) continue;

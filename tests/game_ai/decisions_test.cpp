@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "ai_fixture.h"
@@ -71,6 +72,35 @@ TEST_F(Decisions, ASaleSpreadsTheGroupEvenlyAndBreaksHotelsTheBankCannotFill) {
     }
     AI_SimSellHouse(g, c.squares, c.count, c.sold_from);
     for (int i = 0; i < c.count; ++i) EXPECT_EQ(g.lots[c.squares[i]].level, c.after[i]) << c.squares[i];
+  }
+}
+
+TEST_F(Decisions, AHouseSoldForCashKeepsTheGroupEven) {
+  // Group 1 (6, 8, 9), the seat asked to sell from the lot named.
+  const struct {
+    int levels[3];
+    int named;
+  } cases[] = {
+      {{3, 3, 2}, 9}, {{3, 3, 2}, 6}, {{2, 3, 3}, 6}, {{1, 2, 1}, 9}, {{4, 4, 4}, 8}, {{1, 1, 1}, 6},
+  };
+  const int squares[] = {6, 8, 9};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.levels[0] << c.levels[1] << c.levels[2] << " from " << c.named);
+    mirror_game_state = Board(2);
+    GameState& g = mirror_game_state;
+    for (int i = 0; i < 3; ++i) Own(g, 1, {squares[i]}, c.levels[i]);
+    ai_control[1] = AIControlBlock{};
+    ai_raise_cash_seat = 1;
+    AI_SellHouse(g, 1, c.named, false);
+    const std::vector<GameMessage> sent = Sent();
+    ASSERT_EQ(Codes(sent), std::vector<int>{ACTION_SELL_BUILDING});
+    g.lots[sent[0].i0].level -= 1;
+    int low = 9, high = 0;
+    for (int q : squares) {
+      low = std::min<int>(low, g.lots[q].level);
+      high = std::max<int>(high, g.lots[q].level);
+    }
+    EXPECT_LE(high - low, 1) << "sold from " << sent[0].i0;
   }
 }
 
@@ -251,6 +281,81 @@ TEST_F(Decisions, BidsRiseByFiveOrTenNeverPastTheirValueAndNeverAgainstThemselve
   EXPECT_GT(last, 0);
   g.seats[0].cash = 0;
   EXPECT_EQ(AI_BidFor(g, 0, 3, 0, 1), 0);  // nothing to spend
+}
+
+TEST_F(Decisions, AWonBuildingGoesOnALotThePromptAllows) {
+  // Seat 1 holds groups 1 (6, 8, 9) and 7 (37, 39) with three houses a lot.
+  const struct {
+    const char* what;
+    std::int32_t allowed;
+    std::int32_t hotel;  // the prompt's i1: 1 a hotel, -1 a house
+    std::int32_t cash;
+    int lot;  // -1: nothing is sent
+  } cases[] = {
+      {"a house on the one lot allowed", lot_bit_table[8], -1, 1500, 8},
+      {"a hotel on the one lot allowed", lot_bit_table[39], 1, 1500, 39},
+      {"without cash: the building is paid for", lot_bit_table[6], -1, 0, 6},
+      {"a lot of another seat", lot_bit_table[1], -1, 1500, -1},
+      {"no lot", 0, -1, 1500, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    mirror_game_state = Board(4);
+    GameState& g = mirror_game_state;
+    Own(g, 1, {6, 8, 9, 37, 39}, 3);
+    Own(g, 2, {1, 3});
+    g.seats[1].cash = c.cash;
+    ai_control[1] = AIControlBlock{};
+    Notify(NOTIFY_PROMPT_PLACE_BUILDING, 1, c.hotel, c.allowed);
+    const std::vector<GameMessage> sent = Sent();
+    if (c.lot < 0) {
+      EXPECT_TRUE(sent.empty());
+      continue;
+    }
+    ASSERT_EQ(Codes(sent), std::vector<int>{ACTION_BUILD});
+    EXPECT_EQ(sent[0].from, 1);
+    EXPECT_EQ(sent[0].i0, c.lot);
+  }
+  // Of several allowed lots one is taken, and only one.
+  Notify(NOTIFY_PROMPT_PLACE_BUILDING, 1, -1, lot_bit_table[9] | lot_bit_table[37]);
+  const std::vector<GameMessage> sent = Sent();
+  ASSERT_EQ(Codes(sent), std::vector<int>{ACTION_BUILD});
+  EXPECT_TRUE(sent[0].i0 == 9 || sent[0].i0 == 37) << sent[0].i0;
+}
+
+TEST_F(Decisions, ABuildingAtAuctionIsWorthItsCostAndTheRentItAddsWithinTheCash) {
+  // Seat 0 holds group 7 (37, 39) with two houses a lot; seat 1 bids against it.
+  const LotInfo& top = lot_info_table[39];
+  const std::int32_t worth = top.building_cost + (top.rent[3] - top.rent[2]);
+  const struct {
+    const char* what;
+    int bank_houses;  // the bank's stock: the board holds 4
+    std::int32_t cash;
+  } cases[] = {
+      {"the bank's last house", 5, 20000},
+      {"houses to spare", 32, 20000},
+      {"little cash", 5, 420},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    mirror_game_state = Board(4);
+    GameState& g = mirror_game_state;
+    g.rules.bank_houses = c.bank_houses;
+    Own(g, 0, {37, 39}, 2);
+    g.seats[0].cash = c.cash;
+    std::int32_t last = 0;
+    for (int round = 0; round < 4000; ++round) {
+      const std::int32_t bid = AI_BidFor(g, 0, 40, last, 1);
+      if (bid == 0) break;
+      ASSERT_LE(bid, AI_SpendableCash(g, 0, false));
+      last = bid;
+    }
+    EXPECT_LE(last, worth);
+    if (c.cash > 10 * worth) {
+      EXPECT_GE(last, top.building_cost - 10) << "the building saves its cost";
+    }
+    EXPECT_EQ(AI_BidFor(g, 0, 41, 0, 1), 0) << "no lot of the group takes a hotel yet";
+  }
 }
 
 TEST_F(Decisions, ComputerSeatsAgreeToTheRulesTheyAreAskedAbout) {

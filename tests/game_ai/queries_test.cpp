@@ -18,6 +18,25 @@ TEST_F(Queries, GroupsAndMasks) {
   EXPECT_EQ(AI_CountWholeGroups(AI_GroupMask(1) | AI_GroupMask(37) | lot_bit_table[6]), 2);
 }
 
+TEST_F(Queries, NoSingleLotIsAWholeGroup) {
+  GameState& g = mirror_game_state;
+  for (int q = 0; q < 40; ++q) {
+    if (!AI_IsOwnable(q)) continue;
+    SCOPED_TRACE(q);
+    g = Board(4);
+    Own(g, 1, {q});
+    const std::int32_t alone = lot_bit_table[q];
+    EXPECT_FALSE(AI_MaskCoversGroup(alone, q));
+    EXPECT_EQ(AI_CountWholeGroups(alone), 0);
+    EXPECT_FALSE(AI_MaskHoldsGroup(g, q, false, alone));
+    EXPECT_FALSE(AI_OwnerHoldsGroup(g, q));
+    EXPECT_EQ(AI_ListEstatories(g, 1, nullptr, false), 0);
+    if (AI_IsStreet(q)) {
+      EXPECT_EQ(AI_GetSquareRent(g, q, alone), lot_info_table[q].rent[0]) << "not doubled";
+    }
+  }
+}
+
 TEST_F(Queries, RentsFollowTheOwnersHoldings) {
   GameState& g = mirror_game_state;
   Own(g, 1, {12, 28, 5, 15, 25, 1, 3});

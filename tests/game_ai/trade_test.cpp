@@ -178,6 +178,66 @@ TEST_F(Trades, BalancingMovesHalvingStepsBentByTheAttitudeFactor) {
   EXPECT_FALSE(AI_BalanceCash(mirror_game_state, 0, partner, 1, o, 2500, false));
 }
 
+// What the partner must be able to pay: its cash and what its kept lots
+// raise, less the interest on the mortgaged lots it receives.
+TEST_F(Trades, BalancingAsksNoMoreThanThePartnerCanPay) {
+  Player(0, 0);
+  Player(1, 1);
+  ai_strategies[0].minimum_evaluation_benefit = 1e9f;  // every step is asked for: 2497 in all
+  for (TradeBand& b : ai_strategies[0].bands) b.factor = 1.0;
+  const struct {
+    bool mortgaged;  // lot 1, which the partner receives
+    std::int32_t spare;
+    bool balanced;
+  } cases[] = {{false, 0, true}, {false, -1, false}, {true, 0, true}, {true, -1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.mortgaged ? "mortgaged, " : "") << c.spare);
+    mirror_game_state = Streets();
+    GameState& g = mirror_game_state;
+    g.lots[1].mortgaged = c.mortgaged ? 1 : 0;
+    TradeOffer o = Swap(0, 1, {1}, 0);
+    o.share[1].lots_given = lot_bit_table[9];
+    o.share[0].lots_received = lot_bit_table[9];
+    const std::int32_t keeps = AI_SeatMask(g, 1) & ~lot_bit_table[9];
+    g.seats[1].cash = 2497 - AI_RaisableValue(g, keeps, false, false) +
+                      AI_ReceivedMortgageCost(g, lot_bit_table[1]) + c.spare;
+    ASSERT_GT(g.seats[1].cash, 0);
+    const std::uint8_t partner[1] = {1};
+    EXPECT_EQ(AI_BalanceCash(g, 0, partner, 1, o, 2500, false), c.balanced);
+    if (c.balanced) {
+      EXPECT_EQ(Net(o, 1), -2497);
+    }
+  }
+}
+
+// Scores with one term at a time: the seat's own odds, its worth, and the
+// position it gains less what its partner gains.
+TEST_F(Trades, ATradeScoresTheSeatsGainsAgainstThePartners) {
+  Player(0, 0);
+  mirror_game_state = Streets();
+  AIStrategy& st = ai_strategies[0];
+  st.max_winning_factor_loss = 1e9f;
+  auto only = [&st](float odds, float cash, float position) {
+    st.odds_of_winning_factor = odds;
+    st.cash_factor = cash;
+    st.property_strategic_factor = position;
+  };
+  const GameState& g = mirror_game_state;
+  // Seat 0 completes light blue (6, 8, 9) with seat 1's lot 9.
+  const TradeOffer completes = Swap(1, 0, {9}, 0);
+  const TradeOffer gives_it_away = Swap(0, 1, {8}, 0);
+  only(1, 0, 0);
+  EXPECT_GT(AI_EvaluateOffer(g, 0, 0, completes), 0.0f) << "better odds score up";
+  EXPECT_LT(AI_EvaluateOffer(g, 0, 0, gives_it_away), 0.0f) << "worse odds score down";
+  only(0, 1, 0);
+  EXPECT_GT(AI_EvaluateOffer(g, 0, 0, Swap(0, 1, {8}, 300)), AI_EvaluateOffer(g, 0, 0, Swap(0, 1, {8}, 0)))
+      << "cash received scores up";
+  // Lot 1 completes brown for seat 1 (it holds 3) but nothing for seat 2.
+  only(0, 0, 1);
+  EXPECT_LT(AI_EvaluateOffer(g, 0, 0, Swap(0, 1, {1}, 0)), AI_EvaluateOffer(g, 0, 0, Swap(0, 2, {1}, 0)))
+      << "what the partner gains counts against the seat";
+}
+
 TEST_F(Trades, OffersAreValidWhenEveryPartyGivesAndReceives) {
   const struct {
     const char* what;
@@ -254,6 +314,49 @@ TEST_F(Trades, AnUnbalancedPayoutEnds) {
   EXPECT_EQ(Codes(sent), std::vector<int>({ACTION_SET_TRADE_ITEM, ACTION_SUBMIT_TRADE}));
 }
 
+TEST_F(Trades, AThreePartyOfferPostsNothing) {
+  Computer(0);
+  mirror_game_state = Streets();
+  TradeOffer three = Swap(1, 0, {9}, 0);
+  three.share[0].lots_given = lot_bit_table[1];
+  three.share[2].lots_received = lot_bit_table[1];
+  three.share[2].cash_out = 100;
+  three.share[1].cash_in = 100;
+  for (int open : {0, 1}) {
+    SCOPED_TRACE(open);
+    mirror_game_state.trade_open = open;
+    ai_scratch_offer = three;
+    EXPECT_FALSE(AI_PostTrade(mirror_game_state, 0, false));
+    EXPECT_TRUE(Sent().empty());
+  }
+  mirror_game_state.trade_open = 0;
+  ai_scratch_offer = Swap(1, 0, {9}, 100);
+  EXPECT_TRUE(AI_PostTrade(mirror_game_state, 0, false)) << "two parties go out";
+  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_OPEN_TRADE});
+}
+
+TEST_F(Trades, TheAttitudeFactorBlendsTheBandsAroundTheAttitude) {
+  Computer(0);
+  AIStrategy& st = ai_strategies[0];
+  for (int k = 0; k < AI_TRADE_BANDS; ++k) st.bands[k].factor = 1.0 + 0.1 * k;
+  const struct {
+    float attitude;
+    double factor;
+  } cases[] = {
+      {-5.0f, 1.0},                          // below -1: the lowest band alone
+      {-0.95f, 1.0},                         // still band 0
+      {-0.25f, 0.75 * 1.7 + 0.25 * 1.6},     // band 7, three quarters of the way
+      {0.0f, 1.9},                           // band 10 by a weight of 0: band 9
+      {0.25f, 0.25 * 2.2 + 0.75 * 2.1},      // band 12
+      {5.0f, 0.999 * 2.9 + 0.001 * 2.8},     // above 1: band 19
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attitude);
+    st.player_attitude[1] = c.attitude;
+    EXPECT_NEAR(AI_AttitudeFactor(0, 1), c.factor, 1e-6);
+  }
+}
+
 TEST_F(Trades, TheReceiverOfMortgagedLotsPaysTheHostsInterest) {
   GameState g = Streets();
   g.lots[6].mortgaged = g.lots[8].mortgaged = 1;
@@ -311,6 +414,7 @@ TEST_F(Trades, AttitudesDriftTowardTheNeutralValue) {
 TEST_F(Trades, TradesMoveAttitudesUnlessTheSeatHasARentDeal) {
   Player(0, 0);
   Player(1, 1);
+  Player(2, 2);  // an observer
   mirror_game_state = Streets();
   AIStrategy& st0 = ai_strategies[0];
   const float lost = st0.attitude_lost_rejecting;
@@ -321,19 +425,27 @@ TEST_F(Trades, TradesMoveAttitudesUnlessTheSeatHasARentDeal) {
   AI_OnTradeItem(TRADE_ITEM_CASH, 2000, 0, 1, 0);
   const float before = st0.player_attitude[1];
   const float observer_before = ai_strategies[1].player_attitude[1];
-  Notify(NOTIFY_TEXT, 43, 1);
+  const float third_before = ai_strategies[2].player_attitude[1];
+  ASSERT_GT(AI_EvaluateOffer(mirror_game_state, 1, 2, ai_tracked_offer), 0.0f);
+  Notify(NOTIFY_TEXT, 43, 0, 1);
   EXPECT_LT(st0.player_attitude[1], before - lost + 1e-6f);
   // Turning down a trade that scored well for it makes the others think less of it.
   EXPECT_LE(ai_strategies[1].player_attitude[1], observer_before);
+  EXPECT_LT(ai_strategies[2].player_attitude[1], third_before);
   // With a rent deal in the trade, only the author reacts.
   AI_OnTradeItem(TRADE_ITEM_IMMUNITY, 2, 1, 0, lot_bit_table[3]);
   const float observer = ai_strategies[1].player_attitude[1];
+  const float third = ai_strategies[2].player_attitude[1];
   const float author = st0.player_attitude[1];
-  Notify(NOTIFY_TEXT, 42, 1);
+  Notify(NOTIFY_TEXT, 43, 0, 1);
+  EXPECT_FLOAT_EQ(ai_strategies[2].player_attitude[1], third);
+  EXPECT_FLOAT_EQ(st0.player_attitude[1], author - lost);
+  Notify(NOTIFY_TEXT, 42, 0, 1);
   EXPECT_FLOAT_EQ(ai_strategies[1].player_attitude[1], observer);
-  EXPECT_FLOAT_EQ(st0.player_attitude[1], author + lost);
+  EXPECT_FLOAT_EQ(ai_strategies[2].player_attitude[1], third);
+  EXPECT_FLOAT_EQ(st0.player_attitude[1], author);
   // A seat number that cannot be is ignored.
-  Notify(NOTIFY_TEXT, 42, 9);
+  Notify(NOTIFY_TEXT, 42, 0, 9);
 }
 
 TEST_F(Trades, TheTradeMemoryCountsToThreeAndFades) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/core/GameState.h"
@@ -155,6 +156,38 @@ TEST_F(Ring, VoiceMessagesAreTakenOutOfOrder) {
   std::vector<int> rest;
   while (NET_QueuePop(&m)) rest.push_back(m.code);
   EXPECT_EQ(rest, (std::vector<int>{ACTION_ROLL, ACTION_BUY, ACTION_BID}));
+}
+
+TEST_F(Ring, TakingVoiceOutKeepsEachLaterMessagesSendState) {
+  // Across the ring's end: a message waits, then the voice, then three
+  // messages in different states of sending.
+  GameMessage m;
+  for (int i = 0; i < 142; ++i) Post(ACTION_ROLL);
+  for (int i = 0; i < 141; ++i) NET_QueuePop(&m);
+  Post(NOTIFY_VOICE, SEAT_ALL);
+  Post(ACTION_BID);
+  Post(ACTION_BUY);
+  Post(ACTION_END_TURN);
+  const std::uint8_t states[] = {NET_SEND_LOCAL, NET_SEND_LOCAL, NET_SEND_PENDING, NET_SEND_SENDING, NET_SEND_PENDING};
+  int slot = message_queue_oldest;
+  for (std::uint8_t state : states) {
+    message_queue_state[slot] = state;
+    slot = (slot + 1) % NET_QUEUE_SIZE;
+  }
+  ASSERT_TRUE(NET_GetVoiceMessage(&m));
+  EXPECT_EQ(m.code, NOTIFY_VOICE);
+  NET_FreeMessageBlob(&m);
+  std::vector<std::pair<int, int>> left;
+  slot = message_queue_oldest;
+  for (std::size_t k = 0; k < NET_QueueCount(); ++k) {
+    left.push_back({message_queue[slot].code, message_queue_state[slot]});
+    slot = (slot + 1) % NET_QUEUE_SIZE;
+  }
+  const std::vector<std::pair<int, int>> expected = {{ACTION_ROLL, NET_SEND_LOCAL},
+                                                     {ACTION_BID, NET_SEND_PENDING},
+                                                     {ACTION_BUY, NET_SEND_SENDING},
+                                                     {ACTION_END_TURN, NET_SEND_PENDING}};
+  EXPECT_EQ(left, expected);
 }
 
 TEST_F(Ring, VoiceMessageStillToBeSentStaysInTheRing) {

@@ -1,8 +1,11 @@
 // The network dialogs on the dialog kit, answered by a presenter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/net/NetKitDialogs.h"
 #include "platform/dialog.h"
+#include "platform/session.h"
 
 namespace {
 
@@ -57,11 +60,20 @@ TEST_F(KitDialogs, OnAClientCheckingOneNetworkUnchecksTheOther) {
   EXPECT_EQ(dialogs.ChooseNetworkSystem(true, &port), 3);
 }
 
+plat::SessionInfo Listed(std::uint8_t id, const char* name) {
+  plat::SessionInfo s;
+  s.instance.bytes[0] = id;
+  s.instance.bytes[15] = 0x5A;
+  s.name = name;
+  return s;
+}
+
 TEST_F(KitDialogs, TheSessionListIsRefreshedOnOpeningAndOnAskingAndOkNeedsASession) {
   int refreshes = 0;
   auto refresh = [&] {
     ++refreshes;
-    return refreshes < 2 ? std::vector<std::string>{} : std::vector<std::string>{"table", "other"};
+    return refreshes < 2 ? std::vector<plat::SessionInfo>{}
+                         : std::vector<plat::SessionInfo>{Listed(7, "table"), Listed(9, "other")};
   };
   int runs = 0;
   plat::SetDialogPresenter([&](plat::Dialog& d) {
@@ -73,7 +85,34 @@ TEST_F(KitDialogs, TheSessionListIsRefreshedOnOpeningAndOnAskingAndOkNeedsASessi
   EXPECT_EQ(dialogs.ChooseSession(refresh), 1);
   EXPECT_EQ(refreshes, 2);
   plat::SetDialogPresenter([](plat::Dialog&) { return 1; });
-  EXPECT_EQ(dialogs.ChooseSession([] { return std::vector<std::string>{}; }), -1);
+  EXPECT_EQ(dialogs.ChooseSession([] { return std::vector<plat::SessionInfo>{}; }), -1);
+}
+
+TEST_F(KitDialogs, TheChosenSessionStaysChosenWhenOthersComeAndGo) {
+  // The person picks "c"; on each refresh sessions listed before it vanish or
+  // appear, and the list keeps pointing at "c".
+  const std::vector<std::vector<plat::SessionInfo>> lists = {
+      {Listed(1, "a"), Listed(2, "b"), Listed(3, "c")},
+      {Listed(2, "b"), Listed(3, "c")},
+      {Listed(4, "d"), Listed(5, "e"), Listed(2, "b"), Listed(3, "c")},
+      {Listed(3, "c")},
+  };
+  std::size_t refreshes = 0;
+  auto refresh = [&] { return lists[std::min(refreshes++, lists.size() - 1)]; };
+  int runs = 0;
+  plat::SetDialogPresenter([&](plat::Dialog& d) {
+    ++runs;
+    const plat::DialogControl* list = d.Find(1005);
+    if (runs == 1) {
+      d.Select(1005, 2);
+      return 1012;
+    }
+    EXPECT_EQ(list->items[static_cast<std::size_t>(list->selection)], "c") << "after refresh " << refreshes;
+    return runs < 4 ? 1012 : 1;
+  });
+  const int chosen = dialogs.ChooseSession(refresh);
+  ASSERT_EQ(refreshes, 4u);
+  EXPECT_EQ(chosen, 0) << "the index of \"c\" in the last list";
 }
 
 }  // namespace

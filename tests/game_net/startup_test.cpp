@@ -1,6 +1,11 @@
 // Network start-up from the command line, with the dialogs answered by a script.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "game/net/NetScriptedDialogs.h"
 #include "net_fixture.h"
 
@@ -102,6 +107,69 @@ TEST_F(Startup, TheLobbyRecordsHaveTheirSizesAndFieldsAndNothingGoesWithoutALobb
   // No lobby launched this game.
   EXPECT_EQ(NET_StartFromLobby(), 0);
   EXPECT_FALSE(lobby_launched);
+}
+
+// A session that lists the players it is given and answers nothing else.
+class ListedPlayers : public plat::Session {
+ public:
+  struct Player {
+    std::uint32_t id;
+    std::u16string name;
+    std::uint32_t flags;
+  };
+  explicit ListedPlayers(std::vector<Player> players) : players_(std::move(players)) {}
+  void EnumConnections(const std::function<bool(const plat::SessionConnection&)>&) override {}
+  int InitializeConnection(const std::vector<std::uint8_t>&) override { return plat::SESSION_OK; }
+  int EnumSessions(const plat::Guid&, bool, const std::function<bool(const plat::SessionInfo&)>&) override {
+    return plat::SESSION_OK;
+  }
+  int Host(const plat::Guid&, const std::string&, std::uint32_t) override { return plat::SESSION_OK; }
+  int Join(const plat::Guid&) override { return plat::SESSION_OK; }
+  int CreatePlayer(const std::u16string&, bool, std::uint32_t* id) override {
+    *id = 77;
+    return plat::SESSION_OK;
+  }
+  int DestroyPlayer(std::uint32_t) override { return plat::SESSION_OK; }
+  int EnumPlayers(const std::function<bool(std::uint32_t, const std::u16string&, std::uint32_t)>& each) override {
+    for (const Player& p : players_)
+      if (!each(p.id, p.name, p.flags)) break;
+    return plat::SESSION_OK;
+  }
+  int Send(std::uint32_t, std::uint32_t, const void*, std::uint32_t) override { return plat::SESSION_OK; }
+  int Receive(std::uint32_t*, std::uint32_t*, void*, std::uint32_t*) override { return plat::SESSION_NOMESSAGES; }
+  void Poll() override {}
+  void Close() override {}
+  std::uint16_t HostPort() const override { return 0; }
+
+ private:
+  std::vector<Player> players_;
+};
+
+TEST_F(Startup, AJoiningMachineTakesTheServerPlayerForItsHostWhateverTheNames) {
+  using P = ListedPlayers::Player;
+  const struct {
+    const char* what;
+    std::vector<P> players;
+    std::int32_t host;  // 0: joining fails
+  } cases[] = {
+      {"the server first", {{4, u"H:table", plat::SESSION_PLAYER_SERVER}, {6, u"C:guest", 0}}, 4},
+      {"a guest named like a host first",
+       {{6, u"H:impostor", 0}, {4, u"C:table", plat::SESSION_PLAYER_SERVER}}, 4},
+      {"no server player", {{6, u"H:impostor", 0}, {8, u"H:other", 0}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    is_host = 0;
+    direct_play = std::make_unique<ListedPlayers>(c.players);
+    const int joined = NET_CreateLocalPlayer(u"Ann");
+    EXPECT_EQ(joined, c.host ? 1 : 0);
+    if (c.host) {
+      EXPECT_EQ(seat_addresses[SEAT_HOST].kind, PEER_DIRECTPLAY);
+      EXPECT_EQ(seat_addresses[SEAT_HOST].id, c.host);
+    }
+    NET_CloseDirectPlay();
+    NET_Reset();
+  }
 }
 
 }  // namespace

@@ -207,6 +207,34 @@ TEST_F(Tcp, TheHostHearsEachMachineByItsSlotAndKeepsPlayingForTheWellBehavedOneW
   EXPECT_EQ(GAME_BlocksLive(), 0u);
 }
 
+TEST_F(Tcp, ABroadcastReachesOnlyTheMachinesAlreadyAnnounced) {
+  Host();
+  Raw early, late;
+  ASSERT_TRUE(early.Connect(tcp_port));
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 1; }));
+  NET_MarkPeersAnnounced();
+  ASSERT_TRUE(late.Connect(tcp_port));
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 2; }));
+  ASSERT_TRUE(peers_unannounced);
+  auto dice = [](const std::vector<GameMessage>& got) {
+    std::vector<std::int32_t> out;
+    for (const GameMessage& m : got)
+      if (m.code == NOTIFY_DICE) out.push_back(m.i0);
+    return out;
+  };
+  NET_PostMessage(NOTIFY_DICE, SEAT_HOST, SEAT_ALL, 1, 1, 0, 0, nullptr, 0, nullptr);
+  Drain();
+  ASSERT_TRUE(PumpUntil([&] { return dice(early.Messages()).size() == 1; }, {&early, &late}));
+  // Once announced, the late machine hears the next one, and only that.
+  NET_MarkPeersAnnounced();
+  NET_PostMessage(NOTIFY_DICE, SEAT_HOST, SEAT_ALL, 2, 2, 0, 0, nullptr, 0, nullptr);
+  Drain();
+  ASSERT_TRUE(PumpUntil([&] { return dice(late.Messages()).size() == 1 && dice(early.Messages()).size() == 2; },
+                        {&early, &late}));
+  EXPECT_EQ(dice(early.Messages()), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(dice(late.Messages()), (std::vector<std::int32_t>{2}));
+}
+
 TEST_F(Tcp, AMachineThatStopsReadingIsDroppedWhileTheOthersGetEveryMessageInOrder) {
   Host();
   Raw reader, sleeper;
@@ -387,6 +415,30 @@ TEST_F(Tcp, AClientSendsToItsHostHearsItAndBecomesAStandAloneHostWhenItGoes) {
   int lost = 0;
   for (const GameMessage& m : got) lost += m.code == NOTIFY_TEXT && m.i0 == 71 && m.i2 == SEAT_HOST;
   EXPECT_EQ(lost, 1);
+  plat::SockClose(listener);
+}
+
+TEST_F(Tcp, AnAddressWithAPortConnectsToThatPort) {
+  // A port the option can name (1-32767) that is free here.
+  plat::Socket listener = plat::kInvalidSocket;
+  plat::SockAddress bound;
+  for (std::uint16_t port = 23001; port < 24000 && listener == plat::kInvalidSocket; ++port) {
+    listener = plat::SockOpenTcp();
+    if (plat::SockBind(listener, {plat::kLoopbackIp, port})) break;
+    plat::SockClose(listener);
+    listener = plat::kInvalidSocket;
+  }
+  ASSERT_NE(listener, plat::kInvalidSocket);
+  ASSERT_TRUE(plat::SockListen(listener, 5));
+  ASSERT_TRUE(plat::SockLocalAddress(listener, &bound));
+  tcp_port = 1;  // nothing listens there
+  const std::string line = "estatory -winsock -client -ipaddress 127.0.0.1:" + std::to_string(bound.port) + " -x";
+  ASSERT_EQ(NET_StartNetworkFrom(std::u16string(line.begin(), line.end()).c_str()), 1);
+  EXPECT_EQ(tcp_port, bound.port);
+  EXPECT_FALSE(is_host);
+  Raw host;
+  host.s = plat::SockAccept(listener, nullptr);
+  EXPECT_NE(host.s, plat::kInvalidSocket);
   plat::SockClose(listener);
 }
 

@@ -107,6 +107,9 @@ TEST_F(Wire, DecodingStopsAtTheFirstLengthThatDoesNotFitAndNeverReadsPastTheBody
       {"n past the body", Body(1000, "abc", 0, ""), ACTION_CHAT, 0, ""},
       {"n near 2^32", Body(0xFFFFFFF0u, "abc", 0, ""), ACTION_CHAT, 0, ""},
       {"m past the body", Body(3, "abc", 50, "zz"), ACTION_CHAT, 3, ""},
+      {"m one byte past the body", Body(3, "abc", 3, "zz"), ACTION_CHAT, 3, ""},
+      {"m short of the body's end", Body(3, "abc", 2, "zzz"), ACTION_CHAT, 3, "zz"},
+      {"n one byte into m", Body(4, "abc", 0, ""), ACTION_CHAT, 0, ""},
       {"m near 2^32", Body(3, "abc", 0xFFFFFFFFu, "zz"), ACTION_CHAT, 3, ""},
       {"n above the field", Body(200, long_text, 1, "q"), ACTION_CHAT, 160, "q"},
   };

@@ -5,6 +5,7 @@
 
 #include "game/rules/RuleBuild.h"
 #include "game/rules/RuleHoldings.h"
+#include "game/rules/RuleTurn.h"
 #include "game/rules/Rules.h"
 #include "rules_fixture.h"
 
@@ -334,16 +335,83 @@ TEST_F(Holdings, ARaiseCashSessionKeepsItsAmountAndClosesOnlyForItsSeat) {
 }
 
 TEST_F(Holdings, BankruptcyIsRefusedWhileSellingAndMortgagingWouldPay) {
+  // Lot 39 mortgages for its value; a debt up to cash plus that value can be paid.
+  const std::int32_t value = lot_info_table[39].mortgage;
+  const struct {
+    std::int32_t above_cash;
+    bool bankrupt;
+  } cases[] = {{value - 50, false}, {value, false}, {value + 1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.above_cash);
+    Start(2);
+    Own(39, 0);
+    Owe(0, 1, Seat(0).cash + c.above_cash);
+    const GameState before = G();
+    host->ClearNotes();
+    Do(0, ACTION_GO_BANKRUPT);
+    EXPECT_EQ(Result(ACTION_GO_BANKRUPT), c.bankrupt ? 1 : 0);
+    EXPECT_EQ(Said(67), !c.bankrupt);
+    if (c.bankrupt) {
+      EXPECT_EQ(Seat(0).square, SQUARE_OUT);
+      continue;
+    }
+    EXPECT_EQ(Seat(0).square, before.seats[0].square);
+    EXPECT_EQ(G().lots[39].owner, 0);
+    EXPECT_EQ(rules_test::TopType(), PENDING_DEBT);
+  }
+}
+
+TEST_F(Holdings, ARaiseCashSessionAsksForWhatItsSeatSaysAndShowsTheDebtBelow) {
   Start(2);
-  Own(39, 0);
-  Owe(0, 1, Seat(0).cash + 150);
-  const GameState before = G();
-  Do(0, ACTION_GO_BANKRUPT);
-  EXPECT_EQ(Result(ACTION_GO_BANKRUPT), 0);
-  EXPECT_TRUE(Said(67));
-  EXPECT_EQ(Seat(0).square, before.seats[0].square);
-  EXPECT_EQ(G().lots[39].owner, 0);
-  EXPECT_EQ(rules_test::TopType(), PENDING_DEBT);
+  Own(5, 0);
+  Own(15, 0);
+  Owe(0, 1, 5000);
+  Do(0, ACTION_RAISE_CASH, 0, 300);
+  ASSERT_EQ(rules_test::TopType(), PENDING_RAISE_CASH);
+  for (std::int32_t amount : {450, 120}) {
+    SCOPED_TRACE(amount);
+    host->ClearNotes();
+    Do(0, ACTION_RAISE_CASH, 0, amount);
+    const GameMessage* prompt = host->Last(NOTIFY_PROMPT_RAISE_CASH);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->i1, amount);
+    EXPECT_EQ(prompt->i2, 5000);
+  }
+  // Cash raised during the session leaves the amount and the debt as they are.
+  Do(0, ACTION_TOGGLE_MORTGAGE, 15, 0, 0);
+  ASSERT_EQ(G().lots[15].mortgaged, 1);
+  host->ClearNotes();
+  host->Post(ACTION_RESOLVE, SEAT_HOST);
+  host->Pump();
+  const GameMessage* prompt = host->Last(NOTIFY_PROMPT_RAISE_CASH);
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_EQ(prompt->i1, 120);
+  EXPECT_EQ(prompt->i2, 5000);
+  EXPECT_EQ(prompt->i3, 1);
+}
+
+TEST_F(Holdings, AGameOverGoesToTheRichestSeatAndATieToTheLowerSeat) {
+  const struct {
+    std::int32_t cash[3];
+    bool third_out;
+    int winner;
+  } cases[] = {
+      {{100, 300, 200}, false, 1}, {{300, 300, 200}, false, 0}, {{100, 300, 300}, false, 1},
+      {{300, 200, 300}, false, 0}, {{100, 200, 900}, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cash[0] << " " << c.cash[1] << " " << c.cash[2]);
+    Start(3);
+    for (int s = 0; s < 3; ++s) host->SetCash(s, c.cash[s]);
+    if (c.third_out) Seat(2).square = SQUARE_OUT;
+    host->ClearNotes();
+    RULE_EndGame();
+    host->Pump();
+    const GameMessage* over = host->Last(NOTIFY_GAME_OVER);
+    ASSERT_NE(over, nullptr);
+    EXPECT_EQ(over->i0, c.winner);
+    EXPECT_EQ(over->i1, c.cash[c.winner]);
+  }
 }
 
 struct BankruptcyCase {
@@ -365,6 +433,11 @@ TEST_P(Bankruptcy, HandsEverythingToTheCreditor) {
   Own(31, 0);
   HoldJailCard(0, 0);
   G().deals[0] = DealRecord{lot_bit_table[1], 2, 0, DEAL_FUTURE_RENT, 0, 3};
+  // Deals it granted, and deals between others, stay.
+  G().deals[1] = DealRecord{lot_bit_table[31], 0, 2, DEAL_IMMUNITY, 0, 2};
+  G().deals[2] = DealRecord{lot_bit_table[39], 1, 2, DEAL_FUTURE_RENT, 0, 4};
+  const DealRecord granted = G().deals[1];
+  const DealRecord others = G().deals[2];
   host->SetCash(0, 40);
   Owe(0, c.creditor, 5000);
   ASSERT_EQ(host->Last(NOTIFY_PROMPT_PAY)->i4, 1);  // cannot be covered
@@ -384,6 +457,8 @@ TEST_P(Bankruptcy, HandsEverythingToTheCreditor) {
   EXPECT_EQ(Seat(0).square, SQUARE_OUT);
   EXPECT_EQ(Seat(0).cash, 0);
   EXPECT_EQ(G().deals[0].receiver, SEAT_NONE);
+  EXPECT_TRUE(G().deals[1] == granted);
+  EXPECT_TRUE(G().deals[2] == others);
   for (int q : {6, 8, 9}) EXPECT_EQ(G().lots[q].level, 0);
   const bool to_seat = c.creditor < GAME_MAX_SEATS;
   EXPECT_EQ(G().decks[0].jail_card_holder, to_seat ? c.creditor : SEAT_NONE);

@@ -10,6 +10,7 @@
 #include "game/rules/RuleHost.h"
 #include "game/rules/RuleSaveGame.h"
 #include "game/rules/RuleSeats.h"
+#include "game/rules/RuleTurn.h"
 #include "game/rules/Rules.h"
 #include "platform/riff.h"
 #include "platform/timer.h"
@@ -163,6 +164,31 @@ TEST_F(HostTick, PauseAndResume) {
   EXPECT_EQ(Result(ACTION_PAUSE), 0);
 }
 
+TEST_F(HostTick, APauseIsRefusedOnlyWhileATokenMovesOrATurnEnds) {
+  const struct {
+    std::int32_t top;
+    bool pauses;
+  } cases[] = {
+      {PENDING_ROLL, true},          {PENDING_MOVE, false},     {PENDING_TURN_END, false},
+      {PENDING_AFTER_MOVE, true},    {PENDING_AUCTION, true},   {PENDING_TRADE_EDIT, true},
+      {PENDING_BUY_OR_AUCTION, true}, {PENDING_RAISE_CASH, true}, {PENDING_JAIL_CHOICE, true},
+  };
+  Begin(2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.top);
+    SetStack({c.top, PENDING_TURN_END});
+    host->ClearNotes();
+    Do(1, ACTION_PAUSE, 1);
+    EXPECT_EQ(rules_test::TopType(), c.pauses ? PENDING_PAUSED : c.top);
+    EXPECT_EQ(Result(ACTION_PAUSE), c.pauses ? 1 : 0);
+    EXPECT_EQ(Texts(76).size(), c.pauses ? 1u : 0u);
+    if (!c.pauses) continue;
+    Do(0, ACTION_PAUSE, 0);
+    EXPECT_EQ(Texts(77).size(), 1u);
+    EXPECT_NE(rules_test::TopType(), PENDING_PAUSED);
+  }
+}
+
 TEST_F(HostTick, AnAcknowledgementWaitEndsAfterAMinute) {
   Begin(2);
   host->SetAllScripts([] { return nullptr; });
@@ -274,8 +300,27 @@ const SaveRefusal kSaveRefusals[] = {
     {"while_a_trade_is_open", [] { host_game_state.trade_open = 1; }, 0, 5},
     {"during_an_auction_below_a_wait",
      [] { Stack({PENDING_RAISE_CASH, PENDING_AUCTION, PENDING_ROLL}); }, 0, 5},
+    {"while_an_undo_is_possible_below_a_wait",
+     [] {
+       Stack({PENDING_HOTEL_BREAKUP, PENDING_ROLL});
+       RULE_TakeSnapshot();
+       RULE_PushPending(PENDING_RAISE_CASH, 0, 0, 0);
+     },
+     0, 49},
+    {"during_an_auction", [] { Stack({PENDING_AUCTION, PENDING_ROLL}); }, 0, 5},
+    {"during_a_building_auction_offer_below_a_wait",
+     [] { Stack({PENDING_RAISE_CASH, PENDING_BUILDING_AUCTION_OFFER, PENDING_ROLL}); }, 0, 5},
     {"during_a_move", [] { Stack({PENDING_MOVE, PENDING_AFTER_MOVE}); }, 0, 5},
+    {"at_a_turn_start", [] { Stack({PENDING_TURN_START}); }, 0, 5},
+    {"while_saving",
+     [] {
+       host_game_state.seats[1].kind = 1;
+       Stack({PENDING_ROLL});
+       RULE_PushPending(PENDING_SAVE, 0b010, 0, 0);
+     },
+     0, 5},
     {"from_a_seat_number_beyond_the_game", [] {}, 4, 6},
+    {"from_a_machine_without_a_seat", [] {}, SEAT_UNSEATED, 6},
 };
 INSTANTIATE_TEST_SUITE_P(Table, SaveRefusals, ::testing::ValuesIn(kSaveRefusals),
                          [](const auto& i) { return i.param.name; });
@@ -297,6 +342,53 @@ TEST_F(HostTick, ABadSavedGameLeavesTheGameAsItWas) {
   EXPECT_EQ(Result(ACTION_LOAD_GAME), 0);
   EXPECT_FALSE(Texts(51).empty());
   EXPECT_FALSE(RULE_StateDiffers(before, G()));
+}
+
+TEST_F(HostTick, AGameSavedAfterItsEndLoads) {
+  Begin(3);
+  Own(1, 2, 0, true);
+  RULE_EndGame();
+  host->Pump();
+  ASSERT_EQ(rules_test::TopType(), PENDING_GAME_OVER);
+  ASSERT_EQ(G().current_seat, SEAT_NONE);
+  host->ClearNotes();
+  Do(0, ACTION_SAVE_GAME);
+  EXPECT_EQ(host->Count(NOTIFY_SAVED_GAME), 1) << "saving is allowed once the game is over";
+  ASSERT_EQ(rules_test::TopType(), PENDING_GAME_OVER);
+  const std::vector<std::uint8_t> bytes = SavedBytes(G());
+  const GameState ended = G();
+  Do(1, ACTION_LOAD_GAME, 0, 0, Block(bytes), static_cast<std::uint32_t>(bytes.size()));
+  EXPECT_EQ(Result(ACTION_LOAD_GAME), 1);
+  EXPECT_TRUE(Texts(51).empty());
+  EXPECT_EQ(rules_test::TopType(), PENDING_GAME_OVER);
+  EXPECT_EQ(G().current_seat, SEAT_NONE);
+  EXPECT_EQ(G().lots[1].owner, ended.lots[1].owner);
+  // During the play the turn must still be a seat's.
+  GameState playing = ended;
+  playing.pending_depth = 0;
+  playing.pending[0] = PendingState{PENDING_ROLL, 0, 0, 0};
+  playing.pending_depth = 1;
+  const std::vector<std::uint8_t> no_turn = SavedBytes(playing);
+  GameState read;
+  EXPECT_EQ(RULE_ReadSavedGame(no_turn.data(), no_turn.size(), &read, nullptr), 0);
+}
+
+TEST_F(HostTick, OnlyASeatLoadsAGame) {
+  Begin(3);
+  GameState saved = G();
+  saved.parking_pot = 0;
+  saved.seats[1].cash = 77;
+  const std::vector<std::uint8_t> bytes = SavedBytes(saved);
+  for (int from : {3, 5, int{SEAT_UNSEATED}, int{SEAT_ALL}}) {
+    SCOPED_TRACE(from);
+    host->ClearNotes();
+    Do(from, ACTION_LOAD_GAME, 0, 0, Block(bytes), static_cast<std::uint32_t>(bytes.size()));
+    EXPECT_EQ(Result(ACTION_LOAD_GAME), 0);
+    EXPECT_NE(Seat(1).cash, 77);
+  }
+  host->check_invariants = false;  // the loaded cash is not the cash the game paid out
+  Do(2, ACTION_LOAD_GAME, 0, 0, Block(bytes), static_cast<std::uint32_t>(bytes.size()));
+  EXPECT_EQ(Seat(1).cash, 77);
 }
 
 TEST_F(HostTick, LoadingReplacesTheGameAndLeavesEverySeatUnclaimed) {

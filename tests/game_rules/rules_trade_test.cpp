@@ -1,11 +1,46 @@
 // Trades between seats: opening, every kind of item, review and answers,
 // execution through debts and hand-overs, and the deals that go live.
+#include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "game/rules/Rules.h"
+#include "platform/wstr.h"
 #include "rules_fixture.h"
 
 namespace {
+
+// What the English text of a notice says, with the seats' names as the host
+// holds them.
+std::u16string English(const GameMessage& m) {
+  static const std::map<int, std::u16string> texts = [] {
+    std::map<int, std::u16string> out;
+    std::ifstream in(ESTATORY_CONTENT_DIR "/texts_en.tsv");
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t tab = line.find('\t');
+      if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+      out[std::stoi(line.substr(0, tab))] = plat::Utf8ToWide(line.substr(tab + 1));
+    }
+    return out;
+  }();
+  const auto it = texts.find(m.i0);
+  if (it == texts.end()) return u"(no text " + plat::Utf8ToWide(std::to_string(m.i0)) + u")";
+  mirror_game_state = host_game_state;
+  char16_t out[512];
+  RULE_ExpandTemplate(&m, it->second.c_str(), [](int) -> const char16_t* { return u""; }, out, 512);
+  return out;
+}
+
+std::u16string SeatName(int seat) { return host_game_state.seats[seat].name; }
+
+// The last notice of the text number, or null.
+const GameMessage* LastText(const rules_test::RulesHost& host, int text) {
+  const GameMessage* found = nullptr;
+  for (const GameMessage* m : host.Notes(NOTIFY_TEXT))
+    if (m->i0 == text) found = m;
+  return found;
+}
 
 class Trades : public RulesGame {
  protected:
@@ -64,9 +99,10 @@ TEST_P(TradeItems, AreCheckedAndRecorded) {
   Own(1, 0);
   Own(3, 1);
   HoldJailCard(1, 1);
-  c.setup();
   Do(0, ACTION_OPEN_TRADE);
   ASSERT_EQ(rules_test::TopType(), PENDING_TRADE_EDIT);
+  // Opening clears the items: what a case puts into the trade comes after.
+  c.setup();
   host->ClearNotes();
   Item(0, c.giver, c.receiver, c.kind, c.value, c.mask);
   EXPECT_EQ(Result(ACTION_SET_TRADE_ITEM), c.accepted ? 1 : 0);
@@ -241,6 +277,31 @@ TEST_F(TwoPartyTrade, ASeatThatCannotPayItsSideEndsIt) {
   EXPECT_EQ(G().lots[31].owner, 0);
 }
 
+TEST_F(TwoPartyTrade, ItsNoticesNameTheSeatThatActed) {
+  // The third seat asks for a counter-offer it has nothing in; the second
+  // turns the trade down.
+  host->ClearNotes();
+  Do(2, ACTION_OPEN_TRADE);
+  const GameMessage* refused = LastText(*host, 47);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_NE(English(*refused).find(SeatName(2)), std::u16string::npos) << plat::WideToUtf8(English(*refused));
+  Do(1, ACTION_ANSWER_TRADE, 0, 0);
+  const GameMessage* rejected = LastText(*host, 43);
+  ASSERT_NE(rejected, nullptr);
+  EXPECT_EQ(English(*rejected), SeatName(1) + u" turns the trade down.");
+}
+
+TEST_F(TwoPartyTrade, AnAcceptanceNamesTheSeatThatAccepted) {
+  const GameMessage* own = LastText(*host, 42);
+  ASSERT_NE(own, nullptr) << "submitting accepts";
+  EXPECT_EQ(English(*own), SeatName(0) + u" accepts the trade.");
+  host->ClearNotes();
+  Do(1, ACTION_ANSWER_TRADE, 1, 1);
+  const GameMessage* accepted = LastText(*host, 42);
+  ASSERT_NE(accepted, nullptr);
+  EXPECT_EQ(English(*accepted), SeatName(1) + u" accepts the trade.");
+}
+
 TEST_F(TwoPartyTrade, ACounterOfferNeedsItemsInAPartiesOnlyReview) {
   Do(2, ACTION_OPEN_TRADE);
   EXPECT_TRUE(Said(47));
@@ -252,6 +313,100 @@ TEST_F(TwoPartyTrade, ACounterOfferNeedsItemsInAPartiesOnlyReview) {
   Item(1, 1, 0, TRADE_ITEM_CASH, 300);
   EXPECT_EQ(G().pending[0].seat, 1);
   EXPECT_TRUE(Said(44));
+}
+
+TEST_F(Trades, CashTheOtherWayIsAnnouncedWithdrawnBeforeTheNewAmount) {
+  Begin(2);
+  Do(0, ACTION_OPEN_TRADE);
+  Item(0, 1, 0, TRADE_ITEM_CASH, 50);
+  host->ClearNotes();
+  Item(0, 0, 1, TRADE_ITEM_CASH, 100);
+  const auto items = host->Notes(NOTIFY_TRADE_ITEM);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(std::vector<std::int32_t>({items[0]->i0, items[0]->i1, items[0]->i2, items[0]->i3}),
+            std::vector<std::int32_t>({1, 0, TRADE_ITEM_CASH, 0}));
+  EXPECT_EQ(std::vector<std::int32_t>({items[1]->i0, items[1]->i1, items[1]->i2, items[1]->i3}),
+            std::vector<std::int32_t>({0, 1, TRADE_ITEM_CASH, 100}));
+  EXPECT_EQ(Seat(1).trade_cash[0], 0);
+  EXPECT_EQ(Seat(0).trade_cash[1], 100);
+}
+
+// Seat 1 (cash 100, group 1 with a house on each lot) pays seat 0 for lot 3.
+struct MeansCase {
+  const char* name;
+  bool gives_lot_9;      // its mortgage value then no longer counts
+  bool lot_3_mortgaged;  // the interest on it is due at once
+  std::int32_t above_means;
+  bool affordable;
+};
+
+class TradeMeans : public Trades, public ::testing::WithParamInterface<MeansCase> {};
+
+TEST_P(TradeMeans, CountCashKeptMortgageValuesAndHalfTheBuildings) {
+  const MeansCase& c = GetParam();
+  Begin(3);
+  for (int q : {6, 8, 9}) Own(q, 1, 1);
+  Own(3, 0, 0, c.lot_3_mortgaged);
+  host->SetCash(1, 100);
+  const LotInfo* info = lot_info_table;
+  // Half of each lot's one house (cost 50): 25 a lot.
+  std::int32_t means = 100 + info[6].mortgage + info[8].mortgage + 3 * 25;
+  if (!c.gives_lot_9) means += info[9].mortgage;
+  const std::int32_t interest = c.lot_3_mortgaged ? (info[3].mortgage * 10 + 50) / 100 : 0;
+  Do(0, ACTION_OPEN_TRADE);
+  Item(0, 0, 1, TRADE_ITEM_LOT, 3);
+  if (c.gives_lot_9) Item(0, 1, 0, TRADE_ITEM_LOT, 9);
+  Item(0, 1, 0, TRADE_ITEM_CASH, means - interest + c.above_means);
+  Do(0, ACTION_SUBMIT_TRADE, 0, 1);
+  host->ClearNotes();
+  Do(1, ACTION_ANSWER_TRADE, 1, 1);
+  EXPECT_EQ(Said(42), c.affordable);
+  EXPECT_EQ(Said(45), !c.affordable);
+  if (!c.affordable) {
+    const GameMessage* short_of = LastText(*host, 45);
+    ASSERT_NE(short_of, nullptr);
+    EXPECT_EQ(short_of->i1, means + c.above_means);
+    EXPECT_EQ(short_of->i3, means);
+  }
+}
+
+const MeansCase kMeans[] = {
+    {"exactly_the_means", false, false, 0, true},
+    {"one_above", false, false, 1, false},
+    {"giving_a_lot_away_exactly", true, false, 0, true},
+    {"giving_a_lot_away_one_above", true, false, 1, false},
+    {"with_interest_exactly", false, true, 0, true},
+    {"with_interest_one_above", false, true, 1, false},
+};
+INSTANTIATE_TEST_SUITE_P(Table, TradeMeans, ::testing::ValuesIn(kMeans), [](const auto& i) { return i.param.name; });
+
+// Seat 1 already holds a live immunity deal of 3 uses on lot 39; the trade
+// grants it more uses on the same lot, and the two merge at the close.
+TEST_F(Trades, MergedDealsKeepTheirUsesBetweenNoneAndTheMost) {
+  const struct {
+    std::int32_t held, granted, live;  // live 0: the merged deal is gone
+  } cases[] = {{3, 2, 5}, {3, -5, 0}, {3, -3, 0}, {100, 100, 127}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.held << " + " << c.granted);
+    Begin(2);
+    Own(39, 0);
+    G().deals[5] = DealRecord{lot_bit_table[39], 0, 1, DEAL_IMMUNITY, 0, c.held};
+    Do(0, ACTION_OPEN_TRADE);
+    Item(0, 0, 1, TRADE_ITEM_IMMUNITY, c.granted, lot_bit_table[39]);
+    Item(0, 1, 0, TRADE_ITEM_CASH, 10);
+    Do(0, ACTION_SUBMIT_TRADE, 0, 1);
+    Do(1, ACTION_ANSWER_TRADE, 1, 1);
+    Settle();
+    int records = 0;
+    for (const DealRecord& d : G().deals) {
+      if (d.receiver == SEAT_NONE) continue;
+      ++records;
+      EXPECT_EQ(d.uses, c.live);
+      EXPECT_GE(d.uses, 0);
+    }
+    EXPECT_EQ(records, c.live > 0 ? 1 : 0);
+    host.reset();
+  }
 }
 
 TEST_F(Trades, AGiftEndsTheTradeWhenItsReceiverAccepts) {

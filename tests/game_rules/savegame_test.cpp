@@ -196,6 +196,19 @@ const BadBlock kBadBlocks[] = {
     {"fewer_seat_forms_than_seats", [](GameState& g) { g.seat_count = 3; },
      [](auto& b) { b[Find(b, "SVG1") + 8 + 10] = 4; }},
     {"seventeen_cards", nullptr, [](auto& b) { b[Find(b, "CARD") + 10] = 17; }},
+    // A chunk of 20 bytes (its pad byte taken in) holding seventeen cards of the deck.
+    {"seventeen_cards_in_the_chunk",
+     [](GameState& g) {
+       g.decks[0].count = 16;
+       for (int k = 0; k < 16; ++k) g.decks[0].cards[k] = static_cast<std::uint8_t>(k + 1);
+     },
+     [](auto& b) {
+       const std::size_t at = Find(b, "CARD");
+       ASSERT_EQ(plat::GetLE32(&b[at + 4]), 19u);
+       plat::PutLE32(&b[at + 4], 20);
+       b[at + 10] = 17;
+       b[at + 8 + 19] = 1;
+     }},
     {"more_cards_than_the_chunk_holds", [](GameState& g) { g.decks[0].count = 3; },
      [](auto& b) { b[Find(b, "CARD") + 10] = 4; }},
     {"a_card_of_the_other_deck", [](GameState& g) { g.decks[1].cards[3] = 5; }, nullptr},

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -158,6 +159,39 @@ TEST_F(Sessions, MessagesArriveWholeInOrderUpToTheLargestAndLargerOnesAreRefused
   Received back = Next(*client);
   EXPECT_EQ(back.from, server);
   EXPECT_EQ(back.to, id);
+}
+
+TEST_F(Sessions, AFullSessionIsNotListed) {
+  // The table again, with room for its server player and one guest.
+  host->Close();
+  host = plat::Session::Create();
+  ASSERT_EQ(host->InitializeConnection(LoopbackConnection(*host)), plat::SESSION_OK);
+  ASSERT_EQ(host->Host(kApp, "small", 2), plat::SESSION_OK);
+  ASSERT_EQ(host->CreatePlayer(u"H:small", true, &server), plat::SESSION_OK);
+  auto listed = [&] {
+    auto client = plat::Session::Create();
+    EXPECT_EQ(client->InitializeConnection(LoopbackConnection(*client)), plat::SESSION_OK);
+    HostThread polling(*host);
+    std::vector<plat::SessionInfo> found;
+    client->EnumSessions(kApp, false, [&](const plat::SessionInfo& s) {
+      found.push_back(s);
+      return true;
+    });
+    return found;
+  };
+  const std::vector<plat::SessionInfo> before = listed();
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_EQ(before[0].name, "small");
+  auto guest = plat::Session::Create();
+  ASSERT_EQ(guest->InitializeConnection(LoopbackConnection(*guest)), plat::SESSION_OK);
+  {
+    HostThread polling(*host);
+    guest->EnumSessions(kApp, false, [](const plat::SessionInfo&) { return true; });
+    ASSERT_EQ(guest->Join(before[0].instance), plat::SESSION_OK);
+    std::uint32_t id = 0;
+    ASSERT_EQ(guest->CreatePlayer(u"C:guest", false, &id), plat::SESSION_OK);
+  }
+  EXPECT_TRUE(listed().empty()) << "two of two players";
 }
 
 TEST_F(Sessions, AClientMaySpeakOnlyForItsOwnPlayer) {
