@@ -55,13 +55,17 @@ void FrameScaler::Reshape(const FrameBuffer& frame, const ScaleTarget& target) {
                   Channel8(v, f.gMask) << std::countr_zero(target.gMask) |
                   Channel8(v, f.bMask) << std::countr_zero(target.bMask);
   }
-  columns_.resize(static_cast<std::size_t>(target.width));
-  for (int x = 0; x < target.width; ++x)
-    columns_[x] = static_cast<std::int32_t>(static_cast<std::int64_t>(x) * frame.width / target.width);
+  // Frame column x shows in the target columns from ceil(x * tw / fw) on.
+  repeats_.resize(static_cast<std::size_t>(frame.width));
+  const auto first_column = [&](std::int64_t x) {
+    return (x * target.width + frame.width - 1) / frame.width;
+  };
+  for (int x = 0; x < frame.width; ++x)
+    repeats_[x] = static_cast<std::uint16_t>(std::min<std::int64_t>(first_column(x + 1) - first_column(x), 0xFFFF));
+  row_.resize(static_cast<std::size_t>(target.width));
   rows_.resize(static_cast<std::size_t>(target.height));
   for (int y = 0; y < target.height; ++y)
     rows_[y] = static_cast<std::int32_t>(static_cast<std::int64_t>(y) * frame.height / target.height);
-  row_.resize(static_cast<std::size_t>(frame.width));
   frame_ = frame;
   frame_.pixels = nullptr;
   target_ = target;
@@ -113,6 +117,18 @@ void FrameScaler::FindChanges(const FrameBuffer& frame) {
   flush();
 }
 
+namespace {
+// One frame row's pixels from left to right, each written as many times as
+// target columns show it.
+template <typename Fetch>
+void Spread(Fetch fetch, const std::uint16_t* __restrict repeats, int left, int right, std::uint32_t* __restrict out) {
+  for (int x = left; x < right; ++x) {
+    const std::uint32_t v = fetch(x);
+    for (int n = repeats[x]; n > 0; --n) *out++ = v;
+  }
+}
+}  // namespace
+
 void FrameScaler::Draw(const FrameBuffer& frame, const ScaleTarget& target, const Rect& source) {
   // Target columns and rows whose frame pixels lie in the rectangle.
   const auto first_at = [](std::int64_t s, std::int64_t from, std::int64_t to) {
@@ -123,43 +139,47 @@ void FrameScaler::Draw(const FrameBuffer& frame, const ScaleTarget& target, cons
   const int y0 = first_at(source.top, frame.height, target.height);
   const int y1 = first_at(source.bottom, frame.height, target.height);
   if (x1 <= x0 || y1 <= y0) return;
+  const int left = source.left, right = source.right;
   const bool unscaled = frame.width == target.width;
-  const bool direct32 = frame.format.bitCount == 32 && frame.format.rMask == target.rMask &&
-                        frame.format.gMask == target.gMask && frame.format.bMask == target.bMask;
-  const int rs = std::countr_zero(frame.format.rMask), gs = std::countr_zero(frame.format.gMask),
-            bs = std::countr_zero(frame.format.bMask);
+  const PixelFormat& f = frame.format;
+  const bool direct32 = f.bitCount == 32 && f.rMask == target.rMask && f.gMask == target.gMask && f.bMask == target.bMask;
+  const int rs = std::countr_zero(f.rMask), gs = std::countr_zero(f.gMask), bs = std::countr_zero(f.bMask);
   const int trs = std::countr_zero(target.rMask), tgs = std::countr_zero(target.gMask),
             tbs = std::countr_zero(target.bMask);
+  const std::uint32_t* __restrict lut = lut16_.data();
+  const std::uint16_t* repeats = repeats_.data();
   auto* base = static_cast<std::uint8_t*>(target.pixels);
-  const std::size_t span = static_cast<std::size_t>(x1 - x0) * 4;
-  int drawn_from = -1;  // frame row of the target row above
-  for (int y = y0; y < y1; ++y) {
-    auto* out = reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(y) * target.pitch) + x0;
+  std::uint32_t* __restrict row = row_.data();
+  const int n = x1 - x0;
+  for (int y = y0; y < y1;) {
     const int sy = rows_[y];
-    if (sy == drawn_from) {  // the same frame row again
-      std::memcpy(out, reinterpret_cast<const std::uint8_t*>(out) - target.pitch, span);
-      continue;
-    }
-    drawn_from = sy;
     const std::uint8_t* in = static_cast<const std::uint8_t*>(frame.pixels) + static_cast<std::size_t>(sy) * frame.pitch;
-    const std::uint32_t* converted = row_.data();
-    if (frame.format.bitCount == 16) {
-      const auto* p = reinterpret_cast<const std::uint16_t*>(in);
-      const std::uint32_t* lut = lut16_.data();
-      for (int x = source.left; x < source.right; ++x) row_[x] = lut[p[x]];
+    if (f.bitCount == 16) {
+      const auto* __restrict p = reinterpret_cast<const std::uint16_t*>(in);
+      if (unscaled)
+        for (int x = left; x < right; ++x) row[x - left] = lut[p[x]];
+      else
+        Spread([&](int x) { return lut[p[x]]; }, repeats, left, right, row);
     } else if (direct32) {
-      converted = reinterpret_cast<const std::uint32_t*>(in);
+      const auto* __restrict p = reinterpret_cast<const std::uint32_t*>(in);
+      if (unscaled)
+        std::memcpy(row, p + left, static_cast<std::size_t>(n) * 4);
+      else
+        Spread([&](int x) { return p[x]; }, repeats, left, right, row);
     } else {
-      const auto* p = reinterpret_cast<const std::uint32_t*>(in);
-      for (int x = source.left; x < source.right; ++x)
-        row_[x] = ((p[x] >> rs) & 0xFF) << trs | ((p[x] >> gs) & 0xFF) << tgs | ((p[x] >> bs) & 0xFF) << tbs;
+      const auto* __restrict p = reinterpret_cast<const std::uint32_t*>(in);
+      const auto convert = [&](int x) {
+        return ((p[x] >> rs) & 0xFF) << trs | ((p[x] >> gs) & 0xFF) << tgs | ((p[x] >> bs) & 0xFF) << tbs;
+      };
+      if (unscaled)
+        for (int x = left; x < right; ++x) row[x - left] = convert(x);
+      else
+        Spread(convert, repeats, left, right, row);
     }
-    if (unscaled) {
-      std::memcpy(out, converted + x0, span);
-    } else {
-      const std::int32_t* columns = columns_.data();
-      for (int x = x0; x < x1; ++x) out[x - x0] = converted[columns[x]];
-    }
+    // Every target row that shows this frame row.
+    for (; y < y1 && rows_[y] == sy; ++y)
+      std::memcpy(reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(y) * target.pitch) + x0, row,
+                  static_cast<std::size_t>(n) * 4);
   }
   updated_.push_back(Rect{x0, y0, x1, y1});
 }

@@ -39,9 +39,9 @@ class FrameScaler {
   ScaleTarget target_;
   std::vector<std::uint8_t> shown_;      // the frame shown, tightly packed rows
   std::vector<std::uint32_t> lut16_;     // 16-bit pixel to target pixel
-  std::vector<std::int32_t> columns_;    // target column to frame column
+  std::vector<std::uint16_t> repeats_;   // target columns showing each frame column
   std::vector<std::int32_t> rows_;       // target row to frame row
-  std::vector<std::uint32_t> row_;       // one frame row in target pixels
+  std::vector<std::uint32_t> row_;       // one target row being made
   std::vector<Rect> changed_;            // frame rectangles
   std::vector<Rect> updated_;            // target rectangles
 };
