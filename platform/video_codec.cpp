@@ -321,19 +321,31 @@ bool VideoDecoder::Present(const FrameTarget& t, std::int32_t x, std::int32_t y,
     if (sy != made_for) {
       made_for = sy;
       const std::uint8_t* src = rgb_.data() + (sy * width_ + (x0 - x) / zoom) * 3;
-      std::uint8_t* o = line.data();
-      std::int64_t repeat = zoom - (x0 - x) % zoom;  // the first picture column may be cut
-      for (std::int64_t dx = x0; dx < x1; src += 3, repeat = zoom) {
-        std::uint8_t px[4];
-        if (bytes == 3) {
-          px[0] = src[2];
-          px[1] = src[1];
-          px[2] = src[0];
-        } else {
-          const std::uint32_t v = place[0][src[0]] | place[1][src[1]] | place[2][src[2]];
-          for (int b = 0; b < 4; ++b) px[b] = static_cast<std::uint8_t>(v >> (8 * b));
+      const std::int64_t first_repeat = zoom - (x0 - x) % zoom;  // the first picture column may be cut
+      // Whole target pixels, each picture pixel written zoom times.
+      const auto make = [&](auto pixel_type) {
+        using Pixel = decltype(pixel_type);
+        auto* o = reinterpret_cast<Pixel*>(line.data());
+        const std::uint8_t* p = src;
+        std::int64_t repeat = first_repeat;
+        for (std::int64_t dx = x0; dx < x1; p += 3, repeat = zoom) {
+          const auto v = static_cast<Pixel>(place[0][p[0]] | place[1][p[1]] | place[2][p[2]]);
+          for (; repeat > 0 && dx < x1; --repeat, ++dx) *o++ = v;
         }
-        for (; repeat > 0 && dx < x1; --repeat, ++dx, o += bytes) std::memcpy(o, px, static_cast<std::size_t>(bytes));
+      };
+      if (bytes == 2) {
+        make(std::uint16_t{});
+      } else if (bytes == 4) {
+        make(std::uint32_t{});
+      } else {
+        std::uint8_t* o = line.data();
+        std::int64_t repeat = first_repeat;
+        for (std::int64_t dx = x0; dx < x1; src += 3, repeat = zoom)
+          for (; repeat > 0 && dx < x1; --repeat, ++dx, o += 3) {
+            o[0] = src[2];
+            o[1] = src[1];
+            o[2] = src[0];
+          }
       }
     }
     std::memcpy(t.bits + dy * t.pitch + x0 * bytes, line.data(), span);
