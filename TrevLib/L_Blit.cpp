@@ -2,6 +2,7 @@
 // once over a pixel rule (how a source pixel reaches the destination) and the
 // destination's bytes per pixel, instantiated for the six source kinds at 16,
 // 24 and 32 bits.
+#include <algorithm>
 #include <cstring>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -176,22 +177,16 @@ bool LI_BLT_CutClip(const plat::Rect& clip, const plat::Rect& dest_rect, plat::R
 }
 
 // The drawn destination span of a step table cut to [from, to); false when empty.
-bool LI_BLT_CutSpan(const LE_BLT_StepTableRecord& t, std::int32_t from, std::int32_t to, std::int32_t& first,
+bool LI_BLT_CutSpan(const LE_BLT_StepPlan& t, std::int32_t from, std::int32_t to, std::int32_t& first,
                     std::int32_t& count, std::int32_t& skip) {
-  const std::int32_t lo = from > t.first_dest ? from : t.first_dest;
-  const std::int32_t end = t.first_dest + t.count;
+  const std::int32_t lo = from > t.first_dest ? from : static_cast<std::int32_t>(t.first_dest);
+  const auto end = static_cast<std::int32_t>(t.first_dest + t.count);
   const std::int32_t hi = to < end ? to : end;
   if (hi <= lo) return false;
   first = lo;
   count = hi - lo;
   skip = lo - t.first_dest;
   return true;
-}
-
-std::int32_t LI_BLT_SkipSteps(const LE_BLT_StepTableRecord& t, std::int32_t skip) {
-  std::int32_t source = t.first_source;
-  for (std::int32_t i = 0; i < skip; ++i) source += t.steps[i];
-  return source;
 }
 
 // kTwin: equal sizes go to the unscaled loop.
@@ -212,11 +207,10 @@ int LI_BLT_Stretched(const void* source, std::uint16_t source_width, std::uint16
     return LI_BLT_Unscaled<B>(source, source_width, source_height, source_rect, dest, dest_width, dest_height, c,
                               &origin, static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y), rule);
   }
-  LE_BLT_StepTableRecord across, down;
-  std::memset(&across, 0, sizeof across);
-  std::memset(&down, 0, sizeof down);
-  LI_BLT_BuildStepTable(&across, source_width, source_rect->left, sw, dest_width, dest_rect->left, dw);
-  LI_BLT_BuildStepTable(&down, source_height, source_rect->top, sh, dest_height, dest_rect->top, dh);
+  // Only the clipped part of each axis is worked out.
+  const LE_BLT_StepPlan across =
+      LI_BLT_PlanSteps(source_width, source_rect->left, sw, dest_width, dest_rect->left, dw);
+  const LE_BLT_StepPlan down = LI_BLT_PlanSteps(source_height, source_rect->top, sh, dest_height, dest_rect->top, dh);
   if (across.count <= 0 || down.count <= 0) return 0;
   std::int32_t x0, columns, kx, y0, rows, ky;
   if (!LI_BLT_CutSpan(across, c ? c->left : INT32_MIN, c ? c->right : INT32_MAX, x0, columns, kx)) return 1;
@@ -226,19 +220,17 @@ int LI_BLT_Stretched(const void* source, std::uint16_t source_width, std::uint16
   const std::ptrdiff_t dest_pitch = LE_BLT_Pitch(dest_width, 8 * B);
   // Every row steps across alike: the source offset of each column, once.
   std::int32_t offsets[BLT_MAX_STRETCH_STEPS];
-  std::int32_t column = LI_BLT_SkipSteps(across, kx);
-  for (std::int32_t i = 0; i < columns; ++i) {
-    column += across.steps[kx + i];
-    offsets[i] = column * kSourceBytes;
-  }
-  std::int32_t source_row = LI_BLT_SkipSteps(down, ky);
+  for (std::int32_t i = 0; i < columns; ++i)
+    offsets[i] = static_cast<std::int32_t>(LI_BLT_StepSource(across, kx + i)) * kSourceBytes;
   u8* d = static_cast<u8*>(dest) + y0 * dest_pitch + x0 * B;
+  std::int64_t previous_row = -1;
   for (std::int32_t row = 0; row < rows; ++row, d += dest_pitch) {
-    const std::uint16_t step = down.steps[ky + row];
-    source_row += step;
+    const std::int64_t source_row = LI_BLT_StepSource(down, ky + row);
+    const bool again = source_row == previous_row;
+    previous_row = source_row;
     // A row that shows the same source row again, drawn by a rule that never
     // reads the destination, is the row above.
-    if (Rule::kOpaque && row > 0 && step == 0) {
+    if (Rule::kOpaque && again) {
       std::memcpy(d, d - dest_pitch, static_cast<std::size_t>(columns) * B);
       continue;
     }
@@ -249,9 +241,8 @@ int LI_BLT_Stretched(const void* source, std::uint16_t source_width, std::uint16
 }
 }  // namespace
 
-void LI_BLT_BuildStepTable(LE_BLT_StepTableRecord* table, std::int32_t source_limit, std::int32_t source_start,
-                           std::int32_t source_length, std::int32_t dest_limit, std::int32_t dest_start,
-                           std::int32_t dest_length) {
+LE_BLT_StepPlan LI_BLT_PlanSteps(std::int32_t source_limit, std::int32_t source_start, std::int32_t source_length,
+                                 std::int32_t dest_limit, std::int32_t dest_start, std::int32_t dest_length) {
   // 64-bit error terms: products of two 16-bit lengths with a factor of two.
   std::int64_t s = source_start, sl = source_length, d = dest_start, dl = dest_length;
   const std::int64_t f = dl != 0 ? dl * 2 : 1;
@@ -285,29 +276,58 @@ void LI_BLT_BuildStepTable(LE_BLT_StepTableRecord* table, std::int32_t source_li
   }
   if (d + dl > dest_limit) dl = dest_limit - d;
   if (dl > BLT_MAX_STRETCH_STEPS) dl = BLT_MAX_STRETCH_STEPS;
-  table->first_dest = static_cast<std::int16_t>(d);
-  table->first_source = static_cast<std::int16_t>(s);
+  LE_BLT_StepPlan plan;
+  plan.first_dest = d;
+  plan.first_source = s;
+  plan.source_length = sl;
+  plan.error = e;
+  plan.f = f;
+  plan.g = g;
+  plan.source_limit = source_limit;
+  plan.dest_length = dl;
   const bool fits = d <= INT16_MAX && s <= INT16_MAX && sl <= INT16_MAX && f > 0 && g > 0;
-  if (!(fits && s < source_limit && d < dest_limit && sl > 0 && dl > 0)) {
+  plan.drawable = fits && s < source_limit && d < dest_limit && sl > 0 && dl > 0;
+  if (!plan.drawable) return plan;
+  // Drawn pixel k shows source pixel s + max(0, ceil((k g - e) / f)); the
+  // span ends before the first that would lie past the source's last pixel:
+  // k > ((source_limit - s - 1) f + e) / g.
+  const std::int64_t reach = (source_limit - s - 1) * f + e;
+  const std::int64_t last_ok = reach >= 0 ? reach / g : -((-reach + g - 1) / g);
+  plan.count = std::max<std::int64_t>(0, std::min(dl, last_ok + 1));
+  return plan;
+}
+
+std::int64_t LI_BLT_StepSource(const LE_BLT_StepPlan& plan, std::int64_t k) {
+  const std::int64_t ahead = k * plan.g - plan.error;
+  return plan.first_source + (ahead > 0 ? (ahead + plan.f - 1) / plan.f : 0);
+}
+
+void LI_BLT_BuildStepTable(LE_BLT_StepTableRecord* table, std::int32_t source_limit, std::int32_t source_start,
+                           std::int32_t source_length, std::int32_t dest_limit, std::int32_t dest_start,
+                           std::int32_t dest_length) {
+  const LE_BLT_StepPlan plan =
+      LI_BLT_PlanSteps(source_limit, source_start, source_length, dest_limit, dest_start, dest_length);
+  table->first_dest = static_cast<std::int16_t>(plan.first_dest);
+  table->first_source = static_cast<std::int16_t>(plan.first_source);
+  if (!plan.drawable) {
     table->count = 0;
     table->source_length = 0;
     return;
   }
-  table->source_length = static_cast<std::int16_t>(sl);
+  table->source_length = static_cast<std::int16_t>(plan.source_length);
   // Steps for each drawn pixel; the table ends early where a step would go
   // past the source's last pixel.
-  std::int64_t source = s;
-  std::int64_t count = 0;
-  for (; count < dl; ++count) {
+  std::int64_t e = plan.error, source = plan.first_source, count = 0;
+  for (; count < plan.dest_length; ++count) {
     std::int64_t n = 0;
     if (e < 0) {
-      n = (-e + f - 1) / f;
-      e += n * f;
+      n = (-e + plan.f - 1) / plan.f;
+      e += n * plan.f;
     }
-    if (source + n >= source_limit) break;
+    if (source + n >= plan.source_limit) break;
     source += n;
     table->steps[count] = static_cast<std::uint16_t>(n);
-    e -= g;
+    e -= plan.g;
   }
   table->count = static_cast<std::int16_t>(count);
 }

@@ -146,6 +146,18 @@ struct LE_BLT_StepTableRecord {
 void LI_BLT_BuildStepTable(LE_BLT_StepTableRecord* table, std::int32_t source_limit, std::int32_t source_start,
                            std::int32_t source_length, std::int32_t dest_limit, std::int32_t dest_start,
                            std::int32_t dest_length);
+// The same axis without the table: the drawn span (count 0 for none) and the
+// error terms from which any drawn pixel's source pixel follows.
+struct LE_BLT_StepPlan {
+  std::int64_t first_dest = 0, count = 0, first_source = 0, source_length = 0;
+  std::int64_t error = 0, f = 1, g = 1;
+  std::int64_t source_limit = 0, dest_length = 0;
+  bool drawable = false;
+};
+LE_BLT_StepPlan LI_BLT_PlanSteps(std::int32_t source_limit, std::int32_t source_start, std::int32_t source_length,
+                                 std::int32_t dest_limit, std::int32_t dest_start, std::int32_t dest_length);
+// The source pixel that drawn pixel k (from the span's start) shows.
+std::int64_t LI_BLT_StepSource(const LE_BLT_StepPlan& plan, std::int64_t k);
 
 // ---- Fills -----------------------------------------------------------------
 // Paints a rectangle with one colour: an RGB value when raw is 0, else a

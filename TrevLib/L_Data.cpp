@@ -603,6 +603,7 @@ void LI_DATA_InitSystem() {
   std::fill(std::begin(data_before_unload_hooks), std::end(data_before_unload_hooks), nullptr);
   data_after_load_hooks[LE_DATA_DataBMP] = LI_DATA_ConvertBMPAfterLoad;
   data_after_load_hooks[LE_DATA_DataUAP] = LI_DATA_ConvertUAPAfterLoad;
+  data_after_load_hooks[LE_DATA_DataNative] = LI_DATA_CheckObjectAfterLoad;
   data_after_load_hooks[LE_DATA_DataGBMTexture] = LI_DATA_ConvertGBMAfterLoad;
   data_after_load_hooks[LE_DATA_DataGBMPicture] = LI_DATA_ConvertGBMAfterLoad;
   data_after_load_hooks[LE_DATA_DataGenericBitmap] = LI_DATA_RefuseStoredSurfaceBitmap;

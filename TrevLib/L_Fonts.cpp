@@ -303,11 +303,30 @@ void DrawIntoNative(LE_DATA_DataId target, std::u16string_view text, int w, int 
   const std::uint32_t green = LE_BLT_RGBToPixel(0x00FF00), ink = LE_BLT_RGBToPixel(colour);
   const std::vector<std::uint8_t> mask = TextMask(text, w, h);
   std::vector<std::uint8_t> dib(static_cast<std::size_t>(pitch) * h, 0);
-  for (int row = 0; row < h; ++row)
-    for (int col = 0; col < w; ++col) {
-      const std::uint32_t p = mask[static_cast<std::size_t>(row) * w + col] >= 128 ? ink : green;
-      std::memcpy(&dib[static_cast<std::size_t>(row) * pitch + static_cast<std::size_t>(col) * bytes], &p, bytes);
+  // Whole pixels at a time: ink on the transparent green.
+  const auto paint = [&](auto pixel_type) {
+    using Pixel = decltype(pixel_type);
+    const auto in = static_cast<Pixel>(ink), out = static_cast<Pixel>(green);
+    for (int row = 0; row < h; ++row) {
+      const std::uint8_t* m = mask.data() + static_cast<std::size_t>(row) * w;
+      auto* d = reinterpret_cast<Pixel*>(dib.data() + static_cast<std::size_t>(row) * pitch);
+      for (int col = 0; col < w; ++col) d[col] = m[col] >= 128 ? in : out;
     }
+  };
+  if (bytes == 2) {
+    paint(std::uint16_t{});
+  } else if (bytes == 4) {
+    paint(std::uint32_t{});
+  } else {
+    for (int row = 0; row < h; ++row)
+      for (int col = 0; col < w; ++col) {
+        const std::uint32_t p = mask[static_cast<std::size_t>(row) * w + col] >= 128 ? ink : green;
+        std::uint8_t* d = &dib[static_cast<std::size_t>(row) * pitch + static_cast<std::size_t>(col) * 3];
+        d[0] = static_cast<std::uint8_t>(p);
+        d[1] = static_cast<std::uint8_t>(p >> 8);
+        d[2] = static_cast<std::uint8_t>(p >> 16);
+      }
+  }
   const plat::Rect relative{clip.left - box.left, clip.top - box.top, clip.right - box.left, clip.bottom - box.top};
   const auto tw = static_cast<std::uint16_t>(target_width), th = static_cast<std::uint16_t>(target_height);
   const auto x = static_cast<std::int16_t>(draw_x), y = static_cast<std::int16_t>(draw_y);
@@ -344,7 +363,8 @@ void LE_FONTS_DrawString(LE_DATA_DataId target, std::int16_t x_in, std::int16_t 
   const std::u16string_view s = TextOf(text);
   if (s.empty() || !fonts_made) return;
   const int x = x_in - 1, y = y_in;
-  const int w = LE_FONTS_GetStringWidth(text), h = LE_FONTS_GetStringHeight(text);
+  // The string's box, measured once: the width of its advances plus one.
+  const int w = ToS16(fonts_current.Width(s) + 1), h = ToS16(fonts_current.LineHeight());
   if (w <= 0 || h <= 0) return;
   const int kind = target == LED_EI ? LE_FONTS_SCREEN_TYPE : LE_DATA_GetType(target);
   int target_width = 0, target_height = 0;

@@ -11,6 +11,7 @@
 #include "TrevLib/L_Main.h"
 #include "TrevLib/L_Rend2D.h"
 #include "TrevLib/L_Seqncr.h"
+#include "platform/timer.h"
 
 int grafix_screen_depth = 0;
 int grafix_screen_width = 800;
@@ -59,10 +60,59 @@ void LI_GRAFIX_ClearGray(plat::DisplaySurface* surface) {
 }
 }  // namespace
 
+void LI_GRAFIX_StopEverything() {
+  if (seqncr_root != nullptr) {
+    LE_SEQNCR_StopAll(255, 0);
+    LE_SEQNCR_RunFrame(0);  // the stops take effect
+  }
+  for (std::uint8_t n = 0; n < LE_REND_RENDERER_COUNT; ++n) LE_REND_RemoveRenderer(n);
+  LI_GRAFIX_FreeScreenBitmaps();
+  LE_DATA_UnloadAllUnlocked();
+  if (grafix_render_dd) grafix_render_dd->Release();
+  if (grafix_primary_dd) grafix_primary_dd->Release();
+  grafix_render_dd = grafix_primary_dd = nullptr;
+  grafix_render_surface = plat::FrameBuffer{};
+  grafix_primary_surface = plat::FrameBuffer{};
+}
+
+void LI_GRAFIX_ClearScreenAndTestBlit(std::uint32_t (*clock)()) {
+  plat::DisplaySurface* s = grafix_primary_dd;
+  if (!s) return;
+  // The window's part of the primary.
+  const plat::Rect r = plat::RectIntersection(
+      plat::Rect{0, 0, grafix_primary_surface.width, grafix_primary_surface.height},
+      plat::Rect{0, 0, grafix_window_rect.right - grafix_window_rect.left,
+                 grafix_window_rect.bottom - grafix_window_rect.top});
+  if (plat::RectIsEmpty(r)) return;
+  s->HoldPresents();  // the black screen is shown once, at the end
+  plat::BltFx black;
+  black.fillColor = 0;
+  bool ok = s->Blt(&r, nullptr, nullptr, plat::BLT_COLORFILL | plat::BLT_WAIT, &black) == plat::DD_OK;
+  for (int x = r.left + 1; ok && x < r.right - 1; ++x) {
+    const plat::Rect column{x, r.top, x + 1, r.bottom};
+    ok = s->Blt(&column, nullptr, nullptr, plat::BLT_COLORFILL | plat::BLT_WAIT, &black) == plat::DD_OK;
+  }
+  if (ok && r.right - r.left > 7) {
+    const std::uint32_t start = clock();
+    const plat::Rect from{r.left + 7, r.top, r.right, r.bottom};
+    int copies = 0;
+    for (; copies < 60; ++copies) {
+      if (s->BltFast(r.left, r.top, s, &from, plat::BLTFAST_WAIT) != plat::DD_OK) break;
+      if (clock() - start > 1000) {
+        grafix_slow_blit = 1;
+        break;
+      }
+    }
+    if (copies == 60) grafix_slow_blit = 0;
+  }
+  s->ReleasePresents();
+}
+
 void LE_GRAFIX_InstallDisplayHooks(const LE_GRAFIX_DisplayHooks& hooks) { grafix_display_hooks = hooks; }
 
 int LE_GRAFIX_InitSystem(int width, int height, int, int, int depth_code, int, int fatal_on_failure,
                          int window_mode) {
+  LI_GRAFIX_StopEverything();  // a second set-up starts from a stopped screen
   const LE_GRAFIX_DisplayHooks& hooks = grafix_display_hooks;
   if (!hooks.initialise || !hooks.initialise(main_window, width, height, depth_code * 8, 1, 0, window_mode)) {
     if (fatal_on_failure) LE_ERROR_Fatal("LE_GRAFIX_InitSystem: Unable to create the 3D DirectDraw stuff.");
@@ -73,6 +123,7 @@ int LE_GRAFIX_InitSystem(int width, int height, int, int, int depth_code, int, i
   grafix_primary_dd = hooks.primary_surface();
   grafix_render_dd->AddRef();
   grafix_primary_dd->AddRef();
+  if (grafix_direct_draw) grafix_direct_draw->Release();
   if (hooks.direct_draw && hooks.direct_draw()) {
     grafix_direct_draw = hooks.direct_draw();
     grafix_direct_draw->AddRef();
@@ -105,6 +156,7 @@ int LE_GRAFIX_InitSystem(int width, int height, int, int, int depth_code, int, i
     plat::ClientToScreen(main_window, bottom_right);
     grafix_window_rect = plat::Rect{top_left.x, top_left.y, bottom_right.x, bottom_right.y};
   }
+  LI_GRAFIX_ClearScreenAndTestBlit(plat::GetTickCount);
   LI_GRAFIX_ClearGray(grafix_render_dd);
   grafix_primary_bitmap = LI_GRAFIX_CreateScreenBitmap(grafix_primary_dd);
   grafix_render_bitmap = LI_GRAFIX_CreateScreenBitmap(grafix_render_dd);
@@ -120,17 +172,11 @@ int LE_GRAFIX_InitSystem(int width, int height, int, int, int depth_code, int, i
 }
 
 void LI_GRAFIX_RemoveSystem() {
-  LI_GRAFIX_FreeScreenBitmaps();
-  LE_DATA_UnloadAllUnlocked();
-  if (grafix_render_dd) grafix_render_dd->Release();
-  if (grafix_primary_dd) grafix_primary_dd->Release();
-  grafix_render_dd = grafix_primary_dd = nullptr;
+  LI_GRAFIX_StopEverything();
   if (grafix_display_hooks.shut_down) grafix_display_hooks.shut_down();
   if (grafix_direct_draw) grafix_direct_draw->Release();
   grafix_direct_draw = nullptr;
   grafix_invalid_region.Clear();
-  grafix_render_surface = plat::FrameBuffer{};
-  grafix_primary_surface = plat::FrameBuffer{};
   grafix_render_width = grafix_render_height = 0;
   grafix_frame_invalid = 0;
 }
@@ -223,10 +269,12 @@ int LE_GRAFIX_PresentRegion(const plat::Region* region) {
     // Stretching part by part would sample differently at the seams.
     result = grafix_primary_dd->Blt(&target, grafix_render_dd, &grafix_virtual_screen_rect, plat::BLT_WAIT, nullptr);
   } else {
+    grafix_primary_dd->HoldPresents();  // one present for all the rectangles
     for (const plat::Rect& r : shown.Rects()) {
       result = grafix_primary_dd->Blt(&r, grafix_render_dd, &r, plat::BLT_WAIT, nullptr);
       if (result != plat::DD_OK) break;
     }
+    grafix_primary_dd->ReleasePresents();
   }
   if (result == plat::DDERR_SURFACELOST) {
     LI_GRAFIX_RestoreLostScreen();

@@ -44,6 +44,13 @@ extern plat::DisplaySurface* grafix_render_dd;
 int LE_GRAFIX_InitSystem(int width, int height, int unused1, int unused2, int depth_code, int unused3,
                          int fatal_on_failure, int window_mode);
 void LI_GRAFIX_RemoveSystem();
+// Stops every sequence, removes the renderers, frees the screen bitmaps and
+// unloaded items and lets go of the screen's surfaces.
+void LI_GRAFIX_StopEverything();
+// Clears the window's part of the screen black and times 60 copies of it
+// onto itself by the clock (milliseconds): over a second sets
+// grafix_slow_blit, and the 2D views then redraw instead of scrolling.
+void LI_GRAFIX_ClearScreenAndTestBlit(std::uint32_t (*clock)());
 // Marks part of the window (all of it for null) as needing to be shown again.
 void LE_GRAFIX_InvalidateRect(const plat::Rect* rect);
 // Maps a window point onto the virtual screen; (0, 0) for an empty window.
@@ -80,8 +87,12 @@ struct LE_GRAFIX_ObjectHeaderRecord {
   std::uint16_t alpha;  // objects: 0-255; UAP images: translucent entry count
 };
 static_assert(sizeof(LE_GRAFIX_ObjectHeaderRecord) == LE_GRAFIX_OBJECT_HEADER_SIZE);
+// Names no item and is not the screen (id 0): what a bitmap object of no
+// pixels is made as, so drawing into or from it does nothing.
+constexpr LE_DATA_DataId LE_GRAFIX_NO_OBJECT = 0x0000FFFFu;
 // A new bitmap object at the screen depth, filled black when opaque is 1,
-// else with the transparent pure green; LED_EI when it cannot be made.
+// else with the transparent pure green; LE_GRAFIX_NO_OBJECT for a width or
+// height below 1, LED_EI when it cannot be made.
 LE_DATA_DataId LE_GRAFIX_ObjectCreate(std::int16_t width, std::int16_t height, std::int16_t opaque);
 LE_DATA_DataId LE_GRAFIX_ObjectCreateWithAlpha(std::int16_t width, std::int16_t height, std::int16_t opaque,
                                               std::uint16_t alpha);
@@ -106,6 +117,8 @@ void LE_GRAFIX_BlitObject(LE_DATA_DataId dest, std::int16_t x, std::int16_t y, L
 // Bytes of a bitmap object, a UAP image or a UAP-layout picture of this
 // header, or 0 when the header's sizes do not fit in length bytes.
 std::uint32_t LE_GRAFIX_UAPBytes(const void* data, std::uint32_t length);
+// The same for a bitmap object's header and rows at the screen depth.
+std::uint32_t LE_GRAFIX_ObjectBytes(const void* data, std::uint32_t length);
 
 struct LE_DATA_NodeRecord;
 
@@ -151,6 +164,7 @@ extern LE_DATA_DataId grafix_render_bitmap;
 // The data cache's conversions of loaded bitmap items.
 void* LI_DATA_ConvertBMPAfterLoad(LE_DATA_NodeRecord* node, void* data);
 void* LI_DATA_ConvertUAPAfterLoad(LE_DATA_NodeRecord* node, void* data);
+void* LI_DATA_CheckObjectAfterLoad(LE_DATA_NodeRecord* node, void* data);
 void* LI_DATA_ConvertGBMAfterLoad(LE_DATA_NodeRecord* node, void* data);
 // A surface bitmap record names live surfaces: one stored in a file is refused.
 void* LI_DATA_RefuseStoredSurfaceBitmap(LE_DATA_NodeRecord* node, void* data);

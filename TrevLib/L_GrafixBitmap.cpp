@@ -60,13 +60,17 @@ bool ClipBlit(const Target& t, std::int16_t* x, std::int16_t* y, int width, int 
   return source->right > source->left && source->bottom > source->top;
 }
 
+// Row pitch of an object of this width at the screen depth.
+std::uint32_t ObjectPitch(std::int32_t width) {
+  const int depth = grafix_screen_depth;
+  return static_cast<std::uint32_t>(depth == 16 || depth == 24 || depth == 32 ? LE_BLT_Pitch(width, depth)
+                                                                              : LE_BLT_Pitch(width, 8));
+}
+
 LE_DATA_DataId CreateObject(std::int16_t width, std::int16_t height, std::int16_t opaque, std::uint16_t alpha,
                             bool black) {
-  if (width <= 0 || height <= 0) return LED_EI;
-  const int depth = grafix_screen_depth;
-  const std::uint32_t pitch = static_cast<std::uint32_t>(
-      depth == 16 || depth == 24 || depth == 32 ? LE_BLT_Pitch(width, depth) : LE_BLT_Pitch(width, 8));
-  const std::uint32_t size = LE_GRAFIX_OBJECT_HEADER_SIZE + pitch * static_cast<std::uint32_t>(height);
+  if (width <= 0 || height <= 0) return LE_GRAFIX_NO_OBJECT;
+  const std::uint32_t size = LE_GRAFIX_OBJECT_HEADER_SIZE + ObjectPitch(width) * static_cast<std::uint32_t>(height);
   const LE_DATA_DataId id = LE_DATA_CreateMemoryItem(size, LE_DATA_DataNative, kRunTimeGroup);
   if (id == LED_EI) return LED_EI;
   auto* bytes = static_cast<std::uint8_t*>(LE_DATA_Use(id));
@@ -258,7 +262,20 @@ std::uint32_t LE_GRAFIX_UAPBytes(const void* data, std::uint32_t length) {
   return bytes <= length ? static_cast<std::uint32_t>(bytes) : 0;
 }
 
+std::uint32_t LE_GRAFIX_ObjectBytes(const void* data, std::uint32_t length) {
+  if (!data || length < LE_GRAFIX_OBJECT_HEADER_SIZE) return 0;
+  LE_GRAFIX_ObjectHeaderRecord h;
+  std::memcpy(&h, data, sizeof h);
+  const std::uint64_t bytes = LE_GRAFIX_OBJECT_HEADER_SIZE + std::uint64_t{ObjectPitch(h.width)} * h.height;
+  return bytes <= length ? static_cast<std::uint32_t>(bytes) : 0;
+}
+
 // ---- conversions after load -----------------------------------------------
+
+void* LI_DATA_CheckObjectAfterLoad(LE_DATA_NodeRecord* node, void* data) {
+  // Every drawing call trusts the header's size: its rows must lie within the item.
+  return LE_GRAFIX_ObjectBytes(data, node->current_size) ? data : nullptr;
+}
 
 void* LI_DATA_ConvertBMPAfterLoad(LE_DATA_NodeRecord* node, void* data) {
   LI_GRAFIX_BmpInfo info;

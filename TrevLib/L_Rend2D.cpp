@@ -459,10 +459,12 @@ void LI_REND2D_RendererClass::PrepareFrame(LE_SEQNCR_ElementRecord* root) {
     if (grafix_slow_blit || axis_changed) {
       InvalidateAll(false);
     } else {
+      // The other renderers' elements stay where they are: the scroll
+      // carries a copy of them along, and the ground under them moves.
       plat::Region* others = GetNotifiedSubtreeRegion(root);
-      if (others) AddInvalidArea(*others);
       ScrollRegion(o2.x - o1.x, o2.y - o1.y);
       if (others) {
+        AddInvalidArea(*others);
         others->Offset(o2.x - o1.x, o2.y - o1.y);
         AddInvalidArea(*others);
         delete others;

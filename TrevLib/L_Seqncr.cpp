@@ -14,6 +14,7 @@
 #include "TrevLib/L_Main.h"
 #include "TrevLib/L_Memory.h"
 #include "TrevLib/L_Rend.h"
+#include "TrevLib/L_SeqncrVideo.h"
 #include "TrevLib/L_Sound.h"
 #include "TrevLib/L_Timers.h"
 #include "platform/region.h"
@@ -294,6 +295,12 @@ void CarryOut(LE_QUEUE_MessageRecord* m) {
     case LE_SEQNCR_CMD_PAN:
     case LE_SEQNCR_CMD_PITCH:
       ForEachTarget(*m, [&](LE_SEQNCR_ElementRecord* e) {
+        if (e->type == LE_SEQNCR_TYPE_VIDEO) {  // the video's own sound
+          if (m->type == LE_SEQNCR_CMD_VOLUME) LI_SEQNCR_SetVideoVolume(e, static_cast<int>(value));
+          if (m->type == LE_SEQNCR_CMD_PAN) LI_SEQNCR_SetVideoPan(e, static_cast<int>(value));
+          if (m->type == LE_SEQNCR_CMD_PITCH) LI_SEQNCR_SetVideoFrequency(e, static_cast<int>(value * 256));
+          return;
+        }
         LE_SOUND_StreamRecord* s = StreamOf(e);
         if (s == nullptr) return;
         if (m->type == LE_SEQNCR_CMD_VOLUME) LE_SOUND_SetStreamVolume(s, static_cast<int>(value));

@@ -343,8 +343,10 @@ int LE_SEQNCR_ReleaseSequenceData(LE_DATA_DataId data_id, int unlock, int mode);
 // Removes every top-level element drawn by the renderers of the mask.
 void LE_SEQNCR_DetachRenderer(std::uint8_t renderer_mask);
 
-// Video: no player is built yet. A full-screen video does not play (0); a
-// video element cannot be made, so the sequence of an AVI file ends at once.
+// Plays a video file (of a layout the AVI player reads) on the whole screen,
+// centred, at twice its size when asked and it fits; blocks until its last
+// frame (1), or until a key or left-button press on the main window, which
+// it takes from the queue (0). 0 when it cannot play.
 int LE_SEQNCR_PlayBinkVideo(const char* file_name, int double_size);
 // A chunky item (group 16) of one video chunk that plays the file.
 LE_DATA_DataId LE_SEQNCR_CreateAVISequence(const char* file_name, int opaque, int alpha, const plat::Rect* rect,

@@ -1,6 +1,6 @@
-// Video elements and the chunky item that wraps an AVI file. Full-screen
-// video of the other video library cannot play here: its call answers so,
-// and callers fall back to their AVI files.
+// Video elements, the chunky item that wraps an AVI file, and full-screen
+// playback that holds the screen until the video ends or the player cuts it
+// short.
 #include "TrevLib/L_SeqncrVideo.h"
 
 #include <algorithm>
@@ -14,14 +14,81 @@
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Memory.h"
 #include "TrevLib/L_Timers.h"
+#include "TrevLib/L_DirIni.h"
+#include "TrevLib/L_Main.h"
 #include "platform/files.h"
+#include "platform/timer.h"
+#include "platform/window.h"
 
 #include "TrevLib/L_Chunk.h"
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_Seqncr.h"
 #include "platform/bytes.h"
 
-int LE_SEQNCR_PlayBinkVideo(const char*, int) { return 0; }
+int LE_SEQNCR_PlayBinkVideo(const char* file_name, int double_size) {
+  plat::DisplaySurface* screen = grafix_primary_dd;
+  const plat::FrameBuffer& s = grafix_primary_surface;
+  std::string path;
+  if (!screen || !s.pixels || !file_name || !LE_DIRINI_FindFile(file_name, &path, nullptr)) return 0;
+  const int bits = static_cast<int>(s.format.bitCount);
+  if (bits != 16 && bits != 24 && bits != 32) return 0;
+  LE_VIDEO_FileLayout layout;
+  std::FILE* f = plat::OpenFile(path.c_str(), "rb");
+  if (!f) return 0;
+  const bool readable = LE_VIDEO_ReadFileLayout(f, &layout);
+  std::fclose(f);
+  if (!readable || layout.video_rate == 0 || layout.video_scale == 0) return 0;
+  const std::int32_t vw = layout.width, vh = std::abs(layout.height);
+  const bool twice = double_size && 2 * vw <= s.width && 2 * vh <= s.height;
+  LE_VIDEO_OutputHeader out;
+  out.width = s.pitch / (bits / 8);
+  out.height = s.height;
+  out.bit_count = static_cast<std::uint16_t>(bits);
+  out.compression = bits == 24 ? 0 : 3;
+  out.red_mask = s.format.rMask;
+  out.green_mask = s.format.gMask;
+  out.blue_mask = s.format.bMask;
+  const std::int32_t w = twice ? 2 * vw : vw, h = twice ? 2 * vh : vh;
+  LE_VIDEO_PlayerRecord* player = LE_VIDEO_OpenAVI(path.c_str(), &out, w, h, 0, 1, 1, 1, 0, 0, twice ? 1 : 0);
+  if (!player) player = LE_VIDEO_OpenAVI(path.c_str(), &out, w, h, 0, 1, 1, 0, 0, 0, twice ? 1 : 0);  // silent
+  if (!player) return 0;
+  const std::int32_t x = std::max(0, (s.width - w) / 2), y = std::max(0, (s.height - h) / 2);
+  plat::BltFx black;
+  black.fillColor = 0;
+  screen->Blt(nullptr, nullptr, nullptr, plat::BLT_COLORFILL | plat::BLT_WAIT, &black);
+  const std::uint32_t start = plat::GetTickCount();
+  const auto last = static_cast<std::int32_t>(layout.video_length) - 1;
+  bool last_shown = false;
+  int result = 0;
+  for (;;) {
+    plat::Msg m;
+    if (plat::TakeMessageOf(main_window, plat::WM_KEYDOWN, plat::WM_LBUTTONDOWN, m)) break;
+    std::int32_t frame = static_cast<std::int32_t>(static_cast<std::uint64_t>(plat::GetTickCount() - start) *
+                                                   layout.video_rate / layout.video_scale / 1000);
+    if (frame >= last && !last_shown) {  // the last picture is shown before the end
+      frame = last;
+      last_shown = true;
+    }
+    plat::SurfaceDesc d;
+    const plat::HResult locked = screen->Lock(nullptr, d, plat::LOCK_WAIT);
+    if (locked == plat::DDERR_SURFACELOST) {
+      screen->Restore();
+      continue;
+    }
+    if (locked != plat::DD_OK) break;
+    int finished = 0;
+    const int shown = LE_VIDEO_PresentFrame(player, &frame, d.memory, x, y, 0, 0, 0, &finished);
+    screen->Unlock(nullptr);
+    if (!shown) break;
+    if (finished) {
+      result = 1;
+      break;
+    }
+    plat::Sleep(4);
+  }
+  LE_VIDEO_CloseAVI(player);
+  return result;
+}
 
 namespace {
 
@@ -111,7 +178,10 @@ int LI_SEQNCR_SetUpVideoElement(LE_SEQNCR_ElementRecord* e, const char* file_nam
     // A frame bitmap in the screen's format.
     if (grafix_screen_depth != 16 && grafix_screen_depth != 24 && grafix_screen_depth != 32) return 0;
     v->frame_bitmap = LE_GRAFIX_ObjectCreate(static_cast<std::int16_t>(w), static_cast<std::int16_t>(h), 1);
-    if (v->frame_bitmap == LED_EI) return 0;
+    if (v->frame_bitmap == LED_EI || v->frame_bitmap == LE_GRAFIX_NO_OBJECT) {
+      v->frame_bitmap = LED_EI;
+      return 0;
+    }
     out.width = w;
     out.height = h;
     out.bit_count = static_cast<std::uint16_t>(grafix_screen_depth);
@@ -121,7 +191,7 @@ int LI_SEQNCR_SetUpVideoElement(LE_SEQNCR_ElementRecord* e, const char* file_nam
   const plat::Rect& b = p2->bounds;
   const std::int32_t frame_w = v->direct_drawing ? b.right - b.left : w;
   const std::int32_t frame_h = v->direct_drawing ? b.bottom - b.top : h;
-  v->player = LE_VIDEO_OpenAVI(file_name, &out, frame_w, frame_h, e->end_mode == LE_SEQNCR_END_LOOP, 0, v->pictures ? 1 : 0,
+  v->player = LE_VIDEO_OpenAVI(file_name, &out, frame_w, frame_h, e->end_mode == LE_SEQNCR_END_LOOP, v->setting_b ? 0 : 1, v->pictures ? 1 : 0,
                                v->audio_sync ? 1 : 0, e->dimension == 3, 0, static_cast<int>(v->double_size));
   if (!v->player) {
     LI_SEQNCR_CloseVideoElement(e);

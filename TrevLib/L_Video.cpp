@@ -68,6 +68,7 @@ struct LE_VIDEO_PlayerRecord {
   bool failed = false;
   bool decode_video = true;
   int zoom = 1;  // 2: frames shown at twice their size
+  bool mirror_y = false;  // y counts from the output's bottom edge
   bool no_audio = true;
   LE_VIDEO_OutputHeader out;
   LE_SOUND_StreamRecord* audio = nullptr;
@@ -416,7 +417,7 @@ bool OpenAudio(LE_VIDEO_PlayerRecord* p) {
 }  // namespace
 
 LE_VIDEO_PlayerRecord* LE_VIDEO_OpenAVI(const char* file_name, const LE_VIDEO_OutputHeader* header,
-                                        std::int32_t width, std::int32_t height, int loop, int /*top_down*/,
+                                        std::int32_t width, std::int32_t height, int loop, int top_down,
                                         int decode_video, int play_audio, int /*three_d*/, int /*indeo_option*/,
                                         int force_zoom) {
   if (file_name == nullptr || file_name[0] == '\0' || std::strlen(file_name) > kMaxNameChars) return nullptr;
@@ -429,6 +430,7 @@ LE_VIDEO_PlayerRecord* LE_VIDEO_OpenAVI(const char* file_name, const LE_VIDEO_Ou
   if (p->file == nullptr) return fail();
   if (!LE_VIDEO_ReadFileLayout(p->file, &p->layout)) return fail();
   p->loop = loop != 0;
+  p->mirror_y = top_down == 0;
   p->no_audio = p->layout.audio_stream < 0 || !play_audio;
   p->decode_video = decode_video != 0;
   if (!SizeReadBuffers(p)) return fail();
@@ -566,6 +568,7 @@ bool PresentHeldFrame(const LE_VIDEO_PlayerRecord* p, void* output_bits, std::in
   t.red_mask = p->out.red_mask;
   t.green_mask = p->out.green_mask;
   t.blue_mask = p->out.blue_mask;
+  if (p->mirror_y) y = t.height - std::abs(p->layout.height) * p->zoom - y;
   return p->decoder->Present(t, x, y, p->zoom);
 }
 

@@ -43,7 +43,8 @@ enum : std::uint8_t {
 };
 
 // Opens a player, or none for a missing, malformed or undecodable file. With
-// no header the output takes the screen's format and size.
+// no header the output takes the screen's format and size. Without top_down,
+// frames are placed at y counted up from the output's bottom edge.
 LE_VIDEO_PlayerRecord* LE_VIDEO_OpenAVI(const char* file_name, const LE_VIDEO_OutputHeader* header,
                                         std::int32_t width, std::int32_t height, int loop, int top_down,
                                         int decode_video, int play_audio, int three_d, int indeo_option,

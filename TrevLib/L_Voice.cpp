@@ -97,8 +97,13 @@ void ReleaseCapture(LE_VOICE_Endpoint* e) {
 
 // A format that a peer may make us decode: our codec, mono, at a sane rate.
 bool AcceptablePeerFormat(const LE_SOUND_WaveFormat& f) {
-  return f.format_tag == plat::kWaveFormatGsm610 && f.channels == 1 && f.samples_per_second >= 4000 &&
-         f.samples_per_second <= 48000 && f.block_align == plat::kGsmBlockBytes;
+  if (f.format_tag != plat::kWaveFormatGsm610 || f.channels != 1 || f.samples_per_second < 4000 ||
+      f.samples_per_second > 48000 || f.block_align != plat::kGsmBlockBytes)
+    return false;
+  // The stream's buffers are sized by the byte rate: it must be the one
+  // the sample rate gives (rounded either way).
+  const std::uint32_t rate = f.samples_per_second * plat::kGsmBlockBytes / plat::kGsmBlockSamples;
+  return f.bytes_per_second == rate || f.bytes_per_second == rate + 1;
 }
 
 }  // namespace

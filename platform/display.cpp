@@ -380,7 +380,18 @@ RgbaImage DisplaySurface::ToRgba() const {
   return image;
 }
 
+void DisplaySurface::HoldPresents() { ++presents_held_; }
+
+void DisplaySurface::ReleasePresents() {
+  if (presents_held_ > 0 && --presents_held_ == 0 && present_waiting_) Present();
+}
+
 void DisplaySurface::Present() {
+  if (presents_held_ > 0) {
+    present_waiting_ = true;
+    return;
+  }
+  present_waiting_ = false;
   std::string capture;
   {
     std::lock_guard<std::mutex> lock(Live().mutex);

@@ -199,6 +199,10 @@ class DisplaySurface {
   // The picture as 8-bit RGBA (palette surfaces through their palette).
   RgbaImage ToRgba() const;
 
+  // While held, changes to a primary are shown once, at the last release.
+  void HoldPresents();
+  void ReleasePresents();
+
   // Tests: the surface reports itself lost until restored. With
   // discard_picture, the restored surface holds garbage, as real video memory would.
   void MarkLost(bool discard_picture = false);
@@ -222,6 +226,8 @@ class DisplaySurface {
   bool locked_ = false;
   bool lost_ = false;
   bool discard_on_restore_ = false;
+  int presents_held_ = 0;
+  bool present_waiting_ = false;
   DisplayPalette* palette_ = nullptr;
   std::vector<DisplaySurface*> attached_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -305,26 +306,49 @@ bool VideoDecoder::Present(const FrameTarget& t, std::int32_t x, std::int32_t y,
   const std::int64_t x0 = std::max<std::int64_t>(x, 0), y0 = std::max<std::int64_t>(y, 0);
   const std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(x) + width_ * zoom, t.width);
   const std::int64_t y1 = std::min<std::int64_t>(static_cast<std::int64_t>(y) + height_ * zoom, t.height);
-  const Field red(t.red_mask), green(t.green_mask), blue(t.blue_mask);
+  if (x1 <= x0 || y1 <= y0) return true;
+  // Each channel's byte placed in the target pixel, looked up.
+  std::uint32_t place[3][256];
+  const Field fields[3] = {Field(t.red_mask), Field(t.green_mask), Field(t.blue_mask)};
+  for (int c = 0; c < 3; ++c)
+    for (std::uint32_t v = 0; v < 256; ++v) place[c][v] = fields[c].Place(v);
+  // One target row of the part shown, made once per picture row.
+  const std::size_t span = static_cast<std::size_t>(x1 - x0) * bytes;
+  std::vector<std::uint8_t> line(span);
+  std::int64_t made_for = -1;
   for (std::int64_t dy = y0; dy < y1; ++dy) {
-    const std::uint8_t* row = rgb_.data() + (dy - y) / zoom * width_ * 3;
-    std::uint8_t* dst = t.bits + dy * t.pitch + x0 * bytes;
-    for (std::int64_t dx = x0; dx < x1; ++dx, dst += bytes) {
-      const std::uint8_t* src = row + (dx - x) / zoom * 3;
-      if (bytes == 3) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
-        continue;
-      }
-      const std::uint32_t v = red.Place(src[0]) | green.Place(src[1]) | blue.Place(src[2]);
-      dst[0] = static_cast<std::uint8_t>(v);
-      dst[1] = static_cast<std::uint8_t>(v >> 8);
-      if (bytes == 4) {
-        dst[2] = static_cast<std::uint8_t>(v >> 16);
-        dst[3] = static_cast<std::uint8_t>(v >> 24);
+    const std::int64_t sy = (dy - y) / zoom;
+    if (sy != made_for) {
+      made_for = sy;
+      const std::uint8_t* src = rgb_.data() + (sy * width_ + (x0 - x) / zoom) * 3;
+      const std::int64_t first_repeat = zoom - (x0 - x) % zoom;  // the first picture column may be cut
+      // Whole target pixels, each picture pixel written zoom times.
+      const auto make = [&](auto pixel_type) {
+        using Pixel = decltype(pixel_type);
+        auto* o = reinterpret_cast<Pixel*>(line.data());
+        const std::uint8_t* p = src;
+        std::int64_t repeat = first_repeat;
+        for (std::int64_t dx = x0; dx < x1; p += 3, repeat = zoom) {
+          const auto v = static_cast<Pixel>(place[0][p[0]] | place[1][p[1]] | place[2][p[2]]);
+          for (; repeat > 0 && dx < x1; --repeat, ++dx) *o++ = v;
+        }
+      };
+      if (bytes == 2) {
+        make(std::uint16_t{});
+      } else if (bytes == 4) {
+        make(std::uint32_t{});
+      } else {
+        std::uint8_t* o = line.data();
+        std::int64_t repeat = first_repeat;
+        for (std::int64_t dx = x0; dx < x1; src += 3, repeat = zoom)
+          for (; repeat > 0 && dx < x1; --repeat, ++dx, o += 3) {
+            o[0] = src[2];
+            o[1] = src[1];
+            o[2] = src[0];
+          }
       }
     }
+    std::memcpy(t.bits + dy * t.pitch + x0 * bytes, line.data(), span);
   }
   return true;
 }

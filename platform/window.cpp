@@ -1,6 +1,7 @@
 // The window layer: classes, windows and the message queue shared by the backends.
 #include "platform/window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -310,6 +311,19 @@ void InvalidateWindow(Window window) {
   std::lock_guard<std::mutex> lock(State().mutex);
   for (auto& w : State().windows)
     if (w.get() == window) w->invalid = true;
+}
+
+bool TakeMessageOf(Window window, std::uint32_t first, std::uint32_t second, Msg& out) {
+  PumpBackend();
+  std::lock_guard<std::mutex> lock(State().mutex);
+  auto& queue = State().queue;
+  const auto it = std::find_if(queue.begin(), queue.end(), [&](const Msg& m) {
+    return m.window == window && (m.message == first || m.message == second);
+  });
+  if (it == queue.end()) return false;
+  out = *it;
+  queue.erase(it);
+  return true;
 }
 
 void FlushInputMessages() {

@@ -118,6 +118,9 @@ bool BeginPaint(Window window, Rect& paint_rect);
 void EndPaint(Window window);
 void InvalidateWindow(Window window);
 
+// Takes the first waiting message of the window that is one of the two,
+// leaving the others queued; false when there is none.
+bool TakeMessageOf(Window window, std::uint32_t first, std::uint32_t second, Msg& out);
 // Drops waiting keyboard and mouse messages (after a modal box); keeps the rest.
 void FlushInputMessages();
 

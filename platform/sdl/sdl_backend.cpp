@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/files.h"
+#include "platform/frame_scaler.h"
 #include "platform/keys.h"
 #include "platform/wstr.h"
 
@@ -125,6 +126,10 @@ class SdlBackend final : public detail::WindowBackend {
   }
 
   void DestroyNative(void* native) override {
+    if (native == shown_window_) {
+      shown_window_ = nullptr;
+      scaler_.Forget();
+    }
     if (native) SDL_DestroyWindow(static_cast<SDL_Window*>(native));
   }
 
@@ -205,6 +210,23 @@ class SdlBackend final : public detail::WindowBackend {
     if (format == SDL_PIXELFORMAT_UNKNOWN) return false;
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (!target) return false;
+    shown_window_ = window;
+    if (target->format->BytesPerPixel == 4) {
+      // Only what changed since the last frame is converted, scaled and sent.
+      if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+      const ScaleTarget to{target->pixels, target->w, target->h, target->pitch, target->format->Rmask,
+                           target->format->Gmask, target->format->Bmask};
+      if (FrameScaler::Takes(frame, to)) {
+        const std::vector<Rect>& changed = scaler_.Update(frame, to);
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        if (changed.empty()) return true;
+        rects_.clear();
+        for (const Rect& r : changed) rects_.push_back(SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+        return SDL_UpdateWindowSurfaceRects(window, rects_.data(), static_cast<int>(rects_.size())) == 0;
+      }
+      if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    }
+    scaler_.Forget();
     SDL_Surface* source =
         SDL_CreateRGBSurfaceWithFormatFrom(frame.pixels, frame.width, frame.height, bits, frame.pitch, format);
     if (!source) return false;
@@ -246,6 +268,10 @@ class SdlBackend final : public detail::WindowBackend {
   }
 
  private:
+  FrameScaler scaler_;
+  std::vector<SDL_Rect> rects_;
+  SDL_Window* shown_window_ = nullptr;  // the window a frame was last shown in
+
   // A button label without its mnemonic marks ("&&" stands for "&").
   static std::string Label(const std::string& text) {
     std::string out;
@@ -284,7 +310,11 @@ class SdlBackend final : public detail::WindowBackend {
         switch (e.window.event) {
           case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({WM_ACTIVATEAPP, 1, 0}); break;
           case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({WM_ACTIVATEAPP, 0, 0}); break;
-          case SDL_WINDOWEVENT_EXPOSED: out.push_back({WM_PAINT, 0, 0}); break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            // The window's picture is shown again as it stands.
+            if (shown_window_ && native) SDL_UpdateWindowSurface(shown_window_);
+            out.push_back({WM_PAINT, 0, 0});
+            break;
           case SDL_WINDOWEVENT_MOVED: out.push_back({WM_MOVE, 0, ClientPoint(e.window.data1, e.window.data2)}); break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             out.push_back({WM_SIZE, 0, ClientPoint(e.window.data1, e.window.data2)});

@@ -9,6 +9,7 @@
 #include "TrevLib/L_Blit.h"
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Main.h"
+#include "TrevLib/L_Rend2D.h"
 #include "data_fixture.h"
 #include "golden.h"
 #include "two_surface_display.h"
@@ -174,7 +175,20 @@ TEST_P(BitmapTest, NewObjectsAreGreenOrBlackAtTheScreenDepth) {
     EXPECT_EQ(last, expected) << "opaque " << c.opaque;
     LE_DATA_FreeItem(id);
   }
-  EXPECT_EQ(LE_GRAFIX_ObjectCreate(0, 5, 0), LED_EI);
+  // An object of no pixels is not the screen: drawing into it or from it
+  // leaves the screen as it was.
+  const plat::RgbaImage before = Screen();
+  for (const auto& [w, h] : {std::pair<std::int16_t, std::int16_t>{0, 5}, {5, 0}, {-3, 4}}) {
+    const LE_DATA_DataId none = LE_GRAFIX_ObjectCreate(w, h, 1);
+    EXPECT_NE(none, LED_EI) << w << " x " << h;
+    LE_GRAFIX_FillRect(none, 0, 0, 10, 10, 0xFF0000);
+    LE_GRAFIX_BlitObject(LED_EI, 0, 0, none);
+    LE_GRAFIX_BlitObject(none, 0, 0, none);
+    EXPECT_EQ(LE_GRAFIX_GetObjectWidth(none), 0);
+    EXPECT_EQ(LE_GRAFIX_LockObjectBits(none), nullptr);
+    LE_DATA_FreeItem(none);
+  }
+  EXPECT_EQ(Screen().pixels, before.pixels);
 }
 
 // Presenting copies only the invalidated parts of the render surface to the
@@ -204,6 +218,33 @@ TEST_P(BitmapTest, PresentShowsTheInvalidatedParts) {
   EXPECT_EQ(Screen().pixels, TwoSurfaceDisplay::Render()->ToRgba().pixels);
 }
 
+// The set-up's blit test: 60 copies of the screen onto itself within a
+// second leave the 2D views scrolling; a slower screen makes them redraw.
+// Either way the screen is left black.
+std::uint32_t fake_now = 0, fake_step = 0;
+std::uint32_t FakeClock() { return fake_now += fake_step; }
+
+TEST_P(BitmapTest, TheBlitTestFindsASlowScreen) {
+  const struct {
+    std::uint32_t ms_per_copy;
+    int slow;
+  } cases[] = {{0, 0}, {16, 0}, {17, 1}, {400, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ms_per_copy);
+    grafix_slow_blit = 1 - c.slow;
+    LE_GRAFIX_FillRect(LED_EI, 0, 0, kScreenWidth, kScreenHeight, 0xFFFFFF);
+    fake_step = c.ms_per_copy;
+    LI_GRAFIX_ClearScreenAndTestBlit(FakeClock);
+    EXPECT_EQ(grafix_slow_blit, c.slow);
+    const plat::RgbaImage shown = Screen();
+    for (std::size_t i = 0; i < shown.pixels.size(); ++i)
+      if (i % 4 != 3) {
+        ASSERT_EQ(shown.pixels[i], 0) << i / 4;
+      }
+  }
+  grafix_slow_blit = 0;
+}
+
 // Bitmap items are untrusted: sizes, offsets, palettes and rows that do not
 // fit the item, and forms the engine cannot convert, fail the load.
 TEST_P(BitmapTest, MalformedBitmapItemsFailToLoad) {
@@ -218,6 +259,10 @@ TEST_P(BitmapTest, MalformedBitmapItemsFailToLoad) {
   short_bmp.resize(bmp.size() - 1);
   Bytes short_uap = uap;
   short_uap.resize(uap.size() - 1);
+  Bytes object_header(LE_GRAFIX_OBJECT_HEADER_SIZE, 0);  // claims 64 x 48 and holds no rows
+  object_header = patched(patched(object_header, 0, 64, 2), 2, 48, 2);
+  Bytes object_one_row_short = object_header;
+  object_one_row_short.resize(LE_GRAFIX_OBJECT_HEADER_SIZE + LE_BLT_Pitch(64, GetParam()) * 47, 0);
   struct Case {
     const char* what;
     int type;
@@ -233,6 +278,8 @@ TEST_P(BitmapTest, MalformedBitmapItemsFailToLoad) {
       {"UAP rows cut short", LE_DATA_DataUAP, short_uap},
       {"UAP palette past the end", LE_DATA_DataUAP, patched(uap, 12, 0xFFFF, 2)},
       {"UAP index beyond its palette", LE_DATA_DataUAP, patched(uap, 12, 3, 2)},
+      {"object header alone", LE_DATA_DataNative, object_header},
+      {"object a row short", LE_DATA_DataNative, object_one_row_short},
       {"picture BMP too wide", LE_DATA_DataGBMPicture, patched(bmp, 18, 0x40000000, 4)},
       {"picture BMP of 16 bits", LE_DATA_DataGBMPicture, patched(bmp, 28, 16, 2)},
       {"picture UAP cut short", LE_DATA_DataGBMPicture, short_uap},
@@ -241,10 +288,15 @@ TEST_P(BitmapTest, MalformedBitmapItemsFailToLoad) {
   };
   std::vector<Item> items;
   for (const Case& c : cases) items.push_back(Item{c.type, c.bytes});
-  items.push_back(Item{LE_DATA_DataGBMPicture, uap});  // a sound one still loads
+  // Sound ones still load.
+  items.push_back(Item{LE_DATA_DataGBMPicture, uap});
+  Bytes whole_object = object_one_row_short;
+  whole_object.resize(LE_GRAFIX_OBJECT_HEADER_SIZE + LE_BLT_Pitch(64, GetParam()) * 48, 0);
+  items.push_back(Item{LE_DATA_DataNative, whole_object});
   Open(items);
   for (std::uint32_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(LE_DATA_Use(Id(i)), nullptr) << cases[i].what;
   EXPECT_NE(LE_DATA_Use(Id(static_cast<std::uint32_t>(std::size(cases)))), nullptr);
+  EXPECT_EQ(LE_GRAFIX_GetObjectWidth(Id(static_cast<std::uint32_t>(std::size(cases)) + 1)), 64);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // against hand-worked pixels.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 
 #include "blit_fixture.h"
@@ -288,6 +290,45 @@ TEST_F(Blit, LargeShrinksDoNotWrapTheStepCounter) {
                                      &dest_rect),
               1);
     for (int x = 0; x < c.dest_columns; ++x) EXPECT_EQ(dest.Get(x, 0), c.shown[x]) << c.dest_columns << " columns";
+  }
+}
+
+// Any drawn pixel's source pixel, worked out on its own, is the one the step
+// table reaches by adding its steps: for growths, shrinks, starts before
+// either edge, ends past them and the longest spans.
+TEST(BlitSteps, EachDrawnPixelsSourceIsTheOneTheStepTableReaches) {
+  struct Axis {
+    std::int32_t source_limit, source_start, source_length, dest_limit, dest_start, dest_length;
+  };
+  std::vector<Axis> axes = {
+      {10, 0, 10, 800, 0, 800},     {800, 0, 800, 10, 0, 10},    {7, 0, 7, 7, 0, 7},
+      {20, -5, 20, 100, 3, 60},     {20, 0, 20, 100, -17, 60},   {20, -3, 20, 50, -9, 31},
+      {1200, 0, 1200, 4, 0, 4},     {2, 0, 2, 3000, 0, 3000},    {64, 10, 64, 500, 450, 200},
+      {3, 0, 3, 1, 0, 1},           {50, 49, 5, 40, 0, 40},      {50, 60, 5, 40, 0, 40},
+      {600, -599, 600, 800, -799, 800},
+  };
+  for (std::uint32_t seed = 1; seed < 200; ++seed) {  // and a spread of odd ones
+    const std::uint32_t r = seed * 2654435761u;
+    axes.push_back({static_cast<std::int32_t>(1 + r % 900), static_cast<std::int32_t>(r >> 7) % 40 - 20,
+                    static_cast<std::int32_t>(1 + (r >> 11) % 900), static_cast<std::int32_t>(1 + (r >> 3) % 1000),
+                    static_cast<std::int32_t>(r >> 13) % 60 - 30, static_cast<std::int32_t>(1 + (r >> 17) % 1500)});
+  }
+  auto table = std::make_unique<LE_BLT_StepTableRecord>();
+  for (const Axis& a : axes) {
+    SCOPED_TRACE(::testing::Message() << a.source_limit << " " << a.source_start << " " << a.source_length << " "
+                                      << a.dest_limit << " " << a.dest_start << " " << a.dest_length);
+    LI_BLT_BuildStepTable(table.get(), a.source_limit, a.source_start, a.source_length, a.dest_limit, a.dest_start,
+                          a.dest_length);
+    const LE_BLT_StepPlan plan =
+        LI_BLT_PlanSteps(a.source_limit, a.source_start, a.source_length, a.dest_limit, a.dest_start, a.dest_length);
+    ASSERT_EQ(plan.count, table->count);
+    if (table->count == 0) continue;
+    EXPECT_EQ(plan.first_dest, table->first_dest);
+    std::int64_t source = table->first_source;
+    for (int k = 0; k < table->count; ++k) {
+      source += table->steps[k];
+      ASSERT_EQ(LI_BLT_StepSource(plan, k), source) << "pixel " << k;
+    }
   }
 }
 

@@ -357,6 +357,22 @@ TEST_P(Rend2D, OfTwoRenderersSharingAScreenOnlyTheHigherPresents) {
   EXPECT_EQ(At(shown, 60, 32), 0u);
 }
 
+// Setting the screen up again stops what the old one showed: no sequence
+// runs, no renderer is left and only the new surfaces live.
+TEST_P(Rend2D, ASecondScreenSetUpStartsFromAStoppedScreen) {
+  const LE_DATA_DataId o = LE_GRAFIX_ObjectCreate(8, 8, 1);
+  Start(o, 1, Place(10, 10));
+  Frame();
+  ASSERT_NE(Find(o, 1), nullptr);
+  const int live = plat::LiveSurfaceCount();
+  ASSERT_EQ(TwoSurfaceDisplay::Start(GetParam(), kW, kH), 1);
+  EXPECT_EQ(Find(o, 1), nullptr);
+  EXPECT_EQ(LE_REND_GetRenderer(2), nullptr);
+  EXPECT_EQ(plat::LiveSurfaceCount(), live);
+  EXPECT_EQ(LI_REND2D_FreeQuadCount(), LE_REND2D_QUAD_POOL_SIZE);
+  LE_DATA_FreeItem(o);
+}
+
 TEST_P(Rend2D, ARendererIsRefusedABadScaleANumberOutOfRangeOrATakenOne) {
   EXPECT_EQ(Init(1, 0, 0.0f), 0);
   EXPECT_EQ(LE_REND_GetRenderer(1), nullptr);
@@ -401,6 +417,31 @@ TEST_P(Rend2D, APanScrollsAndAZoomRedrawsEverything) {
   Frame();
   shown = Screen();
   EXPECT_EQ(At(shown, 16, 20), 0u);  // the whole rectangle drawn again
+}
+
+// Renderer 0 pans under an element of renderer 2 that stays put: the screen
+// it leaves is the one a full redraw gives, with no copy of 2's element
+// scrolled along with 0's ground and no hole where it stood.
+TEST_P(Rend2D, APanUnderAnotherRenderersElementMatchesAFullRedraw) {
+  ASSERT_EQ(Init(0, 7), 1);
+  const LE_DATA_DataId ground = LE_GRAFIX_ObjectCreate(kW + 16, kH, 1);
+  for (int x = 0; x < kW + 16; x += 3)
+    LE_GRAFIX_FillRect(ground, static_cast<std::int16_t>(x), 0, 1, kH, 0x10000u * (x * 2 + 20) + 0x40u);
+  const LE_DATA_DataId badge = LE_GRAFIX_ObjectCreate(10, 8, 1);
+  LE_GRAFIX_FillRect(badge, 0, 0, 10, 8, 0x00FFFF);
+  Start(ground, 1, Place(-8, 0), 1u << 0);
+  Start(badge, 2, Place(30, 20));
+  Frame();
+  for (const int dx : {4, -7, 1}) {
+    ASSERT_EQ(LE_REND2D_SetView(0, kW / 2 + dx, kH / 2, 1.0f), 1);
+    Frame();
+    const plat::RgbaImage panned = Screen();
+    LE_GRAFIX_InvalidateRect(nullptr);
+    Frame();
+    const plat::RgbaImage redrawn = Screen();
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) ASSERT_EQ(At(panned, x, y), At(redrawn, x, y)) << "pan " << dx << " at " << x << "," << y;
+  }
 }
 
 // Video elements drawn by the renderer where their bounds put them: decoded

@@ -24,6 +24,7 @@ struct TwoSurfaceDisplay {
     return o;
   }
   static int Initialise(plat::Window, int width, int height, int, int, int, int) {
+    if (Object()) ShutDown();  // set up again
     Object() = plat::CreateDisplayObject();
     plat::SurfaceDesc d;
     d.flags = plat::SD_CAPS | plat::SD_WIDTH | plat::SD_HEIGHT | plat::SD_PIXELFORMAT;

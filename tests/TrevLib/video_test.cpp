@@ -12,6 +12,8 @@
 #include "TrevLib/L_SeqncrVideo.h"
 #include "TrevLib/L_Video.h"
 #include "platform/msgbox.h"
+#include "platform/window.h"
+#include "two_surface_display.h"
 #include "seqncr_fixture.h"
 #include "temp_folder.h"
 #include "tools/AviWriter.h"
@@ -92,9 +94,9 @@ class Video : public SeqncrFixture {
                                                 static_cast<std::streamsize>(bytes.size()));
     return path;
   }
-  LE_VIDEO_PlayerRecord* Open(const std::vector<std::uint8_t>& bytes, int loop, int audio) {
-    const LE_VIDEO_OutputHeader out = Output32();
-    LE_VIDEO_PlayerRecord* p = LE_VIDEO_OpenAVI(File(bytes).c_str(), &out, kW, kH, loop, 0, 1, audio, 0, 0, 0);
+  LE_VIDEO_PlayerRecord* Open(const std::vector<std::uint8_t>& bytes, int loop, int audio, int top_down = 1,
+                              LE_VIDEO_OutputHeader out = Output32()) {
+    LE_VIDEO_PlayerRecord* p = LE_VIDEO_OpenAVI(File(bytes).c_str(), &out, kW, kH, loop, top_down, 1, audio, 0, 0, 0);
     if (p) players_.push_back(p);
     return p;
   }
@@ -234,6 +236,25 @@ TEST_F(Video, FramesAreCutToTheDestination) {
     }
 }
 
+// Without the top-down flag a frame's place counts up from the bottom edge
+// of an output taller than the frame.
+TEST_F(Video, WithoutTopDownAFramesPlaceCountsFromTheBottom) {
+  LE_VIDEO_OutputHeader tall = Output32();
+  tall.height = kH * 3;
+  for (const int top_down : {1, 0}) {
+    SCOPED_TRACE(top_down);
+    LE_VIDEO_PlayerRecord* p = Open(Avi(Plan(false)), 0, 0, top_down, tall);
+    ASSERT_NE(p, nullptr);
+    std::vector<std::uint32_t> bits(kW * kH * 3, 0x12345678);
+    std::int32_t frame = 0;
+    int finished = 0;
+    ASSERT_EQ(LE_VIDEO_PresentFrame(p, &frame, bits.data(), 0, 2, 0, 0, 0, &finished), 1);
+    const std::int32_t top = top_down ? 2 : 2 * kH - 2;
+    for (std::int32_t y = 0; y < 3 * kH; ++y)
+      ASSERT_EQ(bits[y * kW + 1] == 0x12345678, y < top || y >= top + kH) << y;
+  }
+}
+
 TEST_F(Video, FilesWhoseStructureDoesNotHoldAreRefused) {
   const std::vector<std::uint8_t> good = Avi(Plan(true));
   struct Case {
@@ -334,6 +355,17 @@ TEST_F(Video, AVideoElementPlaysToItsEndWithItsNotice) {
     EXPECT_EQ(e->frame_step, 2);  // half a frame's time at 15 frames a second
     const LE_DATA_DataId bitmap = v->frame_bitmap;
     ASSERT_NE(bitmap, LED_EI);
+    // A volume command reaches the video's sound.
+    LE_VIDEO_PlaybackInfo info;
+    ASSERT_TRUE(LE_VIDEO_GetPlaybackInfo(v->player, &info));
+    if (audio_sync) {
+      ASSERT_NE(info.audio_stream, nullptr);
+      ASSERT_EQ(LE_SEQNCR_SetVolume(id, 1, 40), 1);
+      Frame(0);
+      std::int32_t volume = 0;
+      ASSERT_TRUE(info.audio_stream->buffer->GetVolume(&volume));
+      EXPECT_EQ(volume, LE_SOUND_VolumeToHundredths(40));
+    }
     bool ended = false;
     std::uint32_t last_frame = 0;
     for (int tick = 0; tick < 300 && !ended; ++tick) {
@@ -378,6 +410,45 @@ TEST_F(Video, AnUndecodableVideoElementEndsWithItsNotice) {
   }
   EXPECT_TRUE(ended);
   EXPECT_EQ(Find(id, 1), nullptr);
+}
+
+// A full-screen video plays centred, at twice its size, to its last frame;
+// a key press cuts it short and is taken from the queue, other messages left.
+TEST_F(Video, AFullScreenVideoPlaysToItsEndOrUntilAKeyIsPressed) {
+  plat::SelectBackend(plat::Backend::Null);
+  plat::ResetWindowing();
+  ASSERT_TRUE(plat::RegisterWindowClass({"Test", 0, plat::DefWindowProc, 0}));
+  ASSERT_EQ(TwoSurfaceDisplay::Start(32, 64, 48), 1);
+  main_window = plat::CreateMainWindow("Test", "Estatory", 0, 0, 0, 64, 48);
+  ASSERT_NE(main_window, nullptr);
+  videowriter::AviPlan plan = Plan(false);
+  plan.frames = 3;
+  plan.frame_rate = 30;
+  const std::vector<std::uint8_t> avi = Avi(plan);
+  std::ofstream(temp_.path() + "/intro.bik", std::ios::binary)
+      .write(reinterpret_cast<const char*>(avi.data()), static_cast<std::streamsize>(avi.size()));
+  ASSERT_TRUE(LE_DIRINI_AddPath((temp_.path() + "/").c_str(), &dirini_global_paths));
+  EXPECT_EQ(LE_SEQNCR_PlayBinkVideo("missing.bik", 1), 0);
+  EXPECT_EQ(LE_SEQNCR_PlayBinkVideo("intro.bik", 1), 1);
+  const plat::RgbaImage shown = TwoSurfaceDisplay::Primary()->ToRgba();
+  std::uint8_t last[3];
+  Colour(2, last);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool inside = x >= 16 && x < 16 + 2 * kW && y >= 16 && y < 16 + 2 * kH;
+      const std::uint8_t* px = &shown.pixels[(static_cast<std::size_t>(y) * 64 + x) * 4];
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(px[c], inside ? last[c] : 0) << x << "," << y << " channel " << c;
+    }
+  ASSERT_TRUE(plat::PostMessage(main_window, plat::WM_MOUSEMOVE, 0, 0));
+  ASSERT_TRUE(plat::PostMessage(main_window, plat::WM_KEYDOWN, 0x20, 0));
+  EXPECT_EQ(LE_SEQNCR_PlayBinkVideo("intro.bik", 0), 0);
+  std::vector<std::uint32_t> left;
+  for (plat::Msg m; plat::PeekMessage(m, true);) left.push_back(m.message);
+  EXPECT_EQ(std::count(left.begin(), left.end(), plat::WM_MOUSEMOVE), 1);
+  EXPECT_EQ(std::count(left.begin(), left.end(), plat::WM_KEYDOWN), 0);
+  TwoSurfaceDisplay::Stop();
+  main_window = nullptr;
+  plat::ResetWindowing();
 }
 
 TEST_F(Video, AVideoThatCannotBeReadMakesNoElementAndSaysSo) {

@@ -208,8 +208,11 @@ TEST_F(Voice, PacketsFromPeersAreCheckedAndKeyedByTheirSender) {
     int result;
     int talkers;
   };
-  std::vector<std::uint8_t> short_fmt = chat, big_extra = chat, pcm = chat, truncated = chat;
+  std::vector<std::uint8_t> short_fmt = chat, big_extra = chat, pcm = chat, truncated = chat, huge_rate = chat,
+                            slow_rate = chat;
   plat::PutLE32(short_fmt.data() + 12, 10);
+  plat::PutLE32(huge_rate.data() + 16 + 8, 0xFFFFFFFFu);
+  plat::PutLE32(slow_rate.data() + 16 + 8, plat::GetLE32(chat.data() + 16 + 8) / 2);
   plat::PutLE16(big_extra.data() + 16 + 16, 400);
   plat::PutLE16(pcm.data() + 16, 1);
   truncated.resize(truncated.size() - 1);
@@ -220,6 +223,8 @@ TEST_F(Voice, PacketsFromPeersAreCheckedAndKeyedByTheirSender) {
       {"a format shorter than its fields", short_fmt, 0, 0},
       {"extra bytes past the format", big_extra, 0, 0},
       {"a codec we do not take", pcm, 0, 0},
+      {"a byte rate far above its sample rate's", huge_rate, 0, 0},
+      {"a byte rate below its sample rate's", slow_rate, 0, 0},
       {"a chat, speech and a stop", join(join(chat, data("DAT1", 130)), data("STOP", 0)), 1, 0},
       // Longer than 16 bits can count: the stop at the end is still read.
       {"a long block", join(join(chat, data("DATN", 70000)), data("STOP", 0)), 1, 0},

@@ -6,6 +6,8 @@
 
 #include "platform/display.h"
 #include "platform/display_device.h"
+#include "platform/null/null_backend.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -194,6 +196,44 @@ TEST_F(Surfaces, FlipExchangesTheChainAndPalettesAreShared) {
   EXPECT_EQ(e.red, 10);
   EXPECT_EQ(back_p->GetEntries(250, 10, &e), plat::DDERR_INVALIDPARAMS);
   back_p->Release();
+}
+
+// Changes to a shown primary are presented as they happen, or once for a
+// held batch of them however many it holds.
+TEST_F(Surfaces, HeldChangesToAShownPrimaryArePresentedOnce) {
+  plat::SelectBackend(plat::Backend::Null);
+  plat::ResetWindowing();
+  ASSERT_TRUE(plat::RegisterWindowClass({"Test", 0, plat::DefWindowProc, 0}));
+  const plat::Window window = plat::CreateMainWindow("Test", "Estatory", 0, 0, 0, 64, 48);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(display->SetCooperativeLevel(window, plat::COOP_NORMAL), plat::DD_OK);
+  plat::SurfaceDesc d;
+  d.flags = plat::SD_CAPS;
+  d.caps = plat::CAPS_PRIMARYSURFACE;
+  plat::DisplaySurface* primary = nullptr;
+  ASSERT_EQ(display->CreateSurface(d, &primary), plat::DD_OK);
+  made.push_back(primary);
+  const int before = plat::NullBackendPresentCount();
+  Fill(primary, 1);
+  EXPECT_EQ(plat::NullBackendPresentCount(), before + 1);
+  primary->HoldPresents();
+  for (int i = 0; i < 5; ++i) {
+    const plat::Rect r{i * 4, 0, i * 4 + 2, 8};
+    Fill(primary, 2, &r);
+  }
+  primary->HoldPresents();
+  Fill(primary, 3);
+  primary->ReleasePresents();
+  EXPECT_EQ(plat::NullBackendPresentCount(), before + 1);
+  primary->ReleasePresents();
+  EXPECT_EQ(plat::NullBackendPresentCount(), before + 2);
+  primary->ReleasePresents();  // one release too many changes nothing
+  primary->HoldPresents();
+  primary->ReleasePresents();  // nothing changed while held
+  EXPECT_EQ(plat::NullBackendPresentCount(), before + 2);
+  Fill(primary, 4);
+  EXPECT_EQ(plat::NullBackendPresentCount(), before + 3);
+  plat::ResetWindowing();
 }
 
 TEST_F(Surfaces, TheDeviceIsOneHardwareDeviceRenderingAt16And32Bits) {
