@@ -10,10 +10,10 @@
 #include "platform/wstr.h"
 #include "tools/BoardModel.h"
 #include "tools/Canvas.h"
-#include "tools/TextPicture.h"
 #include "tools/Models.h"
 #include "tools/Synth.h"
 #include "tools/TextPicture.h"
+#include "tools/Voices.h"
 
 namespace datawriter {
 
@@ -442,7 +442,8 @@ std::vector<Item> LanguageTextItems(const TextTable& table) {
   return items;
 }
 
-bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error) {
+bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error,
+                  const std::string& voice_cache_dir) {
   std::string manifest_text;
   if (!ReadText(content_dir + "/manifest.tsv", &manifest_text)) {
     *error = "cannot read manifest.tsv";
@@ -450,6 +451,11 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
   }
   std::vector<ManifestEntry> entries;
   if (!ParseManifest(manifest_text, &entries, error)) {
+    *error = "manifest.tsv: " + *error;
+    return false;
+  }
+  std::map<std::uint32_t, Bytes> voices;
+  if (!MakeVoiceItems(entries, content_dir, voice_cache_dir, &voices, error)) {
     *error = "manifest.tsv: " + *error;
     return false;
   }
@@ -471,7 +477,10 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
     }
     for (std::uint32_t id = e.id; id <= e.last_id; ++id) {
       Item item;
-      if (!MakeItem(e, id, content_dir, &item, &texts, error)) {
+      if (e.kind == "voice" || e.kind == "names") {
+        const auto wave = voices.find(id);
+        if (wave != voices.end()) item = Item{LE_DATA_DataWave, wave->second};
+      } else if (!MakeItem(e, id, content_dir, &item, &texts, error)) {
         if (error->rfind("line ", 0) == 0) *error = "manifest.tsv: " + *error;
         return false;
       }

@@ -28,6 +28,8 @@
 //                      of the table FILE become the group's further items
 //   file FILE TYPE     the bytes of FILE as an item of data type TYPE
 //   empty              an entry that never loads
+//   voice SCRIPT SPEAKERS, names TEXTS SPEAKERS SPEAKER
+//                      spoken clips (type 8), tools/Voices.h
 // Items a manifest does not name, below the highest one of their file, are
 // empty entries, so every index is dense.
 #pragma once
@@ -79,7 +81,9 @@ std::vector<DataFileName> DataFileNames();
 bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, Bytes* out, std::string* error);
 
 // Builds every data file from content_dir; false with a message naming the
-// source line on any fault.
-bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error);
+// source line on any fault. Spoken clips are kept in voice_cache_dir (none
+// when empty) and taken from it when spoken before.
+bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error,
+                  const std::string& voice_cache_dir = "");
 
 }  // namespace datawriter

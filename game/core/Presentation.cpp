@@ -31,3 +31,5 @@ int GAME_PresentRandom() {
   present_random_state = present_random_state * 214013u + 2531011u;
   return static_cast<int>((present_random_state >> 16) & 0x7FFF);
 }
+
+std::int32_t menu_page = 0;

@@ -25,3 +25,7 @@ extern std::uint32_t present_random_state;
 void GAME_SeedPresentRandom(std::uint32_t seed);
 // The next presentation number, 0-32767.
 int GAME_PresentRandom();
+
+// The in-game menu's page on show (2 the credits, whose music the sound
+// module plays).
+extern std::int32_t menu_page;
