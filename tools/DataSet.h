@@ -53,6 +53,12 @@ struct ManifestEntry {
 
 using TextTable = std::map<std::uint32_t, std::u16string>;
 
+// The lines of a text (a CR before each LF dropped) and the TAB-separated
+// fields of a line; a file's bytes as text.
+std::vector<std::string_view> SplitLines(std::string_view text);
+std::vector<std::string_view> SplitTabs(std::string_view line);
+bool ReadTextFile(const std::string& path, std::string* text);
+
 bool ParseManifest(std::string_view text, std::vector<ManifestEntry>* entries, std::string* error);
 // "number<TAB>text" lines, UTF-8; escapes \n \r \t \\ \xHH \uHHHH.
 bool ParseTextTable(std::string_view text, TextTable* table, std::string* error);

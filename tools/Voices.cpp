@@ -24,29 +24,6 @@ constexpr char kClipFormat[] = "clip 11025/16/1 v1";
 constexpr std::uint32_t kSpokenRate = 22050;
 constexpr std::uint32_t kClipRate = 11025;
 
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t tab = line.find('\t');
-    fields.push_back(line.substr(0, tab));
-    if (tab == std::string_view::npos) return fields;
-    line.remove_prefix(tab + 1);
-  }
-}
-
 bool Number(std::string_view s, int low, int high, int* value) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *value);
   return ec == std::errc() && end == s.data() + s.size() && *value >= low && *value <= high;
@@ -100,22 +77,16 @@ bool Speak(const SpeechJob& job, Bytes* wave, std::string* error) {
   return VoiceClipWave(spoken, wave, error);
 }
 
-bool ReadTextFile(const std::string& path, std::string* text) {
-  Bytes bytes;
-  if (!ReadFile(path, &bytes)) return false;
-  text->assign(bytes.begin(), bytes.end());
-  return true;
-}
 
 }  // namespace
 
 bool ParseSpeakers(std::string_view text, SpeakerTable* speakers, std::string* error) {
   speakers->clear();
   int number = 0;
-  for (std::string_view line : Lines(text)) {
+  for (std::string_view line : SplitLines(text)) {
     ++number;
     if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string_view> f = Fields(line);
+    const std::vector<std::string_view> f = SplitTabs(line);
     SpeakerVoice v;
     if (f.size() != 4 || f[0].empty() || !ValidVoiceName(f[1]) || !Number(f[2], 80, 450, &v.speed) ||
         !Number(f[3], 0, 99, &v.pitch)) {
@@ -134,10 +105,10 @@ bool ParseSpeakers(std::string_view text, SpeakerTable* speakers, std::string* e
 bool ParseVoiceScript(std::string_view text, const SpeakerTable& speakers, VoiceScript* script, std::string* error) {
   script->clear();
   int number = 0;
-  for (std::string_view line : Lines(text)) {
+  for (std::string_view line : SplitLines(text)) {
     ++number;
     if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string_view> f = Fields(line);
+    const std::vector<std::string_view> f = SplitTabs(line);
     int clip = 0;
     std::u16string wide;
     if (f.size() != 3 || !Number(f[0], 0, 0xFFFF, &clip) || f[2].empty() || !plat::Utf8ToWideChecked(f[2], &wide)) {
@@ -204,36 +175,42 @@ bool VoiceClipWave(const Bytes& spoken, Bytes* wave, std::string* error) {
   return true;
 }
 
+void ParallelFor(std::size_t n, int threads, const std::function<void(std::size_t)>& f) {
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < n;) f(i);
+  };
+  const int count = static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(std::max(threads, 1), n)));
+  std::vector<std::thread> pool;
+  for (int t = 1; t < count; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+}
+
 bool SpeakLines(const std::vector<SpeechJob>& jobs, const std::string& cache_dir, int threads,
                 std::vector<Bytes>* waves, std::string* error) {
   waves->assign(jobs.size(), Bytes());
   std::error_code ec;
   if (!cache_dir.empty()) std::filesystem::create_directories(cache_dir, ec);
-  std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   std::mutex error_lock;
-  auto work = [&] {
-    for (std::size_t i; !failed.load() && (i = next.fetch_add(1)) < jobs.size();) {
-      const std::string path = cache_dir.empty() ? std::string() : cache_dir + "/" + CacheName(jobs[i]);
-      Bytes& wave = (*waves)[i];
-      if (!path.empty() && ReadFile(path, &wave) && !wave.empty()) continue;
-      std::string why;
-      if (!Speak(jobs[i], &wave, &why)) {
-        std::lock_guard<std::mutex> guard(error_lock);
-        if (!failed.exchange(true)) *error = why;
-        return;
-      }
-      if (path.empty()) continue;
-      // Written aside and renamed, so a cache file is whole or absent.
-      const std::string part = path + ".part" + std::to_string(i);
-      if (WriteFile(part, wave)) std::filesystem::rename(part, path, ec);
+  ParallelFor(jobs.size(), threads, [&](std::size_t i) {
+    if (failed.load()) return;
+    const std::string path = cache_dir.empty() ? std::string() : cache_dir + "/" + CacheName(jobs[i]);
+    Bytes& wave = (*waves)[i];
+    if (!path.empty() && ReadFile(path, &wave) && !wave.empty()) return;
+    std::string why;
+    if (!Speak(jobs[i], &wave, &why)) {
+      std::lock_guard<std::mutex> guard(error_lock);
+      if (!failed.exchange(true)) *error = why;
+      return;
     }
-  };
-  const int n = std::max(1, std::min<int>(threads, static_cast<int>(jobs.size())));
-  std::vector<std::thread> pool;
-  for (int t = 1; t < n; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
+    if (path.empty()) return;
+    // Written aside and renamed, so a cache file is whole or absent.
+    std::error_code ec;
+    const std::string part = path + ".part" + std::to_string(i);
+    if (WriteFile(part, wave)) std::filesystem::rename(part, path, ec);
+  });
   return !failed.load();
 }
 

@@ -14,6 +14,7 @@
 //                           ("*" takes the classic board's name), as speaker S
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ bool SpeakLines(const std::vector<SpeechJob>& jobs, const std::string& cache_dir
                 std::vector<Bytes>* waves, std::string* error);
 // A wave file of espeak-ng's output (22050 Hz, 16 bits, mono) as a voice clip.
 bool VoiceClipWave(const Bytes& spoken, Bytes* wave, std::string* error);
+
+// Runs f(0) .. f(n - 1) on up to `threads` threads.
+void ParallelFor(std::size_t n, int threads, const std::function<void(std::size_t)>& f);
 
 // The waves of every voice and names entry of the manifest, by data ID.
 bool MakeVoiceItems(const std::vector<ManifestEntry>& entries, const std::string& content_dir,
