@@ -4,7 +4,7 @@
 
 #include "game/ai/AISeries.h"
 #include "game/core/AILink.h"
-#include "game/core/Game.h"
+#include "game/shell/Game.h"
 #include "game_ai/series_fixture.h"
 #include "sound_fixture.h"
 
