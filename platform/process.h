@@ -1,5 +1,6 @@
 // The process: its command line, its end, and its exit handlers.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,13 @@ int StartSelf(const std::vector<std::string>& arguments, const std::string& vari
 void KillChild(int child);
 // Waits for the child to end; its exit code, -1 when it did not exit by itself.
 int WaitChild(int child);
+
+// Runs a program found along PATH with the arguments (no shell reads them),
+// hands it the input on its standard input and collects its standard output
+// (from then on this process ignores SIGPIPE);
+// the exit code, -1 when it could not be started or did not exit by itself.
+int RunProgram(const std::vector<std::string>& arguments, const std::string& input, std::vector<std::uint8_t>* output);
+// The processors this process may run on (at least 1).
+int UsableProcessors();
 
 }  // namespace plat

@@ -7,14 +7,15 @@
 
 #include "TrevLib/L_Types.h"
 #include "game/core/DataFiles.h"
+#include "platform/process.h"
 #include "platform/wstr.h"
 #include "tools/BoardModel.h"
 #include "tools/Canvas.h"
 #include "tools/ChatPictures.h"
-#include "tools/TextPicture.h"
 #include "tools/Models.h"
 #include "tools/Synth.h"
 #include "tools/TextPicture.h"
+#include "tools/Voices.h"
 
 namespace datawriter {
 
@@ -28,11 +29,6 @@ std::vector<DataFileName> DataFileNames() {
   }
   return names;
 }
-
-namespace {
-
-constexpr std::uint32_t kTextIndexId = LANG_TEXT_INDEX_ID;
-constexpr std::uint16_t kTextGroup = LANG_GROUP_TEXTS;
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -57,6 +53,18 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
   }
 }
 
+bool ReadTextFile(const std::string& path, std::string* text) {
+  Bytes bytes;
+  if (!ReadFile(path, &bytes)) return false;
+  text->assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+namespace {
+
+constexpr std::uint32_t kTextIndexId = LANG_TEXT_INDEX_ID;
+constexpr std::uint16_t kTextGroup = LANG_GROUP_TEXTS;
+
 bool ParseNumber(std::string_view s, std::uint32_t* value) {
   int base = 10;
   if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
@@ -77,12 +85,6 @@ bool ParseInt(const std::string& s, int low, int high, int* value) {
 
 std::string Where(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
 
-bool ReadText(const std::string& path, std::string* text) {
-  Bytes bytes;
-  if (!ReadFile(path, &bytes)) return false;
-  text->assign(bytes.begin(), bytes.end());
-  return true;
-}
 
 // A colour of its own for each placeholder, so they can be told apart.
 std::uint32_t PlaceholderColour(std::uint32_t id) {
@@ -128,7 +130,7 @@ void PaintBoardText(meshwriter::Canvas& c, int x0, int y0, int x1, int y1, std::
 bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, Bytes* out, std::string* error) {
   std::string text;
   meshwriter::BoardDescription board;
-  if (!ReadText(content_dir + "/board.tsv", &text)) {
+  if (!ReadTextFile(content_dir + "/board.tsv", &text)) {
     *error = "cannot read board.tsv";
     return false;
   }
@@ -249,7 +251,7 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       *error = Where(e.line, "sound takes the name of a sound of sounds.tsv");
       return false;
     }
-    if (!ReadText(content_dir + "/sounds.tsv", &text) || !ParseSoundTable(text, &sounds, &why) ||
+    if (!ReadTextFile(content_dir + "/sounds.tsv", &text) || !ParseSoundTable(text, &sounds, &why) ||
         !MakeSound(sounds, p[0], &wave, &why)) {
       *error = Where(e.line, why.empty() ? "cannot read sounds.tsv" : why);
       return false;
@@ -324,7 +326,7 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       *error = Where(e.line, "texts makes the text index 0x90000 from a table");
       return false;
     }
-    if (!ReadText(content_dir + "/" + p[0], &text)) {
+    if (!ReadTextFile(content_dir + "/" + p[0], &text)) {
       *error = Where(e.line, "cannot read " + p[0]);
       return false;
     }
@@ -450,9 +452,10 @@ std::vector<Item> LanguageTextItems(const TextTable& table) {
   return items;
 }
 
-bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error) {
+bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error,
+                  const std::string& voice_cache_dir) {
   std::string manifest_text;
-  if (!ReadText(content_dir + "/manifest.tsv", &manifest_text)) {
+  if (!ReadTextFile(content_dir + "/manifest.tsv", &manifest_text)) {
     *error = "cannot read manifest.tsv";
     return false;
   }
@@ -461,6 +464,18 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
     *error = "manifest.tsv: " + *error;
     return false;
   }
+  std::map<std::uint32_t, Bytes> voices;
+  if (!MakeVoiceItems(entries, content_dir, voice_cache_dir, &voices, error)) {
+    *error = "manifest.tsv: " + *error;
+    return false;
+  }
+  // The spoken clips are many and large: packed on every processor.
+  std::vector<std::pair<std::uint32_t, PackedItem>> packed_voices;
+  for (const auto& [id, wave] : voices) packed_voices.push_back({id, PackedItem{}});
+  ParallelFor(packed_voices.size(), plat::UsableProcessors(), [&](std::size_t i) {
+    packed_voices[i].second = Pack(Item{LE_DATA_DataWave, voices.at(packed_voices[i].first)});
+  });
+  const std::map<std::uint32_t, PackedItem> voice_items(packed_voices.begin(), packed_voices.end());
   std::map<std::uint16_t, std::vector<PackedItem>> groups;
   const std::vector<DataFileName> names = DataFileNames();
   for (const DataFileName& f : names) groups[f.group];
@@ -479,6 +494,14 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
     }
     for (std::uint32_t id = e.id; id <= e.last_id; ++id) {
       Item item;
+      std::vector<PackedItem>& items = it->second;
+      const std::uint32_t index = id & 0xFFFF;
+      if (e.kind == "voice" || e.kind == "names") {
+        if (items.size() <= index) items.resize(index + 1);
+        const auto voice = voice_items.find(id);
+        items[index] = voice != voice_items.end() ? voice->second : Pack(Item{});
+        continue;
+      }
       if (!MakeItem(e, id, content_dir, &item, &texts, error)) {
         if (error->rfind("line ", 0) == 0) *error = "manifest.tsv: " + *error;
         return false;
@@ -487,8 +510,6 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
         have_texts = true;
         continue;
       }
-      std::vector<PackedItem>& items = it->second;
-      const std::uint32_t index = id & 0xFFFF;
       if (items.size() <= index) items.resize(index + 1);
       items[index] = Pack(item);
     }

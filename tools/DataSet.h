@@ -29,6 +29,8 @@
 //                      of the table FILE become the group's further items
 //   file FILE TYPE     the bytes of FILE as an item of data type TYPE
 //   empty              an entry that never loads
+//   voice SCRIPT SPEAKERS, names TEXTS SPEAKERS SPEAKER
+//                      spoken clips (type 8), tools/Voices.h
 // Items a manifest does not name, below the highest one of their file, are
 // empty entries, so every index is dense.
 #pragma once
@@ -51,6 +53,12 @@ struct ManifestEntry {
 };
 
 using TextTable = std::map<std::uint32_t, std::u16string>;
+
+// The lines of a text (a CR before each LF dropped) and the TAB-separated
+// fields of a line; a file's bytes as text.
+std::vector<std::string_view> SplitLines(std::string_view text);
+std::vector<std::string_view> SplitTabs(std::string_view line);
+bool ReadTextFile(const std::string& path, std::string* text);
 
 bool ParseManifest(std::string_view text, std::vector<ManifestEntry>* entries, std::string* error);
 // "number<TAB>text" lines, UTF-8; escapes \n \r \t \\ \xHH \uHHHH.
@@ -80,7 +88,9 @@ std::vector<DataFileName> DataFileNames();
 bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, Bytes* out, std::string* error);
 
 // Builds every data file from content_dir; false with a message naming the
-// source line on any fault.
-bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error);
+// source line on any fault. Spoken clips are kept in voice_cache_dir (none
+// when empty) and taken from it when spoken before.
+bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error,
+                  const std::string& voice_cache_dir = "");
 
 }  // namespace datawriter

@@ -1,6 +1,9 @@
 // The scene shows nothing yet; it keeps the token-hop and slot state.
 #include "game/scene/UDSCENE.h"
 
+#include "game/core/MessageCodes.h"
+#include "game/scene/UDSOUND.h"
+
 std::int32_t scene_hop_index = -1;
 std::int32_t scene_hop_count = 0;
 std::uint8_t scene_slots[GAME_MAX_SEATS] = {};
@@ -17,4 +20,11 @@ void UDSCENE_Reset() {
   scene_hop_index = -1;
   scene_hop_count = 0;
   for (std::uint8_t& slot : scene_slots) slot = 0;
+}
+
+void UDSCENE_BuildMoveAnimation(int seat, int kind, int from, int to) {
+  if (seat < 0 || seat >= GAME_MAX_SEATS || to < 0 || to >= GAME_SQUARES) return;
+  if (kind == NOTIFY_MOVE_DIRECT && to >= SQUARE_JAIL) return;  // the jail walk or leaving the game
+  if (kind == NOTIFY_MOVE_FORWARD && from >= 30 && from < 40 && to < 10 && to != 0) UDSOUND_SayPassedGo();
+  UDSOUND_SayLanding(seat, to);
 }

@@ -16,5 +16,9 @@ void UDSCENE_Shutdown();
 void UDSCENE_Advance(std::uint32_t elapsed_ticks);
 void UDSCENE_Update();
 void UDSCENE_HandleEvent(const LE_QUEUE_MessageRecord* message);
+// A token's move (kind: the move notification's code) from one square to
+// another. Until the hops are drawn the move ends at once: passing the
+// start square and the landing are said as the hops would say them.
+void UDSCENE_BuildMoveAnimation(int seat, int kind, int from, int to);
 // Clears the token slots and animation states (after a saved game is loaded).
 void UDSCENE_Reset();

@@ -17,7 +17,10 @@
 #include "TrevLib/L_Timers.h"
 #include "game/core/DataFiles.h"
 #include "game/core/Lang.h"
+#include "game/ai/AIQueries.h"
 #include "game/core/Net.h"
+#include "game/rules/RuleBuild.h"
+#include "game/rules/RuleNewGame.h"
 #include "game/rules/Rules.h"
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSCENE.h"
@@ -143,6 +146,13 @@ int GAME_InitSystems() {
   return 1;
 }
 
+void GAME_InstallSoundQueries() {
+  udsound_queries.total_worth = AI_GetTotalWorth;
+  udsound_queries.square_rent = AI_GetSquareRent;
+  udsound_queries.lots_owned_mask = RULE_LotsOwnedMask;
+  udsound_queries.has_moved = RULE_HasMoved;
+}
+
 int GAME_InitModules() {
   display_system = 0;
   LoadInterfaceFont();
@@ -155,6 +165,7 @@ int GAME_InitModules() {
   LE_SEQNCR_SetMousePointerImageXY(GAME_POINTER_IMAGE, kPointerLabel, 0, 0, 1);
   option_token_voices = option_host_lines = option_animations = option_auto_camera = option_effects = 1;
   music_allowed = 0;
+  GAME_InstallSoundQueries();
   for (const GAME_ModuleHooks& module : game_modules) module.init();
   if (!UDUTILS_ReadRenderSettings()) {
     if (!UDUTILS_BenchmarkRenderSettings()) return 0;

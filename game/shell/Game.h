@@ -37,6 +37,9 @@ void GAME_Shutdown();
 void GAME_SetUpViews();
 int GAME_InitSystems();
 int GAME_InitModules();
+// The sound module's host lines judge rents and worth with the rules' and the
+// computer players' queries.
+void GAME_InstallSoundQueries();
 void GAME_ShutdownModules();
 int GAME_AdvanceModules(std::uint32_t elapsed_ticks);
 void GAME_UpdateModules();

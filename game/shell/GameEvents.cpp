@@ -202,7 +202,7 @@ void GAME_PumpStep(std::uint32_t now) {
     if (timers_clock.load() - busy_since > GAME_BUSY_TIMEOUT_TICKS && !quit_pending) {
       // The presentation has timed out.
       busy_count = 0;
-      held_voice_clip = LED_EI;
+      held_voice_clip = {};
       GAME_EndBusy();
     } else {
       if (NET_GetVoiceMessage(&m)) GAME_DeliverMessage(&m);

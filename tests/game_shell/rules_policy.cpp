@@ -8,6 +8,7 @@
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
+#include "game/core/Presentation.h"
 #include "game/rules/RuleBuild.h"
 #include "game/rules/RuleHost.h"
 #include "game/rules/RuleMoney.h"
@@ -266,6 +267,9 @@ PumpedGame::PumpedGame(std::uint32_t seed, int seats, const HouseRules& rules,
   mirror_set_up = 0;
   busy_count = 0;
   intro_step = -1;
+  // No frames run here, so no spoken line would ever end and release the
+  // pump: these games are played without the host's and tokens' voices.
+  option_host_lines = option_token_voices = 0;
   pumped_host = host_.get();
   pumped_clock_ms = now_ms_ = 1000000;
   last_host_tick = now_ms_;
@@ -289,6 +293,7 @@ PumpedGame::PumpedGame(std::uint32_t seed, int seats, const HouseRules& rules,
 }
 
 PumpedGame::~PumpedGame() {
+  option_host_lines = option_token_voices = 1;
   game_delivery_observer = nullptr;
   pumped_host = nullptr;
   host_.reset();

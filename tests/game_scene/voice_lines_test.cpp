@@ -1,0 +1,163 @@
+// The voice data against the game's voice tables: every clip the game can
+// play is a spoken line of the right speaker, made by the data builder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <tuple>
+
+#include "game/ai/AIStrategy.h"
+#include "game/scene/UDSOUND.h"
+#include "platform/bytes.h"
+#include "tools/DataSet.h"
+#include "tools/Voices.h"
+
+namespace {
+
+const char* const kTokenSpeakers[UDSOUND_TOKENS] = {"anvil",   "lantern", "kite",   "teapot", "compass",   "acorn",
+                                                    "bicycle", "violin",  "rocket", "owl",    "lighthouse"};
+
+std::string Read(const std::string& name) {
+  datawriter::Bytes bytes;
+  EXPECT_TRUE(datawriter::ReadFile(std::string(ESTATORY_CONTENT_DIR) + "/" + name, &bytes)) << name;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+struct Voices {
+  datawriter::SpeakerTable speakers;
+  datawriter::VoiceScript script;
+  Voices() {
+    std::string error;
+    EXPECT_TRUE(datawriter::ParseSpeakers(Read("voices/speakers.tsv"), &speakers, &error)) << error;
+    EXPECT_TRUE(datawriter::ParseVoiceScript(Read("voices/lines.tsv"), speakers, &script, &error)) << error;
+  }
+};
+
+// Every clip the game can play, with its speaker.
+std::map<int, std::string> PlayableClips() {
+  std::map<int, std::string> clips;
+  for (const UDSOUND_ClipRun& r : host_lines)
+    for (int c = r.first; c < r.first + r.count; ++c) clips[c] = "host";
+  for (int e = 0; e < UDSOUND_TOKEN_EVENTS; ++e)
+    for (int t = 0; t < UDSOUND_TOKENS; ++t) {
+      const UDSOUND_ClipRun& r = token_voice_table[e * UDSOUND_TOKENS + t];
+      for (int c = std::max(r.first, 1); c < r.first + r.count; ++c) clips[c] = kTokenSpeakers[t];
+    }
+  return clips;
+}
+
+TEST(VoiceLines, EveryPlayableClipIsALineOfItsSpeakerAndEveryLineIsPlayable) {
+  const Voices v;
+  const std::map<int, std::string> clips = PlayableClips();
+  for (const auto& [clip, speaker] : clips) {
+    const auto line = v.script.find(static_cast<std::uint32_t>(clip));
+    ASSERT_NE(line, v.script.end()) << "clip " << clip;
+    EXPECT_EQ(line->second.speaker, speaker) << "clip " << clip;
+  }
+  for (const auto& [clip, line] : v.script) EXPECT_TRUE(clips.count(static_cast<int>(clip))) << "clip " << clip;
+}
+
+TEST(VoiceLines, EachSpeakerHasAVoiceOfItsOwn) {
+  const Voices v;
+  std::set<std::tuple<std::string, int, int>> voices;
+  for (const auto& [name, voice] : v.speakers) voices.insert({voice.voice, voice.speed, voice.pitch});
+  EXPECT_EQ(v.speakers.size(), 12u);
+  EXPECT_EQ(voices.size(), v.speakers.size());
+  EXPECT_TRUE(v.speakers.count("host"));
+  for (const char* token : kTokenSpeakers) EXPECT_TRUE(v.speakers.count(token)) << token;
+}
+
+TEST(VoiceLines, OneSetOfTokenNamesInTextsStrategiesAndVoices) {
+  datawriter::TextTable texts;
+  std::string error;
+  ASSERT_TRUE(datawriter::ParseTextTable(Read("texts_en.tsv"), &texts, &error)) << error;
+  for (int t = 0; t < UDSOUND_TOKENS; ++t) {
+    std::string name;
+    for (char16_t c : texts.at(920 + t)) name.push_back(static_cast<char>(c));
+    EXPECT_EQ(name + ".AI", ai_strategy_files[t]) << t;
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(lower, kTokenSpeakers[t]);
+    // The host names the token in its turn-start line.
+    const Voices v;
+    const std::string line = v.script.at(static_cast<std::uint32_t>(host_lines[18 + t].first)).text;
+    EXPECT_NE(line.find(name), std::string::npos) << line;
+  }
+}
+
+TEST(VoiceLines, ScriptAndSpeakerFaultsAreRefused) {
+  datawriter::SpeakerTable speakers;
+  datawriter::VoiceScript script;
+  std::string error;
+  ASSERT_TRUE(datawriter::ParseSpeakers("# c\nhost\ten-us+m1\t160\t45\n", &speakers, &error)) << error;
+  const char* const bad_speakers[] = {
+      "host\ten-us\t160\n",        "host\t-w /tmp/x\t160\t45\n", "host\ten us\t160\t45\n",
+      "host\ten-us\t20\t45\n",     "host\ten-us\t160\t100\n",    "host\ten-us\t160\t45\nhost\ten-gb\t160\t45\n",
+  };
+  datawriter::SpeakerTable scratch;
+  for (const char* text : bad_speakers) EXPECT_FALSE(datawriter::ParseSpeakers(text, &scratch, &error)) << text;
+  const char* const bad_lines[] = {"12\tnobody\tHello\n", "12\thost\t\n", "x\thost\tHi\n",
+                                   "70000\thost\tHi\n",   "12\thost\n",    "12\thost\tHi\n12\thost\tAgain\n",
+                                   "12\thost\t\xff\xfe\n"};
+  for (const char* text : bad_lines) EXPECT_FALSE(datawriter::ParseVoiceScript(text, speakers, &script, &error)) << text;
+  EXPECT_TRUE(datawriter::ParseVoiceScript("12\thost\tHello there.\n", speakers, &script, &error)) << error;
+}
+
+// The manifest's spoken items, from the build's cache.
+const std::map<std::uint32_t, datawriter::Bytes>& BuiltVoiceItems() {
+  static const std::map<std::uint32_t, datawriter::Bytes> waves = [] {
+    std::vector<datawriter::ManifestEntry> entries;
+    std::string error;
+    EXPECT_TRUE(datawriter::ParseManifest(Read("manifest.tsv"), &entries, &error)) << error;
+    std::map<std::uint32_t, datawriter::Bytes> made;
+    EXPECT_TRUE(datawriter::MakeVoiceItems(entries, ESTATORY_CONTENT_DIR, ESTATORY_VOICE_CACHE_DIR, &made, &error))
+        << error;
+    return made;
+  }();
+  return waves;
+}
+
+// Seconds of a clip: 11025 Hz, 16-bit mono.
+double Seconds(const datawriter::Bytes& wave) {
+  if (wave.size() < 44) return 0;
+  EXPECT_EQ(plat::GetLE32(wave.data() + 24), 11025u);
+  EXPECT_EQ(plat::GetLE16(wave.data() + 22), 1u);
+  EXPECT_EQ(plat::GetLE16(wave.data() + 34), 16u);
+  return plat::GetLE32(wave.data() + 40) / 22050.0;
+}
+
+TEST(VoiceData, EveryClipTheGameNamesIsASpokenWaveOfPlausibleLength) {
+  const auto& waves = BuiltVoiceItems();
+  std::set<int> named;
+  for (const auto& [clip, speaker] : PlayableClips()) named.insert(clip);
+  for (int c = UDSOUND_FIRST_NAME_CLIP; c < UDSOUND_FIRST_NAME_CLIP + 41 * UDSOUND_BOARDS; ++c) named.insert(c);
+  for (int c = UDSOUND_FIRST_CARD_CLIP; c < UDSOUND_FIRST_CARD_CLIP + UDSOUND_CARDS; ++c) named.insert(c);
+  for (int clip : named) {
+    const auto wave = waves.find(UDSOUND_VOICE_GROUP | static_cast<std::uint32_t>(clip));
+    ASSERT_NE(wave, waves.end()) << "clip " << clip;
+    const double seconds = Seconds(wave->second);
+    EXPECT_GT(seconds, 0.2) << "clip " << clip;
+    EXPECT_LT(seconds, 8.0) << "clip " << clip;
+  }
+  // A long line takes longer to say than a word.
+  const int word = host_lines[66].first, sentence = host_lines[61].first;
+  EXPECT_GT(Seconds(waves.at(UDSOUND_VOICE_GROUP | sentence)), 2 * Seconds(waves.at(UDSOUND_VOICE_GROUP | word)));
+}
+
+TEST(VoiceData, AClipSpokenAfreshEqualsItsCachedWave) {
+  const Voices v;
+  std::vector<datawriter::SpeechJob> jobs;
+  std::vector<std::uint32_t> clips = {1, 1885 + 29, 2145 + 10, 1713 + 40};
+  for (std::uint32_t clip : clips) {
+    const datawriter::ScriptLine& line = v.script.at(clip);
+    jobs.push_back({v.speakers.find(line.speaker)->second, line.text});
+  }
+  std::vector<datawriter::Bytes> fresh;
+  std::string error;
+  ASSERT_TRUE(datawriter::SpeakLines(jobs, "", 2, &fresh, &error)) << error;
+  for (std::size_t i = 0; i < clips.size(); ++i)
+    EXPECT_TRUE(fresh[i] == BuiltVoiceItems().at(UDSOUND_VOICE_GROUP | clips[i])) << "clip " << clips[i];
+}
+
+}  // namespace
