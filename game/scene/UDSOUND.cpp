@@ -18,8 +18,6 @@ std::int32_t music_started = 0;
 std::int32_t credits_music_state = 0;
 std::int32_t property_event_ticks[GAME_MAX_SEATS][4] = {};
 std::int32_t music_allowed = 0;
-std::int32_t music_on = 1;
-std::int32_t music_tune = 0;
 std::int32_t card_just_drawn = 0;
 
 const std::int32_t token_voice_volume[UDSOUND_TOKENS] = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100};

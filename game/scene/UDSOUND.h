@@ -15,6 +15,7 @@
 
 #include "TrevLib/L_Types.h"
 #include "game/core/GameState.h"
+#include "game/scene/UDUTILS.h"  // music_on, music_tune
 
 constexpr LE_DATA_DataId UDSOUND_ERROR_SOUND = 0x20849;
 constexpr LE_DATA_DataId UDSOUND_CLICK_SOUND = 0x2084A;
@@ -75,8 +76,6 @@ extern std::int32_t music_started;
 extern std::int32_t credits_music_state;  // 0 not started, 1 intro, 2 loop
 extern std::int32_t property_event_ticks[GAME_MAX_SEATS][4];
 extern std::int32_t music_allowed;
-extern std::int32_t music_on;
-extern std::int32_t music_tune;
 extern std::int32_t card_just_drawn;  // a card draw was accepted; the landing then says no rent
 
 // What the module asks of the sequencer; the engine's by default, a

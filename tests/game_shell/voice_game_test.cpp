@@ -6,7 +6,7 @@
 #include "game/core/AILink.h"
 #include "game/shell/Game.h"
 #include "game_ai/series_fixture.h"
-#include "sound_fixture.h"
+#include "game_scene/sound_fixture.h"
 
 namespace {
 
