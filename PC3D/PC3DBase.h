@@ -160,6 +160,10 @@ struct Vector3 {
   float x = 0, y = 0, z = 0;
   Vector3() = default;
   Vector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+  Vector3& operator-=(const Vector3& b) {
+    x -= b.x, y -= b.y, z -= b.z;
+    return *this;
+  }
   float SquareMagnitude() const { return x * x + y * y + z * z; }
   float Magnitude() const;
   // The zero vector stays zero.

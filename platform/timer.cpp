@@ -118,6 +118,19 @@ std::uint32_t GetTickCount() {
   return static_cast<std::uint32_t>(ms.count());
 }
 
+std::int64_t QueryPerformanceCounter() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+std::int64_t QueryPerformanceFrequency() { return 1000000000; }
+
+double GetPreciseMilliseconds() {
+  // The whole milliseconds wrap with the tick count; the fraction stays.
+  const std::int64_t ns = QueryPerformanceCounter();
+  const auto ms = static_cast<std::uint32_t>(ns / 1000000);
+  return static_cast<double>(ms) + static_cast<double>(ns % 1000000) / 1e6;
+}
+
 void Sleep(std::uint32_t ms) {
   if (ms == 0)
     std::this_thread::yield();

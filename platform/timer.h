@@ -22,6 +22,13 @@ void StopPeriodicTimer(std::uint32_t timer_id);
 
 // Milliseconds since an arbitrary start, wrapping at 2^32 (GetTickCount).
 std::uint32_t GetTickCount();
+// The performance counter: counts that rise QueryPerformanceFrequency times a
+// second from an arbitrary start, on the same clock as GetTickCount.
+std::int64_t QueryPerformanceCounter();
+std::int64_t QueryPerformanceFrequency();
+// Milliseconds on GetTickCount's clock, with the fraction of the millisecond
+// (the performance counter's resolution), for timing frames.
+double GetPreciseMilliseconds();
 // Sleeps the calling thread; 0 only yields.
 void Sleep(std::uint32_t ms);
 

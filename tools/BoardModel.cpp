@@ -8,10 +8,32 @@
 #include "tools/Models.h"
 
 namespace meshwriter {
+
+BoardRect BoardSquareRect(int n) {
+  const int side = n / 10, k = n % 10;
+  const double depth = BOARD_FIRST_SQUARE, full = BOARD_SIDE, step = BOARD_SQUARE_STEP;
+  if (k == 0) {
+    switch (side) {
+      case 0: return {0, 0, depth + 1.5, depth};
+      case 1: return {0, full - depth - 1.5, depth, full};
+      case 2: return {full - depth - 1.5, full - depth, full, full};
+      default: return {full - depth, 0, full, depth + 1.5};
+    }
+  }
+  // A square ends at its point and reaches back one step along its side.
+  const BoardPoint p = square_positions[n];
+  switch (side) {
+    case 0: return {0, p.z - step, depth, p.z};
+    case 1: return {p.x - step, full - depth, p.x, full};
+    case 2: return {full - depth, p.z, full, p.z + step};
+    default: return {p.x, 0, p.x + step, depth};
+  }
+}
+
 namespace {
 
 // Board units: the board lies in y = 0 from (0, 0) to (486, 486).
-constexpr double kSide = 486, kDepth = 64.5, kStep = 39.5, kThickness = 4;
+constexpr double kSide = BOARD_SIDE, kDepth = BOARD_FIRST_SQUARE, kThickness = 4;
 constexpr int kImageSize = 128;
 
 constexpr std::uint32_t kCard = 0xF2ECD8, kInk = 0x20262A, kMiddle = 0xCFE3CB, kEdge = 0x3A2A1E, kRim = 0x5A4636;
@@ -19,9 +41,7 @@ constexpr std::uint32_t kCard = 0xF2ECD8, kInk = 0x20262A, kMiddle = 0xCFE3CB, k
 std::int16_t MeshUnits(double v) { return static_cast<std::int16_t>(std::lround(v * 10)); }
 Vec3i At(double x, double z, double y = 0) { return {MeshUnits(x), MeshUnits(y), MeshUnits(z)}; }
 
-struct Rect {
-  double x0, z0, x1, z1;
-};
+using Rect = BoardRect;
 
 // Where a picture lies on the board: its top-left corner and the board
 // vectors along its width and height.
@@ -37,26 +57,6 @@ Placement Upright(const Rect& r, int side) {
     case 1: return {r.x1, r.z0, -w, 0, 0, d};
     case 2: return {r.x0, r.z0, 0, d, w, 0};
     default: return {r.x0, r.z1, w, 0, 0, -d};
-  }
-}
-
-// The board rectangle of square n (0-39), from the squares' points.
-Rect SquareRect(int n) {
-  const int side = n / 10, k = n % 10;
-  if (k == 0) {
-    switch (side) {
-      case 0: return {0, 0, kDepth + 1.5, kDepth};
-      case 1: return {0, 420, kDepth, kSide};
-      case 2: return {420, kSide - kDepth, kSide, kSide};
-      default: return {kSide - kDepth, 0, kSide, kDepth + 1.5};
-    }
-  }
-  const double p = side < 2 ? 64.5 + kStep * k : 421.5 - kStep * k;
-  switch (side) {
-    case 0: return {0, p - kStep, kDepth, p};
-    case 1: return {p - kStep, kSide - kDepth, p, kSide};
-    case 2: return {kSide - kDepth, p, kSide, p + kStep};
-    default: return {p, 0, p + kStep, kDepth};
   }
 }
 
@@ -175,7 +175,7 @@ void DrawSquare(Canvas& c, const Frame& f, const BoardDescription& board, TextPa
   }
   c.Frame(f.x0, f.y0, f.x1, f.y1, 1, kInk);
   if (text) {
-    const Rect r = SquareRect(f.square);
+    const Rect r = BoardSquareRect(f.square);
     const double along = f.square / 10 % 2 ? r.x1 - r.x0 : r.z1 - r.z0, across = f.square / 10 % 2 ? r.z1 - r.z0 : r.x1 - r.x0;
     const double stretch = (double(h) / across) / (double(w) / along);
     text(c, f.x0 + 1, name_top, f.x1 - 1, name_bottom, sq.name, kInk, stretch);
@@ -370,7 +370,7 @@ bool BoardModel(int mesh, const BoardDescription& board, TextPainter text, Bytes
     w.AddImage(canvas.ToImage(slots[i].x, slots[i].y));
     for (const Frame& f : c.frames) {
       const bool corner = f.square % 10 == 0;
-      AddPicture(w, Upright(SquareRect(f.square), f.square / 10), slots[i], f, corner ? 3 : 2, corner ? 3 : high ? 3 : 2);
+      AddPicture(w, Upright(BoardSquareRect(f.square), f.square / 10), slots[i], f, corner ? 3 : 2, corner ? 3 : high ? 3 : 2);
     }
   }
   if (features.empty()) {

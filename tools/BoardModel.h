@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/scene/BoardGeometry.h"
 #include "tools/MeshWriter.h"
 
 namespace meshwriter {
@@ -44,6 +45,13 @@ int BoardPhotoCount(int mesh);
 class Canvas;
 using TextPainter = void (*)(Canvas& canvas, int x0, int y0, int x1, int y1, std::u16string_view text,
                              std::uint32_t rgb, double stretch);
+
+// The board rectangle of square n (0-39) in board units: x0 <= x <= x1,
+// z0 <= z <= z1.
+struct BoardRect {
+  double x0, z0, x1, z1;
+};
+BoardRect BoardSquareRect(int n);
 
 bool BoardModel(int mesh, const BoardDescription& board, TextPainter text, Bytes* out, std::string* error);
 

@@ -15,6 +15,7 @@ constexpr int GAME_MAX_SEATS = 6;
 constexpr int GAME_SQUARES = 42;  // 0-39 on the board, 40 jail, 41 out
 constexpr int SQUARE_JAIL = 40;
 constexpr int SQUARE_OUT = 41;
+constexpr int LOT_NONE = 41;  // no lot (a lot search that finds none)
 constexpr int GAME_DECKS = 2;
 constexpr int GAME_DECK_CARDS = 16;
 constexpr int GAME_DEALS = 60;

@@ -1,5 +1,7 @@
 #include "game/core/Presentation.h"
 
+#include <cstring>
+
 #include "TrevLib/L_Timers.h"
 
 std::int32_t busy_count = 0;
@@ -30,4 +32,20 @@ void GAME_SeedPresentRandom(std::uint32_t seed) { present_random_state = seed; }
 int GAME_PresentRandom() {
   present_random_state = present_random_state * 214013u + 2531011u;
   return static_cast<int>((present_random_state >> 16) & 0x7FFF);
+}
+
+std::int32_t dice_roll_shown = 0;
+std::uint32_t dice_roll_tick = 0;
+std::int32_t dice_overlay_dirty = 0;
+std::int32_t ibar_state = 0;
+std::int32_t quit_requested = 0;
+std::int32_t menu_page = MENU_PAGE_MAIN;
+char custom_board_folder[GAME_FOLDER_CHARS] = {};
+
+int GAME_SetCustomBoardFolder(const char* folder) {
+  const std::size_t n = folder ? std::strlen(folder) : 0;
+  if (n >= GAME_FOLDER_CHARS) return 0;
+  if (n) std::memcpy(custom_board_folder, folder, n);
+  custom_board_folder[n] = '\0';
+  return 1;
 }

@@ -1,8 +1,11 @@
 // What the board scene and the screens share below the shell: the busy count
 // that holds the game's messages while a presentation runs, the menu's
-// presentation options, and the presentation's own random generator, so that
-// what a machine shows never draws from the game's generator.
+// presentation options, the screens' state that the scene reads (the control
+// bar's dice flags and state, the menu page, the custom board's folder), and
+// the presentation's own random generator, so that what a machine shows never
+// draws from the game's generator.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr std::uint32_t GAME_BUSY_TIMEOUT_TICKS = 900;
@@ -25,3 +28,37 @@ extern std::uint32_t present_random_state;
 void GAME_SeedPresentRandom(std::uint32_t seed);
 // The next presentation number, 0-32767.
 int GAME_PresentRandom();
+
+// The control bar's dice flags, read by the dice presentation: a roll is being
+// shown, the engine tick it arrived, and the roll prompt asks for the die
+// faces to be drawn again.
+extern std::int32_t dice_roll_shown;
+extern std::uint32_t dice_roll_tick;
+extern std::int32_t dice_overlay_dirty;
+
+// The control bar's state (0-26); the scene shows the roll prompt's dice in
+// IBAR_ROLL.
+constexpr std::int32_t IBAR_ROLL = 1;
+extern std::int32_t ibar_state;
+
+// Set by the screens when the user quits; the shell's tick then ends the loop.
+extern std::int32_t quit_requested;
+
+// The in-game menu's page asked for.
+enum MenuPage : std::int32_t {
+  MENU_PAGE_MAIN = 0,
+  MENU_PAGE_OPTIONS = 1,
+  MENU_PAGE_CREDITS = 2,
+  MENU_PAGE_HELP = 3,
+  MENU_PAGE_BOARDS = 4,
+  MENU_PAGE_SAVE_LOAD = 5,
+};
+extern std::int32_t menu_page;
+
+// The folder of the custom board in use, ending in a backslash; empty for
+// none. Sized for real paths.
+constexpr std::size_t GAME_FOLDER_CHARS = 4096;
+extern char custom_board_folder[GAME_FOLDER_CHARS];
+// Stores a folder (null clears it); 0, leaving the folder as it was, when it
+// does not fit: a cut folder would name another one.
+int GAME_SetCustomBoardFolder(const char* folder);

@@ -2,6 +2,7 @@
 #include "game/scene/UDBOARD.h"
 
 std::int32_t screen_mode = SCREEN_INTRO;
+plat::Rect board_view_rects[3] = {{0, 0, 800, 450}, {0, 0, 400, 225}, {200, 0, 600, 225}};
 
 void UDBOARD_Init() {}
 void UDBOARD_Shutdown() {}

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "TrevLib/L_Queue.h"
+#include "platform/types.h"
 
 enum ScreenMode : std::int32_t {
   SCREEN_INTRO = 0,
@@ -16,6 +17,10 @@ enum ScreenMode : std::int32_t {
 };
 
 extern std::int32_t screen_mode;
+// The 3D view's rectangles of the layouts: the board, the half-size view of
+// the status panel, the trade screen's; the shell scales them with the
+// display width.
+extern plat::Rect board_view_rects[3];
 
 void UDBOARD_Init();
 void UDBOARD_Shutdown();

@@ -15,17 +15,39 @@ extern std::int32_t option_3d_board;
 extern std::int32_t option_dithering;
 extern std::int32_t option_bilinear;
 extern LE_DATA_DataId board_mesh_id;  // 0x80000-0x80003
+// UseBackground (bit 1 of the second byte): the background picture is drawn
+// behind the 3D board.
+constexpr std::uint8_t UDUTILS_USE_3D_BOARD = 1;
+constexpr std::uint8_t UDUTILS_USE_BACKGROUND = 2;
+
+// Music: on (any non-zero value) and the tune 0-4 that plays.
+constexpr int UDUTILS_MUSIC_TUNES = 5;
+extern std::int32_t music_on;
+extern std::int32_t music_tune;
+// A tune number from outside, clamped to the tunes that exist.
+std::int32_t UDUTILS_ClampTune(std::uint32_t tune);
 
 // Adds the program, data and video folders and their "CD:" twins to the
 // global search paths; 1 when all were added.
 int UDUTILS_AddDataPaths();
-// Reads the render and sound settings; 0 when any is missing.
+// The render and music settings live in the program folder's Estatory.ini,
+// beside the engine's own sections: [Classic Board] and [City Board]
+// UseHighResMesh, UseHighResTextures, UseDithering, UseBilinearFiltering;
+// [General] Use3DBoard, UseBackground; [Sound] PlayMusic, TuneNumber.
+// Reads them in that order, stopping at the first one missing (absent, empty
+// or 4294967295) with 0; the bits read before stay set. The classic board's
+// dithering and filtering set option_dithering and option_bilinear once read,
+// Use3DBoard sets option_3d_board. 1 when all were read.
 int UDUTILS_ReadRenderSettings();
 // Measures the render quality; non-zero on success.
 int UDUTILS_BenchmarkRenderSettings();
-void UDUTILS_WriteRenderSettings();
-void UDUTILS_WriteSoundSettings();
-// The program file's folder with a trailing backslash (at most size - 1 characters).
+// Writes the ten render bits as 0 or 1 and the music at its defaults (on,
+// tune 0), keeping every other key of the file; 0 at the first failed write.
+int UDUTILS_WriteRenderSettings();
+// Writes [Sound] from music_on and music_tune; 0 when a write fails.
+int UDUTILS_WriteSoundSettings();
+// The program's folder (the home folder) with a trailing backslash, at most
+// size - 1 characters.
 void UDUTILS_GetProgramFolder(char* buffer, std::size_t size);
 // Loads the 2D board views of the custom board in custom_board_folder.
 void UDUTILS_Load2DViews();

@@ -6,7 +6,6 @@
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
 
-char custom_board_folder[UDFRONT_FOLDER_CHARS] = {};
 std::int32_t display_system = 0;
 std::int32_t front_board_choice = 0;
 std::int32_t front_screen = 0;

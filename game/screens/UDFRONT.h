@@ -6,11 +6,9 @@
 #include "TrevLib/L_Queue.h"
 #include "game/core/GameState.h"
 #include "game/core/GameMessage.h"
+#include "game/core/Presentation.h"
 
 constexpr int UDFRONT_SCREENS = 11;
-constexpr int UDFRONT_FOLDER_CHARS = 100;
-
-extern char custom_board_folder[UDFRONT_FOLDER_CHARS];
 extern std::int32_t display_system;  // the currency system
 extern std::int32_t front_board_choice;
 extern std::int32_t front_screen;    // the front-end screen last asked for

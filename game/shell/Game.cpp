@@ -30,6 +30,7 @@
 #include "game/screens/UDMENU.h"
 #include "game/screens/UDSTATUS.h"
 #include "game/screens/UDTRADE.h"
+#include "game/shell/GameSave.h"
 #include "platform/msgbox.h"
 #include "platform/timer.h"
 #include "platform/window.h"
@@ -48,9 +49,7 @@ GAME_ModuleHooks game_modules[GAME_MODULE_COUNT] = {
 
 std::uint32_t last_engine_tick = 0;
 bool game_tick_started = false;
-std::int32_t quit_requested = 0;
 LE_DATA_DataId mouse_label_object = LED_EI;
-plat::Rect board_view_rects[3] = {{0, 0, 800, 450}, {0, 0, 400, 225}, {200, 0, 600, 225}};
 std::int32_t views_scaled_width = 800;
 
 namespace {
@@ -112,6 +111,7 @@ void GAME_SetUpViews() {
 }
 
 int GAME_InitSystems() {
+  GAME_RemoveStaleSaveFiles();
   // The game goes on without a data file that is missing or damaged (what
   // needs it fails later), but says so once.
   for (const GAME_DataFileRecord& f : game_data_files) {
@@ -160,15 +160,18 @@ int GAME_InitModules() {
     if (!UDUTILS_BenchmarkRenderSettings()) return 0;
     UDUTILS_WriteRenderSettings();
   }
-  option_3d_board = render_settings[1] & 1;
+  option_3d_board = render_settings[1] & UDUTILS_USE_3D_BOARD;
   option_dithering = (render_settings[0] >> 2) & 1;
   option_bilinear = (render_settings[0] >> 3) & 1;
   if (!option_3d_board) {
     board_3d_enabled = 0;
-  } else {
-    // The background surface lives as long as the program.
+  } else if (render_settings[1] & UDUTILS_USE_BACKGROUND) {
+    // UseBackground: the picture is drawn behind the 3D board. The render
+    // measurement clears the bit when the device cannot stretch it, so a set
+    // bit forces the renderer to take it. The surface lives as long as the
+    // program.
     static Surface* background = new Surface(kBackgroundBitmap, 0, 0);
-    LE_REND3D_SetBackground(1, background, (render_settings[1] >> 1) & 1);
+    LE_REND3D_SetBackground(1, background, 1);
   }
   if (pGlobalData) pGlobalData->SetPauseCallback(UDUTILS_OnDeviceRestore, 0);
   return 1;

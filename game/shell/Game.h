@@ -7,6 +7,7 @@
 #include "TrevLib/L_Types.h"
 #include "game/core/GameMessage.h"
 #include "game/core/Presentation.h"
+#include "game/scene/UDBOARD.h"
 #include "platform/types.h"
 
 // The hooks of one screen or scene module; null where the module has none.
@@ -24,9 +25,8 @@ extern GAME_ModuleHooks game_modules[GAME_MODULE_COUNT];
 
 extern std::uint32_t last_engine_tick;
 extern bool game_tick_started;  // false until the first tick after GAME_Init takes the clock
-extern std::int32_t quit_requested;  // set by the screens when the user quits
 extern LE_DATA_DataId mouse_label_object;
-extern plat::Rect board_view_rects[3];
+// The display width board_view_rects were last scaled to (800 at start).
 extern std::int32_t views_scaled_width;
 
 // The entry points the program hands the engine (LE_MAIN_SetGameHooks).

@@ -10,6 +10,9 @@
 #include "game/screens/UDMENU.h"
 #include "game/screens/UDIBAR.h"
 #include "game_fixture.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -39,6 +42,8 @@ class Shell : public GameCore {
  protected:
   void SetUp() override {
     GameCore::SetUp();
+    saved_home_ = plat::HomeFolder();
+    plat::SetHomeFolder(home_.path());  // the settings file goes there
     Install(std::make_integer_sequence<int, GAME_MODULE_COUNT>{});
     rule_action_handlers[ACTION_TICK] = nullptr;  // the routed events may make a tick action
     calls.clear();
@@ -57,7 +62,13 @@ class Shell : public GameCore {
     return {"auction screen", "board view",      "control bar",  "in-game menu", "scene",
             "front end",      "sound scheduler", "status panel", "trade screen"};
   }
+  void TearDown() override {
+    plat::SetHomeFolder(saved_home_);
+    GameCore::TearDown();
+  }
   Restore<decltype(game_modules)> modules_{game_modules};
+  TempFolder home_;
+  std::string saved_home_;
 };
 
 TEST_F(Shell, HooksRunInTheirOrderAndShutDownInInitOrder) {
@@ -65,6 +76,9 @@ TEST_F(Shell, HooksRunInTheirOrderAndShutDownInInitOrder) {
   ASSERT_EQ(GAME_InitModules(), 1);
   EXPECT_EQ(calls, Expected("init", Names()));
   EXPECT_EQ(option_effects, 1);
+  // A first start measures and writes the render settings.
+  EXPECT_EQ(plat::GetProfileString("Estatory.ini", "General", "Use3DBoard", "missing"), "0");
+  EXPECT_EQ(plat::GetProfileString("Estatory.ini", "Sound", "TuneNumber", "missing"), "0");
 
   calls.clear();
   GAME_AdvanceModules(5);

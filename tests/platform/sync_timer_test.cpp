@@ -217,3 +217,24 @@ TEST(TickCount, AdvancesWithSleep) {
 }
 
 }  // namespace
+
+TEST(Clock, PreciseMillisecondsFollowTheTickCountWithTheirFraction) {
+  EXPECT_EQ(plat::QueryPerformanceFrequency(), 1000000000);
+  std::int64_t last = plat::QueryPerformanceCounter();
+  bool fraction_seen = false;
+  for (int i = 0; i < 1000; ++i) {
+    const std::uint32_t before = plat::GetTickCount();
+    const double precise = plat::GetPreciseMilliseconds();
+    const std::uint32_t after = plat::GetTickCount();
+    const auto whole = static_cast<std::uint32_t>(precise);
+    // Within the tick counts read around it, wrapping as they do.
+    EXPECT_LE(whole - before, after - before);
+    EXPECT_GE(precise, 0.0);
+    EXPECT_LT(precise, 4294967296.0);
+    fraction_seen = fraction_seen || precise != static_cast<double>(whole);
+    const std::int64_t now = plat::QueryPerformanceCounter();
+    EXPECT_GE(now, last);
+    last = now;
+  }
+  EXPECT_TRUE(fraction_seen);
+}
