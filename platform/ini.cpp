@@ -274,7 +274,7 @@ std::uint32_t GetPrivateProfileInt(const char* section, const char* key, std::ui
     s.remove_prefix(1);
   }
   if (s.empty() || s.front() < '0' || s.front() > '9') return default_value;
-  std::uint32_t number = 0;  // wraps modulo 2^32 like the 32-bit original
+  std::uint32_t number = 0;  // a number too large wraps modulo 2^32
   for (char c : s) {
     if (c < '0' || c > '9') break;
     number = number * 10 + static_cast<std::uint32_t>(c - '0');

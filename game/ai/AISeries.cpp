@@ -65,15 +65,13 @@ void CountTrades(const GameMessage& m) {
 const char16_t* const kSeatNames[GAME_MAX_SEATS] = {u"Drone A", u"Drone B", u"Drone C",
                                                     u"Drone D", u"Drone E", u"Drone F"};
 
-void AppendResult(const std::string& file, int number, const AIGameResult& r) {
+// False when the line could not be written whole.
+bool AppendResult(const std::string& file, int number, const AIGameResult& r) {
   std::FILE* f = plat::OpenFile(file, "ab");
-  if (!f) {
-    std::fprintf(stderr, "Cannot open drone.res, the result file for drone game.\n");
-    return;
-  }
-  std::fprintf(f, "game %d winner %d token %d level %d turns %d time %u\n", number, r.winner, r.token, r.level,
-               r.turns, r.game_seconds);
-  std::fclose(f);
+  if (!f) return false;
+  const bool written = std::fprintf(f, "game %d winner %d token %d level %d turns %d time %u\n", number, r.winner,
+                                    r.token, r.level, r.turns, r.game_seconds) > 0;
+  return std::fclose(f) == 0 && written;
 }
 
 void DeliverOne(const AISeriesOptions& options, GameMessage* m) {
@@ -245,7 +243,12 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
       r.level = mirror_game_state.seats[game_winner].kind;
     }
     result.games.push_back(r);
-    AppendResult(options.result_file, game + 1, r);
+    if (!AppendResult(options.result_file, game + 1, r)) {
+      std::fprintf(stderr, "The series cannot write its result file \"%s\"; it stops after game %d.\n",
+                   options.result_file.c_str(), game + 1);
+      result.exit_code = 1;
+      break;
+    }
     if (cycle) {
       std::rotate(tokens.begin(), tokens.begin() + 1, tokens.end());
       std::rotate(levels.begin(), levels.begin() + 1, levels.end());

@@ -163,14 +163,23 @@ TEST_F(Pacing, OutOfRangeNumbersFromTheHostIndexNothing) {
                        NOTIFY_PROMPT_INCOME_TAX, NOTIFY_PROMPT_RAISE_CASH, NOTIFY_PROMPT_BREAK_UP,
                        NOTIFY_PROMPT_PLACE_BUILDING, NOTIFY_TRADE_OPEN, NOTIFY_TRADE_EDITOR, NOTIFY_MOVE_DIRECT,
                        NOTIFY_SEAT_SAVE_DATA, NOTIFY_AUCTION_BID, NOTIFY_ACTION_RESULT};
-  for (int code : codes)
+  // Whatever the numbers, only the seats this machine plays act, and no count
+  // goes below zero.
+  const auto expect_sane = [](const char* what) {
+    for (const GameMessage& m : Sent()) EXPECT_TRUE(m.from < 4 || m.from == SEAT_HOST) << what << " " << m.code;
+    for (const AIControlBlock& b : ai_control) EXPECT_GE(b.outstanding, 0) << what;
+  };
+  for (int code : codes) {
     for (std::int32_t v : {-1, 6, 7, 200, -2147483647 - 1, 2147483647}) {
       Notify(code, v, v, v, v, v);
       Notify(code, 0, v, v, v, v);
     }
+    expect_sane("after the notification");
+  }
   Tick();
+  expect_sane("after a tick");
   for (int code : {0, 1, 128, 136}) Notify(code, 0);
-  SUCCEED();
+  expect_sane("after codes of no notification");
 }
 
 TEST_F(Pacing, LeavingTheGameClearsTheSeatsBlock) {

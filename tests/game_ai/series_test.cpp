@@ -38,4 +38,21 @@ TEST_F(Series, WithoutTokensItPlaysNothingAndSaysSo) {
   EXPECT_EQ(boxes[0], "Estatory Error!");
 }
 
+// A result file that cannot be written stops the series with a failure
+// rather than playing on with nothing recorded.
+TEST_F(Series, AResultFileThatCannotBeWrittenStopsTheSeriesAndFails) {
+  std::filesystem::create_directory(folder_.path() + "drone.res");  // a folder: no file opens there
+  AISeriesOptions o;
+  o.seed = 5;
+  o.games = 3;
+  o.tokens = {0, 1};
+  o.print_summary = false;
+  testing::internal::CaptureStderr();
+  const AISeriesResult r = AI_RunSeries(o);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.games.size(), 1u);
+  EXPECT_NE(said.find("cannot write its result file \"drone.res\""), std::string::npos) << said;
+}
+
 }  // namespace

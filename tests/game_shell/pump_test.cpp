@@ -7,6 +7,7 @@
 #include "game/screens/UDCHAT.h"
 #include "game/screens/UDFRONT.h"
 #include "game/screens/UDIBAR.h"
+#include "game/core/ShellLink.h"
 #include "game_fixture.h"
 
 namespace {
@@ -138,6 +139,22 @@ TEST_F(Pump, ClientsMakeTheirOwnTickWithoutTheRules) {
   GAME_PumpStep(kNow);
   EXPECT_TRUE(rules_saw.empty());
   EXPECT_EQ(last_host_tick, kNow);
+}
+
+// What the series and the network reach through the game core's shell link
+// is the pump's own delivery, tick and chat notice.
+TEST_F(Pump, TheShellLinkDeliversTicksAndShowsNoticesAsTheShellDoes) {
+  GAME_InstallShellLink();
+  Post(ACTION_ROLL, SEAT_HOST);
+  GameMessage m;
+  ASSERT_TRUE(NET_GetMessage(&m));
+  GAME_ShellDeliver(&m);
+  GAME_ShellTick(kNow + 5000);
+  EXPECT_EQ(rules_saw, (std::vector<int>{ACTION_ROLL, ACTION_TICK}));
+  EXPECT_EQ(last_host_tick, kNow + 5000);
+  GAME_ShellNetworkNotice(515, 3, 0, 0, u"host");
+  EXPECT_EQ(UDCHAT_LineCount(), 1);
+  shell_link = GAME_ShellHooks{};
 }
 
 TEST_F(Pump, VoiceCaptureIsDroppedWhenTheRingIsCrowded) {
