@@ -4,7 +4,7 @@
 #include "TrevLib/L_Main.h"
 #include "game/ai/AI.h"
 #include "game/ai/AISeries.h"
-#include "game/core/Game.h"
+#include "game/shell/Game.h"
 #include "game/net/NetKitDialogs.h"
 #include "game/net/NetScriptedDialogs.h"
 #include "game/net/NetTransport.h"
@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   PC3DInstallEngineHooks();
   LE_MAIN_SetGameHooks({GAME_Init, GAME_Tick, GAME_Shutdown});
   AI_InstallLink();
+  GAME_InstallShellLink();
   int exit_code = 0;
   if (AI_RunSeriesFromCommandLine(plat::GetCommandLineW().c_str(), &exit_code)) return exit_code;
   NET_InstallNetwork();

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "game/ai/AI.h"
-#include "game/core/Game.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/core/Random.h"
+#include "game/core/ShellLink.h"
 #include "game/rules/RuleHost.h"
 #include "game/rules/Rules.h"
 #include "platform/timer.h"
@@ -80,7 +80,7 @@ void DeliverOne(const AISeriesOptions& options, GameMessage* m) {
   GameMessage copy = *m;
   copy.blob = nullptr;
   copy.blob_data = nullptr;
-  GAME_DeliverMessage(m);
+  GAME_ShellDeliver(m);
   CountTrades(copy);
   if (options.on_message) options.on_message(copy);
 }
@@ -107,8 +107,7 @@ void PlayOneGame(const AISeriesOptions& options, std::uint64_t* messages) {
       continue;
     }
     series_clock += kTickMs;
-    last_host_tick = series_clock;
-    GAME_DeliverTick();
+    GAME_ShellTick(series_clock);
     if (options.on_message) options.on_message(GAME_MakeMessage(ACTION_TICK, SEAT_HOST, SEAT_ALL));
     if ((series_clock - game_started_at) / kTickMs > game_seconds_limit + kGraceSeconds) {
       game_timed_out = true;

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "game/core/GameNotify.h"
+#include "game/core/LotNames.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/Options.h"
 
 namespace {
 
@@ -226,4 +228,17 @@ void GAME_UpdateMirror(const GameMessage* m) {
     default:
       break;
   }
+}
+
+void GAME_ReceiveRules(const GameMessage* m) {
+  if (!m) return;
+  std::size_t size = 0;
+  const std::uint8_t* bytes = GAME_MessageBlobBytes(m, &size);
+  OPTS_ReadRules(bytes, size, &mirror_game_state.rules);
+  if (m->i2 <= 0) {
+    mirror_game_state.rules.future_rent_deals = 0;
+    mirror_game_state.rules.immunity_deals = 0;
+  }
+  // The board table follows the rules of the game in progress on every machine.
+  RULE_LoadLotNames(mirror_game_state.rules);
 }

@@ -1,5 +1,6 @@
-// The notification router of every machine, the roster of the players on
-// this machine, and the seats this machine plays.
+// The roster of the players on this machine, the seats this machine plays,
+// and the one writer of the mirror. The notification router that calls them
+// is the shell's (game/shell/GameNotify.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include "game/core/GameState.h"
 
 constexpr int GAME_ROSTER_SIZE = 9;
-constexpr int GAME_EXPANDED_TEXT_CHARS = 2048;
 
 extern std::int32_t roster_count;
 extern char16_t roster_names[GAME_ROSTER_SIZE][GAME_NAME_CHARS];
@@ -21,12 +21,6 @@ extern std::uint8_t local_player;  // the seat local input acts for; SEAT_NONE w
 // The mirror has had its first set-up (a seat count arrived).
 extern std::int32_t mirror_set_up;
 
-// Every notification delivered on this machine.
-void GAME_HandleNotification(const GameMessage* message);
-// The client side of a game made new: the account history, the bank card
-// counters, the scene's placement flags and the music (the mirror's deals
-// are cleared by the mirror writer).
-void GAME_ResetClientGame();
 // The one writer of mirror_game_state: seat count and the new-game clear,
 // seat records, current seat, dice, squares, cash, owners, mortgages,
 // buildings, jail cards, the board snapshot, the rules, the payment prompts
@@ -48,15 +42,14 @@ void GAME_SelectLocalPlayerInMask(std::uint32_t seat_mask);
 int GAME_SelectLocalPlayer(int seat);
 int GAME_FirstLocalSeat();
 void GAME_ApplyBoardSnapshot(const GameMessage* message);
+// NOTIFY_RULES: the rules of the game into the mirror, and the board table
+// (rent columns, lot names) for them.
 void GAME_ReceiveRules(const GameMessage* message);
-void GAME_PlayVoiceData(const GameMessage* message);
 void GAME_ClearTradeMarks();
 void GAME_DropPendingDeals();
-// A notification's text for display: at most 2047 characters and the terminator.
-void GAME_ExpandMessageText(const GameMessage* message, char16_t out[GAME_EXPANDED_TEXT_CHARS]);
-// A notice of the network transport, shown in the chat panel.
-void GAME_NetworkNotice(int text_number, std::int32_t a, std::int32_t b, std::int32_t c, const char16_t* name);
-void GAME_ExpandNotice(const GameMessage* message);
+// NOTIFY_ACK_REQUEST: every local seat of the request's seat mask
+// acknowledges it to the host.
+void GAME_AcknowledgeNotice(const GameMessage* message);
 
 // The bytes of a message's block, checked against the block; null when it has none.
 const std::uint8_t* GAME_MessageBlobBytes(const GameMessage* message, std::size_t* size);

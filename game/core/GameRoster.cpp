@@ -291,3 +291,11 @@ void GAME_DropPendingDeals() {
   }
 }
 
+void GAME_AcknowledgeNotice(const GameMessage* m) {
+  if (!m) return;
+  int seats = mirror_game_state.seat_count < GAME_MAX_SEATS ? mirror_game_state.seat_count : GAME_MAX_SEATS;
+  for (int i = 0; i < seats; ++i)
+    if (seat_is_local[i] && (static_cast<std::uint32_t>(m->i0) & (1u << i)))
+      NET_PostMessage(ACTION_ACKNOWLEDGE, static_cast<std::uint8_t>(i), SEAT_HOST, m->i1, 0, 0, 0, nullptr, 0,
+                      nullptr);
+}

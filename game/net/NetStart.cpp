@@ -7,7 +7,9 @@
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Lang.h"
+#include "game/core/ShellLink.h"
 #include "game/net/NetTransport.h"
+#include "game/rules/MessageText.h"
 #include "platform/wstr.h"
 
 std::u16string player_name;
@@ -21,7 +23,7 @@ bool Has(const std::u16string& text, const char16_t* option) { return text.find(
 }  // namespace
 
 void NET_Notice(int text, std::int32_t value1, std::int32_t value2, const char16_t* name) {
-  GAME_NetworkNotice(text, value1, value2, 0, name);
+  GAME_ShellNetworkNotice(text, value1, value2, 0, name);
   GameMessage m = GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, text, value1, value2);
   GAME_SetMessageText(&m, name);
   static char16_t expanded[GAME_EXPANDED_TEXT_CHARS];

@@ -19,9 +19,6 @@
 #include "platform/timer.h"
 #include "platform/wstr.h"
 
-std::int32_t rents_swapped = 0;
-std::int32_t loaded_lot_names_board = -1;
-
 namespace {
 
 std::uint32_t OrderKey(int seat) { return static_cast<std::uint32_t>(RULE_Host().seats[seat].trade_cash[0]); }
@@ -39,29 +36,6 @@ std::uint8_t TopCardAt(int square) {
 }
 
 }  // namespace
-
-int RULE_LoadLotNames(const HouseRules& rules) {
-  const bool swap = rules.hotel_level == 4;
-  if (swap != (rents_swapped != 0)) {
-    for (LotInfo& row : lot_info_table) std::swap(row.rent[4], row.rent[5]);
-  }
-  rents_swapped = swap ? 1 : 0;
-  if (display_language == 0) return 0;
-  // All names or none: a board whose texts are incomplete never leaves the
-  // table with the names of two boards.
-  const std::int64_t board = std::max<std::int32_t>(display_board, 0);
-  const char16_t* names[GAME_SQUARES];
-  for (int i = 0; i < GAME_SQUARES; ++i) {
-    const std::int64_t number = LANG_TEXT_FIRST_LOT_NAME + 42 * board + i;
-    const char16_t* text = number <= INT32_MAX ? LANG_LookupText(static_cast<int>(number)) : nullptr;
-    if (text && text[0] == u'*') text = LANG_LookupText(LANG_TEXT_FIRST_LOT_NAME + i);
-    if (!text) return 0;
-    names[i] = text;
-  }
-  for (int i = 0; i < GAME_SQUARES; ++i) lot_info_table[i].name = names[i];
-  loaded_lot_names_board = display_board;
-  return 1;
-}
 
 void RULE_StartNewGame() {
   RULE_LoadLotNames(RULE_Host().rules);
@@ -427,17 +401,4 @@ void RULE_ResetGame(const GameMessage* m) {
     RULE_Notify(NOTIFY_TEXT, 78, GAME_MAX_SEATS - RULE_Host().seat_count);
     RULE_Resolve();
   }
-}
-
-void GAME_ReceiveRules(const GameMessage* m) {
-  if (!m) return;
-  std::size_t size = 0;
-  const std::uint8_t* bytes = GAME_MessageBlobBytes(m, &size);
-  OPTS_ReadRules(bytes, size, &mirror_game_state.rules);
-  if (m->i2 <= 0) {
-    mirror_game_state.rules.future_rent_deals = 0;
-    mirror_game_state.rules.immunity_deals = 0;
-  }
-  // The board table follows the rules of the game in progress on every machine.
-  RULE_LoadLotNames(mirror_game_state.rules);
 }

@@ -2,7 +2,7 @@
 // seen the opening of an auction as soon as it is announced.
 #include "game/screens/UDAUCTION.h"
 
-#include "game/core/Game.h"
+#include "game/core/GameNotify.h"
 
 void UDAUCTION_Init() {}
 void UDAUCTION_Shutdown() {}

@@ -9,6 +9,8 @@
 #include "ai_fixture.h"
 #include "game/ai/AISeries.h"
 #include "game/core/AILink.h"
+#include "game/core/ShellLink.h"
+#include "game/shell/Game.h"
 #include "rules_harness.h"
 
 class SeriesTest : public AITest {
@@ -16,12 +18,14 @@ class SeriesTest : public AITest {
   void SetUp() override {
     AITest::SetUp();
     AI_InstallLink();
+    GAME_InstallShellLink();
     for (const auto& entry : std::filesystem::directory_iterator(std::string(ESTATORY_CONTENT_DIR) + "/ai"))
       std::filesystem::copy_file(entry.path(), folder_.path() + entry.path().filename().string(),
                                  std::filesystem::copy_options::overwrite_existing);
   }
   void TearDown() override {
     ai_link = AI_LinkHooks{};
+    shell_link = GAME_ShellHooks{};
     AITest::TearDown();
   }
   std::vector<std::string> ResultLines() {

@@ -1,12 +1,12 @@
 // Puts the game core's module state back to what a fresh process has: an
 // empty ring, a reset host copy and mirror, no local seats, no roster, no
-// intro and no engine tick taken. Every fixture of the game core starts here.
+// busy presentation. Every fixture of the game core starts here.
 #pragma once
-#include "game/core/Game.h"
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
+#include "game/core/Presentation.h"
 
 inline void ResetGameCore() {
   NET_Reset();
@@ -18,9 +18,4 @@ inline void ResetGameCore() {
   for (int s = 0; s < GAME_MAX_SEATS; ++s) seat_is_local[s] = local_human_seats[s] = computer_seats[s] = 0;
   while (roster_count > 0) GAME_RemoveRosterName(roster_names[0]);
   busy_count = 0;
-  intro_step = -1;
-  intro_splash_item = LED_EI;
-  intro_splash_since = 0;
-  intro_video_item = LED_EI;
-  game_tick_started = false;
 }

@@ -1,7 +1,7 @@
 // The game core of one machine with the network transports installed and
 // every transport closed before and after each test.
 #pragma once
-#include "game_core/game_fixture.h"
+#include "game_shell/game_fixture.h"
 #include "game/net/NetTransport.h"
 
 class NetCore : public GameCore {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "game/ai/AI.h"
-#include "game/core/Game.h"
+#include "game/shell/Game.h"
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"

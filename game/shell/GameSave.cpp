@@ -1,11 +1,11 @@
-#include "game/core/GameSave.h"
+#include "game/shell/GameSave.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "TrevLib/L_DirIni.h"
-#include "game/core/Game.h"
-#include "game/core/GameNotify.h"
+#include "game/shell/Game.h"
+#include "game/shell/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
 #include "game/scene/UDBOARD.h"

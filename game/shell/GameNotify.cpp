@@ -1,17 +1,17 @@
-#include "game/core/GameNotify.h"
+#include "game/shell/GameNotify.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "TrevLib/L_Voice.h"
 #include "game/core/AILink.h"
-#include "game/core/Game.h"
-#include "game/core/GameSave.h"
+#include "game/shell/Game.h"
+#include "game/shell/GameSave.h"
 #include "game/core/Lang.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
-#include "game/rules/RuleNewGame.h"
+#include "game/rules/MessageText.h"
 #include "game/rules/Rules.h"
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSCENE.h"
@@ -190,12 +190,6 @@ void GAME_PlayVoiceData(const GameMessage* m) {
   const std::uint8_t* bytes = GAME_MessageBlobBytes(m, &size);
   if (!bytes || size == 0 || size > UINT32_MAX) return;
   LE_VOICE_ReceivePacket(bytes, static_cast<std::uint32_t>(size), m->i3);
-}
-
-void GAME_ExpandMessageText(const GameMessage* m, char16_t out[GAME_EXPANDED_TEXT_CHARS]) {
-  if (!out) return;
-  out[0] = 0;
-  if (m) RULE_ExpandTemplate(m, LANG_GetText(m->i0), LANG_GetText, out, GAME_EXPANDED_TEXT_CHARS);
 }
 
 void GAME_NetworkNotice(int text_number, std::int32_t a, std::int32_t b, std::int32_t c, const char16_t* name) {

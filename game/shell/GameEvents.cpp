@@ -12,11 +12,12 @@
 #include "TrevLib/L_Timers.h"
 #include "TrevLib/L_Voice.h"
 #include "game/core/AILink.h"
-#include "game/core/Game.h"
-#include "game/core/GameNotify.h"
+#include "game/shell/Game.h"
+#include "game/shell/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
+#include "game/core/ShellLink.h"
 #include "game/rules/Rules.h"
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSOUND.h"
@@ -124,6 +125,21 @@ void GAME_DeliverTick() {
   GAME_NotifyComputerPlayers(&tick);
 }
 
+namespace {
+
+void DeliverTickAt(std::uint32_t now_ms) {
+  last_host_tick = now_ms;
+  GAME_DeliverTick();
+}
+
+}  // namespace
+
+void GAME_InstallShellLink() {
+  shell_link.deliver_message = GAME_DeliverMessage;
+  shell_link.deliver_tick = DeliverTickAt;
+  shell_link.network_notice = GAME_NetworkNotice;
+}
+
 void GAME_RouteEvent(const LE_QUEUE_MessageRecord* m) {
   if (intro_step != -1) {
     // The machines of a network game are served while the intro plays.
@@ -204,15 +220,6 @@ void GAME_PumpStep(std::uint32_t now) {
 
 void GAME_DispatchNotification(const GameMessage* m) {
   if (m) GAME_HandleNotification(m);
-}
-
-void GAME_AcknowledgeNotice(const GameMessage* m) {
-  if (!m) return;
-  int seats = mirror_game_state.seat_count < GAME_MAX_SEATS ? mirror_game_state.seat_count : GAME_MAX_SEATS;
-  for (int i = 0; i < seats; ++i)
-    if (seat_is_local[i] && (static_cast<std::uint32_t>(m->i0) & (1u << i)))
-      NET_PostMessage(ACTION_ACKNOWLEDGE, static_cast<std::uint8_t>(i), SEAT_HOST, m->i1, 0, 0, 0, nullptr, 0,
-                      nullptr);
 }
 
 // Voice is captured while a network game runs.

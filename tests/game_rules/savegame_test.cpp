@@ -11,7 +11,7 @@
 #include "game/core/Options.h"
 #include "game/rules/Cards.h"
 #include "game/rules/RuleSaveGame.h"
-#include "game_fixture.h"
+#include "core_fixture.h"
 #include "rules_harness.h"
 #include "platform/riff.h"
 
@@ -89,7 +89,7 @@ std::vector<std::uint8_t> Write(const GameState& g, const MemBlock* blobs = null
   return bytes;
 }
 
-class SavedGame : public GameCore {};
+class SavedGame : public RulesCore {};
 
 TEST_F(SavedGame, KeepsTheGameAndDropsTheMoment) {
   const GameState g = MidGame();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "game/core/Game.h"
+#include "game/shell/Game.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"

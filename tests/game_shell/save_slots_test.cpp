@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/GameSave.h"
+#include "game/shell/GameSave.h"
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Options.h"

@@ -3,11 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
+#include <cstdint>
 #include <vector>
 
-#include "game/core/Game.h"
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/Net.h"
@@ -16,12 +14,9 @@
 #include "core_reset.h"
 #include "restore.h"
 
-class GameCore : public ::testing::Test {
+class RulesCore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetGameCore();
-    last_host_tick = kNow;  // no tick action is due
-  }
+  void SetUp() override { ResetGameCore(); }
   void TearDown() override {
     NET_Reset();
   }

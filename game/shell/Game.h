@@ -74,8 +74,10 @@ void GAME_PumpStep(std::uint32_t now_ms);
 void GAME_DeliverMessage(GameMessage* message);
 // The once-a-second tick action, delivered the same way (never queued).
 void GAME_DeliverTick();
+// Installs the delivery, the tick and the network notices in the game core's
+// shell link (game/core/ShellLink.h) for the libraries below the shell.
+void GAME_InstallShellLink();
 void GAME_DispatchNotification(const GameMessage* message);
-void GAME_AcknowledgeNotice(const GameMessage* message);
 int GAME_UpdateVoiceCapture();
 void GAME_PollVoiceCapture();
 int GAME_VoiceCaptureCallback(const void* packet, std::uint32_t packet_size, int must_deliver);

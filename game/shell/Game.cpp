@@ -1,6 +1,6 @@
 // The game's start-up after the engine, its tick once per main-loop pass,
 // the module manager, and its shut-down before the engine's.
-#include "game/core/Game.h"
+#include "game/shell/Game.h"
 
 #include <cstdio>
 #include <string>

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The layer check: every symbol a library of the project leaves undefined
+# must be defined by the library itself, by a library it may use, or by none
+# of the project's (the system's libraries). What each library may use is the
+# table "Libraries" of the root README.md; a library may use what the ones it
+# may use may use. Reads the static libraries of a build with nm.
+#   scripts/check_layers.sh [BUILD_DIR]     (default: build)
+# Prints every use up the stack as the symbol, the library using it and the
+# library defining it, and fails when there is one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+table=README.md
+
+# "library: may use..." from the rows "| `name` | `folder/` | `a`, `b` |".
+rows=$(sed -n '/^## Libraries/,/^## /p' "$table" |
+  awk -F'|' 'NF >= 5 && $2 ~ /`/ {
+    name = $2; gsub(/[` ]/, "", name)
+    uses = $4; gsub(/[`,]/, " ", uses); gsub(/—|-/, " ", uses)
+    print name ":" uses
+  }')
+if [ -z "$rows" ]; then
+  echo "layer check: no table \"Libraries\" in $table" >&2
+  exit 2
+fi
+
+symbols=$(mktemp)
+trap 'rm -f "$symbols"' EXIT
+missing=0
+while IFS=: read -r lib _; do
+  archive=$(find "$build" -name "lib$lib.a" -not -path '*/_deps/*' -print -quit)
+  if [ -z "$archive" ]; then
+    echo "layer check: lib$lib.a is not in $build (build it first)" >&2
+    missing=1
+    continue
+  fi
+  # "lib kind symbol object": kind D (defined), W (weak) or U (undefined).
+  nm -A -g "$archive" 2>/dev/null | awk -v lib="$lib" '{
+    split($1, where, ":"); object = where[2]
+    if (NF == 3) { kind = $2; symbol = $3 } else if (NF == 2) { kind = $1; symbol = $2 } else next
+    if (kind == "U") print lib, "U", symbol, object
+    else if (kind ~ /^[WwVv]$/) print lib, "W", symbol, object
+    else if (kind ~ /^[TDBRGSCui]$/) print lib, "D", symbol, object
+  }' >> "$symbols"
+done <<< "$rows"
+[ "$missing" = 0 ] || exit 2
+
+offences=$(awk -v rows="$rows" '
+  BEGIN {
+    n = split(rows, lines, "\n")
+    for (i = 1; i <= n; ++i) {
+      split(lines[i], parts, ":"); lib = parts[1]
+      libs[lib] = 1
+      m = split(parts[2], uses, " ")
+      for (j = 1; j <= m; ++j) direct[lib, uses[j]] = 1
+    }
+    # Whatever a library may use, it may use what that one may use.
+    for (a in libs) allowed[a, a] = 1
+    for (k in direct) allowed[k] = 1
+    changed = 1
+    while (changed) {
+      changed = 0
+      for (a in libs) for (b in libs) if ((a, b) in allowed)
+        for (c in libs) if (((b, c) in allowed) && !((a, c) in allowed)) { allowed[a, c] = 1; changed = 1 }
+    }
+  }
+  $2 == "D" { strong[$3] = (($3 in strong) ? strong[$3] " " : "") $1; own[$1, $3] = 1; next }
+  $2 == "W" { weak[$3] = (($3 in weak) ? weak[$3] " " : "") $1; own[$1, $3] = 1; next }
+  $2 == "U" { used[++count] = $1 SUBSEP $3 SUBSEP $4; next }
+  END {
+    for (i = 1; i <= count; ++i) {
+      split(used[i], u, SUBSEP); lib = u[1]; symbol = u[2]; object = u[3]
+      if ((lib, symbol) in own) continue
+      owners = (symbol in strong) ? strong[symbol] : ((symbol in weak) ? weak[symbol] : "")
+      if (owners == "") continue
+      m = split(owners, o, " ")
+      ok = 0
+      for (j = 1; j <= m; ++j) if ((lib, o[j]) in allowed) ok = 1
+      if (ok) continue
+      print symbol "\t" lib "\t" o[1] "\t" object
+    }
+  }' "$symbols" | sort -u)
+
+if [ -z "$offences" ]; then
+  echo "layer check: every library uses only the libraries $table allows it"
+  exit 0
+fi
+while IFS=$'\t' read -r symbol lib owner object; do
+  echo "layer check: $lib uses $owner: $(echo "$symbol" | c++filt) (in $object)"
+done <<< "$offences"
+echo "layer check: $(echo "$offences" | wc -l) use(s) up the stack; $table says what each library may use" >&2
+exit 1

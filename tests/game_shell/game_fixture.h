@@ -1,0 +1,23 @@
+// A clean game for each test of the shell: the clean game core of the rules
+// tests, no intro, no engine tick taken and no tick action due.
+#pragma once
+#include "game/shell/Game.h"
+#include "game/shell/GameNotify.h"
+#include "core_fixture.h"
+
+inline void ResetShell() {
+  intro_step = -1;
+  intro_splash_item = LED_EI;
+  intro_splash_since = 0;
+  intro_video_item = LED_EI;
+  game_tick_started = false;
+}
+
+class GameCore : public RulesCore {
+ protected:
+  void SetUp() override {
+    RulesCore::SetUp();
+    ResetShell();
+    last_host_tick = kNow;  // no tick action is due
+  }
+};
