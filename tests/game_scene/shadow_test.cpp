@@ -8,11 +8,15 @@
 #include "PC3D/Mesh.h"
 #include "PC3D/MeshItems.h"
 #include "PC3D/Rend3D.h"
+#include "PC3D/Render3D.h"
+#include "PC3D/board_fixture.h"
 #include "PC3D/items_fixture.h"
 #include "TrevLib/L_Data.h"
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDSHADOW.h"
 #include "restore.h"
+#include "tests/golden.h"
+#include "tests/platform/d3d_fixture.h"
 #include "tools/DataWriter.h"
 #include "tools/Models.h"
 
@@ -144,6 +148,59 @@ TEST_F(ShadowModels, ResumesRebuildTheShadowsAndLeaveNothingBehind) {
   }
   EXPECT_EQ(plat::LiveSurfaceCount(), surfaces);
   EXPECT_EQ(Shadow(0)->GetPart(0)->Texture()->Image().format, plat::RasterFormat::kArgb4444);
+}
+
+// The eleven tokens in a row over the board, each over its shadow drawn
+// with the shadow blend, lit as the board view lights them.
+TEST_F(DisplayTest, TokensDarkenTheBoardWithTheirShadows) {
+  ASSERT_EQ(Start(), 1);
+  meshtest::MeshTest::Reset();
+  std::vector<std::unique_ptr<Mesh>> meshes;
+  const auto load = [&](std::vector<std::uint8_t> block, std::uint16_t set) {
+    SetTextureSet(set);
+    meshes.push_back(std::make_unique<Mesh>());
+    EXPECT_EQ(meshes.back()->LoadHmd(block), 1);
+    return meshes.back().get();
+  };
+  const auto placed = [](float x, float z) {
+    Matrix4 m = identityMatrix;
+    m.e[0] = m.e[5] = m.e[10] = 0.1f;
+    m.e[12] = x, m.e[14] = z;
+    return m;
+  };
+  constexpr int kW = 400, kH = 150;
+  d3dtest::Bench bench(kW, kH);
+  LI_REND3D_SceneClass scene(bench.device);
+  Render3D view(bench.device, {0, 0, kW, kH}, scene);
+  view.SetClipPlanes(10, 1540, 0.785398163f);
+  view.SetAmbientLight(0.53f, 0.53f, 0.53f);
+  const plat::D3DColorValue colours[2] = {{0.2625f, 0.301f, 0.2695f, 0}, {0.28f, 0.28f, 0.28f, 0}};
+  const plat::D3DVector directions[2] = {{0, 1, 0}, {0, -1, 0}};
+  for (int i = 0; i < 2; ++i) {
+    Light* l = view.CreateLight(i);
+    l->Description().color = colours[i];
+    l->Description().direction = directions[i];
+    l->Description().flags = plat::d3d::kLightActive;
+  }
+  view.AddMesh(load(meshtest::Board(3), 0), placed(0, 0));
+  for (int t = 0; t < meshwriter::kTokens; ++t) {
+    const float x = 133 + 22.0f * t, z = 243;
+    Mesh* shadow = load(meshwriter::TokenShadowModel(t), 1);
+    shadow->SetZBias(2);
+    shadow->SetBlend(1, 5);
+    ASSERT_EQ(UDUTILS_MakeShadowTexture(shadow->GetPart(0)->Texture()->TextureSurface()), 1);
+    view.AddMesh(shadow, placed(x, z));
+    Mesh* token = load(meshwriter::TokenModel(t), 1);
+    token->SetZBias(3);
+    view.AddMesh(token, placed(x, z));
+  }
+  view.SetCamera({243, 210, 20}, {243, 0, 236}, {0, 1, 0});
+  view.PrepareFrame();
+  view.DrawFrame();
+  EXPECT_TRUE(MatchesGolden("scene_tokens_with_shadows", bench.Image()));
+  meshes.clear();
+  meshtest::MeshTest::Reset();
+  FreeMaterialList();
 }
 
 }  // namespace
