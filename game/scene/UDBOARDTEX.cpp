@@ -155,10 +155,11 @@ void UDUTILS_SelectBoardMesh() {
   }
   board_texture_board = display_board;
   SetTextureSet(0);
-  Mesh* mesh = PC3DMeshOfItem(LE_DATA_UseAndLock(mesh_id));
+  void* item = LE_DATA_UseAndLock(mesh_id);
+  Mesh* mesh = PC3DMeshOfItem(item);
   SetTextureSet(static_cast<std::uint16_t>(scene_texture_set));
   if (!mesh) {
-    LE_DATA_Unlock(mesh_id);
+    if (item) LE_DATA_Unlock(mesh_id);
     return;
   }
   board_mesh_element = mesh_id;

@@ -1,6 +1,8 @@
 // The scene shows nothing yet; it keeps the token-hop and slot state.
 #include "game/scene/UDSCENE.h"
 
+#include "game/scene/UDMODELS.h"
+
 std::int32_t scene_hop_index = -1;
 std::int32_t scene_hop_count = 0;
 std::uint8_t scene_slots[GAME_MAX_SEATS] = {};
@@ -8,7 +10,7 @@ std::int32_t slot_shuffle_player = 0;
 std::int32_t scene_placement_flags[2] = {};
 std::int32_t scene_texture_set = 0;
 
-void UDSCENE_Init() {}
+void UDSCENE_Init() { UDSCENE_LoadModels(); }
 void UDSCENE_Shutdown() {}
 void UDSCENE_Advance(std::uint32_t) {}
 void UDSCENE_Update() {}

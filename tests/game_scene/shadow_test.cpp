@@ -12,8 +12,10 @@
 #include "PC3D/board_fixture.h"
 #include "PC3D/items_fixture.h"
 #include "TrevLib/L_Data.h"
+#include "game/scene/UDMODELS.h"
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDSHADOW.h"
+#include "game/scene/UDUTILS.h"
 #include "restore.h"
 #include "tests/golden.h"
 #include "tests/platform/d3d_fixture.h"
@@ -148,6 +150,63 @@ TEST_F(ShadowModels, ResumesRebuildTheShadowsAndLeaveNothingBehind) {
   }
   EXPECT_EQ(plat::LiveSurfaceCount(), surfaces);
   EXPECT_EQ(Shadow(0)->GetPart(0)->Texture()->Image().format, plat::RasterFormat::kArgb4444);
+}
+
+// The scene's models in their texture sets: tokens, scene models and shadows
+// in set 1 sharing their images, houses and hotels in set 2; all held.
+class SceneModels : public MeshItemsTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    std::vector<datawriter::Item> items(245);
+    items[4] = {16, meshwriter::HotelModel()};
+    items[5] = {16, meshwriter::HouseModel()};
+    items[6] = {16, meshwriter::TokenModel(0)};
+    items[7] = {16, meshwriter::TokenModel(0)};
+    items[180] = {16, meshwriter::TokenShadowModel(0)};
+    items[233] = {16, meshwriter::OwnerMarkerModel(0, true)};
+    StartWithItems(items);
+  }
+  void TearDown() override {
+    for (std::uint16_t item = 0; item < 245; ++item) {
+      const LE_DATA_DataId id = LE_DATA_IdFromGroupItem(8, item);
+      while (LE_DATA_GetLockCount(id) > 0) LE_DATA_Unlock(id);
+    }
+    StopItems();
+    DisplayTest::TearDown();
+  }
+  static Mesh* Model(std::uint16_t item) { return PC3DMeshOfItem(LE_DATA_Use(LE_DATA_IdFromGroupItem(8, item))); }
+};
+
+TEST_F(SceneModels, LoadInTheirSetsAndStayHeld) {
+  const Restore<std::int32_t> set(scene_texture_set);
+  const Restore<std::uint8_t[2]> settings(render_settings);
+  render_settings[1] = 0;
+  UDSCENE_LoadModels();
+  EXPECT_EQ(scene_texture_set, 4);
+  EXPECT_EQ(currentTextureSet, 4);
+  EXPECT_TRUE(releaseTexturesAfterLoad);
+  EXPECT_TRUE(textureCache.empty());
+  const struct {
+    std::uint16_t item;
+    std::uint16_t set;
+    std::uint8_t zbias;
+  } cases[] = {{6, 1, 3}, {7, 1, 3}, {180, 1, 2}, {233, 2, 0}, {4, 2, 0}, {5, 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    Mesh* mesh = Model(c.item);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(LE_DATA_GetLockCount(LE_DATA_IdFromGroupItem(8, c.item)), 1);
+    EXPECT_EQ(mesh->ZBias(), c.zbias);
+    const TextureEntry* t = nullptr;
+    for (std::size_t i = 0; i < mesh->PartCount() && !t; ++i) t = mesh->GetPart(i)->Texture();
+    if (t) {
+      EXPECT_EQ(t->set, c.set);
+    }
+  }
+  // Two models of one set with the same image share one texture.
+  EXPECT_EQ(Model(6)->GetPart(0)->Texture(), Model(7)->GetPart(0)->Texture());
+  EXPECT_EQ(Model(180)->GetPart(0)->Texture()->Image().format, plat::RasterFormat::kArgb4444);
 }
 
 // The eleven tokens in a row over the board, each over its shadow drawn
