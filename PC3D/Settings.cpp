@@ -61,7 +61,7 @@ const std::string& IniPath() {
 }
 
 int IniFileExists() {
-  std::FILE* f = std::fopen(IniPath().c_str(), "rb");
+  std::FILE* f = plat::OpenNativeFile(IniPath(), "rb");
   if (!f) return 0;
   std::fclose(f);
   return 1;

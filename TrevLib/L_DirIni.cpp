@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "TrevLib/L_Error.h"
@@ -60,6 +61,12 @@ bool SetField(char (&field)[N], std::string_view text) {
 
 std::string PathKey(int n) { return "Path" + std::to_string(n); }
 
+std::string LowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  return text;
+}
+
 }  // namespace
 
 void LI_DIRINI_InitSystem(const char* ini_file_name) {
@@ -76,10 +83,14 @@ void LI_DIRINI_InitSystem(const char* ini_file_name) {
   // which makes every "CD:" folder skipped.
   SetField(dirini_media_root, program_folder);
 
-  const std::string ini_path = dirini_ini_path;
-  for (int n = 0;; ++n) {
-    std::string folder = plat::GetProfileString(ini_path, kSection, PathKey(n), "");
-    if (folder.empty()) break;
+  // The section is read once; the first of a key given twice counts.
+  std::unordered_map<std::string, std::string> values;
+  for (auto& [key, value] : plat::GetProfileSection(dirini_ini_path, kSection))
+    values.emplace(LowerAscii(std::move(key)), std::move(value));
+  for (int n = 0; n < LE_DIRINI_MAX_INI_PATHS; ++n) {
+    const auto found = values.find(LowerAscii(PathKey(n)));
+    if (found == values.end() || found->second.empty()) break;
+    const std::string& folder = found->second;
     if (!Storable(folder)) continue;  // an overlong value is dropped, not cut
     if (!LE_DIRINI_AddPath(folder.c_str(), &dirini_global_paths))
       LE_ERROR_Fatal("LI_DIRINI_InitSystem: Problems while loading path strings from the .INI file.\r\n");
@@ -102,11 +113,10 @@ void LI_DIRINI_RemoveSystem() {
         stored.push_back(std::move(entry));
       return false;
     });
-    int n = 0;
-    bool written = std::all_of(stored.begin(), stored.end(), [&](const std::string& folder) {
-      return plat::WritePrivateProfileString(kSection, PathKey(n++).c_str(), folder.c_str(), ini_path);
-    });
-    if (written) plat::WritePrivateProfileString(kSection, PathKey(n).c_str(), nullptr, ini_path);
+    std::vector<plat::ProfileWrite> writes;
+    for (const std::string& folder : stored) writes.push_back({PathKey(static_cast<int>(writes.size())), folder.c_str()});
+    writes.push_back({PathKey(static_cast<int>(writes.size())), nullptr});  // no stale key after the last
+    plat::WritePrivateProfileKeys(kSection, writes, ini_path);
   }
   LE_DIRINI_FreePathList(&dirini_global_paths);
 }

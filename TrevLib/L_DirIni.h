@@ -16,6 +16,8 @@ using LE_DIRINI_PathListPointer = LE_DIRINI_PathListRecord*;
 
 constexpr int LE_DIRINI_MAX_PATH = 260;
 constexpr int LE_DIRINI_MAX_INI_VALUE = 1023;
+// Folders read from the INI file at start-up; keys past this are passed over.
+constexpr int LE_DIRINI_MAX_INI_PATHS = 256;
 
 extern LE_DIRINI_PathListPointer dirini_global_paths;
 extern char dirini_ini_path[LE_DIRINI_MAX_PATH + 1];

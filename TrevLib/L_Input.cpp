@@ -71,7 +71,7 @@ int LE_KEYBRD_HandleWindowMessage(std::uint32_t message, plat::WParam wParam, pl
       return LE_QUEUE_PostUIMessage(UIMSG_KEY_UP, k, static_cast<std::uint32_t>(wParam), 0, 0, 0, nullptr, 0);
     }
     case plat::WM_CHAR:
-      return LE_QUEUE_PostUIMessage(UIMSG_KEY_CHAR, static_cast<std::uint32_t>(wParam & 0xFF), 0, 0, 0, 0, nullptr, 0);
+      return LE_QUEUE_PostUIMessage(UIMSG_KEY_CHAR, static_cast<std::uint32_t>(wParam & 0xFFFF), 0, 0, 0, 0, nullptr, 0);
     default:
       return 0;
   }

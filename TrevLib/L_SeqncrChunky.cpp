@@ -342,12 +342,12 @@ std::string ReadFileName(std::uint8_t slot, std::uint32_t length) {
   LE_CHUNK_ReadBytes(slot, name, std::min(length, kFileNameLimit));
   std::string file_name = name;
   std::string found;
-  // A name from data may not leave the game's folders, found or not.
-  if (!plat::ResolvePath(file_name, plat::Trust::Untrusted))
-    file_name.clear();
-  else if (LE_DIRINI_FindFile(file_name.c_str(), &found, nullptr, plat::Trust::Untrusted))
-    file_name = found;
-  return file_name;
+  // A name from data may not leave the game's folders, found or not. A name
+  // the search passed over is kept (for the warning that names it) only
+  // while no file answers to it: one that does lies outside, through a link.
+  if (!plat::ResolvePath(file_name, plat::Trust::Untrusted)) return {};
+  if (LE_DIRINI_FindFile(file_name.c_str(), &found, nullptr, plat::Trust::Untrusted)) return found;
+  return plat::FileExists(file_name) ? std::string() : file_name;
 }
 
 // Walks the sub-chunks of a chunky item's sequence; false when a context

@@ -215,7 +215,11 @@ std::string GetFullPathName(std::string_view name) {
 
 std::FILE* OpenFile(std::string_view name, const char* mode, Trust trust) {
   std::optional<std::string> path = ResolvePath(name, trust);
-  if (!path || !mode || !mode[0]) return nullptr;
+  return path ? OpenNativeFile(*path, mode) : nullptr;
+}
+
+std::FILE* OpenNativeFile(const std::string& native_path, const char* mode) {
+  if (!mode || !mode[0]) return nullptr;
   const std::string_view m = mode;
   const bool both = m.find('+') != std::string_view::npos;
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -233,7 +237,7 @@ std::FILE* OpenFile(std::string_view name, const char* mode, Trust trust) {
       return nullptr;
   }
   // Without waiting: a FIFO or a device in a file's place is refused, never waited on.
-  const int fd = open(path->c_str(), flags, 0666);
+  const int fd = open(native_path.c_str(), flags, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, flags & O_APPEND) != 0) {

@@ -36,6 +36,8 @@ std::string GetFullPathName(std::string_view name);
 // Opens a regular file through the resolver (fopen modes); never waits on a
 // FIFO or a device, which are refused.
 std::FILE* OpenFile(std::string_view name, const char* mode, Trust trust = Trust::Trusted);
+// The same for a native path, taken as it is.
+std::FILE* OpenNativeFile(const std::string& native_path, const char* mode);
 // False when the folder exists already or cannot be made.
 bool CreateFolder(std::string_view name);
 // Deletes a file (never a folder).

@@ -66,7 +66,7 @@ const FamilyFiles* FamilyOf(std::string_view family) {
 }
 
 bool IsFile(const std::string& native_path) {
-  std::FILE* f = std::fopen(native_path.c_str(), "rb");
+  std::FILE* f = OpenNativeFile(native_path, "rb");
   if (f == nullptr) return false;
   std::fclose(f);
   return true;

@@ -96,6 +96,13 @@ std::string_view LineBreakOf(std::string_view text) {
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
+// A value without one pair of enclosing quotes.
+std::string Unquoted(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  return std::string(value);
+}
+
 std::string ReadWholeFile(const std::string& path) {
   std::string text;
   std::FILE* f = OpenFile(path, "rb");  // never waits on a FIFO in the file's place
@@ -114,6 +121,32 @@ std::optional<std::string> LookupInFile(const std::string& file, std::string_vie
   return IniLookup(ReadWholeFile(*path), section, key);
 }
 
+// A folder the game may not write to (read-only, say) is no reason to stop;
+// the player is told once per file that the settings are not kept.
+void WarnNotSaved(const std::string& path) {
+  static std::set<std::string> warned;
+  if (warned.insert(path).second)
+    std::fprintf(stderr, "Estatory: cannot save settings to \"%s\" (is its folder read-only?); going on without saving them.\n",
+                 path.c_str());
+}
+
+// Reads the file, edits its text and replaces it when the text changed.
+template <typename Edit>
+bool EditFile(const std::string& file, Edit edit) {
+  std::optional<std::string> path = ResolvePath(file);
+  if (!path) return false;
+  std::lock_guard lock(ini_mutex);
+  std::string old_text = ReadWholeFile(*path);
+  std::optional<std::string> new_text = edit(old_text);
+  if (!new_text) return false;
+  struct stat st;
+  const bool exists = stat(path->c_str(), &st) == 0;
+  if (*new_text == old_text && (exists || new_text->empty())) return true;  // nothing to change
+  if (ReplaceFileContents(*path, new_text->data(), new_text->size())) return true;
+  WarnNotSaved(*path);
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> IniLookup(std::string_view text, std::string_view section, std::string_view key) {
@@ -123,13 +156,19 @@ std::optional<std::string> IniLookup(std::string_view text, std::string_view sec
   for (const SectionSpan& span : FindSections(lines, section)) {
     for (std::size_t i = span.first + 1; i < span.last; ++i) {
       if (lines[i].kind != LineKind::Key || !EqualNoCaseAscii(lines[i].name, key)) continue;
-      std::string_view value = lines[i].value;
-      if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-      return std::string(value);
+      return Unquoted(lines[i].value);
     }
   }
   return std::nullopt;
+}
+
+std::vector<std::pair<std::string, std::string>> IniSectionKeys(std::string_view text, std::string_view section) {
+  std::vector<std::pair<std::string, std::string>> keys;
+  std::vector<Line> lines = SplitLines(text);
+  for (const SectionSpan& span : FindSections(lines, Trim(section)))
+    for (std::size_t i = span.first + 1; i < span.last; ++i)
+      if (lines[i].kind == LineKind::Key) keys.emplace_back(std::string(lines[i].name), Unquoted(lines[i].value));
+  return keys;
 }
 
 std::optional<std::string> IniEdit(std::string_view text, const char* section, const char* key, const char* value) {
@@ -216,6 +255,13 @@ std::string GetProfileString(const std::string& file, const std::string& section
   return LookupInFile(file, section, key).value_or(default_value);
 }
 
+std::vector<std::pair<std::string, std::string>> GetProfileSection(const std::string& file, const std::string& section) {
+  std::optional<std::string> path = ResolvePath(file);
+  if (!path) return {};
+  std::lock_guard lock(ini_mutex);
+  return IniSectionKeys(ReadWholeFile(*path), section);
+}
+
 std::uint32_t GetPrivateProfileInt(const char* section, const char* key, std::uint32_t default_value,
                                    const std::string& file) {
   if (!section || !key) return default_value;
@@ -237,23 +283,16 @@ std::uint32_t GetPrivateProfileInt(const char* section, const char* key, std::ui
 }
 
 bool WritePrivateProfileString(const char* section, const char* key, const char* value, const std::string& file) {
-  std::optional<std::string> path = ResolvePath(file);
-  if (!path) return false;
-  std::lock_guard lock(ini_mutex);
-  std::string old_text = ReadWholeFile(*path);
-  std::optional<std::string> new_text = IniEdit(old_text, section, key, value);
-  if (!new_text) return false;
-  struct stat st;
-  const bool exists = stat(path->c_str(), &st) == 0;
-  if (*new_text == old_text && (exists || new_text->empty())) return true;  // nothing to change
-  if (ReplaceFileContents(*path, new_text->data(), new_text->size())) return true;
-  // A folder the game may not write to (read-only, say) is no reason to stop;
-  // the player is told once per file that the settings are not kept.
-  static std::set<std::string> warned;
-  if (warned.insert(*path).second)
-    std::fprintf(stderr, "Estatory: cannot save settings to \"%s\" (is its folder read-only?); going on without saving them.\n",
-                 path->c_str());
-  return false;
+  return EditFile(file, [&](const std::string& text) { return IniEdit(text, section, key, value); });
+}
+
+bool WritePrivateProfileKeys(const char* section, const std::vector<ProfileWrite>& writes, const std::string& file) {
+  return EditFile(file, [&](const std::string& text) {
+    std::optional<std::string> out = text;
+    for (const ProfileWrite& write : writes)
+      if (!(out = IniEdit(*out, section, write.key.c_str(), write.value))) break;
+    return out;
+  });
 }
 
 }  // namespace plat

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -20,6 +22,9 @@ std::optional<std::string> IniLookup(std::string_view text, std::string_view sec
 // refused: no section, a line break in a name or value, a key holding '=' or
 // starting with ';' or '['.
 std::optional<std::string> IniEdit(std::string_view text, const char* section, const char* key, const char* value);
+// Every key of the sections named section, in file order, with its value as
+// IniLookup reads it (a key given twice appears twice; the first counts).
+std::vector<std::pair<std::string, std::string>> IniSectionKeys(std::string_view text, std::string_view section);
 
 // Copies the value (or the default) into out, truncated to size - 1
 // characters and terminated; returns the characters copied. A null section
@@ -30,11 +35,20 @@ std::string GetProfileString(const std::string& file, const std::string& section
                              const std::string& default_value);
 // The value read as a decimal number (leading digits, optional sign); the
 // default when the key is missing or holds no number.
+// The keys of a section of the file, read once (see IniSectionKeys).
+std::vector<std::pair<std::string, std::string>> GetProfileSection(const std::string& file, const std::string& section);
 std::uint32_t GetPrivateProfileInt(const char* section, const char* key, std::uint32_t default_value,
                                    const std::string& file);
 // Writes a value; a null value deletes the key, a null key deletes the
 // section. Creates the file when needed. False when the file cannot be written
 // or IniEdit refuses the write.
 bool WritePrivateProfileString(const char* section, const char* key, const char* value, const std::string& file);
+// Several such writes to one section, in order, with one replacement of the
+// file; nothing is written when any of them is refused.
+struct ProfileWrite {
+  std::string key;
+  const char* value;  // null deletes the key
+};
+bool WritePrivateProfileKeys(const char* section, const std::vector<ProfileWrite>& writes, const std::string& file);
 
 }  // namespace plat

@@ -2,7 +2,9 @@
 # Builds the fuzz targets with clang into build-fuzz/ and runs one.
 #   scripts/fuzz.sh TARGET SECONDS   e.g. scripts/fuzz.sh fuzz_datafile 600
 #   scripts/fuzz.sh --build          only builds every target
-# Inputs that crash are written to build-fuzz/tests/fuzz/TARGET-artifacts/.
+# Inputs that crash or show undefined behaviour are written to
+# build-fuzz/tests/fuzz/TARGET-artifacts/. The inputs kept in
+# tests/fuzz/regressions/TARGET/ are run first, on every run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -23,6 +25,9 @@ cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "$target"
 dir="$BUILD_DIR/tests/fuzz"
 mkdir -p "$dir/$target-corpus" "$dir/$target-artifacts"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+seeds=()
+[ -d "tests/fuzz/regressions/$target" ] && seeds=("tests/fuzz/regressions/$target")
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 exec "$dir/$target" -max_total_time="$seconds" -print_final_stats=1 \
-     -artifact_prefix="$dir/$target-artifacts/" "$dir/$target-corpus"
+     -artifact_prefix="$dir/$target-artifacts/" "$dir/$target-corpus" "${seeds[@]}"

@@ -10,6 +10,7 @@
 #include "platform/wstr.h"
 #include "tools/BoardModel.h"
 #include "tools/Canvas.h"
+#include "tools/ChatPictures.h"
 #include "tools/TextPicture.h"
 #include "tools/Models.h"
 #include "tools/Synth.h"
@@ -296,6 +297,13 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       return false;
     }
     *item = Item{LE_DATA_DataHMD, bytes};
+  } else if (e.kind == "chat") {
+    IndexedPicture picture;
+    if (!p.empty() || !ChatPicture(id, &picture)) {
+      *error = Where(e.line, "chat takes no parameter and names the chat pictures 0x200A3-0x200C5");
+      return false;
+    }
+    *item = Item{LE_DATA_DataUAP, UapPicture(picture)};
   } else if (e.kind == "empty") {
     *item = Item{};
   } else if (e.kind == "file") {

@@ -282,7 +282,6 @@ void Pips(Canvas& c, int x0, int y0, int face) {
   }
 }
 
-constexpr std::uint32_t kPlayerColours[6] = {0xFF0000, 0x0000FF, 0x309630, 0xFFFF00, 0xFF00FF, 0xFF8000};
 constexpr std::uint32_t kTokenMarkerColours[kTokens] = {0xF04040, 0x40A0F0, 0x40D060, 0xF0D030, 0xD050D0, 0xF09030,
                                                         0x30D0D0, 0xA070F0, 0xF07090, 0x90D040, 0xF0F0F0};
 // The footprint of each token, as a share of its shadow's square.

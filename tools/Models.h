@@ -40,6 +40,8 @@ Bytes HotelModel();
 // 5 acorn, 6 bicycle, 7 violin, 8 rocket, 9 owl, 10 lighthouse), standing on
 // y = 0 round the origin, facing +z, in mesh units like the house.
 constexpr int kTokens = 11;
+// The seats' colours 0-5 (0xRRGGBB).
+constexpr std::uint32_t kPlayerColours[6] = {0xFF0000, 0x0000FF, 0x309630, 0xFFFF00, 0xFF00FF, 0xFF8000};
 Bytes TokenModel(int token);
 // A token's shadow: one textured square on the board, a grey picture that is
 // white where no shadow falls; each token's picture at a layout key of its own.

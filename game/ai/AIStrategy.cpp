@@ -210,7 +210,7 @@ void StoreField(AIStrategy* block, int key, const ParsedLine& line) {
     TradeBand& band = block->bands[key - kKeyBandFirst];
     std::int32_t* ints[4] = {&band.group_rule, &band.lot_rounds, &band.rail_utility_rounds, &band.check_rounds};
     for (int i = 0; i < 4 && i < line.count; ++i) *ints[i] = ToInt32(line.numbers[i]);
-    if (line.count > 0 && band.group_rule != 0) band.group_rule += 9;
+    if (line.count > 0 && band.group_rule != 0) band.group_rule = ToInt32(static_cast<double>(band.group_rule) + 9.0);
     if (line.count > 4) band.factor = line.numbers[4];
     return;
   }

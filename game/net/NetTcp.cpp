@@ -1,10 +1,15 @@
-// TCP: the host listens and accepts up to 30 peers, a client connects to its
-// host; bytes move without ever blocking, one receive per peer per poll.
+// TCP: the host listens and accepts up to 30 peers (a few from one address),
+// drops those that hold no seat and stay silent, and tells the ones it turns
+// away why; a client connects to its host; bytes move without ever blocking,
+// one receive per peer per poll.
 #include <cstdio>
 
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
+#include "game/core/MessageCodes.h"
 #include "game/net/NetTransport.h"
+#include "platform/bytes.h"
+#include "platform/timer.h"
 #include "platform/wstr.h"
 
 TcpPeer tcp_peers[NET_TCP_SLOTS];
@@ -13,6 +18,8 @@ std::uint16_t tcp_port = NET_DEFAULT_TCP_PORT;
 int winsock_active = 0;
 std::u16string tcp_address_text;
 std::uint32_t tcp_bind_ip = 0;
+std::uint32_t (*net_tcp_clock)() = plat::GetTickCount;
+int net_tcp_per_address = NET_TCP_PER_ADDRESS;
 
 namespace {
 
@@ -38,6 +45,42 @@ void LoseSlot(int slot) {
 void Fail(plat::Socket& client) {
   plat::SockClose(client);
   NET_StopWinsock();
+}
+
+// Says why before closing a connection the host does not take. The frame is
+// small and the socket new: one send without waiting takes it whole.
+void TurnAway(plat::Socket& s, int reason) {
+  std::vector<std::uint8_t> frame;
+  NET_EncodeMessage(GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, NET_TEXT_REFUSED, reason), true, &frame);
+  plat::SockSend(s, frame.data(), static_cast<int>(frame.size()));
+  plat::SockClose(s);
+}
+
+std::uint32_t RemoteIp(const PeerAddress& a) { return plat::SockAddressFromBytes(a.socket_address).ip; }
+
+bool HoldsASeat(const PeerAddress& a) {
+  for (int s = 0; s < SEAT_HOST; ++s)
+    if (seat_addresses[s] == a) return true;
+  return false;
+}
+
+// The host's connections without a seat that have been silent too long go.
+void DropSilentPeers() {
+  const std::uint32_t now = net_tcp_clock();
+  for (int k = 0; k < NET_TCP_SLOTS && winsock_active; ++k) {
+    const TcpPeer& p = tcp_peers[k];
+    if (p.socket == plat::kInvalidSocket || HoldsASeat(p.address)) continue;
+    if (now - p.heard_at < NET_TCP_SEATLESS_IDLE_SECONDS * 1000u) continue;
+    std::fprintf(stderr, "estatory: a machine from %s took no seat and sent nothing for %u s; dropped\n",
+                 plat::SockFormatIp(RemoteIp(p.address)).c_str(), NET_TCP_SEATLESS_IDLE_SECONDS);
+    LoseSlot(k);
+  }
+}
+
+// A client's host that says it turned this machine away.
+bool IsRefusal(const std::uint8_t* body, std::uint32_t length) {
+  return length >= NET_BODY_FIXED_BYTES && body[0] == NOTIFY_TEXT && body[1] == SEAT_HOST &&
+         plat::GetLE32(body + 4) == static_cast<std::uint32_t>(NET_TEXT_REFUSED);
 }
 
 }  // namespace
@@ -140,27 +183,44 @@ int NET_CloseTcpPeer(int slot) {
 }
 
 void NET_AcceptTcpPeer() {
-  if (listen_socket == plat::kInvalidSocket) return;
-  plat::SockAddress remote;
-  plat::Socket s = plat::SockAccept(listen_socket, &remote);
-  if (s == plat::kInvalidSocket) {
-    int error = plat::SockLastError();
-    if (error == plat::SOCK_WOULDBLOCK) return;
-    NET_Notice(551, error, 0, nullptr);
-    plat::SockClose(listen_socket);
-    return;
+  for (int taken = 0; taken < NET_TCP_ACCEPTS_PER_POLL && listen_socket != plat::kInvalidSocket; ++taken) {
+    plat::SockAddress remote;
+    plat::Socket s = plat::SockAccept(listen_socket, &remote);
+    if (s == plat::kInvalidSocket) {
+      int error = plat::SockLastError();
+      if (error == plat::SOCK_WOULDBLOCK) return;
+      NET_Notice(551, error, 0, nullptr);
+      plat::SockClose(listen_socket);
+      return;
+    }
+    int slot = NET_TCP_SLOTS;
+    int from_address = 0;
+    for (int k = NET_TCP_SLOTS - 1; k >= 0; --k) {
+      if (tcp_peers[k].socket == plat::kInvalidSocket) {
+        slot = k;
+      } else if (RemoteIp(tcp_peers[k].address) == remote.ip) {
+        ++from_address;
+      }
+    }
+    if (slot < NET_TCP_SLOTS && from_address >= net_tcp_per_address) {
+      std::fprintf(stderr, "estatory: a machine from %s was turned away: %d connections from there already\n",
+                   plat::SockFormatIp(remote.ip).c_str(), from_address);
+      TurnAway(s, NET_REFUSED_ADDRESS);
+      continue;
+    }
+    PeerAddress address = NET_TcpAddress(slot, remote);
+    if (slot == NET_TCP_SLOTS || !NET_AddPeer(address)) {
+      std::fprintf(stderr, "estatory: a machine from %s was turned away: no connection free\n",
+                   plat::SockFormatIp(remote.ip).c_str());
+      TurnAway(s, NET_REFUSED_FULL);
+      continue;
+    }
+    plat::SockSetKeepAlive(s);
+    tcp_peers[slot].socket = s;
+    tcp_peers[slot].address = address;
+    tcp_peers[slot].heard_at = net_tcp_clock();
+    std::fprintf(stderr, "estatory: a machine joined from %s\n", plat::SockFormatIp(remote.ip).c_str());
   }
-  int slot = 0;
-  while (slot < NET_TCP_SLOTS && tcp_peers[slot].socket != plat::kInvalidSocket) ++slot;
-  PeerAddress address = NET_TcpAddress(slot, remote);
-  if (slot == NET_TCP_SLOTS || !NET_AddPeer(address)) {
-    plat::SockClose(s);
-    return;
-  }
-  plat::SockSetKeepAlive(s);
-  tcp_peers[slot].socket = s;
-  tcp_peers[slot].address = address;
-  std::fprintf(stderr, "estatory: a machine joined from %s\n", plat::SockFormatIp(remote.ip).c_str());
 }
 
 void NET_ReceiveTcp(int slot) {
@@ -176,11 +236,20 @@ void NET_ReceiveTcp(int slot) {
     int n = plat::SockRecv(p.socket, at, static_cast<int>(wanted));
     if (n < 0 && plat::SockLastError() == plat::SOCK_WOULDBLOCK) return;
     if (n <= 0) return LoseSlot(slot);
+    p.heard_at = net_tcp_clock();
     event = p.reader.Got(static_cast<std::uint32_t>(n));
   }
   if (event == NetFrameReader::TOO_LONG) return LoseSlot(slot);
   if (event == NetFrameReader::BODY_READY) {
     PeerAddress sender = p.address;
+    if (!is_host && IsRefusal(p.reader.body(), p.reader.body_length())) {
+      // Said plainly, then a game of this machine alone.
+      const std::u16string host = plat::Utf8ToWide(plat::SockFormatIp(RemoteIp(p.address))) + u":" +
+                                  plat::IntToWide(tcp_port);
+      NET_Notice(NET_TEXT_REFUSED, static_cast<std::int32_t>(plat::GetLE32(p.reader.body() + 8)), 0, host.c_str());
+      NET_Disconnect();
+      return;
+    }
     NET_ReceiveBody(p.reader.body(), p.reader.body_length(), p.reader.TakeBlock(), sender);
   }
 }
@@ -188,6 +257,7 @@ void NET_ReceiveTcp(int slot) {
 void NET_PollWinsock() {
   if (!winsock_active) return;
   for (int k = 0; k < NET_TCP_SLOTS && winsock_active; ++k) NET_ReceiveTcp(k);
+  if (winsock_active && is_host) DropSilentPeers();
   if (winsock_active) NET_AcceptTcpPeer();
   NET_FlushTcp();
 }

@@ -14,6 +14,18 @@
 #include "platform/socket.h"
 
 constexpr int NET_TCP_SLOTS = 30;
+// Connections the host keeps from one address at once; more are turned away.
+constexpr int NET_TCP_PER_ADDRESS = 4;
+// A connection that holds no seat and has sent nothing for this long is
+// dropped, so silent connections never keep the slots from machines that join.
+constexpr std::uint32_t NET_TCP_SEATLESS_IDLE_SECONDS = 60;
+// Connections the host takes from the queue in one poll.
+constexpr int NET_TCP_ACCEPTS_PER_POLL = 8;
+// The text a host sends a connection it turns away, just before closing it:
+// i1 is the reason (NET_REFUSED_*).
+constexpr int NET_TEXT_REFUSED = 554;
+constexpr int NET_REFUSED_FULL = 0;
+constexpr int NET_REFUSED_ADDRESS = 1;
 constexpr std::uint16_t NET_DEFAULT_TCP_PORT = 19991;
 // A peer whose unsent bytes would pass this is dropped: one machine that
 // stops reading never holds up the others.
@@ -30,6 +42,7 @@ struct TcpPeer {
   std::vector<std::uint8_t> out;  // frames not yet taken by the socket
   std::size_t out_sent = 0;
   PeerAddress address;
+  std::uint32_t heard_at = 0;  // net_tcp_clock when the peer last sent bytes (or connected)
 };
 
 extern TcpPeer tcp_peers[NET_TCP_SLOTS];
@@ -40,6 +53,11 @@ extern std::u16string tcp_address_text;  // at most 79 characters
 extern std::u16string player_name;       // at most 39 characters
 // Where the host listens: every interface, or the loopback alone (tests).
 extern std::uint32_t tcp_bind_ip;
+// The millisecond clock of the idle limit (tests set their own).
+extern std::uint32_t (*net_tcp_clock)();
+// The connections taken from one address: NET_TCP_PER_ADDRESS (tests that
+// play many machines on the loopback raise it).
+extern int net_tcp_per_address;
 
 extern std::unique_ptr<plat::Session> direct_play;
 extern std::uint32_t direct_play_player;

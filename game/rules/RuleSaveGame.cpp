@@ -66,6 +66,21 @@ std::uint8_t SavedKind(const GameState* state, int seat) {
 
 bool IsSeatOf(const GameState& g, int seat) { return seat >= 0 && seat < g.seat_count; }
 
+// Every card of the deck once, its jail card out exactly while a seat holds it.
+bool WholeDeck(const CardDeck& deck, int d) {
+  const int first = d == 0 ? CARD_DECK0_FIRST : CARD_DECK1_FIRST;
+  const int jail = d == 0 ? CARD_DECK0_JAIL : CARD_DECK1_JAIL;
+  const bool held = deck.jail_card_holder != SEAT_NONE;
+  if (deck.count != GAME_DECK_CARDS - (held ? 1 : 0)) return false;
+  bool seen[GAME_DECK_CARDS] = {};
+  for (int i = 0; i < deck.count; ++i) {
+    const int card = deck.cards[i];
+    if (CARD_DeckOfCard(card) != d || seen[card - first] || (held && card == jail)) return false;
+    seen[card - first] = true;
+  }
+  return true;
+}
+
 // What the rest of the game relies on of a loaded state.
 bool Consistent(const GameState& g) {
   if (g.seat_count > GAME_MAX_SEATS) return false;
@@ -76,6 +91,10 @@ bool Consistent(const GameState& g) {
     if (e.type == PENDING_DEBT && (e.argument < 0 || e.argument > kMostMoney)) return false;
   }
   const bool before_play = g.pending[g.pending_depth - 1].type <= PENDING_ORDER_ROLL;
+  // The lobby, the rules' agreement and the order roll come before a game,
+  // never above any other entry.
+  for (int k = 0; k + 1 < g.pending_depth; ++k)
+    if (g.pending[k].type <= PENDING_ORDER_ROLL) return false;
   if (!before_play && g.seat_count < 2) return false;
   if (!IsSeatOf(g, g.current_seat) && !(before_play && g.current_seat == SEAT_NONE)) return false;
   for (int s = 0; s < g.seat_count; ++s) {
@@ -100,6 +119,8 @@ bool Consistent(const GameState& g) {
   }
   for (const CardDeck& deck : g.decks)
     if (!IsSeatOf(g, deck.jail_card_holder) && deck.jail_card_holder != SEAT_NONE) return false;
+  for (int d = 0; d < GAME_DECKS; ++d)
+    if (!WholeDeck(g.decks[d], d)) return false;
   for (const DealRecord& deal : g.deals) {
     if (deal.receiver == SEAT_NONE) continue;
     if (!IsSeatOf(g, deal.receiver) || !IsSeatOf(g, deal.grantor)) return false;

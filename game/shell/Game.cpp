@@ -30,6 +30,7 @@
 #include "game/screens/UDMENU.h"
 #include "game/screens/UDSTATUS.h"
 #include "game/screens/UDTRADE.h"
+#include "game/shell/GameSave.h"
 #include "platform/msgbox.h"
 #include "platform/timer.h"
 #include "platform/window.h"
@@ -112,6 +113,7 @@ void GAME_SetUpViews() {
 }
 
 int GAME_InitSystems() {
+  GAME_RemoveStaleSaveFiles();
   // The game goes on without a data file that is missing or damaged (what
   // needs it fails later), but says so once.
   for (const GAME_DataFileRecord& f : game_data_files) {

@@ -45,6 +45,7 @@ void StartNewGameOnScreens() {
   UDIBAR_EmptyTurnHook(-1);
   ibar_follows_game = 1;
   GAME_ResetClientGame();
+  UDCHAT_ResetTargets();
   int seats = MirrorSeatCount();
   for (int i = 0; i < GAME_MAX_SEATS; ++i)
     scene_slots[i] = i < seats ? static_cast<std::uint8_t>(seats - 1 - i) : SEAT_NONE;

@@ -1,7 +1,10 @@
 #include "game/shell/GameSave.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "TrevLib/L_DirIni.h"
 #include "game/shell/Game.h"
@@ -30,7 +33,23 @@ constexpr std::size_t kRentsAt = 208;
 constexpr std::size_t kFolderAt = 376;
 constexpr LE_DATA_DataId kCustomBoardMesh = 0x80001;
 
+constexpr std::size_t kTrailerBytes = 8;
+constexpr std::uint32_t kSlotTag = plat::FourCC("SLOT");
+
 bool ValidSlot(int slot) { return slot >= 0 && slot < UDMENU_SAVE_SLOTS; }
+
+// "game<n>.esv" or "game<n>.sgd" with the six characters a file replacement
+// adds to the file it writes first.
+bool IsStaleSaveFile(const std::string& name) {
+  for (int slot = 0; slot < UDMENU_SAVE_SLOTS; ++slot) {
+    const std::string n = std::to_string(slot + 1);
+    for (const char* type : {".esv.", ".sgd."}) {
+      const std::string stem = "game" + n + type;
+      if (name.size() == stem.size() + 6 && name.compare(0, stem.size(), stem) == 0) return true;
+    }
+  }
+  return false;
+}
 
 void CopyFolder(char* to, const char* from) {
   std::memset(to, 0, kFolderBytes);
@@ -42,9 +61,7 @@ void CopyFolder(char* to, const char* from) {
 // The game's home folder is its program's folder.
 std::string GAME_SaveFolder() { return "savegame\\"; }
 
-std::string GAME_SaveFileName(int slot, bool record) {
-  return GAME_SaveFolder() + "game" + std::to_string(slot + 1) + (record ? ".sgd" : ".esv");
-}
+std::string GAME_SaveFileName(int slot) { return GAME_SaveFolder() + "game" + std::to_string(slot + 1) + ".esv"; }
 
 void GAME_WriteSlotRecord(const SaveSlotRecord& r, std::uint8_t out[SAVE_SLOT_RECORD_BYTES]) {
   std::memset(out, 0, SAVE_SLOT_RECORD_BYTES);
@@ -70,17 +87,36 @@ bool GAME_ReadSlotRecord(const std::uint8_t* bytes, std::size_t size, SaveSlotRe
   return true;
 }
 
-bool GAME_ReadSlotFile(int slot, bool record, std::vector<std::uint8_t>* bytes) {
-  if (!ValidSlot(slot) || !bytes) return false;
-  bytes->clear();
-  std::FILE* f = plat::OpenFile(GAME_SaveFileName(slot, record), "rb");
+bool GAME_ReadSlot(int slot, std::vector<std::uint8_t>* game, SaveSlotRecord* record) {
+  if (!ValidSlot(slot) || !game || !record) return false;
+  game->clear();
+  std::FILE* f = plat::OpenFile(GAME_SaveFileName(slot), "rb");
   if (!f) return false;
+  std::vector<std::uint8_t> bytes;
   std::uint8_t buffer[4096];
   std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->insert(bytes->end(), buffer, buffer + n);
-  const bool ok = std::ferror(f) == 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  const bool read = std::ferror(f) == 0;
   std::fclose(f);
-  return ok;
+  const std::size_t size = bytes.size();
+  if (!read || size < kTrailerBytes + SAVE_SLOT_RECORD_BYTES + 1) return false;
+  const std::uint8_t* trailer = bytes.data() + size - kTrailerBytes;
+  const std::size_t game_size = plat::GetLE32(trailer);
+  if (plat::GetLE32(trailer + 4) != kSlotTag || game_size != size - kTrailerBytes - SAVE_SLOT_RECORD_BYTES) return false;
+  if (!GAME_ReadSlotRecord(bytes.data() + game_size, SAVE_SLOT_RECORD_BYTES, record)) return false;
+  bytes.resize(game_size);
+  *game = std::move(bytes);
+  return true;
+}
+
+void GAME_RemoveStaleSaveFiles() {
+  const std::optional<std::string> folder = plat::ResolvePath(GAME_SaveFolder());
+  if (!folder) return;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(*folder, error), end; !error && it != end; it.increment(error)) {
+    if (it->symlink_status(error).type() != std::filesystem::file_type::regular) continue;
+    if (IsStaleSaveFile(it->path().filename().string())) std::filesystem::remove(it->path(), error);
+  }
 }
 
 int GAME_WriteSaveFiles(const GameMessage* m) {
@@ -88,24 +124,26 @@ int GAME_WriteSaveFiles(const GameMessage* m) {
   std::size_t size = 0;
   const std::uint8_t* block = GAME_MessageBlobBytes(m, &size);
   if (!block || size == 0) return 0;
+  if (size > UINT32_MAX - kTrailerBytes - SAVE_SLOT_RECORD_BYTES) return 0;
   plat::CreateFolder(GAME_SaveFolder());
-  // The game first: the record of a slot never describes a game it does not hold.
-  if (!plat::ReplaceFile(GAME_SaveFileName(save_slot, false), block, size, plat::Trust::Trusted, save_write_step,
-                         save_write_step_user)) {
-    UDSOUND_PlayErrorSound();
-    return 0;
-  }
-  SaveSlotRecord& record = save_slot_records[save_slot];
+  SaveSlotRecord record = save_slot_records[save_slot];
   record.board = display_board;
   record.currency = display_system;
   CopyFolder(record.custom_folder, display_board == -1 ? custom_board_folder : nullptr);
   for (int q = 0; q < GAME_SQUARES; ++q) record.rent_collected[q] = mirror_game_state.lots[q].rent_collected;
-  std::uint8_t bytes[SAVE_SLOT_RECORD_BYTES];
-  GAME_WriteSlotRecord(record, bytes);
-  return plat::ReplaceFile(GAME_SaveFileName(save_slot, true), bytes, sizeof bytes, plat::Trust::Trusted,
-                           save_write_step, save_write_step_user)
-             ? 1
-             : 0;
+  // One file for the pair: a stopped save leaves the old pair or the new one.
+  std::vector<std::uint8_t> file(block, block + size);
+  file.resize(size + SAVE_SLOT_RECORD_BYTES + kTrailerBytes);
+  GAME_WriteSlotRecord(record, file.data() + size);
+  plat::PutLE32(file.data() + size + SAVE_SLOT_RECORD_BYTES, static_cast<std::uint32_t>(size));
+  plat::PutLE32(file.data() + size + SAVE_SLOT_RECORD_BYTES + 4, kSlotTag);
+  if (!plat::ReplaceFile(GAME_SaveFileName(save_slot), file.data(), file.size(), plat::Trust::Trusted,
+                         save_write_step, save_write_step_user)) {
+    UDSOUND_PlayErrorSound();
+    return 0;
+  }
+  save_slot_records[save_slot] = record;
+  return 1;
 }
 
 void GAME_StartLoadedGame() {

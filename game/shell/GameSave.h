@@ -1,6 +1,7 @@
-// The five save slots of the in-game menu: each a saved game ("game<n>.esv")
-// and its slot record ("game<n>.sgd") in the folder "savegame\" beside the
-// program, n = slot + 1.
+// The five save slots of the in-game menu: each one file "game<n>.esv" in the
+// folder "savegame\" beside the program, n = slot + 1, holding the saved game
+// and its slot record together: the game's bytes, the 476-byte record, the
+// game's size (LE32) and the tag "SLOT".
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -20,18 +21,23 @@ extern void* save_write_step_user;
 
 // The save folder ("savegame\" in the program's folder, the home folder).
 std::string GAME_SaveFolder();
-// The file of the slot: "game<n>.esv" (the game) or "game<n>.sgd" (the record).
-std::string GAME_SaveFileName(int slot, bool record);
+// The file of the slot, "game<n>.esv".
+std::string GAME_SaveFileName(int slot);
 // Writes the saved game of NOTIFY_SAVED_GAME (or a rules block of
-// NOTIFY_RULES_BLOB) into the slot save_slot, then its slot record. Each file
-// is replaced whole, the game first: a save that fails or stops leaves the
-// slot loading the game it held before. 1 when both files were written.
+// NOTIFY_RULES_BLOB) with its slot record into the slot save_slot. The file
+// is replaced whole: a save that fails or stops leaves the slot holding the
+// game and record it held before, or the new ones, never one of each. 1 when
+// the file was written.
 int GAME_WriteSaveFiles(const GameMessage* message);
+// Deletes the half-written files that saves stopped part-way left beside the
+// slots in the save folder.
+void GAME_RemoveStaleSaveFiles();
 // The slot record's file form and back; false for a record of another size.
 void GAME_WriteSlotRecord(const SaveSlotRecord& record, std::uint8_t out[SAVE_SLOT_RECORD_BYTES]);
 bool GAME_ReadSlotRecord(const std::uint8_t* bytes, std::size_t size, SaveSlotRecord* out);
-// Reads the slot's files; false when the file is missing or cannot be read.
-bool GAME_ReadSlotFile(int slot, bool record, std::vector<std::uint8_t>* bytes);
+// Reads the slot's game and the record written with it; false when the file
+// is missing, cannot be read or does not hold both.
+bool GAME_ReadSlot(int slot, std::vector<std::uint8_t>* game, SaveSlotRecord* record);
 // After the menu posted a saved game to the host: the board of the slot
 // record and the client side of the game set up as for a new game.
 void GAME_StartLoadedGame();

@@ -100,13 +100,18 @@ LParam ClientPoint(int x, int y) {
                     static_cast<std::uint16_t>(std::clamp(y, 0, 0xFFFF)));
 }
 
-// Appends the characters of typed text that fit in 8 bits; malformed
-// sequences are dropped.
+// Appends typed text as 16-bit character messages, a character beyond
+// 0xFFFF as its surrogate pair; malformed sequences are dropped.
 void AppendText(const char* utf8, std::vector<detail::BackendEvent>& out) {
   const std::string_view text(utf8);
   for (std::size_t i = 0; i < text.size();) {
     const char32_t c = DecodeUtf8(text, &i);
-    if (c <= 0xFF) out.push_back({WM_CHAR, c, 1});
+    if (c < 0x10000) {
+      if (c < 0xD800 || c >= 0xE000) out.push_back({WM_CHAR, c, 1});
+    } else if (c <= 0x10FFFF) {
+      out.push_back({WM_CHAR, 0xD800 + ((c - 0x10000) >> 10), 1});
+      out.push_back({WM_CHAR, 0xDC00 + ((c - 0x10000) & 0x3FF), 1});
+    }
   }
 }
 

@@ -451,6 +451,14 @@ TEST_F(Chunk, SoundsOpenTheirWaveOrTheirLastFileName) {
   EXPECT_EQ(StartItem(Chunky(cw::Sound(t, 0).Add(cw::FileName("..\\..\\elsewhere.wav"))), 4), nullptr);
   EXPECT_EQ(StartItem(Chunky(cw::Sound(t, 0).Add(cw::FileName(folder.game_path() + "real.wav"))), 5), nullptr);
   EXPECT_EQ(StartItem(Chunky(cw::Sound(t, 0).Add(cw::FileName("..\\real.wav"))), 6), nullptr);
+  // Nor through a link in the game's folder to a file outside it.
+  TempFolder home;
+  std::filesystem::create_symlink(folder.path() + "real.wav", home.path() + "link.wav");
+  const std::string saved_home = plat::HomeFolder();
+  plat::SetHomeFolder(home.path());
+  e = StartItem(Chunky(cw::Sound(t, 0).Add(cw::FileName("link.wav"))), 7);
+  plat::SetHomeFolder(saved_home);
+  EXPECT_EQ(e, nullptr);
 }
 
 TEST_F(Chunk, TweekersBlendTheirTwoKeysIntoTheirParent) {

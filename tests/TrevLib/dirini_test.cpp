@@ -56,6 +56,20 @@ TEST_F(DirIniTest, StartUpReadsUntilTheFirstEmptyKeyThenAddsTheProgramFolder) {
   EXPECT_EQ(Folders(dirini_global_paths), (std::vector<std::string>{"Dat_Est\\", "AVI\\", home.game_path()}));
 }
 
+TEST_F(DirIniTest, StartUpReadsAtMostTheStatedNumberOfFolders) {
+  std::string ini = "[Global Pathnames]\n";
+  for (int n = 0; n < LE_DIRINI_MAX_INI_PATHS + 5; ++n)
+    ini += "Path" + std::to_string(n) + "=f" + std::to_string(n) + "\n";
+  ini += "path0=not this one\n";  // the first of a key given twice counts
+  home.Write("Estatory.ini", ini);
+  LI_DIRINI_InitSystem("Estatory.ini");
+  const std::vector<std::string> folders = Folders(dirini_global_paths);
+  ASSERT_EQ(folders.size(), static_cast<std::size_t>(LE_DIRINI_MAX_INI_PATHS) + 1);
+  EXPECT_EQ(folders.front(), "f0\\");
+  EXPECT_EQ(folders[LE_DIRINI_MAX_INI_PATHS - 1], "f" + std::to_string(LE_DIRINI_MAX_INI_PATHS - 1) + "\\");
+  EXPECT_EQ(folders.back(), home.game_path());
+}
+
 TEST_F(DirIniTest, AddPathKeepsOneEntryPerFolderInAnyLetterCase) {
   EXPECT_EQ(LE_DIRINI_AddPath("a\\b", &caller_list), 1);
   EXPECT_EQ(LE_DIRINI_AddPath("A\\B\\", &caller_list), 1);

@@ -92,6 +92,17 @@ TEST_F(InputTest, KeypadDigitHasNoEngineCodeButItsCharacterArrives) {
   EXPECT_EQ(m[1].a, static_cast<std::uint32_t>('1'));
 }
 
+// Characters arrive as 16-bit units: beyond Latin-1, and both halves of a pair.
+TEST_F(InputTest, CharactersArriveWhole) {
+  for (std::uint32_t c : {0x20ACu, 0x0416u, 0xD83Du, 0xDE00u}) LE_KEYBRD_HandleWindowMessage(plat::WM_CHAR, c, 1);
+  auto m = Taken();
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m[0].a, 0x20ACu);
+  EXPECT_EQ(m[1].a, 0x0416u);
+  EXPECT_EQ(m[2].a, 0xD83Du);
+  EXPECT_EQ(m[3].a, 0xDE00u);
+}
+
 TEST_F(InputTest, ClickWithoutMovingPostsOnlyTheButtons) {
   LE_MOUSE_HandleWindowMessage(plat::WM_MOUSEMOVE, plat::MakeLParam(100, 200));
   Taken();

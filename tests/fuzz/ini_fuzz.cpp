@@ -1,12 +1,15 @@
 // The INI engine over arbitrary text: a write that is accepted reads back as
 // the value written, a deleted key reads as missing, and every other key of
-// the file reads as it did before.
+// the file reads as it did before; a section read whole gives each key the
+// value a lookup of it gives.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ini.h"
 #include "platform/wstr.h"
@@ -47,6 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(in);
 
   const std::optional<std::string> other_before = plat::IniLookup(text, other_section, other_key);
+  std::vector<std::string> seen;
+  for (const auto& [name, got] : plat::IniSectionKeys(text, section)) {
+    const bool first = std::none_of(seen.begin(), seen.end(), [&](const std::string& s) {
+      return plat::EqualNoCaseAscii(s, name);
+    });
+    if (first && plat::IniLookup(text, section, name) != got) std::abort();
+    seen.push_back(name);
+  }
   const char* v = op == "d" ? nullptr : value.c_str();
   std::optional<std::string> edited = plat::IniEdit(text, section.c_str(), key.c_str(), v);
   if (!edited) return 0;

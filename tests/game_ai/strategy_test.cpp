@@ -101,6 +101,10 @@ TEST_F(StrategyFile, BandsStoreTheGroupRuleRaisedByNine) {
   EXPECT_EQ(Block().bands[0].group_rule, 0);  // a first number of 0 stays 0
   EXPECT_EQ(Block().bands[0].lot_rounds, 3);
   EXPECT_EQ(Block().bands[19].group_rule, 11);
+  // Raising the largest or smallest number stays inside the range.
+  ASSERT_EQ(Read("GLOBAL SETTINGS\nWHAT TO TRADE  0.0 = 2147483647\nWHAT TO TRADE  0.1 = -2147483648\n", 1), 1);
+  EXPECT_EQ(Block().bands[9].group_rule, 2147483647);
+  EXPECT_EQ(Block().bands[10].group_rule, -2147483639);
 }
 
 TEST_F(StrategyFile, SectionsChooseTheLevelAndEarlierLinesCountForNone) {

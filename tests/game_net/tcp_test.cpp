@@ -6,7 +6,10 @@
 #include <string>
 
 #include "game/core/MessageCodes.h"
+#include "game/core/ShellLink.h"
+#include "platform/wstr.h"
 #include "net_fixture.h"
+#include "restore.h"
 
 namespace {
 
@@ -14,8 +17,9 @@ namespace {
 struct Raw {
   plat::Socket s = plat::kInvalidSocket;
   ~Raw() { plat::SockClose(s); }
-  bool Connect(std::uint16_t port) {
+  bool Connect(std::uint16_t port, std::uint32_t from = 0) {
     s = plat::SockOpenTcp();
+    if (from && !plat::SockBind(s, {from, 0})) return false;
     return plat::SockConnect(s, {plat::kLoopbackIp, port}, 2000);
   }
   void Send(const std::vector<std::uint8_t>& bytes) {
@@ -107,6 +111,26 @@ class Tcp : public NetCore {
       }
     }
     return out;
+  }
+  // Pumps until this machine plays alone; the messages of the ring meanwhile.
+  bool PumpUntilAlone(std::vector<GameMessage>* got) {
+    const bool alone = PumpUntil([&] {
+      for (const GameMessage& m : Drain()) got->push_back(m);
+      return !is_networked;
+    });
+    for (const GameMessage& m : Drain()) got->push_back(m);
+    return alone;
+  }
+  // A listening socket of the test's own on a free loopback port, which
+  // becomes the port a client joins; invalid when it cannot listen.
+  static plat::Socket RawHostListener() {
+    plat::Socket listener = plat::SockOpenTcp();
+    plat::SockAddress bound;
+    if (!plat::SockBind(listener, {plat::kLoopbackIp, 0}) || !plat::SockListen(listener, 5) ||
+        !plat::SockLocalAddress(listener, &bound))
+      plat::SockClose(listener);
+    tcp_port = bound.port;
+    return listener;
   }
   void Host() {
     ASSERT_EQ(NET_StartNetworkFrom(u"estatory -winsock -server"), 1);
@@ -215,7 +239,99 @@ TEST_F(Tcp, AMachineThatStopsReadingIsDroppedWhileTheOthersGetEveryMessageInOrde
   for (const TcpPeer& p : tcp_peers) EXPECT_LE(p.out.size(), NET_TCP_SEND_BOUND);
 }
 
+// The clock of the idle limit, moved by the tests alone.
+std::uint32_t fake_now = 0;
+std::uint32_t FakeClock() { return fake_now; }
+
+// The network notices shown: their text numbers and names.
+std::vector<std::pair<int, std::u16string>> notices;
+void RecordNotice(int text, std::int32_t, std::int32_t, std::int32_t, const char16_t* name) {
+  notices.emplace_back(text, name ? name : u"");
+}
+
+// Whether the closed connection was told why, and which reason.
+bool ToldRefused(Raw& r, int reason) {
+  for (const GameMessage& m : r.Messages())
+    if (m.code == NOTIFY_TEXT && m.i0 == NET_TEXT_REFUSED && m.i1 == reason) return true;
+  return false;
+}
+
+TEST_F(Tcp, MachinesWithoutASeatThatStaySilentPastTheIdleLimitAreDropped) {
+  Restore<std::uint32_t (*)()> clock(net_tcp_clock, FakeClock);
+  fake_now = 1000;
+  Host();
+  Raw silent, seated, talker;
+  for (Raw* r : {&silent, &seated, &talker}) {
+    ASSERT_TRUE(r->Connect(tcp_port));
+    const int before = PeersKnown();
+    ASSERT_TRUE(PumpUntil([before] { return PeersKnown() == before + 1; }));
+  }
+  const int seated_slot = known_peers[NET_KNOWN_PEERS - 2].address.id;
+  seat_addresses[1] = tcp_peers[seated_slot].address;
+  const std::uint32_t limit_ms = NET_TCP_SEATLESS_IDLE_SECONDS * 1000;
+  fake_now += limit_ms - 1;
+  talker.Send({'E', '2', 't', '4'});  // bytes, not yet a whole frame
+  ASSERT_TRUE(PumpUntil([] { return true; }));
+  for (int k = 0; k < 20; ++k) PumpUntil([] { return true; });
+  EXPECT_EQ(PeersKnown(), 3);
+  fake_now += 1;
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 2; }, {&silent}));
+  ASSERT_TRUE(PumpUntil([&] { return silent.closed; }, {&silent}));
+  // Long after, the seat keeps its machine; the talker goes in its turn.
+  fake_now += 10 * limit_ms;
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 1; }));
+  EXPECT_NE(tcp_peers[seated_slot].socket, plat::kInvalidSocket);
+  EXPECT_EQ(seat_addresses[1], tcp_peers[seated_slot].address);
+}
+
+TEST_F(Tcp, AFewConnectionsAreTakenFromOneAddressAndTheRestAreToldWhy) {
+  Host();
+  std::vector<Raw> same(NET_TCP_PER_ADDRESS + 1);
+  for (int k = 0; k < NET_TCP_PER_ADDRESS; ++k) {
+    ASSERT_TRUE(same[static_cast<std::size_t>(k)].Connect(tcp_port));
+    ASSERT_TRUE(PumpUntil([k] { return PeersKnown() == k + 1; }));
+  }
+  Raw& extra = same.back();
+  ASSERT_TRUE(extra.Connect(tcp_port));
+  ASSERT_TRUE(PumpUntil([&] { return extra.closed; }, {&extra}));
+  EXPECT_TRUE(ToldRefused(extra, NET_REFUSED_ADDRESS));
+  EXPECT_EQ(PeersKnown(), NET_TCP_PER_ADDRESS);
+  // Another address is welcome, and the first one again once one of its own left.
+  Raw other;
+  ASSERT_TRUE(other.Connect(tcp_port, plat::kLoopbackIp + 1));
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == NET_TCP_PER_ADDRESS + 1; }));
+  plat::SockClose(same[0].s);
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == NET_TCP_PER_ADDRESS; }));
+  Raw again;
+  ASSERT_TRUE(again.Connect(tcp_port));
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == NET_TCP_PER_ADDRESS + 1; }));
+}
+
+TEST_F(Tcp, AClientTurnedAwaySaysSoAndPlaysAlone) {
+  plat::Socket listener = RawHostListener();
+  ASSERT_NE(listener, plat::kInvalidSocket);
+  ASSERT_EQ(NET_StartNetworkFrom(u"estatory -winsock -client -ipaddress 127.0.0.1"), 1);
+  Raw host;
+  host.s = plat::SockAccept(listener, nullptr);
+  ASSERT_NE(host.s, plat::kInvalidSocket);
+  Restore<decltype(shell_link.network_notice)> notice(shell_link.network_notice, RecordNotice);
+  notices.clear();
+  host.Send(Frame(GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, NET_TEXT_REFUSED, NET_REFUSED_FULL)));
+  plat::SockClose(host.s);
+  std::vector<GameMessage> got;
+  ASSERT_TRUE(PumpUntilAlone(&got));
+  EXPECT_TRUE(is_host);
+  EXPECT_FALSE(winsock_active);
+  // The refusal, shown with the host it came from.
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].first, NET_TEXT_REFUSED);
+  EXPECT_EQ(notices[0].second, u"127.0.0.1:" + plat::IntToWide(tcp_port));
+  for (const GameMessage& m : got) EXPECT_FALSE(m.code == NOTIFY_TEXT && m.i0 == 71);  // not a host lost
+  plat::SockClose(listener);
+}
+
 TEST_F(Tcp, AThirtyFirstMachineIsClosedAndTheFirstThirtyStay) {
+  Restore<int> per_address(net_tcp_per_address, NET_TCP_SLOTS);
   Host();
   std::vector<Raw> clients(31);
   // One at a time: the listening queue holds five.
@@ -225,6 +341,7 @@ TEST_F(Tcp, AThirtyFirstMachineIsClosedAndTheFirstThirtyStay) {
   }
   ASSERT_TRUE(clients[30].Connect(tcp_port));
   ASSERT_TRUE(PumpUntil([&] { return clients[30].closed; }, {&clients[30]}));
+  EXPECT_TRUE(ToldRefused(clients[30], NET_REFUSED_FULL));
   EXPECT_EQ(PeersKnown(), 30);
   NET_MarkPeersAnnounced();
   clients[29].Send(Frame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7)));
@@ -237,12 +354,8 @@ TEST_F(Tcp, AThirtyFirstMachineIsClosedAndTheFirstThirtyStay) {
 }
 
 TEST_F(Tcp, AClientSendsToItsHostHearsItAndBecomesAStandAloneHostWhenItGoes) {
-  plat::Socket listener = plat::SockOpenTcp();
-  ASSERT_TRUE(plat::SockBind(listener, {plat::kLoopbackIp, 0}));
-  ASSERT_TRUE(plat::SockListen(listener, 5));
-  plat::SockAddress bound;
-  ASSERT_TRUE(plat::SockLocalAddress(listener, &bound));
-  tcp_port = bound.port;
+  plat::Socket listener = RawHostListener();
+  ASSERT_NE(listener, plat::kInvalidSocket);
   ASSERT_EQ(NET_StartNetworkFrom(u"estatory -winsock -client -ipaddress 127.0.0.1 -playername Ann Lee -x"), 1);
   EXPECT_FALSE(is_host);
   EXPECT_EQ(player_name, u"Ann Lee");
@@ -268,11 +381,7 @@ TEST_F(Tcp, AClientSendsToItsHostHearsItAndBecomesAStandAloneHostWhenItGoes) {
 
   plat::SockClose(host.s);
   got.clear();
-  ASSERT_TRUE(PumpUntil([&] {
-    for (const GameMessage& m : Drain()) got.push_back(m);
-    return !is_networked;
-  }));
-  for (const GameMessage& m : Drain()) got.push_back(m);
+  ASSERT_TRUE(PumpUntilAlone(&got));
   EXPECT_TRUE(is_host);
   EXPECT_FALSE(winsock_active);
   int lost = 0;
@@ -282,12 +391,8 @@ TEST_F(Tcp, AClientSendsToItsHostHearsItAndBecomesAStandAloneHostWhenItGoes) {
 }
 
 TEST_F(Tcp, LeavingOnPurposeClosesOnceAndSaysNothingOfAHostLost) {
-  plat::Socket listener = plat::SockOpenTcp();
-  ASSERT_TRUE(plat::SockBind(listener, {plat::kLoopbackIp, 0}));
-  ASSERT_TRUE(plat::SockListen(listener, 5));
-  plat::SockAddress bound;
-  ASSERT_TRUE(plat::SockLocalAddress(listener, &bound));
-  tcp_port = bound.port;
+  plat::Socket listener = RawHostListener();
+  ASSERT_NE(listener, plat::kInvalidSocket);
   ASSERT_EQ(NET_StartNetworkFrom(u"estatory -winsock -client -ipaddress 127.0.0.1"), 1);
   Raw host;
   host.s = plat::SockAccept(listener, nullptr);

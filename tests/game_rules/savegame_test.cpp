@@ -162,6 +162,13 @@ std::size_t Find(const std::vector<std::uint8_t>& b, const char* id, int n = 0) 
   return 0;
 }
 
+// Pushes an entry of the type on top of the stack.
+void AboveTheStack(GameState& g, int type) {
+  for (int k = g.pending_depth; k > 0; --k) g.pending[k] = g.pending[k - 1];
+  g.pending[0] = PendingState{static_cast<std::uint8_t>(type), 0, 0, 0};
+  ++g.pending_depth;
+}
+
 struct BadBlock {
   const char* name;
   std::function<void(GameState&)> state;                    // changes the game before it is written
@@ -220,6 +227,39 @@ const BadBlock kBadBlocks[] = {
     {"rules_broken", nullptr, [](auto& b) { plat::PutLE32(&b[Find(b, "RUL1") + 4], 0x7FFFFFF0); }},
     {"truncated", nullptr, [](auto& b) { b.resize(b.size() - 20); }},
     {"no_form", nullptr, [](auto& b) { b[8] = 'X'; }},
+    {"a_deck_missing", nullptr, [](auto& b) { b[Find(b, "CARD", 1)] = 'X'; }},
+    {"both_decks_missing", nullptr,
+     [](auto& b) {
+       const std::size_t first = Find(b, "CARD", 0), second = Find(b, "CARD", 1);
+       b[first] = b[second] = 'X';
+     }},
+    {"a_deck_of_seven", [](GameState& g) { g.decks[1].count = 7; }, nullptr},
+    {"a_card_twice", [](GameState& g) { g.decks[1].cards[3] = g.decks[1].cards[4]; }, nullptr},
+    {"a_held_jail_card_still_in_its_deck",
+     [](GameState& g) {
+       g.decks[0].count = 16;
+       g.decks[0].cards[15] = CARD_DECK0_JAIL;
+     },
+     nullptr},
+    {"a_jail_card_gone_and_held_by_no_one", [](GameState& g) { g.decks[0].jail_card_holder = SEAT_NONE; }, nullptr},
+    {"the_decks_swapped", nullptr,
+     [](auto& b) {
+       const std::size_t first = Find(b, "CARD", 0), second = Find(b, "CARD", 1);
+       std::swap(b[first + 8], b[second + 8]);
+     }},
+    {"cut_inside_a_deck", nullptr, [](auto& b) { b.resize(Find(b, "CARD", 1) + 14); }},
+    {"a_lobby_entry_above_the_game", [](GameState& g) { AboveTheStack(g, PENDING_LOBBY); }, nullptr},
+    {"the_rules_agreement_above_the_game", [](GameState& g) { AboveTheStack(g, PENDING_AGREE_RULES); }, nullptr},
+    {"an_order_roll_above_the_game", [](GameState& g) { AboveTheStack(g, PENDING_ORDER_ROLL); }, nullptr},
+    {"a_lobby_without_its_decks",
+     [](GameState& g) {
+       g.pending_depth = 1;
+       g.pending[0] = PendingState{PENDING_LOBBY, 0, 0, 0};
+     },
+     [](auto& b) {
+       const std::size_t first = Find(b, "CARD", 0), second = Find(b, "CARD", 1);
+       b[first] = b[second] = 'X';
+     }},
 };
 INSTANTIATE_TEST_SUITE_P(Table, BadBlocks, ::testing::ValuesIn(kBadBlocks), [](const auto& i) { return i.param.name; });
 

@@ -4,6 +4,7 @@
 
 #include "game/core/Options.h"
 #include "game/scene/UDBOARD.h"
+#include "game/core/Lang.h"
 #include "game/screens/UDCHAT.h"
 #include "game/screens/UDIBAR.h"
 #include "game_fixture.h"
@@ -207,8 +208,10 @@ TEST_F(Notify, ChatLinesForThisMachineOnly) {
   chat(1, 8, true);
   chat(SEAT_ALL, 7, false);  // no terminator, odd size: bounded by the block
   ASSERT_EQ(UDCHAT_LineCount(), 2);
-  EXPECT_EQ(std::u16string(UDCHAT_GetLine(0)), u"aaa");
-  EXPECT_EQ(std::u16string(UDCHAT_GetLine(1)), u"aaa");
+  // Sent by seat 0: privately to the local seat 1, then to everyone.
+  const std::u16string name(mirror_game_state.seats[0].name);
+  EXPECT_EQ(std::u16string(UDCHAT_GetLine(0)), name + u": " + LANG_GetText(3106) + u" aaa");
+  EXPECT_EQ(std::u16string(UDCHAT_GetLine(1)), name + u": aaa");
 }
 
 TEST_F(Notify, NetworkNoticesAreShownInTheChatPanel) {

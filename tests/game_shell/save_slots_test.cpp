@@ -26,6 +26,9 @@
 namespace {
 
 constexpr const char* kChildVariable = "ESTATORY_SAVE_CHILD";
+// The boards the kill test's old and new saves are made on.
+constexpr int kOldBoard = 2;
+constexpr int kNewBoard = 5;
 
 // A saved game of two seats; the variant tells two games apart.
 GameMessage SavedGameMessage(int variant) {
@@ -85,20 +88,28 @@ class SaveSlots : public GameCore {
   std::string saved_home_;
 };
 
-TEST_F(SaveSlots, EachSlotHasItsNumberedPairOfFiles) {
+TEST_F(SaveSlots, EachSlotIsOneNumberedFileHoldingTheGameAndItsRecord) {
   for (int slot : {0, 4}) {
     save_slot = slot;
+    display_board = slot + 1;
     ASSERT_TRUE(Save(slot));
     const std::string n = std::to_string(slot + 1);
     EXPECT_TRUE(folder_.Exists("savegame/game" + n + ".esv"));
-    EXPECT_TRUE(folder_.Exists("savegame/game" + n + ".sgd"));
+    EXPECT_FALSE(folder_.Exists("savegame/game" + n + ".sgd"));
     GameMessage m = SavedGameMessage(slot);
-    std::vector<std::uint8_t> file;
-    ASSERT_TRUE(GAME_ReadSlotFile(slot, false, &file));
-    EXPECT_EQ(file, BlobOf(m));
+    std::vector<std::uint8_t> game;
+    SaveSlotRecord r;
+    ASSERT_TRUE(GAME_ReadSlot(slot, &game, &r));
+    EXPECT_EQ(game, BlobOf(m));
+    EXPECT_EQ(r.board, slot + 1);
+    EXPECT_EQ(save_slot_records[slot].board, slot + 1);
     NET_FreeMessageBlob(&m);
   }
   EXPECT_FALSE(folder_.Exists("savegame/game2.esv"));
+  std::vector<std::uint8_t> game;
+  SaveSlotRecord r;
+  EXPECT_FALSE(GAME_ReadSlot(1, &game, &r));
+  EXPECT_FALSE(GAME_ReadSlot(UDMENU_SAVE_SLOTS, &game, &r));
 }
 
 TEST_F(SaveSlots, TheRecordTellsTheBoardTheCurrencyAndThisMachinesRents) {
@@ -118,11 +129,9 @@ TEST_F(SaveSlots, TheRecordTellsTheBoardTheCurrencyAndThisMachinesRents) {
     display_system = 5;
     std::strcpy(custom_board_folder, c.folder);
     ASSERT_TRUE(Save(1));
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(GAME_ReadSlotFile(2, true, &bytes));
-    ASSERT_EQ(bytes.size(), SAVE_SLOT_RECORD_BYTES);
+    std::vector<std::uint8_t> game;
     SaveSlotRecord r;
-    ASSERT_TRUE(GAME_ReadSlotRecord(bytes.data(), bytes.size(), &r));
+    ASSERT_TRUE(GAME_ReadSlot(2, &game, &r));
     EXPECT_EQ(std::u16string(r.title), u"Evening");
     EXPECT_EQ(r.board, c.board);
     EXPECT_EQ(r.currency, 5);
@@ -131,18 +140,85 @@ TEST_F(SaveSlots, TheRecordTellsTheBoardTheCurrencyAndThisMachinesRents) {
   }
 }
 
-TEST_F(SaveSlots, AFailedWriteKeepsTheSlotsGame) {
+TEST_F(SaveSlots, AFailedWriteKeepsTheSlotsRecordAndOtherSlots) {
+  save_slot = 1;
+  ASSERT_TRUE(Save(1));
+  save_slot = 0;
+  display_board = 2;
   ASSERT_TRUE(Save(0));
-  // The slot's game file cannot be replaced: a folder stands in its way.
+  // The slot's file cannot be replaced: a folder stands in its way.
   std::filesystem::remove(folder_.path() + "savegame/game1.esv");
   std::filesystem::create_directories(folder_.path() + "savegame/game1.esv/x");
+  display_board = 4;
   EXPECT_FALSE(Save(1));
+  EXPECT_EQ(save_slot_records[0].board, 2);
+  std::vector<std::uint8_t> game;
   SaveSlotRecord r;
-  std::vector<std::uint8_t> bytes;
-  ASSERT_TRUE(GAME_ReadSlotFile(0, true, &bytes));
-  ASSERT_TRUE(GAME_ReadSlotRecord(bytes.data(), bytes.size(), &r));
+  EXPECT_FALSE(GAME_ReadSlot(0, &game, &r));
+  ASSERT_TRUE(GAME_ReadSlot(1, &game, &r));
+  EXPECT_EQ(r.board, 0);
   GameMessage other = GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, 0);
   EXPECT_EQ(GAME_WriteSaveFiles(&other), 0);
+}
+
+TEST_F(SaveSlots, ADamagedSlotFileIsRefusedWhole) {
+  display_board = 3;
+  ASSERT_TRUE(Save(0));
+  const std::string path = "savegame/game1.esv";
+  const std::string whole = folder_.Read(path);
+  const std::size_t game_size = whole.size() - SAVE_SLOT_RECORD_BYTES - 8;
+  std::string other_size = whole;
+  other_size[game_size + SAVE_SLOT_RECORD_BYTES] ^= 1;
+  std::string other_tag = whole;
+  other_tag.back() = 'X';
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"the game alone", whole.substr(0, game_size)},
+      {"cut in the record", whole.substr(0, game_size + 100)},
+      {"cut in the trailer", whole.substr(0, whole.size() - 3)},
+      {"a byte more", whole + "x"},
+      {"a byte less of the game", whole.substr(1)},
+      {"another game size", other_size},
+      {"another tag", other_tag},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder_.Write(path, c.bytes);
+    std::vector<std::uint8_t> game{1};
+    SaveSlotRecord r;
+    r.board = 77;
+    EXPECT_FALSE(GAME_ReadSlot(0, &game, &r));
+    EXPECT_TRUE(game.empty());
+    EXPECT_EQ(r.board, 77);
+  }
+  folder_.Write(path, whole);
+  std::vector<std::uint8_t> game;
+  SaveSlotRecord r;
+  ASSERT_TRUE(GAME_ReadSlot(0, &game, &r));
+  EXPECT_EQ(r.board, 3);
+}
+
+TEST_F(SaveSlots, StartUpRemovesTheFilesOfStoppedSavesOnly) {
+  ASSERT_TRUE(Save(0));
+  const std::vector<std::string> stale = {"game1.esv.a1B2c3", "game5.sgd.XXXXXX", "game2.esv.000000"};
+  const std::vector<std::string> kept = {"game1.esv", "game1.sgd", "game6.esv.a1B2c3", "game1.esv.short",
+                                         "notes.txt", "game1.esv.a1B2c3d"};
+  for (const std::string& name : stale) folder_.Write("savegame/" + name, "half");
+  for (const std::string& name : kept)
+    if (name != "game1.esv") folder_.Write("savegame/" + name, "mine");
+  GAME_RemoveStaleSaveFiles();
+  for (const std::string& name : stale) EXPECT_FALSE(folder_.Exists("savegame/" + name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(folder_.Exists("savegame/" + name)) << name;
+  std::vector<std::uint8_t> game;
+  SaveSlotRecord r;
+  EXPECT_TRUE(GAME_ReadSlot(0, &game, &r));
+  // No save folder at all: nothing to do.
+  std::filesystem::remove_all(folder_.path() + "savegame");
+  GAME_RemoveStaleSaveFiles();
 }
 
 TEST_F(SaveSlots, ALoadedGameTakesTheBoardOfItsSlot) {
@@ -188,6 +264,7 @@ TEST(SaveSlotsChild, DISABLED_SavesUntilStopped) {
   stop.mark = home + "mark";
   plat::SetHomeFolder(home);
   save_slot = 0;
+  display_board = kNewBoard;
   save_write_step = StopAtStep;
   save_write_step_user = &stop;
   GameMessage m = SavedGameMessage(1);
@@ -196,7 +273,7 @@ TEST(SaveSlotsChild, DISABLED_SavesUntilStopped) {
   std::ofstream(stop.mark) << "done";
 }
 
-TEST_F(SaveSlots, ASaveKilledAtAnyPointOfItsWriteLeavesTheSlotLoadingAWholeGame) {
+TEST_F(SaveSlots, ASaveKilledAtAnyPointOfItsWriteLeavesTheSlotsGameWithItsOwnRecord) {
   GameMessage old_game = SavedGameMessage(0);
   GameMessage new_game = SavedGameMessage(1);
   const std::vector<std::uint8_t> old_bytes = BlobOf(old_game);
@@ -215,6 +292,7 @@ TEST_F(SaveSlots, ASaveKilledAtAnyPointOfItsWriteLeavesTheSlotLoadingAWholeGame)
   int new_seen = 0;
   for (int at = 0; at <= steps; ++at) {
     SCOPED_TRACE("killed at step " + std::to_string(at));
+    display_board = kOldBoard;
     ASSERT_TRUE(Save(0));
     std::filesystem::remove(folder_.path() + "mark");
     const int child = plat::StartSelf({"--gtest_filter=SaveSlotsChild.DISABLED_SavesUntilStopped",
@@ -227,15 +305,21 @@ TEST_F(SaveSlots, ASaveKilledAtAnyPointOfItsWriteLeavesTheSlotLoadingAWholeGame)
     plat::KillChild(child);
     ASSERT_TRUE(folder_.Exists("mark"));
     std::vector<std::uint8_t> game;
-    ASSERT_TRUE(GAME_ReadSlotFile(0, false, &game));
-    EXPECT_TRUE(game == old_bytes || game == new_bytes);
-    (game == old_bytes ? old_seen : new_seen) += 1;
+    SaveSlotRecord record;
+    ASSERT_TRUE(GAME_ReadSlot(0, &game, &record));
+    ASSERT_TRUE(game == old_bytes || game == new_bytes);
+    const bool is_old = game == old_bytes;
+    (is_old ? old_seen : new_seen) += 1;
+    // The record belongs to the game beside it.
+    EXPECT_EQ(record.board, is_old ? kOldBoard : kNewBoard);
     GameState read;
     EXPECT_EQ(RULE_ReadSavedGame(game.data(), game.size(), &read, nullptr), 1);
-    std::vector<std::uint8_t> record;
-    ASSERT_TRUE(GAME_ReadSlotFile(0, true, &record));
-    EXPECT_EQ(record.size(), SAVE_SLOT_RECORD_BYTES);
   }
+  // What the stopped saves left behind goes at the next start.
+  GAME_RemoveStaleSaveFiles();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path() + "savegame"),
+                          std::filesystem::directory_iterator()),
+            1);
   // Killed early the slot held the old game, after the rename the new one.
   EXPECT_GT(old_seen, 0);
   EXPECT_GT(new_seen, 0);

@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
   NET_Reset();
   GAME_SeedRandom(seed);
   tcp_bind_ip = plat::kLoopbackIp;
+  // The rude connections of the test come from the loopback with the client.
+  net_tcp_per_address = NET_TCP_SLOTS;
   plat::SessionSetDiscoveryPort(port);
   ScriptedNetDialogs dialogs(host ? "connection=Loopback" : "connection=Loopback;session=0");
   NET_SetDialogs(&dialogs);

@@ -185,12 +185,29 @@ TEST_F(IniFileTest, AnUnwritableFileIsNamedOnceAndTheWritesGoOn) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(plat::WritePrivateProfileString("A", "k", "1", file));
   EXPECT_FALSE(plat::WritePrivateProfileString("A", "k", "2", file));
+  EXPECT_FALSE(plat::WritePrivateProfileKeys("A", {{"k", "3"}}, file));
   const std::string said = testing::internal::GetCapturedStderr();
   const std::string named = "cannot save settings to \"" + file + "\"";
   ASSERT_NE(said.find(named), std::string::npos) << said;
   EXPECT_EQ(said.find(named, said.find(named) + 1), std::string::npos) << "said once: " << said;
   EXPECT_TRUE(plat::WritePrivateProfileString("A", "k", "3", File()));
   EXPECT_EQ(plat::GetProfileString(File(), "A", "k", ""), "3");
+}
+
+TEST_F(IniFileTest, ASectionIsReadWholeAndWrittenInOneGo) {
+  folder.Write("settings.ini", "[P]\r\nPath0=a\r\n[Q]\r\nPath0=q\r\n[p]\r\n path1 = \"b c\" \r\nPATH0=late\r\n");
+  const std::vector<std::pair<std::string, std::string>> want = {{"Path0", "a"}, {"path1", "b c"}, {"PATH0", "late"}};
+  EXPECT_EQ(plat::GetProfileSection(File(), "P"), want);
+  EXPECT_TRUE(plat::GetProfileSection(File(), "R").empty());
+  EXPECT_TRUE(plat::GetProfileSection(File("none.ini"), "P").empty());
+
+  ASSERT_TRUE(plat::WritePrivateProfileKeys("Q", {{"Path0", "x"}, {"Path1", "y"}, {"Path2", nullptr}}, File()));
+  EXPECT_EQ(plat::GetProfileSection(File(), "Q"), (std::vector<std::pair<std::string, std::string>>{
+                                                      {"Path0", "x"}, {"Path1", "y"}}));
+  // One refused write leaves the file as it was.
+  const std::string before = folder.Read("settings.ini");
+  EXPECT_FALSE(plat::WritePrivateProfileKeys("Q", {{"Path0", "z"}, {"Bad=key", "1"}}, File()));
+  EXPECT_EQ(folder.Read("settings.ini"), before);
 }
 
 // A FIFO where the settings file should be reads as no file, never waited on.

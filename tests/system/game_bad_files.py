@@ -2,7 +2,9 @@
 """A copy of the game folder with bad files: a missing or damaged language
 file ends the start with exit code 1 and names the file; a damaged main data
 file is named once and the game goes on; settings that cannot be written are
-named once and the game goes on. Each case runs in a temporary copy."""
+named once and the game goes on; a FIFO in place of the display settings or
+of a font file is passed over, and the game goes on and ends on SIGTERM. Each
+case runs in a temporary copy."""
 import os
 import shutil
 import signal
@@ -35,7 +37,12 @@ def run(exe, seconds):
         return proc.returncode, err.decode(errors="replace"), False
     except subprocess.TimeoutExpired:
         proc.send_signal(signal.SIGTERM)
-        _, err = proc.communicate(timeout=60)
+        try:
+            _, err = proc.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            _, err = proc.communicate()
+            return "still running after SIGTERM", err.decode(errors="replace"), True
         return proc.returncode, err.decode(errors="replace"), True
 
 
@@ -88,7 +95,20 @@ def unwritable_settings(exe):
           f"exit {code}, ran on {ran_on}, stderr {err!r}")
 
 
-for case in (missing_language, damaged_language, damaged_main_data, unwritable_settings):
+def fifo_in_place(name, *parts):
+    def case(exe):
+        folder = os.path.dirname(exe)
+        os.makedirs(os.path.join(folder, *parts[:-1]), exist_ok=True)
+        os.mkfifo(os.path.join(folder, *parts))
+        code, err, ran_on = run(exe, 3)
+        check(name, ran_on and code == 0, f"exit {code}, ran on {ran_on}, stderr {err!r}")
+    return case
+
+
+fifo_settings = fifo_in_place("a FIFO for the display settings is passed over", "DirectX.ini")
+fifo_font = fifo_in_place("a FIFO for a font file is passed over", "Fonts", "LiberationSans-Regular.ttf")
+
+for case in (missing_language, damaged_language, damaged_main_data, unwritable_settings, fifo_settings, fifo_font):
     with tempfile.TemporaryDirectory(prefix="estatory-bad-files-") as folder:
         case(copy_of_game(folder))
 
