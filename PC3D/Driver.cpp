@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "PC3D/PC3D.h"
+#include "PC3D/Texture.h"
 
 DisplayDriver* pCurrentDriver = nullptr;
 
@@ -43,7 +44,11 @@ int Device3D::Initialise(DisplayDriver* device_owner, const Guid& device_guid, c
   name = device_name.substr(0, kNameLength - 1);
   description = device_description.substr(0, kNameLength - 1);
   for (const plat::PixelFormat& f : owner->direct3D->EnumZBufferFormats(guid.bytes)) AddZBufferFormat(f);
-  for (const plat::PixelFormat& f : d3dDevice->EnumTextureFormats()) AddTextureFormat(f);
+  // Only the formats the device can draw from are kept.
+  for (const plat::PixelFormat& f : d3dDevice->EnumTextureFormats()) {
+    plat::RasterFormat drawable;
+    if (TextureRasterFormat(f, drawable)) AddTextureFormat(f);
+  }
   std::stable_sort(textureFormats.data, textureFormats.data + textureFormats.count,
                    [](const plat::PixelFormat& a, const plat::PixelFormat& b) {
                      if (a.bitCount != b.bitCount) return a.bitCount < b.bitCount;

@@ -10,9 +10,6 @@ constexpr std::uint32_t kBit31 = 0x80000000u;
 constexpr std::uint32_t kNoNext = 0xFFFFFFFFu;
 constexpr std::size_t kMaxVertices = 65536;
 
-std::uint16_t PageOf(int x, int y) {
-  return static_cast<std::uint16_t>(((x >> 6) & 0xF) | (((y >> 8) & 1) << 4) | 0x80 | (((y >> 9) & 1) << 11));
-}
 
 // Vertices merge on their first eight values, compared bit for bit.
 struct VertexKey {
@@ -136,7 +133,7 @@ struct Mesh::Loader {
       const std::size_t texel_word = texels + rec[2], palette_word = palettes + rec[5];
       const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
       if (!Has(texel_word, (bytes + 3) / 4) || !Has(palette_word, 128)) return false;
-      const std::uint16_t page = PageOf(x, y);
+      const std::uint16_t page = TexturePageWord(x, y);
       if (TextureInCache(page, currentTextureSet, x, y)) continue;
       auto* entry = new TextureEntry(page, currentTextureSet, x, y, width, height);
       std::uint16_t colours[256];
@@ -311,7 +308,8 @@ void Mesh::Draw(plat::D3DDevice& device) {
   data.normal = {&vertices_[0].nx, sizeof(MeshVertex)};
   data.texCoord = {&vertices_[0].u, sizeof(MeshVertex)};
   for (auto& part : parts_) {
-    device.SetTexture(0, part->texture_ ? &part->texture_->Image() : nullptr);
+    const plat::TextureImage* image = part->texture_ ? &part->texture_->Image() : nullptr;
+    device.SetTexture(0, image && image->pixels ? image : nullptr);
     part->material_->Select(device);
     device.DrawIndexedPrimitiveStrided(plat::D3DPrimitiveType::kTriangleList, plat::d3d::kFvfXyzNormalTex1, data,
                                        static_cast<std::uint32_t>(vertices_.size()), part->indices_.data(),

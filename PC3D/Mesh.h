@@ -63,6 +63,7 @@ class Mesh {
   int CurrentKey() const { return current_key_; }
   int KeyCount() const { return vertices_.empty() ? 0 : 1; }
   void SetZBias(std::uint8_t bias) { zbias_ = bias; }
+  std::uint8_t ZBias() const { return zbias_; }
   void SetBlend(std::uint32_t source, std::uint32_t dest) {
     src_blend_ = source;
     dest_blend_ = dest;

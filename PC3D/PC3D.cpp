@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "TrevLib/L_Grafix.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/msgbox.h"
@@ -321,6 +322,12 @@ int GlobalData::Flip(int wait) {
   plat::HResult r = primary.surface->Flip(nullptr, wait ? plat::FLIP_WAIT : 0);
   if (r == plat::DDERR_SURFACELOST && primary.surface->Restore() == plat::DD_OK)
     r = primary.surface->Flip(nullptr, wait ? plat::FLIP_WAIT : 0);
+  // The flip exchanged the memory of the primary and the render target: the
+  // engine's views of them follow (the 3D renderers follow theirs when they draw).
+  if (r == plat::DD_OK) {
+    if (grafix_render_dd == renderTarget.surface) grafix_render_surface = renderTarget.surface->Memory();
+    if (grafix_primary_dd == primary.surface) grafix_primary_surface = primary.surface->Memory();
+  }
   return r == plat::DD_OK;
 }
 
@@ -449,13 +456,21 @@ Surface* CurrentPrimarySurface() { return pGlobalData->GetPrimarySurface(); }
 Surface* CurrentRenderSurface() { return pGlobalData->GetRenderSurface(); }
 int CurrentDeviceIsHardware() { return pGlobalData->device->IsHardware(); }
 
-int SetDithering(int on) { return CurrentDevice()->SetRenderState(26, static_cast<std::uint32_t>(on)); }
+int SetDithering(int on) {
+  rend3d_dithering = on != 0;
+  LI_REND3D_ApplyQuality();
+  return CurrentDevice()->SetRenderState(26, static_cast<std::uint32_t>(on));
+}
 
 int SetBilinearFiltering(int stage, int on) {
-  textureFilter[0] = textureFilter[1] = on ? 2 : 1;
+  if (stage == 0) {
+    textureFilter[0] = textureFilter[1] = on ? 2 : 1;
+    LI_REND3D_ApplyQuality();
+  }
   Device3D* device = CurrentDevice();
-  if (!device->SetTextureStageState(static_cast<std::uint32_t>(stage), 16, textureFilter[1])) return 0;
-  return device->SetTextureStageState(static_cast<std::uint32_t>(stage), 17, textureFilter[0]);
+  const std::uint8_t filter = on ? 2 : 1;
+  if (!device->SetTextureStageState(static_cast<std::uint32_t>(stage), 16, filter)) return 0;
+  return device->SetTextureStageState(static_cast<std::uint32_t>(stage), 17, filter);
 }
 
 int FlipScreen() { return pGlobalData->Flip(1); }

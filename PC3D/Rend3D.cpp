@@ -11,6 +11,7 @@
 #include "TrevLib/L_Seqncr.h"
 
 LI_REND3D_RendererClass rend3d_renderers[LE_REND_RENDERER_COUNT];
+int rend3d_dithering = 0;
 
 namespace {
 
@@ -56,6 +57,21 @@ void Walk(LE_SEQNCR_ElementRecord* e, std::uint8_t mask, F&& f) {
     f(e);
     Walk(e->first_child, mask, f);
   }
+}
+
+// The target and Z buffer of the device over the surface's memory as it stands.
+bool BindTarget(plat::D3DDevice& device, const LE_REND_Surface& s, std::vector<std::uint8_t>& depth) {
+  plat::RasterFormat format;
+  if (!s.pixels || !RasterFormatOf(s.format, format)) return false;
+  const plat::RasterTarget target{s.pixels, s.width, s.height, s.pitch, format};
+  const plat::DepthTarget z{depth.data(), s.width, s.height, s.width * 4, plat::DepthFormat::kZ32F};
+  return device.SetRenderTarget(target, &z);
+}
+
+void ApplyQualityTo(plat::D3DDevice& device) {
+  device.SetRenderState(plat::D3DRenderState::kDitherEnable, rend3d_dithering ? 1 : 0);
+  device.SetTextureStageState(0, plat::D3DTextureStageState::kMagFilter, textureFilter[1]);
+  device.SetTextureStageState(0, plat::D3DTextureStageState::kMinFilter, textureFilter[0]);
 }
 
 LI_REND3D_RendererClass* Renderer(int number) {
@@ -156,8 +172,21 @@ void LI_REND3D_RendererClass::FollowCameraElement() {
   SetCameraVectors(position, direction, up);
 }
 
+void LI_REND3D_RendererClass::FollowTarget() {
+  if (!device || !renderSurface || renderSurface->pixels == targetPixels) return;
+  if (renderSurface->width * renderSurface->height * 4 > static_cast<int>(depth.size()) ||
+      !BindTarget(*device, *renderSurface, depth))
+    return;
+  targetPixels = renderSurface->pixels;
+  // The memory holds another picture: all of the view is drawn again.
+  plat::Region all;
+  all.SetRect(screenRect);
+  view->InvalidateRegion(all);
+}
+
 void LI_REND3D_RendererClass::PrepareFrame(LE_SEQNCR_ElementRecord*) {
   if (!view) return;
+  FollowTarget();
   if (cameraMode != 0) FollowCameraElement();
   LE_REND_NotifyRegion(notifyMask, view->PrepareFrame(), primarySurface);
 }
@@ -188,6 +217,7 @@ void LI_REND3D_RendererClass::DrawFrame(LE_SEQNCR_ElementRecord* root) {
   if (!view) return;
   if (view->Invalid().Empty()) return;
   const plat::Region region = view->Invalid();
+  FollowTarget();
   view->DrawFrame();
   DrawOutlines(root);
   // The highest-numbered renderer of the chain shows what the chain drew.
@@ -280,12 +310,12 @@ int LI_REND3D_RendererClass::Setup(std::uint8_t n, const plat::Rect& rect, LE_RE
   device = std::make_unique<plat::D3DDevice>();
   const int w = render_surface->width, h = render_surface->height;
   depth.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
-  const plat::RasterTarget target{render_surface->pixels, w, h, render_surface->pitch, format};
-  const plat::DepthTarget z{depth.data(), w, h, w * 4, plat::DepthFormat::kZ32F};
-  if (!device->SetRenderTarget(target, &z)) {
+  if (!BindTarget(*device, *render_surface, depth)) {
     Release();
     return 0;
   }
+  targetPixels = render_surface->pixels;
+  ApplyQualityTo(*device);
   device->SetRenderState(plat::D3DRenderState::kShadeMode, 2);
   device->SetRenderState(plat::D3DRenderState::kTexturePerspective, 1);
   device->SetRenderState(plat::D3DRenderState::kZEnable, 1);
@@ -319,6 +349,7 @@ void LI_REND3D_RendererClass::Release() {
   device.reset();
   depth.clear();
   depth.shrink_to_fit();
+  targetPixels = nullptr;
   renderSurface = primarySurface = nullptr;
 }
 
@@ -330,6 +361,11 @@ int LI_REND3D_RendererClass::Unregister() {
 }
 
 // ---------------------------------------------------------------- the interface
+
+void LI_REND3D_ApplyQuality() {
+  for (LI_REND3D_RendererClass& r : rend3d_renderers)
+    if (r.device) ApplyQualityTo(*r.device);
+}
 
 int LI_REND3D_InitSystem() {
   PC3DInstallMeshItems();

@@ -62,6 +62,7 @@ class LI_REND3D_RendererClass : public LI_REND_RendererClass {
   std::uint8_t notifyMask = 0;
   Vector3 cameraPosition{0, 0, -320}, cameraDirection{0, 0, 1}, cameraUp{0, 1, 0};
   std::unique_ptr<plat::D3DDevice> device;
+  void* targetPixels = nullptr;  // the memory the device draws into
   std::vector<std::uint8_t> depth;  // the Z buffer, the render target's size
   // The scene holds the projection and the clear-Z flag; the view draws.
   std::unique_ptr<LI_REND3D_SceneClass> scene;
@@ -76,6 +77,8 @@ class LI_REND3D_RendererClass : public LI_REND_RendererClass {
 
  private:
   void FollowCameraElement();
+  // The render target's memory moves with a flip: the device follows it.
+  void FollowTarget();
   // A white one-pixel frame just inside the rectangle of every mesh element
   // with the outline flag (16, 24 and 32 bits; cut to the target).
   void DrawOutlines(LE_SEQNCR_ElementRecord* root);
@@ -83,6 +86,12 @@ class LI_REND3D_RendererClass : public LI_REND_RendererClass {
 };
 
 extern LI_REND3D_RendererClass rend3d_renderers[LE_REND_RENDERER_COUNT];
+
+// The quality switches the renderers draw with: dithering, and stage 0's
+// filters in textureFilter. A renderer set up later starts with them.
+extern int rend3d_dithering;
+// Gives every set-up renderer's device the current switches.
+void LI_REND3D_ApplyQuality();
 
 int LI_REND3D_InitSystem();
 int LI_REND3D_RemoveSystem();

@@ -17,11 +17,56 @@ std::unordered_set<TextureEntry*>& LiveEntries() {
 }
 }  // namespace
 
+std::uint16_t TexturePageWord(int x, int y) {
+  return static_cast<std::uint16_t>(((x >> 6) & 0xF) | (((y >> 8) & 1) << 4) | 0x80 | (((y >> 9) & 1) << 11));
+}
+
+bool TextureRasterFormat(const plat::PixelFormat& f, plat::RasterFormat& out) {
+  if (f == plat::FormatRGB565()) {
+    out = plat::RasterFormat::kRgb565;
+  } else if (f == plat::FormatARGB4444()) {
+    out = plat::RasterFormat::kArgb4444;
+  } else if (f == plat::FormatARGB8888()) {
+    out = plat::RasterFormat::kArgb8888;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+namespace {
+int TexelBytes(plat::RasterFormat f) {
+  return f == plat::RasterFormat::kArgb8888 || f == plat::RasterFormat::kXrgb8888 ? 4 : 2;
+}
+plat::PixelFormat PixelFormatOf(plat::RasterFormat f) {
+  switch (f) {
+    case plat::RasterFormat::kArgb4444: return plat::FormatARGB4444();
+    case plat::RasterFormat::kArgb8888: return plat::FormatARGB8888();
+    case plat::RasterFormat::kXrgb8888: return plat::FormatXRGB8888();
+    default: return plat::FormatRGB565();
+  }
+}
+// Bytes of a packed picture (2 or 4 a texel), held in 16-bit words.
+std::size_t PictureWords(int w, int h, plat::RasterFormat f) {
+  return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(TexelBytes(f)) / 2;
+}
+}  // namespace
+
 TextureEntry::TextureEntry(std::uint16_t page_word, std::uint16_t texture_set, int image_x, int image_y,
-                           int w, int h)
-    : page(page_word), set(texture_set), x(image_x), y(image_y), width(w), height(h),
-      pixels_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0) {
+                           int w, int h, plat::RasterFormat format)
+    : page(page_word), set(texture_set), x(image_x), y(image_y), width(w), height(h), format_(format),
+      pixels_(PictureWords(w, h, format), 0) {
   UseOwnPixels();
+  LiveEntries().insert(this);
+}
+
+TextureEntry::TextureEntry(std::uint16_t page_word, std::uint16_t texture_set, int image_x, int image_y,
+                           Surface* surface)
+    : page(page_word), set(texture_set), x(image_x), y(image_y), width(surface->width), height(surface->height),
+      format_(plat::RasterFormat::kRgb565), surface_(surface) {
+  const plat::FrameBuffer m = surface->Memory();
+  if (!TextureRasterFormat(m.format, format_)) format_ = plat::RasterFormat::kRgb565;
+  image_ = {};
   LiveEntries().insert(this);
 }
 
@@ -34,16 +79,28 @@ void TextureEntry::UseOwnPixels() {
   image_.pixels = pixels_.data();
   image_.width = width;
   image_.height = height;
-  image_.pitch = width * 2;
-  image_.format = plat::RasterFormat::kRgb565;
+  image_.pitch = width * TexelBytes(format_);
+  image_.format = format_;
+}
+
+const plat::TextureImage& TextureEntry::Image() const {
+  if (!surface_) return image_;
+  // The surface may have been given other memory (a converted picture).
+  const plat::FrameBuffer m = surface_->Memory();
+  plat::RasterFormat f;
+  if (!m.pixels || !TextureRasterFormat(m.format, f)) {
+    image_ = {};
+    return image_;
+  }
+  format_ = f;
+  image_ = plat::TextureImage{m.pixels, m.width, m.height, m.pitch, f};
+  return image_;
 }
 
 void TextureEntry::Commit() {
-  if (surface_ || !pCurrentDriver) return;
-  plat::PixelFormat format;
-  if (!ChooseTextureFormat(16, 0, format) || format.rMask != 0xF800 || format.gMask != 0x07E0 ||
-      format.bMask != 0x001F)
-    return;
+  if (surface_ || !pCurrentDriver || !pGlobalData || !pGlobalData->device) return;
+  const plat::PixelFormat format = PixelFormatOf(format_);
+  if (!pGlobalData->device->HasTextureFormat(format)) return;
   auto* s = new Surface;
   plat::FrameBuffer m;
   if (!s->CreateTexture(width, height, format) || !(m = s->Memory()).pixels || m.width < width ||
@@ -51,24 +108,27 @@ void TextureEntry::Commit() {
     delete s;
     return;
   }
+  const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(TexelBytes(format_));
   for (int y = 0; y < height; ++y)
     std::memcpy(static_cast<std::uint8_t*>(m.pixels) + static_cast<std::ptrdiff_t>(y) * m.pitch,
-                &pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)],
-                static_cast<std::size_t>(width) * 2);
+                reinterpret_cast<const std::uint8_t*>(pixels_.data()) + static_cast<std::size_t>(y) * row, row);
   surface_ = s;
-  image_.pixels = m.pixels;
-  image_.pitch = m.pitch;
   std::vector<std::uint16_t>().swap(pixels_);
+  Image();
 }
 
 void TextureEntry::ReleaseSurface() {
   if (!surface_) return;
-  pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   const plat::FrameBuffer m = surface_->Memory();
-  for (int y = 0; y < height; ++y)
-    std::memcpy(&pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)],
-                static_cast<const std::uint8_t*>(m.pixels) + static_cast<std::ptrdiff_t>(y) * m.pitch,
-                static_cast<std::size_t>(width) * 2);
+  plat::RasterFormat f;
+  if (!m.pixels || !TextureRasterFormat(m.format, f)) f = format_;
+  format_ = f;
+  pixels_.assign(PictureWords(width, height, format_), 0);
+  const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(TexelBytes(format_));
+  if (m.pixels && m.width >= width && m.height >= height && plat::FormatBytes(m.format) == TexelBytes(format_))
+    for (int y = 0; y < height; ++y)
+      std::memcpy(reinterpret_cast<std::uint8_t*>(pixels_.data()) + static_cast<std::size_t>(y) * row,
+                  static_cast<const std::uint8_t*>(m.pixels) + static_cast<std::ptrdiff_t>(y) * m.pitch, row);
   delete surface_;
   surface_ = nullptr;
   UseOwnPixels();
@@ -76,6 +136,20 @@ void TextureEntry::ReleaseSurface() {
 
 void ReleaseTextureSurfaces() {
   for (TextureEntry* e : LiveEntries()) e->ReleaseSurface();
+}
+
+void SetTextureSet(std::uint16_t set) { currentTextureSet = set; }
+void SetReleaseTexturesAfterLoad(int on) { releaseTexturesAfterLoad = on != 0; }
+
+TextureEntry* CreateTextureEntry(int x, int y, const char* file) {
+  if (!file) return nullptr;
+  auto* s = new Surface(file, 1, 0);
+  plat::RasterFormat f;
+  if (!s->surface || s->width <= 0 || s->height <= 0 || !TextureRasterFormat(s->Memory().format, f)) {
+    delete s;
+    return nullptr;
+  }
+  return new TextureEntry(TexturePageWord(x, y), currentTextureSet, x, y, s);
 }
 
 void TextureEntry::Unreference() {

@@ -2,21 +2,29 @@
 // shared by reference count; the cache holds one reference to each entry it
 // lists. Entries are keyed by (page word, texture set, x, y). While a display
 // exists a picture lives in a texture surface of the display; without one, or
-// once the display goes, in the entry's own memory.
+// once the display goes, in the entry's own memory. Pictures are RGB 565,
+// ARGB 4444 or ARGB 8888.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/d3d_device.h"
+#include "platform/display.h"
 
 class Surface;
 class Viewport;
 
+// The page word of the image at (x, y) of the texture-page layout.
+std::uint16_t TexturePageWord(int x, int y);
+
 class TextureEntry {
  public:
-  // A 16-bit RGB picture of width x height, black until filled.
-  TextureEntry(std::uint16_t page, std::uint16_t set, int x, int y, int width, int height);
+  // A picture of width x height in the format, zero (black, clear) until filled.
+  TextureEntry(std::uint16_t page, std::uint16_t set, int x, int y, int width, int height,
+               plat::RasterFormat format = plat::RasterFormat::kRgb565);
+  // An entry whose picture is the surface (taken over; its size is the entry's).
+  TextureEntry(std::uint16_t page, std::uint16_t set, int x, int y, Surface* surface);
   TextureEntry(const TextureEntry&) = delete;
   TextureEntry& operator=(const TextureEntry&) = delete;
 
@@ -28,16 +36,22 @@ class TextureEntry {
   bool SameKey(const TextureEntry& other) const {
     return page == other.page && set == other.set && x == other.x && y == other.y;
   }
-  // The picture's own memory, width x height, rows packed; filled by the
-  // loader before Commit.
+  // The picture's own memory, width x height, rows packed (16-bit texels of
+  // a 16-bit format); filled by the loader before Commit.
   std::uint16_t* Pixels() { return pixels_.data(); }
+  plat::RasterFormat Format() const { return format_; }
   // Moves the filled picture into a texture surface of the display when
   // there is one.
   void Commit();
   // Takes the picture back from its surface and releases the surface.
   void ReleaseSurface();
   bool HasSurface() const { return surface_ != nullptr; }
-  const plat::TextureImage& Image() const { return image_; }
+  // The texture surface, to lock, convert or give another surface (Attach);
+  // null while the picture is in the entry's own memory.
+  Surface* TextureSurface() { return surface_; }
+  // The picture as drawn: the surface's memory as it stands (empty for a
+  // surface in a format that cannot be drawn), else the entry's own.
+  const plat::TextureImage& Image() const;
 
   const std::uint16_t page;
   const std::uint16_t set;
@@ -47,9 +61,10 @@ class TextureEntry {
  private:
   ~TextureEntry();
   void UseOwnPixels();
+  mutable plat::RasterFormat format_;
   std::vector<std::uint16_t> pixels_;
   Surface* surface_ = nullptr;
-  plat::TextureImage image_;
+  mutable plat::TextureImage image_;
   int refcount_ = 1;
 };
 
@@ -57,6 +72,17 @@ class TextureEntry {
 extern std::vector<TextureEntry*> textureCache;
 extern std::uint16_t currentTextureSet;
 extern bool releaseTexturesAfterLoad;
+
+// The set stamped on new entries and required by lookups.
+void SetTextureSet(std::uint16_t set);
+// While on, every mesh load ends by releasing the cache.
+void SetReleaseTexturesAfterLoad(int on);
+// An entry of the current set at (x, y) whose picture is the bitmap file,
+// held as a texture surface; not put in the cache. Null when the file gives
+// no surface (or no display is there to hold one).
+TextureEntry* CreateTextureEntry(int x, int y, const char* file);
+// The drawable format of a pixel format; false for one the device cannot draw.
+bool TextureRasterFormat(const plat::PixelFormat& format, plat::RasterFormat& out);
 
 // The newest cached entry of the current set on this page whose rectangle
 // holds (u, v), edges included; null for none.

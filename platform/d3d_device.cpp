@@ -478,9 +478,11 @@ void NormalMatrix(const D3DMatrix& w, float out[9]) {
     std::memcpy(out, m, sizeof m);
     return;
   }
-  // Row-vector normal n' = n * N with N = (M^-1)^T; the scale drops out in
-  // the renormalisation, so the cofactors serve.
-  const float n[9] = {A, B, C, D, E, F, G, H, I};
+  // Row-vector normal n' = n * N with N = (M^-1)^T = cofactors / det; the
+  // scale drops out in the renormalisation but the sign must stay (a
+  // mirroring matrix would turn the normals inward).
+  const float s = det < 0 ? -1.0f : 1.0f;
+  const float n[9] = {s * A, s * B, s * C, s * D, s * E, s * F, s * G, s * H, s * I};
   std::memcpy(out, n, sizeof n);
 }
 

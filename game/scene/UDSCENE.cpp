@@ -3,14 +3,16 @@
 
 #include "game/core/MessageCodes.h"
 #include "game/scene/UDSOUND.h"
+#include "game/scene/UDMODELS.h"
 
 std::int32_t scene_hop_index = -1;
 std::int32_t scene_hop_count = 0;
 std::uint8_t scene_slots[GAME_MAX_SEATS] = {};
 std::int32_t slot_shuffle_player = 0;
 std::int32_t scene_placement_flags[2] = {};
+std::int32_t scene_texture_set = 0;
 
-void UDSCENE_Init() {}
+void UDSCENE_Init() { UDSCENE_LoadModels(); }
 void UDSCENE_Shutdown() {}
 void UDSCENE_Advance(std::uint32_t) {}
 void UDSCENE_Update() {}

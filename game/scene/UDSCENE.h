@@ -10,6 +10,8 @@ extern std::int32_t scene_hop_count;
 extern std::uint8_t scene_slots[GAME_MAX_SEATS];  // token slot order: the seat in each slot
 extern std::int32_t slot_shuffle_player;
 extern std::int32_t scene_placement_flags[2];
+// The texture set later model loads use: 0 while the scene loads its models, 4 afterwards.
+extern std::int32_t scene_texture_set;
 
 void UDSCENE_Init();
 void UDSCENE_Shutdown();

@@ -152,4 +152,3 @@ void UDUTILS_GetProgramFolder(char* buffer, std::size_t size) {
 }
 
 void UDUTILS_Load2DViews() {}
-void UDUTILS_OnDeviceRestore(int, std::uint32_t) {}

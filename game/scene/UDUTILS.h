@@ -51,5 +51,5 @@ int UDUTILS_WriteSoundSettings();
 void UDUTILS_GetProgramFolder(char* buffer, std::size_t size);
 // Loads the 2D board views of the custom board in custom_board_folder.
 void UDUTILS_Load2DViews();
-// The display's device-restore callback.
+// The display's device-restore callback (the token shadows).
 void UDUTILS_OnDeviceRestore(int paused, std::uint32_t user_data);

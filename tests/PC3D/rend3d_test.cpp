@@ -9,6 +9,7 @@
 #include "TrevLib/seqncr_fixture.h"
 #include "board_fixture.h"
 #include "display_fixture.h"
+#include "items_fixture.h"
 #include "golden.h"
 #include "restore.h"
 #include "mesh_fixture.h"
@@ -33,20 +34,13 @@ std::uint32_t Bits(float f) {
 // A display, the data module with a board tile and a house as mesh items,
 // the sequencer, the 3D renderer 1 over the top of the render target, and
 // recording 2D renderers 0 and 2 on the same picture.
-class Rend3DTest : public DisplayTest {
+class Rend3DTest : public MeshItemsTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    ASSERT_EQ(Start(), 1);
-    meshtest::MeshTest::Reset();
-    StartSequencerSystems();
-    LI_REND3D_InitSystem();
     // The classic board and the teapot token, as the builder makes them.
     static const std::vector<std::uint8_t> board = meshtest::Board(2);
-    const datawriter::Bytes file =
-        datawriter::BuildDataFile({datawriter::Item{16, board}, datawriter::Item{16, meshwriter::TokenModel(3)}});
-    temp.Write("m.dat", std::string(file.begin(), file.end()));
-    ASSERT_TRUE(LE_DATA_InitDatafile((temp.game_path() + "m.dat").c_str(), kGroup, 0, nullptr));
+    StartWithItems({datawriter::Item{16, board}, datawriter::Item{16, meshwriter::TokenModel(3)}});
 
     render = pGlobalData->renderTarget.Memory();
     primary = pGlobalData->primary.Memory();
@@ -80,9 +74,7 @@ class Rend3DTest : public DisplayTest {
     LI_REND2D_RemoveSystem();
     LI_REND3D_RemoveSystem();
     for (RecordingRenderer* r : flat) delete r;
-    StopSequencerSystems();
-    meshtest::MeshTest::Reset();
-    FreeMaterialList();
+    StopItems();
     DisplayTest::TearDown();
   }
 
@@ -163,6 +155,61 @@ TEST_F(Rend3DTest, AMovedTokenRedrawsOnlyTheRectanglesItCoveredAndTellsThe2DRend
   EXPECT_NE(after, before);
   EXPECT_TRUE(MatchesGolden("rend3d_moved_token", pGlobalData->renderTarget.surface->ToRgba()));
   EXPECT_EQ(FullRedraw(), after);
+}
+
+TEST_F(Rend3DTest, QualitySwitchesReachTheDrawingDevices) {
+  const Restore<int> dithering(rend3d_dithering);
+  const Restore<std::uint8_t[3]> filters(textureFilter);
+  const std::vector<std::uint8_t> plain = FullRedraw();
+  const struct {
+    const char* name;
+    int (*on)(int);
+  } switches[] = {{"dithering", [](int on) { return SetDithering(on); }},
+                  {"filtering", [](int on) { return SetBilinearFiltering(0, on); }}};
+  for (const auto& c : switches) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.on(1));
+    EXPECT_NE(FullRedraw(), plain);
+    ASSERT_TRUE(c.on(0));
+    EXPECT_EQ(FullRedraw(), plain);
+  }
+  // A renderer set up afterwards starts with the switches as they stand.
+  SetDithering(1);
+  SetBilinearFiltering(0, 1);
+  LI_REND3D_RendererClass& later = rend3d_renderers[3];
+  ASSERT_EQ(LE_REND3D_InitRenderer(3, 0, 450, 800, 600, &render, &primary, 0), 1);
+  std::uint32_t dither = 0, mag = 0, min = 0;
+  later.device->GetRenderState(plat::D3DRenderState::kDitherEnable, dither);
+  later.device->GetTextureStageState(0, plat::D3DTextureStageState::kMagFilter, mag);
+  later.device->GetTextureStageState(0, plat::D3DTextureStageState::kMinFilter, min);
+  EXPECT_EQ(dither, 1u);
+  EXPECT_EQ(mag, 2u);
+  EXPECT_EQ(min, 2u);
+  later.Unregister();
+}
+
+TEST_F(Rend3DTest, AfterFlipsTheRendererDrawsIntoTheRenderTarget) {
+  // The renderer over the engine's views of the surfaces, as the game sets it up.
+  const Restore<plat::DisplaySurface*> render_dd(grafix_render_dd, pGlobalData->renderTarget.surface);
+  const Restore<plat::DisplaySurface*> primary_dd(grafix_primary_dd, pGlobalData->primary.surface);
+  const Restore<plat::FrameBuffer> render_view(grafix_render_surface, render);
+  const Restore<plat::FrameBuffer> primary_view(grafix_primary_surface, primary);
+  Renderer().renderSurface = &grafix_render_surface;
+  Renderer().primarySurface = &grafix_primary_surface;
+  for (int flips = 1; flips <= 3; ++flips) {
+    SCOPED_TRACE(flips);
+    LE_SEQNCR_Move3D(kToken, kTokenLabel, 0, kTokenScale, 8, 52.5f);
+    LE_SEQNCR_RunFrame(1);
+    for (int i = 0; i < flips; ++i) ASSERT_TRUE(FlipScreen());
+    EXPECT_EQ(grafix_render_surface.pixels, pGlobalData->renderTarget.surface->Memory().pixels);
+    EXPECT_EQ(grafix_primary_surface.pixels, pGlobalData->primary.surface->Memory().pixels);
+    // The frame is drawn into the render target and shown by the next flip.
+    LE_SEQNCR_Move3D(kToken, kTokenLabel, 0, kTokenScale, 8, 104);
+    LE_SEQNCR_RunFrame(1);
+    EXPECT_EQ(Renderer().device->RenderTarget().pixels, pGlobalData->renderTarget.surface->Memory().pixels);
+    ASSERT_TRUE(FlipScreen());
+    EXPECT_TRUE(MatchesGolden("rend3d_moved_token", pGlobalData->primary.surface->ToRgba()));
+  }
 }
 
 TEST_F(Rend3DTest, A2DPictureOverTheViewIsDrawnAgainWhereTheViewRedrew) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "display_fixture.h"
+#include "restore.h"
 
 namespace {
 
@@ -316,19 +317,20 @@ TEST_F(DisplayTest, ModesOfTheDriverByFilter) {
 TEST_F(DisplayTest, TextureFormatsAreSortedAndChosenByDepthAndAlpha) {
   ASSERT_EQ(Start(), 1);
   Device3D* device = CurrentDevice();
-  ASSERT_EQ(device->textureFormats.GetCount(), 4);
+  // The formats the device lists but cannot draw from are left out.
+  ASSERT_EQ(device->textureFormats.GetCount(), 3);
   EXPECT_EQ(*device->textureFormats.At(0), plat::FormatRGB565());
-  EXPECT_EQ(*device->textureFormats.At(1), plat::FormatARGB1555());
-  EXPECT_EQ(*device->textureFormats.At(2), plat::FormatARGB4444());
-  EXPECT_EQ(*device->textureFormats.At(3), plat::FormatARGB8888());
+  EXPECT_EQ(*device->textureFormats.At(1), plat::FormatARGB4444());
+  EXPECT_EQ(*device->textureFormats.At(2), plat::FormatARGB8888());
   EXPECT_TRUE(device->HasTextureFormat(plat::FormatARGB4444()));
+  EXPECT_FALSE(device->HasTextureFormat(plat::FormatARGB1555()));
   EXPECT_FALSE(device->HasTextureFormat(plat::FormatXRGB8888()));
   struct {
     int bits, alpha;
     int found;
     plat::PixelFormat format;
   } cases[] = {{16, 0, 1, plat::FormatRGB565()}, {24, 0, 1, plat::FormatRGB565()}, {8, 0, 1, plat::FormatRGB565()},
-               {16, 1, 1, plat::FormatARGB1555()}, {16, 4, 1, plat::FormatARGB4444()},
+               {16, 1, 0, plat::PixelFormat{}}, {16, 4, 1, plat::FormatARGB4444()},
                {16 + 256, 0, 1, plat::FormatRGB565()}, {16, 8, 0, plat::PixelFormat{}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bits * 100 + c.alpha);
@@ -356,6 +358,8 @@ TEST(MaskBits, ShiftAndWidth) {
 }
 
 TEST_F(DisplayTest, DitheringAndFilteringReachTheDevice) {
+  const Restore<int> dithering(rend3d_dithering);
+  const Restore<std::uint8_t[3]> filters(textureFilter);
   ASSERT_EQ(Start(), 1);
   std::uint32_t v = 0;
   ASSERT_TRUE(SetDithering(1));

@@ -465,25 +465,41 @@ TEST(D3DDevice, LightsFollowTheFixedFunctionLaws) {
 
 TEST(D3DDevice, LightsInWorldSpaceWithRenormalisedNormals) {
   // A world scale of 0.1 must not dim the light: normals are renormalised.
-  Bench b(16, 16, plat::RasterFormat::kXrgb8888);
-  b.Camera({0, 0, -1}, {0, 0, 0}, 0.5f, 10, 0.002f);
-  plat::D3DMatrix scale = plat::D3DMatrix::Identity();
-  scale.m[0] = scale.m[5] = scale.m[10] = 0.1f;
-  b.device.SetTransform(plat::D3DTransformState::kWorld, scale);
-  b.device.SetLightState(plat::D3DLightState::kAmbient, 0xFF000000);
-  plat::D3DLightObject lo;
-  lo.SetLight(Directional({0, 0, 1}, Color(1, 1, 1)));
-  b.viewport.AddLight(&lo);
-  Mesh m;
-  m.Add({-0.01f, -0.01f, 0}, {0, 0, -1}, 0, 0);
-  m.Add({0, 0.01f, 0}, {0, 0, -1}, 0, 0);
-  m.Add({0.01f, -0.01f, 0}, {0, 0, -1}, 0, 0);
-  m.indices = {0, 1, 2};
-  b.Clear(0);
-  b.device.BeginScene();
-  m.Draw(b.device);
-  b.device.EndScene();
-  EXPECT_EQ(b.Pixel(8, 8), 0xFFFFFFFFu);
+  // A mirroring world matrix (negative determinant) keeps the front lit; a
+  // mirror along the view turns the face away from the light.
+  const struct {
+    float sx, sy, sz;
+    std::uint32_t pixel;
+  } cases[] = {{0.1f, 0.1f, 0.1f, 0xFFFFFFFFu},
+               {-0.1f, 0.1f, 0.1f, 0xFFFFFFFFu},
+               {0.1f, -0.1f, 0.1f, 0xFFFFFFFFu},
+               {-0.1f, -0.1f, 0.1f, 0xFFFFFFFFu},
+               {0.1f, 0.1f, -0.1f, 0xFF000000u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sx << " " << c.sy << " " << c.sz);
+    Bench b(16, 16, plat::RasterFormat::kXrgb8888);
+    b.Camera({0, 0, -1}, {0, 0, 0}, 0.5f, 10, 0.002f);
+    plat::D3DMatrix scale = plat::D3DMatrix::Identity();
+    scale.m[0] = c.sx;
+    scale.m[5] = c.sy;
+    scale.m[10] = c.sz;
+    b.device.SetTransform(plat::D3DTransformState::kWorld, scale);
+    b.device.SetRenderState(plat::D3DRenderState::kCullMode, plat::d3d::kCullNone);
+    b.device.SetLightState(plat::D3DLightState::kAmbient, 0xFF000000);
+    plat::D3DLightObject lo;
+    lo.SetLight(Directional({0, 0, 1}, Color(1, 1, 1)));
+    b.viewport.AddLight(&lo);
+    Mesh m;
+    m.Add({-0.01f, -0.01f, 0}, {0, 0, -1}, 0, 0);
+    m.Add({0, 0.01f, 0}, {0, 0, -1}, 0, 0);
+    m.Add({0.01f, -0.01f, 0}, {0, 0, -1}, 0, 0);
+    m.indices = {0, 1, 2};
+    b.Clear(0x00123456);
+    b.device.BeginScene();
+    m.Draw(b.device);
+    b.device.EndScene();
+    EXPECT_EQ(b.Pixel(8, 8), c.pixel);
+  }
 }
 
 TEST(D3DDevice, ZBiasWinsOverSlightlyNearerGeometryAndLessEqualKeepsTies) {

@@ -1,0 +1,143 @@
+// Board meshes by board and detail, their texture sets with the folders and
+// files of each board, and the files replacing the built-in images.
+#include <gtest/gtest.h>
+
+#include "PC3D/Mesh.h"
+#include "PC3D/MeshItems.h"
+#include "PC3D/Rend3D.h"
+#include "PC3D/bitmap_file.h"
+#include "PC3D/board_fixture.h"
+#include "PC3D/items_fixture.h"
+#include "TrevLib/L_Data.h"
+#include "game/core/GameState.h"
+#include "game/scene/UDBOARDTEX.h"
+#include "game/scene/UDSCENE.h"
+#include "game/scene/UDUTILS.h"
+#include "restore.h"
+#include "tools/DataWriter.h"
+
+namespace {
+
+TEST(BoardMeshes, ChosenByBoardAndDetail) {
+  const struct {
+    std::int32_t board;
+    std::uint8_t bits;
+    LE_DATA_DataId mesh;
+  } cases[] = {{0, 0x01, kClassicHighMesh}, {0, 0xF0, kClassicMediumMesh}, {3, 0x10, kCityHighMesh},
+               {3, 0x0F, kCityMediumMesh},  {-1, 0x10, kCityHighMesh},     {10, 0x00, kCityMediumMesh}};
+  for (const auto& c : cases)
+    EXPECT_EQ(UDUTILS_BoardMeshFor(c.board, c.bits), c.mesh) << c.board << " " << int(c.bits);
+}
+
+TEST(BoardTextureSets, FoldersAndFilesOfEachBoard) {
+  const struct {
+    const char* name;
+    LE_DATA_DataId mesh;
+    std::int32_t board;
+    std::uint8_t bits;
+    std::string folder;
+    std::size_t positions;
+    std::string photo, board_file, common, quality;
+  } cases[] = {
+      {"classic high, low textures", kClassicHighMesh, 0, 0x01, "", 0, "", "", "", ""},
+      {"classic high", kClassicHighMesh, 0, 0x03, "Cities\\City00\\", 16, "", "BRD01_256.bmp", "CT10_256.bmp", "High"},
+      {"classic medium", kClassicMediumMesh, 0, 0x02, "Cities\\City00\\", 8, "", "BRD01_256.bmp", "CT11_256.bmp",
+       "Medium"},
+      {"city 3 medium, low textures", kCityMediumMesh, 3, 0x00, "Cities\\City03\\", 14, "CT01_128.BMP",
+       "CT07_128.BMP", "CT11_128.bmp", "Medium"},
+      {"city 3 high, low textures", kCityHighMesh, 3, 0x10, "Cities\\City03\\", 22, "CT01_128.BMP", "CT07_256.BMP",
+       "CT10_128.bmp", "High"},
+      {"city 10 high", kCityHighMesh, 10, 0x30, "Cities\\City10\\", 22, "CT01_256.BMP", "CT07_256.BMP",
+       "CT10_256.bmp", "High"},
+      {"custom", kCityHighMesh, -1, 0x30, "custbrds\\Mine\\", 22, "CT01_256.BMP", "CT07_256.BMP", "CT10_256.bmp",
+       "High"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BoardTextureSet s = UDUTILS_BoardTextureSetFor(c.mesh, c.board, c.bits, "custbrds\\Mine");
+    EXPECT_EQ(s.positions.size(), c.positions);
+    EXPECT_EQ(s.photoFiles.size() + s.boardFiles.size() + s.commonFiles.size(), c.positions);
+    if (c.positions == 0) continue;
+    EXPECT_EQ(s.boardFolder, c.folder);
+    EXPECT_EQ(s.quality, c.quality);
+    EXPECT_EQ(s.photoFiles.empty() ? "" : s.photoFiles[0], c.photo);
+    EXPECT_EQ(s.boardFiles[0], c.board_file);
+    EXPECT_EQ(s.commonFiles[0], c.common);
+  }
+  const BoardTextureSet high = UDUTILS_BoardTextureSetFor(kCityHighMesh, 3, 0x10, "");
+  EXPECT_EQ(high.boardFiles.back(), "CT09_256.BMP");
+  EXPECT_EQ(high.commonFiles.back(), "CT22_128.bmp");
+  EXPECT_EQ(high.positions[6], (std::pair<std::uint16_t, std::uint16_t>{192, 0}));
+  // A custom board's folder stays relative and inside its parent.
+  for (const char* bad : {"..\\x", "custbrds\\..\\..\\x", "\\abs", "C:\\x", "/abs", ""})
+    EXPECT_TRUE(UDUTILS_BoardTextureSetFor(kCityHighMesh, -1, 0x30, bad).positions.empty()) << bad;
+}
+
+// A display with the four board meshes as items 0-3 of group 8.
+class BoardMeshes3D : public MeshItemsTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    std::vector<datawriter::Item> items;
+    for (int m = 0; m < 4; ++m) items.push_back(datawriter::Item{16, meshtest::Board(m)});
+    StartWithItems(items);
+  }
+  void TearDown() override {
+    if (board_mesh_element) LE_DATA_Unlock(board_mesh_element);
+    board_mesh_element = 0;
+    StopItems();
+    DisplayTest::TearDown();
+  }
+  // The width of the texture at image position (x, y) of the held mesh; -1 for none.
+  static int TextureWidthAt(int x, int y) {
+    Mesh* mesh = PC3DMeshOfItem(LE_DATA_Use(board_mesh_element));
+    if (!mesh) return -1;
+    for (std::size_t i = 0; i < mesh->PartCount(); ++i) {
+      const TextureEntry* t = mesh->GetPart(i)->Texture();
+      if (t && t->x == x && t->y == y) return t->width;
+    }
+    return -1;
+  }
+};
+
+TEST_F(BoardMeshes3D, TheBoardInPlayGetsItsMeshAndFiles) {
+  const Restore<std::int32_t> board(display_board, 0);
+  const Restore<std::uint8_t[2]> settings(render_settings);
+  const Restore<int> dithering(rend3d_dithering);
+  const Restore<std::uint8_t[3]> filters(textureFilter);
+  render_settings[0] = 0x03;  // classic: high mesh, high textures
+  render_settings[1] = 0x01;  // the 3D board
+  temp.Write("Cities/City00/High/BRD01_256.bmp", testbmp::Bitmap24(8, 4, 0, 0, 255));
+  UDUTILS_SelectBoardMesh();
+  ASSERT_EQ(board_mesh_element, kClassicHighMesh);
+  EXPECT_EQ(LE_DATA_GetLockCount(kClassicHighMesh), 1);
+  EXPECT_EQ(TextureWidthAt(192, 0), 8);
+  EXPECT_EQ(TextureWidthAt(128, 0), 128) << "a missing file keeps the built-in image";
+  EXPECT_EQ(currentTextureSet, scene_texture_set);
+
+  // Shown again unchanged, the files are not read again.
+  temp.Write("Cities/City00/High/BRD01_256.bmp", testbmp::Bitmap24(16, 4, 0, 0, 255));
+  UDUTILS_SelectBoardMesh();
+  EXPECT_EQ(LE_DATA_GetLockCount(kClassicHighMesh), 1);
+  EXPECT_EQ(TextureWidthAt(192, 0), 8);
+
+  // A city board at medium detail, its own files, then the 3D board off twice.
+  display_board = 3;
+  render_settings[0] = 0x20 | 0x40;
+  temp.Write("Cities/City03/Medium/CT07_256.BMP", testbmp::Bitmap24(4, 4, 0, 255, 0));
+  temp.Write("Cities/City03/Medium/CT08_256.BMP", testbmp::Bitmap24(4096, 1, 0, 255, 0));
+  UDUTILS_SelectBoardMesh();
+  ASSERT_EQ(board_mesh_element, kCityMediumMesh);
+  EXPECT_EQ(LE_DATA_GetLockCount(kClassicHighMesh), 0);
+  EXPECT_EQ(TextureWidthAt(320, 128), 4);
+  EXPECT_NE(TextureWidthAt(384, 128), 4096) << "an oversized picture is refused";
+  EXPECT_EQ(rend3d_dithering, 1);
+  render_settings[1] = 0;
+  UDUTILS_SelectBoardMesh();
+  EXPECT_EQ(board_mesh_element, 0u);
+  EXPECT_EQ(LE_DATA_GetLockCount(kCityMediumMesh), 0);
+  UDUTILS_SelectBoardMesh();
+  EXPECT_EQ(LE_DATA_GetLockCount(kCityMediumMesh), 0);
+}
+
+}  // namespace
