@@ -163,6 +163,7 @@ class MainTest : public ::testing::Test {
     LE_MAIN_SetGameHooks({});
     plat::SetBoxPresenter(nullptr);
     plat::ResetWindowing();
+    plat::NullBackendFailCreate(false);
     LI_MEMORY_RemoveSystem();
   }
 

@@ -4,6 +4,7 @@
 
 #include "game/ai/AISeries.h"
 #include "game/core/AILink.h"
+#include "game/core/GameState.h"
 #include "game/shell/Game.h"
 #include "game_ai/series_fixture.h"
 #include "game_scene/sound_fixture.h"
@@ -16,6 +17,7 @@ class VoiceGame : public SeriesTest {
     SeriesTest::SetUp();
     sound_.SetUp();
     GAME_InstallSoundQueries();
+    display_board = 0;  // the lot names spoken are the classic board's
   }
   void TearDown() override {
     sound_.TearDown();
