@@ -18,6 +18,15 @@ void UDSCENE_Advance(std::uint32_t) {}
 void UDSCENE_Update() {}
 void UDSCENE_HandleEvent(const LE_QUEUE_MessageRecord*) {}
 
+BoardSpot UDSCENE_GetTokenPose(int seat) {
+  if (seat < 0 || seat >= GAME_MAX_SEATS) return UDSCENE_GetSlotSpot(BOARD_SQUARE_OUT, 0, 0);
+  int slot = 0;
+  for (int i = 0; i < GAME_MAX_SEATS; ++i)
+    if (scene_slots[i] == seat) slot = i;
+  return UDSCENE_GetSlotSpot(board_detail::Square(mirror_game_state.seats[seat].square), slot,
+                             mirror_game_state.seats[seat].token);
+}
+
 void UDSCENE_Reset() {
   scene_hop_index = -1;
   scene_hop_count = 0;

@@ -4,6 +4,7 @@
 
 #include "TrevLib/L_Queue.h"
 #include "game/core/GameState.h"
+#include "game/scene/BoardGeometry.h"
 
 extern std::int32_t scene_hop_index;  // current entry of the token hops; -1 none
 extern std::int32_t scene_hop_count;
@@ -12,6 +13,11 @@ extern std::int32_t slot_shuffle_player;
 extern std::int32_t scene_placement_flags[2];
 // The texture set later model loads use: 0 while the scene loads its models, 4 afterwards.
 extern std::int32_t scene_texture_set;
+
+// Where the seat's token is drawn now (the camera follow, the spotlight and
+// the token markers read it). Until the hops are drawn: its slot on the
+// square the game's copy holds.
+BoardSpot UDSCENE_GetTokenPose(int seat);
 
 void UDSCENE_Init();
 void UDSCENE_Shutdown();
