@@ -4,6 +4,9 @@
 // Manifest lines: "<data ID><TAB><kind><TAB><parameters><TAB><note>", '#'
 // starts a comment line; "<first>-<last>" in place of the data ID makes a run
 // of items of one group alike. Kinds and their parameters (blank-separated):
+//   rendered W H       a picture (type 3) the view builder made (the board views
+//                      and markers, tools/BoardViews.h), taken from its packs;
+//                      a W x H placeholder when the set is built without them
 //   uap W H [X Y [D]]  8-bit picture with palette (type 3), offset X, Y, drawn
 //                      D: keyed (default, entry 0 transparent), opaque or translucent
 //   bmp W H            24-bit Windows BMP (type 1)
@@ -84,13 +87,15 @@ std::vector<DataFileName> DataFileNames();
 // Board mesh n (0 city high, 1 city medium, 2 classic high, 3 classic
 // medium) from board.tsv in content_dir, its lots named from the texts of
 // its board: the classic board for the classic meshes, the first city for
-// the city meshes.
-bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, Bytes* out, std::string* error);
+// the city meshes unless a board (0 classic, 1-10 the cities) is given.
+bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, Bytes* out, std::string* error,
+               int board = -1);
 
 // Builds every data file from content_dir; false with a message naming the
 // source line on any fault. Spoken clips are kept in voice_cache_dir (none
-// when empty) and taken from it when spoken before.
+// when empty) and taken from it when spoken before; the rendered items come
+// from the view builder's packs in rendered_dir (placeholders when empty).
 bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error,
-                  const std::string& voice_cache_dir = "");
+                  const std::string& voice_cache_dir = "", const std::string& rendered_dir = "");
 
 }  // namespace datawriter
