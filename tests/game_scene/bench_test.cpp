@@ -67,19 +67,19 @@ class Benchmark : public MeshItemsTest {
     for (LE_DATA_DataId id = kCityHighMesh; id <= kClassicMediumMesh; ++id)
       while (LE_DATA_GetLockCount(id) > 0) LE_DATA_Unlock(id);
     board_mesh_element = 0;
-    udbench_frames_per_preset = 3;
-    udbench_clock = {plat::QueryPerformanceCounter, plat::QueryPerformanceFrequency};
+    // A quit stays posted; DisplayTest resets the windowing.
     plat::Msg msg;
-    while (plat::PeekMessage(msg, true)) {
+    for (int i = 0; i < 100 && plat::PeekMessage(msg, true) && msg.message != plat::WM_QUIT; ++i) {
     }
     LI_REND3D_RemoveSystem();
     StopItems();
     DisplayTest::TearDown();
   }
   void PressKey() { ASSERT_TRUE(plat::PostMessage(window, plat::WM_CHAR, 'x', 0)); }
-  std::string Settings3D(const char* key) const { return Setting(key); }
 
   plat::FrameBuffer render, primary;
+  Restore<UDBENCH_Clock> clock_{udbench_clock};
+  Restore<int> frames_{udbench_frames_per_preset};
 };
 
 TEST_F(Benchmark, TheQualityLadderStepsDownUntilTheBarIsMet) {
@@ -173,7 +173,7 @@ TEST_F(Benchmark, EscapeBreaksItOffAndLeavesEverythingAsItWas) {
   // The quit is posted for the program's loop.
   plat::Msg msg;
   bool quit = false;
-  while (plat::PeekMessage(msg, true)) quit = quit || msg.message == plat::WM_QUIT;
+  for (int i = 0; i < 10 && !quit && plat::PeekMessage(msg, true); ++i) quit = msg.message == plat::WM_QUIT;
   EXPECT_TRUE(quit);
 }
 

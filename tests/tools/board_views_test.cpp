@@ -220,9 +220,12 @@ TEST(BoardViewMarkers, EachStandsWhereItsSquaresMarkerSpotIsSeen) {
         EXPECT_GE(plain.x + plain.width + 4, sx);
         EXPECT_LE(plain.y - 12, sy);
         EXPECT_GE(plain.y + plain.height + 4, sy);
-        // A mortgage changes the picture, not its place.
-        EXPECT_EQ(mortgaged.x, plain.x);
-        EXPECT_EQ(mortgaged.y, plain.y);
+        // A mortgage changes the picture, not its place (the barred plaque
+        // may reach a pixel further).
+        EXPECT_NEAR(mortgaged.x, plain.x, 2);
+        EXPECT_NEAR(mortgaged.y, plain.y, 2);
+        EXPECT_NEAR(mortgaged.x + mortgaged.width, plain.x + plain.width, 2);
+        EXPECT_NEAR(mortgaged.y + mortgaged.height, plain.y + plain.height, 2);
         EXPECT_NE(mortgaged.bytes, plain.bytes);
       }
     }
