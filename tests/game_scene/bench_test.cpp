@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "PC3D/MeshItems.h"
 #include "PC3D/Rend3D.h"
@@ -175,6 +176,17 @@ TEST_F(Benchmark, EscapeBreaksItOffAndLeavesEverythingAsItWas) {
   bool quit = false;
   for (int i = 0; i < 10 && !quit && plat::PeekMessage(msg, true); ++i) quit = msg.message == plat::WM_QUIT;
   EXPECT_TRUE(quit);
+}
+
+TEST_F(Benchmark, ABackgroundThatCannotBeStretchedIsSwitchedOff) {
+  // Without its picture the stretch is refused at the first frame.
+  std::filesystem::remove(temp.path() + "Resources/104.bmp");
+  ScriptedClock::Use({45});
+  PressKey();
+  ASSERT_EQ(UDUTILS_BenchmarkRenderSettings(), 1);
+  EXPECT_EQ(Settings(), 0x1FF);
+  ASSERT_EQ(udbench_measurements.size(), 2u);
+  EXPECT_EQ(udbench_measurements[1].settings, 0x1FF);
 }
 
 TEST_F(Benchmark, WithoutAHardwareDeviceEverythingIsOffAndNothingIsDrawn) {
