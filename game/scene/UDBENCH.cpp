@@ -6,6 +6,7 @@
 #include "PC3D/PC3D.h"
 #include "PC3D/Rend3D.h"
 #include "TrevLib/L_Data.h"
+#include "TrevLib/L_Main.h"
 #include "TrevLib/L_Queue.h"
 #include "game/core/GameState.h"
 #include "game/scene/BoardGeometry.h"
@@ -165,10 +166,35 @@ class Bench {
   std::uint16_t saved_settings_ = 0;
 };
 
-enum class Wait { Start, Quit };
+// A quit, or a request to close the program, taken while the benchmark
+// pumps the messages: the program's loop gets it once the benchmark has put
+// the device back (a close dispatched here would take the display down
+// under it).
+struct Stop {
+  bool asked = false;
+  plat::Msg msg;
+  void Take(const plat::Msg& m) {
+    asked = true;
+    msg = m;
+  }
+  // Posts it again: a quit with its code, Escape as a quit with 0.
+  void Post() const {
+    if (!asked) return;
+    if (msg.message == plat::WM_QUIT || msg.message == plat::WM_KEYDOWN)
+      plat::PostQuitMessage(msg.message == plat::WM_QUIT ? static_cast<int>(msg.wParam) : 0);
+    else
+      plat::PostMessage(msg.window, msg.message, msg.wParam, msg.lParam);
+  }
+};
 
-// The message screen until a character or a left click; a quit is posted again.
-Wait WaitForStart() {
+bool IsCloseRequest(const plat::Msg& m) {
+  return m.message == plat::WM_QUIT || m.message == plat::WM_CLOSE || m.message == LE_MAIN_MSG_SHUTDOWN ||
+         (m.message == plat::WM_SYSCOMMAND && (m.wParam & 0xFFF0) == plat::SC_CLOSE);
+}
+
+// The message screen until a character or a left click; false when a quit
+// or close request came first.
+bool WaitForStart(Stop& stop) {
   {
     Surface message(kMessageScreen, 0, 0);
     if (message.surface && CurrentRenderSurface())
@@ -181,9 +207,9 @@ Wait WaitForStart() {
       plat::Sleep(10);
       continue;
     }
-    if (msg.message == plat::WM_QUIT) {
-      plat::PostQuitMessage(static_cast<int>(msg.wParam));
-      return Wait::Quit;
+    if (IsCloseRequest(msg)) {
+      stop.Take(msg);
+      return false;
     }
     if (msg.message == plat::WM_CHAR || msg.message == plat::WM_LBUTTONDOWN) break;
     plat::TranslateMessage(msg);
@@ -192,17 +218,15 @@ Wait WaitForStart() {
   LE_QUEUE_MessageRecord ui;
   while (LE_QUEUE_GetUIMessage(&ui)) LE_QUEUE_FreeMessage(&ui);
   PC3DClearScreen();
-  return Wait::Start;
+  return true;
 }
 
-// Escape or a quit among the waiting messages: the quit is posted (with a
-// quit's own code, 0 for Escape) and true returned.
-bool StopAsked() {
+// Escape, a quit or a close request among the waiting messages.
+bool StopAsked(Stop& stop) {
   plat::Msg msg;
   while (plat::PeekMessage(msg, true)) {
-    const bool escape = msg.message == plat::WM_KEYDOWN && msg.wParam == plat::VK_ESCAPE;
-    if (escape || msg.message == plat::WM_QUIT) {
-      plat::PostQuitMessage(escape ? 0 : static_cast<int>(msg.wParam));
+    if (IsCloseRequest(msg) || (msg.message == plat::WM_KEYDOWN && msg.wParam == plat::VK_ESCAPE)) {
+      stop.Take(msg);
       return true;
     }
     plat::TranslateMessage(msg);
@@ -250,7 +274,7 @@ int UDBENCH_SelectFirstDeviceOfDriver() {
 
 int UDUTILS_BenchmarkRenderSettings() {
   udbench_measurements.clear();
-  Device3D* device = CurrentDevice();
+  Device3D* device = pGlobalData ? CurrentDevice() : nullptr;
   LI_REND3D_RendererClass& renderer = rend3d_renderers[1];
   if (!device || !device->IsHardware() || !renderer.IsSetUp()) {
     SetSettings(0);
@@ -265,11 +289,12 @@ int UDUTILS_BenchmarkRenderSettings() {
     background.Release();
     overlay.Release();
   };
+  Stop stop;
   const std::int64_t frequency = udbench_clock.frequency ? udbench_clock.frequency() : 0;
-  if (frequency <= 0 || WaitForStart() == Wait::Quit) {
+  if (frequency <= 0 || !WaitForStart(stop)) {
+    // Not measured: everything stays on.
     finish();
-    if (Settings() & kUse3DBoard) return 1;
-    UDBENCH_SelectFirstDeviceOfDriver();
+    stop.Post();
     return 1;
   }
   const int frames_per_preset = udbench_frames_per_preset > 0 ? udbench_frames_per_preset : 1;
@@ -293,7 +318,7 @@ int UDUTILS_BenchmarkRenderSettings() {
           if (CurrentRenderSurface() && overlay.surface)
             CurrentRenderSurface()->CopyRect(2 * k, k, overlay, plat::Rect{0, 0, overlay.width, overlay.height}, 0);
           FlipScreen();
-          if (StopAsked()) return Run::Stopped;
+          if (StopAsked(stop)) return Run::Stopped;
         }
       }
       const std::int64_t end = udbench_clock.counter();
@@ -313,6 +338,7 @@ int UDUTILS_BenchmarkRenderSettings() {
     // Broken off: the device, the board and the settings as they were.
     finish();
     bench.RestoreSettings();
+    stop.Post();
     return 0;
   }
   SetSettings(bits);

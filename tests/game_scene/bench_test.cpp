@@ -178,6 +178,22 @@ TEST_F(Benchmark, EscapeBreaksItOffAndLeavesEverythingAsItWas) {
   EXPECT_TRUE(quit);
 }
 
+TEST_F(Benchmark, AStopAskedForAtTheMessageScreenIsHandedOnUntouched) {
+  // A close request (a stop signal comes as one) is not dispatched under the
+  // benchmark, which would take the display down while it is in use: the
+  // program's loop gets it afterwards. Nothing was measured: all stays on.
+  ASSERT_TRUE(plat::PostMessage(window, plat::WM_SYSCOMMAND, plat::SC_CLOSE, 0));
+  ASSERT_EQ(UDUTILS_BenchmarkRenderSettings(), 1);
+  EXPECT_EQ(Settings(), 0x3FF);
+  EXPECT_TRUE(udbench_measurements.empty());
+  ASSERT_NE(pGlobalData, nullptr);
+  EXPECT_NE(CurrentDevice(), nullptr);
+  plat::Msg msg;
+  ASSERT_TRUE(plat::PeekMessage(msg, true));
+  EXPECT_EQ(msg.message, plat::WM_SYSCOMMAND);
+  EXPECT_EQ(msg.wParam, plat::SC_CLOSE);
+}
+
 TEST_F(Benchmark, ABackgroundThatCannotBeStretchedIsSwitchedOff) {
   // Without its picture the stretch is refused at the first frame.
   std::filesystem::remove(temp.path() + "Resources/104.bmp");
