@@ -252,7 +252,7 @@ bool StepDown(std::uint16_t& bits, int s) {
   return true;
 }
 
-enum class Run { Done, Stopped, NoClock };
+enum class Run { Done, Stopped };
 
 }  // namespace
 
@@ -336,8 +336,8 @@ int UDUTILS_BenchmarkRenderSettings() {
   }
   if (run == Run::Stopped) {
     // Broken off: the device, the board and the settings as they were.
-    finish();
     bench.RestoreSettings();
+    finish();
     stop.Post();
     return 0;
   }
