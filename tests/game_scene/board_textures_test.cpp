@@ -189,7 +189,7 @@ void WriteCustomBoard(const TempFolder& temp) {
 }
 
 // Every board through the choice of mesh and its texture files, at close
-// preset 19 over side 0 and the middle: the classic board and each city at
+// preset 4 over side 0, filtered: the classic board and each city at
 // high detail, the classic board and a city at medium detail, and a custom
 // board from its own folder with the common files.
 TEST_F(BoardMeshes3D, EachBoardMatchesItsPictureAtAFixedPreset) {
@@ -207,15 +207,15 @@ TEST_F(BoardMeshes3D, EachBoardMatchesItsPictureAtAFixedPreset) {
     std::uint8_t bits;
     int replaced;  // the mesh's images, every one a 256 file
   };
-  std::vector<Case> cases = {{"classic_high", 0, 0x03, 16}, {"classic_medium", 0, 0x02, 8},
-                             {"city03_medium", 3, 0x20, 14}, {"custom_medium", -1, 0x20, 14}};
+  std::vector<Case> cases = {{"classic_high", 0, 0x0B, 16}, {"classic_medium", 0, 0x0A, 8},
+                             {"city03_medium", 3, 0xA0, 14}, {"custom_medium", -1, 0xA0, 14}};
   for (int city = 1; city <= 10; ++city) {
     char name[32];
     std::snprintf(name, sizeof name, "city%02d_high", city);
-    cases.push_back({name, city, 0x30, 22});
+    cases.push_back({name, city, 0xB0, 22});
   }
-  constexpr int kW = 320, kH = 200;
-  const CameraPreset& p = camera_presets[19];
+  constexpr int kW = 400, kH = 225;
+  const CameraPreset& p = camera_presets[4];
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     display_board = c.board;
