@@ -146,9 +146,11 @@ bool LoadBoardDescription(const std::string& content_dir, const TextTable& texts
   return true;
 }
 
-bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, Bytes* out, std::string* error) {
+bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, Bytes* out, std::string* error,
+               int city) {
   meshwriter::BoardDescription board;
-  return LoadBoardDescription(content_dir, texts, n < 2 ? 1 : 0, &board, error) &&
+  if (city < 0 || city > 10) city = n < 2 ? 1 : 0;
+  return LoadBoardDescription(content_dir, texts, city, &board, error) &&
          meshwriter::BoardModel(n, board, PaintBoardText, out, error);
 }
 
