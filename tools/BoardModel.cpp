@@ -314,9 +314,19 @@ struct Feature {
 
 void AddMiddle(MeshWriter& w, const std::vector<Feature>& features, const std::vector<ImageSlot>& slots) {
   const double lo = kDepth, hi = kSide - kDepth;
-  std::vector<double> xs, zs;
-  for (int k = 0; k <= 9; ++k) xs.push_back(lo + (hi - lo) * k / 9), zs.push_back(lo + (hi - lo) * k / 9);
+  // Cells of about a ninth of the middle for the lights, and the features'
+  // edges; a ninth's line close to an edge adds only thin cells.
+  std::vector<double> xs{lo, hi}, zs{lo, hi};
   for (const Feature& f : features) xs.insert(xs.end(), {f.r.x0, f.r.x1}), zs.insert(zs.end(), {f.r.z0, f.r.z1});
+  const double step = (hi - lo) / 9;
+  for (auto* v : {&xs, &zs}) {
+    const std::vector<double> edges = *v;
+    for (int k = 1; k < 9; ++k) {
+      const double line = lo + step * k;
+      if (std::none_of(edges.begin(), edges.end(), [&](double e) { return std::abs(e - line) < 0.4 * step; }))
+        v->push_back(line);
+    }
+  }
   for (auto* v : {&xs, &zs}) {
     std::sort(v->begin(), v->end());
     v->erase(std::unique(v->begin(), v->end(), [](double a, double b) { return std::abs(a - b) < 0.05; }), v->end());
