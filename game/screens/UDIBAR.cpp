@@ -250,15 +250,19 @@ int UDIBAR_StepPanelCash(UDIBAR_PanelCash* panel, std::int32_t cash, std::uint32
   if (!panel->started) {
     panel->started = true;
     panel->shown = cash;
-    panel->last_change = now - IBAR_CASH_SOUND_TICKS - 1;
+    panel->last_fall = now - IBAR_CASH_SOUND_TICKS;
     return 0;
   }
-  if (cash == panel->shown || now - panel->last_change < IBAR_CASH_SOUND_TICKS + 1) return 0;
+  // Rises and falls both wait for the last fall to be far enough behind.
+  if (cash == panel->shown || now - panel->last_fall < IBAR_CASH_SOUND_TICKS) return 0;
   const bool fell = cash < panel->shown;
   panel->shown = cash;
-  panel->last_change = now;
-  if (fell) UDSOUND_PlayCashDownSound();
-  else UDSOUND_PlayCashUpSound();
+  if (fell) {
+    panel->last_fall = now;
+    UDSOUND_PlayCashDownSound();
+  } else {
+    UDSOUND_PlayCashUpSound();
+  }
   return 1;
 }
 
@@ -280,6 +284,7 @@ void UDIBAR_Init() {
   std::fill(strip_card_picture, strip_card_picture + 42, 0);
   for (UDIBAR_PanelCash& p : panel_cash) p = UDIBAR_PanelCash{};
   BuildRectTables();
+  UDIBAR_ResetLotMasks();
   UDTABS_Init();
 }
 

@@ -117,6 +117,8 @@ std::int32_t UDIBAR_MortgageableLots(int seat);
 std::int32_t UDIBAR_PayableLots(int seat);
 // Builds buildable_lots and sellable_lots for the seat (0 for the bank).
 void UDIBAR_RefreshLotMasks(int seat, std::uint32_t now);
+// The next refresh computes the masks whatever the player.
+void UDIBAR_ResetLotMasks();
 // The deed strip's sets in a state for the seat: the selectable and the
 // payable lots (lot masks); every other card of a browsing state is "other".
 struct UDIBAR_StripSets {
@@ -164,11 +166,11 @@ void UDIBAR_ShowIbarState(int state);
 void UDIBAR_EmptyTurnHook(int value);
 
 // ---- Player panels' cash ----
-// The cash a panel shows moves to the game's value at most once every
-// IBAR_CASH_SOUND_TICKS, with the cash sound of its direction.
+// The cash a panel shows moves to the game's value, with the cash sound of
+// its direction, once IBAR_CASH_SOUND_TICKS have passed since it last fell.
 struct UDIBAR_PanelCash {
   std::int32_t shown = 0;
-  std::uint32_t last_change = 0;
+  std::uint32_t last_fall = 0;
   bool started = false;
 };
 extern UDIBAR_PanelCash panel_cash[GAME_MAX_SEATS];

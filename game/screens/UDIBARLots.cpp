@@ -103,6 +103,8 @@ void UDIBAR_RefreshLotMasks(int seat, std::uint32_t now) {
   sellable_lots = player ? GAME_SellableLotsMask(static_cast<std::uint8_t>(seat)) : 0;
 }
 
+void UDIBAR_ResetLotMasks() { masks_player = -1; }
+
 UDIBAR_StripSets UDIBAR_StripCardSets(int state, int seat) {
   UDIBAR_StripSets sets;
   const bool player = IsSeat(seat);

@@ -249,8 +249,9 @@ int UDTABS_HitStatusTab(int kind, int x, int y) {
 }
 
 int UDTABS_HitMenuTab(int x, int y) {
+  if (quit_pending) return -1;
   for (int i = 0; i < 4; ++i)
-    if (Inside(menu_page_tabs[i].rect, x, y)) return i;
+    if (menu_page_tabs[i].state != TAB_HIDDEN && Inside(menu_page_tabs[i].rect, x, y)) return i;
   return -1;
 }
 
