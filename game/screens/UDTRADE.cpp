@@ -3,6 +3,8 @@
 
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
+#include "game/core/MessageCodes.h"
+#include "game/screens/UDIBAR.h"
 
 std::int32_t trade_sender_seat = -1;
 std::int32_t trade_proposer = -1;
@@ -13,7 +15,17 @@ void UDTRADE_Init() {}
 void UDTRADE_Shutdown() {}
 void UDTRADE_Update() {}
 void UDTRADE_HandleEvent(const LE_QUEUE_MessageRecord*) {}
-void UDTRADE_HandleTradeMessage(const GameMessage*) {}
+void UDTRADE_HandleTradeMessage(const GameMessage* m) {
+  // Until the trade screen shows offers, the first person here whom a
+  // proposal waits for answers it on the control bar.
+  if (!m || m->code != NOTIFY_TRADE_REVIEW) return;
+  for (int s = 0; s < GAME_MAX_SEATS; ++s) {
+    if ((m->i0 >> s & 1) && local_human_seats[s]) {
+      UDIBAR_SetIbarState(IBAR_TRADE_REVIEW, s);
+      return;
+    }
+  }
+}
 
 int UDTRADE_FindTradingPlayer() {
   // Another seat still in the game.

@@ -146,6 +146,7 @@ TEST_F(IbarTest, ClicksSendTheStatesDecisions) {
   };
   const Case cases[] = {
       {IBAR_BUY_OR_AUCTION, 5, ACTION_BUY, 0, 0},
+      {IBAR_BUY_OR_AUCTION, 6, ACTION_BUY, 1, 0},
       {IBAR_INCOME_TAX, 5, ACTION_INCOME_TAX, 1, 0},
       {IBAR_TRADE_REVIEW, 5, ACTION_ANSWER_TRADE, 1, 1},
       {IBAR_TRADE_REVIEW, 4, ACTION_ANSWER_TRADE, 0, -1},
