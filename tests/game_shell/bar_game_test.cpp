@@ -1,11 +1,16 @@
 // A game of one person at this machine against two computer players, played
 // to its end headless through the shell, the person's every decision made
-// by clicking the control bar's buttons and deed cards from what it shows.
+// by clicking the control bar's buttons and deed cards from what it shows,
+// the clicks coming through the windowless backend and the engine's queue.
 // After each batch of notifications the game's copy matches the host's.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "TrevLib/L_Grafix.h"
+#include "TrevLib/L_Main.h"
+#include "TrevLib/L_Memory.h"
+#include "TrevLib/L_Queue.h"
 #include "TrevLib/L_Timers.h"
 #include "game/ai/AI.h"
 #include "game/core/GameNotify.h"
@@ -21,7 +26,9 @@
 #include "game/scene/UDSOUND.h"
 #include "game/screens/UDIBAR.h"
 #include "game_ai/series_fixture.h"
+#include "platform/null/null_backend.h"
 #include "platform/timer.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -47,8 +54,24 @@ class BarGame : public SeriesTest {
     saved_token_voices_ = option_token_voices;
     option_host_lines = option_token_voices = 0;
     UDIBAR_Init();
+    // The person's input arrives as the windowless backend reports it.
+    LI_MEMORY_InitSystem();
+    plat::SelectBackend(plat::Backend::Null);
+    plat::ResetWindowing();
+    ASSERT_TRUE(plat::RegisterWindowClass({"Bar", 0, LI_MAIN_WindowProc, 0}));
+    main_window = plat::CreateMainWindow("Bar", "Bar", 0, 0, 0, 800, 600);
+    ASSERT_NE(main_window, nullptr);
+    ASSERT_TRUE(LE_QUEUE_Create(&system_queue, LE_QUEUE_SYSTEM_CAPACITY));
+    grafix_window_rect = plat::Rect{0, 0, 800, 600};
+    grafix_virtual_screen_rect = plat::Rect{0, 0, 800, 600};
+    main_app_active = 1;
   }
   void TearDown() override {
+    LE_QUEUE_Destroy(&system_queue);
+    plat::ResetWindowing();
+    main_window = nullptr;
+    main_app_active = 0;
+    LI_MEMORY_RemoveSystem();
     rule_tick_source = plat::GetTickCount;
     option_host_lines = saved_host_lines_;
     option_token_voices = saved_token_voices_;
@@ -102,12 +125,19 @@ class BarGame : public SeriesTest {
     }
   }
 
+  // A click of the windowless backend: through the window procedure into the
+  // engine's queue, and every message there offered to the bar.
   static void Click(int x, int y) {
+    main_last_mouse_tick = timers_clock.load() - 1;
+    plat::NullBackendQueueEvent(plat::WM_LBUTTONDOWN, 0, plat::MakeLParam(x, y));
+    plat::NullBackendQueueEvent(plat::WM_LBUTTONUP, 0, plat::MakeLParam(x, y));
+    plat::Msg msg;
+    while (plat::PeekMessage(msg, true)) plat::DispatchMessage(msg);
     LE_QUEUE_MessageRecord m;
-    m.type = UIMSG_LEFT_BUTTON_DOWN;
-    m.a = static_cast<std::uint32_t>(x);
-    m.b = static_cast<std::uint32_t>(y);
-    UDIBAR_HandleEvent(&m);
+    while (LE_QUEUE_GetUIMessage(&m)) {
+      UDIBAR_HandleEvent(&m);
+      LE_QUEUE_FreeMessage(&m);
+    }
   }
   static void ClickButton(int button) {
     const plat::Rect& r = UDIBAR_ButtonRects(ibar_state)[button];
