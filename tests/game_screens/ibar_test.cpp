@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/scene/BoardGeometry.h"
+#include "game/screens/UDTRADE.h"
 #include "ibar_fixture.h"
 
 namespace {
@@ -288,6 +289,58 @@ TEST_F(IbarTest, PanelsBrowseOtherPlayersAndTheBank) {
   Frame();
   EXPECT_EQ(ibar_state, IBAR_END_TURN);
   EXPECT_EQ(ibar_player, 0);
+}
+
+TEST_F(IbarTest, ThePermanentButtonsSwitchScreens) {
+  Seats(3, {1});
+  game_running = 1;
+  Show(IBAR_END_TURN, 1);
+  EXPECT_EQ(ShownSlots(), (std::vector<int>{2, 3, 14, 18, 19}));
+  // Board and status panel.
+  ClickButton(8);
+  EXPECT_EQ(screen_mode, SCREEN_STATUS_PANEL);
+  EXPECT_EQ(ibar_pressed_button, 18);
+  Frame();
+  EXPECT_EQ(ShownSlots(), (std::vector<int>{2, 3, 13, 14, 19}));
+  ClickButton(8);
+  EXPECT_EQ(screen_mode, SCREEN_BOARD);
+  // Trade: the offer is set up from the person's seat.
+  trade_sender_seat = trade_proposer = trade_partner = -1;
+  ClickButton(1);
+  EXPECT_EQ(screen_mode, SCREEN_TRADE);
+  EXPECT_EQ(ibar_pressed_button, 19);
+  EXPECT_EQ(trade_sender_seat, 1);
+  EXPECT_EQ(trade_proposer, 1);
+  Frame();
+  EXPECT_EQ(ShownSlots(), (std::vector<int>{2, 3, 13, 14}));  // no trade button on the trade screen
+  ClickButton(1);
+  EXPECT_EQ(screen_mode, SCREEN_TRADE);
+  // Menu: entered from the game, returning to the trade screen.
+  ClickButton(0);
+  EXPECT_EQ(screen_mode, SCREEN_GAME_MENU);
+  EXPECT_EQ(menu_return_mode, SCREEN_TRADE);
+  EXPECT_EQ(menu_opened_from_game, 1);
+  // A seat out of the game cannot trade.
+  screen_mode = SCREEN_BOARD;
+  mirror_game_state.seats[1].square = SQUARE_OUT;
+  ClickButton(1);
+  EXPECT_EQ(screen_mode, SCREEN_BOARD);
+  EXPECT_TRUE(Posted().empty());
+}
+
+TEST_F(IbarTest, ThePointerHoversOverCardsAndPanels) {
+  Seats(2, {0});
+  Own(0, {1});
+  Show(IBAR_END_TURN, 0);
+  const plat::Rect& r = strip_card_rect[GAME_SquareLot(1)];
+  Event(UIMSG_MOUSE_MOVE, static_cast<std::uint32_t>(r.left + 1), static_cast<std::uint32_t>(r.bottom - 2));
+  EXPECT_EQ(hovered_strip_lot, 1);
+  EXPECT_EQ(hovered_panel, -1);
+  Event(UIMSG_MOUSE_MOVE, 770, 580);
+  EXPECT_EQ(hovered_strip_lot, -1);
+  EXPECT_EQ(hovered_panel, IBAR_BANK);
+  Event(UIMSG_MOUSE_MOVE, static_cast<std::uint32_t>(UDIBAR_PanelX(1, 2) + 5), 565);
+  EXPECT_EQ(hovered_panel, 1);
 }
 
 TEST_F(IbarTest, AFrameBeforeAnySeatIsShownReadsNoSeat) {
