@@ -47,6 +47,8 @@ std::int32_t account_history_turns = 0;
 std::int32_t account_history_last_seat = -1;
 std::uint16_t account_history_count = 0;
 UDIBAR_PanelCash panel_cash[GAME_MAX_SEATS];
+std::int32_t debt_amount = 0;
+std::uint32_t raise_cash_line_tick[GAME_MAX_SEATS] = {};
 
 // ---- Geometry ----
 
@@ -92,6 +94,8 @@ bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
 
 std::uint32_t Now() { return timers_clock.load(); }
+
+constexpr int kHostLineRaiseCash = 95;
 
 // The seat a state request names, for the shortage offer: the first local
 // human of the mask, else its first seat.
@@ -266,6 +270,17 @@ int UDIBAR_StepPanelCash(UDIBAR_PanelCash* panel, std::int32_t cash, std::uint32
   return 1;
 }
 
+int UDIBAR_RaiseCashLine(int seat) {
+  if (!IsSeat(seat)) return 0;
+  const bool bar_mode =
+      screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_BOARD || screen_mode == SCREEN_TRADE;
+  const std::uint32_t now = Now();
+  if (now - raise_cash_line_tick[seat] <= IBAR_RAISE_CASH_LINE_TICKS || !bar_mode || held_voice_clip.id) return 0;
+  UDSOUND_PlayHostLine(kHostLineRaiseCash, 3);
+  raise_cash_line_tick[seat] = now;
+  return 1;
+}
+
 // ---- The module ----
 
 void UDIBAR_Init() {
@@ -283,6 +298,8 @@ void UDIBAR_Init() {
   std::fill(ibar_slot_wanted, ibar_slot_wanted + IBAR_SLOTS, 0);
   std::fill(strip_card_picture, strip_card_picture + 42, 0);
   for (UDIBAR_PanelCash& p : panel_cash) p = UDIBAR_PanelCash{};
+  // The first debt of each seat is spoken at once.
+  for (std::uint32_t& t : raise_cash_line_tick) t = Now() - IBAR_RAISE_CASH_LINE_TICKS - 1;
   BuildRectTables();
   UDIBAR_ResetLotMasks();
   UDTABS_Init();
@@ -294,6 +311,7 @@ void UDIBAR_Advance(std::uint32_t) {}
 void UDIBAR_Update() {
   UDIBAR_AdoptRequestedState();
   UDIBAR_WantSlots();
+  if (ibar_state == IBAR_RAISE_CASH) UDIBAR_RaiseCashLine(ibar_player);
   UDIBAR_UpdateStripCards();
   const std::uint32_t now = Now();
   for (int s = 0; s < SeatCount(); ++s) UDIBAR_StepPanelCash(&panel_cash[s], mirror_game_state.seats[s].cash, now);
@@ -341,8 +359,10 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
       break;
     case NOTIFY_PROMPT_PAY:
       GAME_SelectLocalPlayer(m->i0);
-      debt_uncoverable = m->i4 != 0;
       UDIBAR_SetIbarState(IBAR_RAISE_CASH, m->i0);
+      UDIBAR_RaiseCashLine(m->i0);
+      debt_amount = m->i2;
+      debt_uncoverable = m->i4 != 0;
       break;
     case NOTIFY_LOT_MORTGAGE:
       if (m->i0 >= 0 && m->i0 < GAME_SQUARES)

@@ -165,6 +165,14 @@ void UDIBAR_SetIbarState(int state, int player);
 void UDIBAR_ShowIbarState(int state);
 void UDIBAR_EmptyTurnHook(int value);
 
+// ---- The raise-cash line ----
+// The host reminds a seat that owes money at most once every this many ticks.
+constexpr std::uint32_t IBAR_RAISE_CASH_LINE_TICKS = 2400;
+extern std::int32_t debt_amount;
+extern std::uint32_t raise_cash_line_tick[GAME_MAX_SEATS];
+// Plays the reminder for the seat when it is due; 1 when it played.
+int UDIBAR_RaiseCashLine(int seat);
+
 // ---- Player panels' cash ----
 // The cash a panel shows moves to the game's value, with the cash sound of
 // its direction, once IBAR_CASH_SOUND_TICKS have passed since it last fell.

@@ -15,6 +15,7 @@
 #include "game/core/Options.h"
 #include "game/core/Presentation.h"
 #include "game/scene/UDBOARD.h"
+#include "game/scene/UDSOUND.h"
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDMENU.h"
 #include "game/screens/UDTABS.h"
@@ -38,6 +39,7 @@ class IbarTest : public ::testing::Test {
     current_camera_preset = 0;
     camera_fixed = camera_user_control = camera_return_requested = 0;
     camera_cycle_count = 0;
+    held_voice_clip = {};
     for (auto& b : mouse_button_down) b = 0;
     UDIBAR_Init();
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/scene/BoardGeometry.h"
+#include "game/scene/UDSOUND.h"
 #include "game/screens/UDTRADE.h"
 #include "ibar_fixture.h"
 
@@ -528,6 +529,31 @@ TEST_F(IbarTest, TheCameraButtonStepsThroughThePresetGroups) {
   EXPECT_LE(current_camera_preset, 2);
   EXPECT_EQ(camera_fixed_preset, current_camera_preset);
   EXPECT_EQ(camera_return_requested, 1);
+}
+
+TEST_F(IbarTest, TheRaiseCashReminderWaitsTwoThousandFourHundredTicks) {
+  Seats(2, {0});
+  const GameMessage pay = GAME_MakeMessage(NOTIFY_PROMPT_PAY, SEAT_HOST, SEAT_ALL, 0, 1, 300, 120, 0);
+  UDIBAR_HandleNotification(&pay);
+  EXPECT_EQ(raise_cash_line_tick[0], kNow);  // said at the prompt
+  EXPECT_EQ(debt_amount, 300);
+  Frame();
+  EXPECT_EQ(ibar_state, IBAR_RAISE_CASH);
+  EXPECT_EQ(UDIBAR_RaiseCashLine(0), 0);
+  timers_clock = kNow + IBAR_RAISE_CASH_LINE_TICKS;
+  EXPECT_EQ(UDIBAR_RaiseCashLine(0), 0);
+  timers_clock = kNow + IBAR_RAISE_CASH_LINE_TICKS + 1;
+  screen_mode = SCREEN_GAME_MENU;
+  EXPECT_EQ(UDIBAR_RaiseCashLine(0), 0);
+  screen_mode = SCREEN_BOARD;
+  held_voice_clip.id = 77;
+  EXPECT_EQ(UDIBAR_RaiseCashLine(0), 0);
+  held_voice_clip = {};
+  EXPECT_EQ(UDIBAR_RaiseCashLine(1), 1);  // each seat has its own
+  held_voice_clip = {};
+  Frame();                                // the frame in the raise-cash state reminds seat 0
+  EXPECT_EQ(raise_cash_line_tick[0], kNow + IBAR_RAISE_CASH_LINE_TICKS + 1);
+  EXPECT_EQ(UDIBAR_RaiseCashLine(IBAR_BANK), 0);
 }
 
 TEST_F(IbarTest, PanelCashMovesTwentyTicksAfterTheLastFall) {
