@@ -388,8 +388,8 @@ void UDIBAR_HandleEvent(const LE_QUEUE_MessageRecord* message) {
   if (m.type == UIMSG_LEFT_BUTTON_DOWN && static_cast<int>(m.b) >= 413 &&
       (screen_mode == SCREEN_FRONT_END || BarMode())) {
     const auto x = static_cast<int>(m.a), y = static_cast<int>(m.b);
-    const int button = BarMode() ? ButtonAt(x, y) : -1;
-    const int card = BarMode() ? CardAt(x, y, m.e == IBAR_FORWARDED_CLICK) : -1;
+    const int button = ButtonAt(x, y);
+    const int card = CardAt(x, y, m.e == IBAR_FORWARDED_CLICK);
     const int panel = UDIBAR_PanelAt(x, y, SeatCount());
     if (button >= 0 || card >= 0 || panel >= 0) last_input_tick = Now();
     card_hit = card >= 0;
