@@ -413,6 +413,34 @@ TEST_F(IbarTest, TheGamesNotificationsAskForStates) {
   EXPECT_EQ(ibar_requested_state, 26);
 }
 
+// A host that names no seat, the bank, nobody or garbage: the bar shows the
+// state without reading past any seat table and sends nothing.
+TEST_F(IbarTest, PromptsForSeatsOutOfRangeReadNoSeatTable) {
+  Seats(2, {0});
+  game_running = 1;
+  const int codes[] = {NOTIFY_PROMPT_END_TURN, NOTIFY_TURN_START, NOTIFY_PROMPT_JAIL, NOTIFY_PROMPT_ROLL,
+                       NOTIFY_PROMPT_PAY, NOTIFY_PROMPT_CARD, NOTIFY_PROMPT_BUY, NOTIFY_PROMPT_RECEIVED_LOTS,
+                       NOTIFY_PROMPT_INCOME_TAX, NOTIFY_PROMPT_RAISE_CASH, NOTIFY_PROMPT_BREAK_UP,
+                       NOTIFY_PROMPT_PLACE_BUILDING, NOTIFY_LOT_MORTGAGE};
+  for (int seat : {-1, 6, 8, 200, -100000}) {
+    for (int code : codes) {
+      SCOPED_TRACE(std::string(GAME_MessageCodeName(code)) + " seat " + std::to_string(seat));
+      const GameMessage m = GAME_MakeMessage(code, SEAT_HOST, SEAT_ALL, seat, 1, 0x7FFFFFF, 1, 1);
+      UDIBAR_HandleNotification(&m);
+      Frame();
+      for (int b = 0; b < IBAR_BUTTONS; ++b) ClickButton(b);
+      Key(kSpace);
+      ClickCard(1);
+      Click(770, 575);  // the bank panel, then back to following
+      Click(UDIBAR_PanelX(0, 2) + 5, 570);
+      Frame();
+      screen_mode = SCREEN_BOARD;
+      EXPECT_TRUE(Posted().empty());
+      ibar_follows_game = 1;
+    }
+  }
+}
+
 TEST_F(IbarTest, AcceptedResultsGoIdleAndPlayTheUsedButton) {
   Seats(2, {0});
   struct Case {
