@@ -12,6 +12,7 @@
 #include "tools/BoardModel.h"
 #include "tools/Canvas.h"
 #include "tools/ChatPictures.h"
+#include "tools/TabPictures.h"
 #include "tools/Models.h"
 #include "tools/Synth.h"
 #include "tools/TextPicture.h"
@@ -312,6 +313,13 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       return false;
     }
     *item = Item{LE_DATA_DataUAP, UapPicture(picture)};
+  } else if (e.kind == "tabs") {
+    TabPictureOut tab;
+    if (!p.empty() || !TabPicture(id, &tab)) {
+      *error = Where(e.line, "tabs takes no parameter and names the tab pictures of the status panel and the menu");
+      return false;
+    }
+    *item = Item{LE_DATA_DataUAP, UapPicture(tab.picture, 0, 0, tab.x, tab.y)};
   } else if (e.kind == "empty") {
     *item = Item{};
   } else if (e.kind == "file") {

@@ -53,4 +53,5 @@ void UDFRONT_HandleSetupMessage(const GameMessage* message) {
 }
 
 void UDFRONT_RegisterPlayerRecords() {}
+void UDFRONT_RemoveRosterPlayer(int) {}
 void UDFRONT_RecordPlayerWin(const char16_t*, std::int32_t, int) {}

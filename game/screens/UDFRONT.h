@@ -25,5 +25,7 @@ void UDFRONT_SetScreen(int screen);
 void UDFRONT_HandleSetupMessage(const GameMessage* message);
 // Writes each new local player's name into the first empty player record.
 void UDFRONT_RegisterPlayerRecords();
+// A click on an enabled player panel of the set-up screens.
+void UDFRONT_RemoveRosterPlayer(int panel);
 // Adds a win to the winner's player record.
 void UDFRONT_RecordPlayerWin(const char16_t* name, std::int32_t worth, int seat_kind);
