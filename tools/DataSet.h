@@ -15,6 +15,8 @@
 //                      8-bit picture (type 3) of text N of the table (listed
 //                      above it) centred in the game's fonts, on bg, framed T pixels
 //   chat               a picture of the chat panel (type 3), chosen by its data ID
+//   front              a front-end picture (type 3) or a button's coming-on or
+//                      going sequence (type 12), chosen by its data ID
 //   wave TICKS         silence of TICKS / 60 s (type 8)
 //   sound NAME         the sound NAME of sounds.tsv, synthesised (type 8)
 //   chunky [end=T] [mode=M] [show=ID]
