@@ -1,6 +1,7 @@
 #include "tools/FrontPictures.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <string>
 
@@ -61,13 +62,14 @@ IndexedPicture Button(int w, int h, const std::u16string& text, int points) {
 }
 
 // A full-screen layout above the control bar: the baize and a title.
-IndexedPicture Background(const std::u16string& title) {
+IndexedPicture Background(const std::u16string& title, const std::u16string& line = u"") {
   IndexedPicture p = PlainPicture(800, kLayoutHeight, kBaizeBottom);
   Shade(&p, 0, 0, 800, kLayoutHeight, kBaizeTop, kBaizeBottom, 0);
   FillRect(&p, 0, 0, 800, 4, AddColour(&p, kBrass));
   FillRect(&p, 0, kLayoutHeight - 4, 800, 4, AddColour(&p, kBrass));
   Text(&p, 0, 60, 800, 60, title, 32, kBrass);
   FillRect(&p, 250, 130, 300, 2, AddColour(&p, kBrassDark));
+  if (!line.empty()) Text(&p, 0, 145, 800, 30, line, 14, kIvory, false);
   return p;
 }
 
@@ -212,7 +214,6 @@ struct PlacedPicture {
 
 // The pictures drawn by a function, and where they stand.
 constexpr PlacedPicture kPlaced[] = {
-    {0x502a7, 0, 0}, {0x50288, 0, 0}, {0x5027d, 0, 0}, {0x50289, 0, 0}, {0x5027c, 0, 0},
     {0x50261, 547, 241}, {0x30026, 358, 255}, {0x50230, 143, 351}, {0x30039, 520, 196},
     {0x50215, 295, 294}, {0x30077, 320, 408}, {0x30084, 458, 408},
 };
@@ -246,73 +247,113 @@ std::u16string TextOf(const TextTable& texts, std::uint32_t number) {
   return found == texts.end() ? std::u16string() : found->second;
 }
 
-bool PlacedItem(std::uint32_t id, const TextTable& texts, IndexedPicture* picture, int* x, int* y) {
-  for (const ButtonPicture& b : kButtons) {
-    if (b.id != id) continue;
+constexpr std::uint32_t kBackgrounds[] = {0x502a7, 0x50288, 0x5027d, 0x50289, 0x5027c};
+
+IndexedPicture BackgroundPicture(std::uint32_t id) {
+  switch (id) {
+    case 0x502a7: return HallOfFameBackground();
+    case 0x50288: return Background(u"Who Is Playing?", u"Click a name, or a new name for a new player.");
+    case 0x5027d: return Background(u"Type Your Name", u"Type the player's name, then press Return or click OK.");
+    case 0x50289: return Background(u"Choose Your Token", u"Click the token to play with, then OK.");
+    default: return Background(u"Choose a Computer Player", u"How shrewdly should the computer play?");
+  }
+}
+
+// The pictures that stand at a place of their own, in a fixed order: the
+// buttons, the token plates, the token medallions, the others. A plain
+// picture started on its own is drawn at the place it is started at; these
+// are shown through a sequence whose picture keeps its place.
+constexpr int kPlacedCount = static_cast<int>(std::size(kButtons)) + 2 * kTokens + static_cast<int>(std::size(kPlaced));
+
+// The steady item (the one the game names) of placed picture k.
+std::uint32_t SteadyId(int k) {
+  const int buttons = static_cast<int>(std::size(kButtons));
+  if (k < buttons) return kButtons[k].id;
+  if (k < buttons + kTokens) return kTransitions[kFirstPlate + k - buttons][0];
+  if (k < buttons + 2 * kTokens) return kFirstMedallion + static_cast<std::uint32_t>(k - buttons - kTokens);
+  return kPlaced[k - buttons - 2 * kTokens].id;
+}
+
+int PlacedIndexOf(std::uint32_t steady) {
+  for (int k = 0; k < kPlacedCount; ++k)
+    if (SteadyId(k) == steady) return k;
+  return -1;
+}
+
+void DrawPlaced(int k, const TextTable& texts, IndexedPicture* picture, int* x, int* y) {
+  const int buttons = static_cast<int>(std::size(kButtons));
+  if (k < buttons) {
+    const ButtonPicture& b = kButtons[k];
     *picture = Button(b.w, b.h, b.text, b.points);
     *x = b.x;
     *y = b.y;
-    return true;
+    return;
   }
-  for (int t = 0; t < kTokens; ++t) {
-    const std::u16string name = TextOf(texts, 920 + t);
-    if (id == kTransitions[kFirstPlate + t][0]) {
+  if (k < buttons + 2 * kTokens) {
+    const int t = (k - buttons) % kTokens;
+    const std::u16string name = TextOf(texts, 920 + static_cast<std::uint32_t>(t));
+    if (k < buttons + kTokens) {
       *picture = TokenPlate(name);
       const int column = t < 4 ? 0 : t < 8 ? 1 : 2;
       *x = kPlateColumns[column];
       *y = kPlateRows[t - 4 * column];
-      return true;
-    }
-    if (id == kFirstMedallion + static_cast<std::uint32_t>(t)) {
+    } else {
       *picture = TokenMedallion(name, t);
       *x = 530;
       *y = 236;
-      return true;
     }
+    return;
   }
-  for (const PlacedPicture& placed : kPlaced) {
-    if (placed.id != id) continue;
-    *x = placed.x;
-    *y = placed.y;
-    switch (id) {
-      case 0x502a7: *picture = HallOfFameBackground(); break;
-      case 0x50288: *picture = Background(u"Who Is Playing?"); break;
-      case 0x5027d: *picture = Background(u"Type Your Name"); break;
-      case 0x50289: *picture = Background(u"Choose Your Token"); break;
-      case 0x5027c: *picture = Background(u"Choose a Computer Player"); break;
-      case 0x50261: *picture = NewNameCard(); break;
-      case 0x30026: *picture = NameCard(); break;
-      case 0x50230: *picture = Frame(516, 74); break;
-      case 0x30039: {
-        *picture = Frame(220, 240);
-        Text(picture, 0, 8, 220, 24, u"Your Token", 14, kBrass);
-        break;
-      }
-      case 0x50215: *picture = BoardFrame(); break;
-      case 0x30077: *picture = Arrow(true); break;
-      default: *picture = Arrow(false); break;
-    }
-    return true;
+  const PlacedPicture& placed = kPlaced[k - buttons - 2 * kTokens];
+  *x = placed.x;
+  *y = placed.y;
+  switch (placed.id) {
+    case 0x50261: *picture = NewNameCard(); break;
+    case 0x30026: *picture = NameCard(); break;
+    case 0x50230: *picture = Frame(516, 74); break;
+    case 0x30039:
+      *picture = Frame(220, 240);
+      Text(picture, 0, 8, 220, 24, u"Your Token", 14, kBrass);
+      break;
+    case 0x50215: *picture = BoardFrame(); break;
+    case 0x30077: *picture = Arrow(true); break;
+    default: *picture = Arrow(false); break;
   }
-  return false;
+}
+
+// The sequence showing placed picture k: steady (never ends) or a transition.
+Item Showing(int k, std::uint32_t ticks) {
+  return Item{LE_DATA_DataChunky, ChunkySequence(kFrontPictureIds + static_cast<std::uint32_t>(k), ticks, 2)};
 }
 
 }  // namespace
 
 bool FrontItem(std::uint32_t id, const TextTable& texts, Item* out) {
-  IndexedPicture picture;
-  int x = 0, y = 0;
-  if (PlacedItem(id, texts, &picture, &x, &y)) {
+  if (id >= kFrontPictureIds && id < kFrontPictureIds + kPlacedCount) {
+    IndexedPicture picture;
+    int x = 0, y = 0;
+    DrawPlaced(static_cast<int>(id - kFrontPictureIds), texts, &picture, &x, &y);
     *out = Item{LE_DATA_DataUAP, UapPicture(picture, 0, 0, x, y)};
+    return true;
+  }
+  for (std::uint32_t background : kBackgrounds) {
+    if (id != background) continue;
+    *out = Item{LE_DATA_DataUAP, UapPicture(BackgroundPicture(id))};
+    return true;
+  }
+  if (const int k = PlacedIndexOf(id); k >= 0) {
+    *out = Showing(k, 0);
     return true;
   }
   // A button comes on and goes showing its steady picture for a moment.
   for (const auto& row : kTransitions) {
     if (id != row[1] && (id != row[2] || row[2] == 0)) continue;
-    *out = Item{LE_DATA_DataChunky, ChunkySequence(row[0], kFrontTransitionTicks, 2)};
+    *out = Showing(PlacedIndexOf(row[0]), kFrontTransitionTicks);
     return true;
   }
   return false;
 }
+
+int FrontPictureCount() { return kPlacedCount; }
 
 }  // namespace datawriter

@@ -13,6 +13,12 @@ namespace datawriter {
 // the table; false for an ID that is not one of them.
 bool FrontItem(std::uint32_t id, const TextTable& texts, Item* out);
 
+// The front end's placed pictures (buttons and the like at their own place
+// on the screen) are items from here on, shown through the items the game
+// names; FrontPictureCount of them.
+constexpr std::uint32_t kFrontPictureIds = 0x51700;
+int FrontPictureCount();
+
 // Ticks a button's coming-on and going sequences last.
 constexpr std::uint32_t kFrontTransitionTicks = 8;
 

@@ -71,6 +71,9 @@ enum : int {
   kStandardRules = 71, kHouseRules = 72, kRulesAccept = 75,
 };
 constexpr int kNameRows = 8;
+// Backgrounds stand below the buttons of their screen: the sequencer draws
+// elements of one label in no promised order.
+constexpr std::int32_t kBackgroundPriority = 999;
 
 struct ButtonRow {
   int button;
@@ -81,20 +84,20 @@ struct ButtonRow {
 
 // Every button but the name rows, their labels and the tokens.
 constexpr ButtonRow kButtonRows[] = {
-    {0, 0x502a7, 0, 0, {}, 0, 0, 1000},
+    {0, 0x502a7, 0, 0, {}, 0, 0, kBackgroundPriority},
     {kHallPanel, 0, 0, 0, {9, 170, 788, 449}, 9, 170, 1500},
     {kContinue, 0x50280, 0x5027f, 0x5027e, {341, 452, 468, 488}, 0, 0, 1000},
     {kThisMachine, 0x5027b, 0x5027a, 0x50279, {291, 222, 511, 284}, 0, 0, 1000},
     {kNetworkGame, 0x50285, 0x50284, 0x50283, {291, 294, 511, 356}, 0, 0, 1000},
     {kLoadGame, 0x50258, 0x50257, 0x50256, {291, 366, 511, 428}, 0, 0, 1000},
-    {kNameListBack, 0x50288, 0, 0, {}, 0, 0, 1000},
+    {kNameListBack, 0x50288, 0, 0, {}, 0, 0, kBackgroundPriority},
     {kNewName, 0x50261, 0x50260, 0x5025f, {547, 241, 676, 388}, 0, 0, 1000},
     {kNextNames, 0x5025b, 0x5025a, 0x50259, {506, 400, 726, 462}, 0, 0, 1000},
-    {kNameEntryBack, 0x5027d, 0, 0, {}, 0, 0, 1000},
+    {kNameEntryBack, 0x5027d, 0, 0, {}, 0, 0, kBackgroundPriority},
     {kTypedNamePanel, 0, 0, 0, {153, 361, 649, 415}, 153, 361, 1500},
     {kNameDecoration, 0x50230, 0x5022e, 0x5022f, {}, 0, 0, 1000},
     {kNameOk, 0x5025e, 0, 0, {341, 434, 468, 470}, 0, -18, 1000},
-    {kTokenBack, 0x50289, 0, 0, {}, 0, 0, 1000},
+    {kTokenBack, 0x50289, 0, 0, {}, 0, 0, kBackgroundPriority},
     {kTokenDecoration, 0x30039, 0x30038, 0x3003a, {}, 0, 0, 1000},
     {kTokenOk, 0x5025e, 0x5025d, 0x5025c, {362, 434, 489, 470}, 21, -18, 1000},
     {kAddPerson, 0x50222, 0x50221, 0x50220, {40, 254, 260, 316}, 0, 0, 1000},
@@ -103,7 +106,7 @@ constexpr ButtonRow kButtonRows[] = {
     {kStart, 0x5029f, 0x5029e, 0x5029d, {290, 328, 510, 390}, 0, 0, 1000},
     {kRemovePanel, 0, 0, 0, {100, 281, 700, 381}, 100, 281, 1500},
     {kRemoveBack, 0x50236, 0x50235, 0x50234, {291, 401, 511, 463}, 0, 0, 1000},
-    {kLevelBack, 0x5027c, 0, 0, {}, 0, 0, 1000},
+    {kLevelBack, 0x5027c, 0, 0, {}, 0, 0, kBackgroundPriority},
     {kLevel1, 0x50248, 0x50247, 0x50246, {52, 254, 272, 316}, 0, 0, 1000},
     {62, 0x50233, 0x50232, 0x50231, {291, 254, 511, 316}, 0, 0, 1000},
     {kLevel3, 0x502aa, 0x502a9, 0x502a8, {532, 254, 752, 316}, 0, 0, 1000},
@@ -300,7 +303,9 @@ void AddPlayer() {
   DrawTypedName(false);
 }
 
-void EnterScreen(int screen) {
+// A screen's entry actions; again: the screen is set up anew after a change
+// of the seats, and what is being typed or chosen on it stays.
+void EnterScreen(int screen, bool again = false) {
   remove_local_seats_only = remove_computer_seats_only = 0;
   switch (screen) {
     case FRONT_NAME_LIST:
@@ -309,9 +314,10 @@ void EnterScreen(int screen) {
     case FRONT_NAME_ENTRY:
       computer_level_choice = 0;
       Show(kTypedNamePanel);
-      SetTypedName(u"_");
+      if (!again) SetTypedName(u"_");
       break;
     case FRONT_TOKEN:
+      if (again && UDFRONT_TokenIsFree(front_token_choice)) break;
       front_token_choice = computer_level_choice > 0 ? UDFRONT_NextFreeToken(front_token_choice)
                                                      : UDFRONT_TokenForName(NameWithoutCursor().c_str());
       break;
@@ -837,7 +843,7 @@ void UDFRONT_Update() {
   if (front_roster_changed) {
     front_roster_changed = 0;
     SetUpScreenAgain();
-    EnterScreen(front_screen);
+    EnterScreen(front_screen, true);
     front_fade_in_done = 0;
     front_screen_ready = 1;
   }

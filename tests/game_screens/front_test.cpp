@@ -349,6 +349,35 @@ TEST_F(FrontScreens, TheNameEntryTakesTypedCharactersAndItsOkComesAndGoes) {
   EXPECT_EQ(front_requested_screen, FRONT_TOKEN);
 }
 
+TEST_F(FrontScreens, ASeatTakenElsewhereKeepsTheNameBeingTypedAndAStillFreeToken) {
+  UDFRONT_SetScreen(FRONT_NAME_ENTRY);
+  Settle();
+  for (char16_t c : std::u16string(u"Bo")) Key(UIMSG_KEY_CHAR, c);
+  Seat(0, 3, SEAT_KIND_HUMAN, false);
+  front_roster_changed = 1;
+  Settle();
+  EXPECT_EQ(std::u16string(front_typed_name), u"Bo_");
+  EXPECT_EQ(front_end_buttons[28].enabled, 1);
+
+  Key(UIMSG_KEY_DOWN, LE_KEYBRD_KEY_RETURN);
+  Settle();
+  ASSERT_EQ(front_shown_screen, FRONT_TOKEN);
+  Click(225 + 5, 311 + 5);  // token 5
+  ASSERT_EQ(front_token_choice, 5);
+  struct Case {
+    int taken;
+    int chosen;
+  };
+  const Case cases[] = {{7, 5}, {5, 1}};  // a seat elsewhere takes another token, then the chosen one
+  for (const Case& c : cases) {
+    Seat(1, c.taken, SEAT_KIND_HUMAN, false);
+    front_roster_changed = 1;
+    Settle();
+    EXPECT_EQ(front_token_choice, c.chosen) << "token " << c.taken << " taken";
+    EXPECT_EQ(front_end_buttons[42 + c.taken].shown_item, 0);
+  }
+}
+
 TEST_F(FrontScreens, AddingAPlayerAsksForItsSeatOnceHoweverOftenOkIsClicked) {
   Seat(0, 8, SEAT_KIND_HUMAN, false);  // a seat elsewhere holds the rocket, colour 0
   SetName(u"\u0141ucja \u4E2D_");
