@@ -247,10 +247,21 @@ std::u16string TextOf(const TextTable& texts, std::uint32_t number) {
   return found == texts.end() ? std::u16string() : found->second;
 }
 
-constexpr std::uint32_t kBackgrounds[] = {0x502a7, 0x50288, 0x5027d, 0x50289, 0x5027c};
+constexpr std::uint32_t kBackgrounds[] = {0x50003, 0x502a7, 0x50288, 0x5027d, 0x50289, 0x5027c};
+
+// The whole screen behind the front end: the baize and the game's name.
+IndexedPicture Backdrop() {
+  IndexedPicture p = PlainPicture(800, 600, kBaizeBottom);
+  Shade(&p, 0, 0, 800, 600, kBaizeTop, kBaizeBottom, 0);
+  FillRect(&p, 0, 0, 800, 4, AddColour(&p, kBrass));
+  Text(&p, 0, 50, 800, 80, u"ESTATORY", 54, kBrass);
+  Text(&p, 0, 130, 800, 30, u"Buy, build, trade and bargain your way to the top", 14, kIvory, false);
+  return p;
+}
 
 IndexedPicture BackgroundPicture(std::uint32_t id) {
   switch (id) {
+    case 0x50003: return Backdrop();
     case 0x502a7: return HallOfFameBackground();
     case 0x50288: return Background(u"Who Is Playing?", u"Click a name, or a new name for a new player.");
     case 0x5027d: return Background(u"Type Your Name", u"Type the player's name, then press Return or click OK.");

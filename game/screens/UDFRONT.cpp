@@ -1,6 +1,7 @@
 #include "game/screens/UDFRONT.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "PC3D/PC3D.h"
@@ -74,6 +75,18 @@ constexpr int kNameRows = 8;
 // Backgrounds stand below the buttons of their screen: the sequencer draws
 // elements of one label in no promised order.
 constexpr std::int32_t kBackgroundPriority = 999;
+// The picture behind the whole front end. A stand-in: the board view shows it
+// under its own label once it draws the screen modes' backgrounds.
+constexpr LE_DATA_DataId kBackdrop = 0x50003;
+constexpr std::uint16_t kBackdropLabel = 11;
+bool backdrop_shown = false;
+
+void ShowBackdrop(bool show) {
+  if (show == backdrop_shown) return;
+  backdrop_shown = show;
+  if (show) LE_SEQNCR_StartXY(kBackdrop, kBackdropLabel, 0, 0);
+  else LE_SEQNCR_Stop(kBackdrop, kBackdropLabel);
+}
 
 struct ButtonRow {
   int button;
@@ -767,6 +780,7 @@ int UDFRONT_ButtonAt(std::int32_t x, std::int32_t y) {
 }
 
 void UDFRONT_Init() {
+  backdrop_shown = false;
   front_screen = front_requested_screen = front_shown_screen = 0;
   front_old_faded = front_fade_in_done = front_screen_ready = 0;
   front_roster_changed = 0;
@@ -790,6 +804,7 @@ void UDFRONT_Init() {
 }
 
 void UDFRONT_Shutdown() {
+  ShowBackdrop(false);
   auto free_panel = [](int button) {
     FrontEndButton& b = B(button);
     if (b.shown_item) LE_SEQNCR_Stop(static_cast<LE_DATA_DataId>(b.shown_item), static_cast<std::uint16_t>(b.priority));
@@ -802,6 +817,7 @@ void UDFRONT_Shutdown() {
 }
 
 void UDFRONT_Update() {
+  ShowBackdrop(screen_mode == SCREEN_FRONT_END);
   if (!FrontModeActive()) {
     if (front_screen_ready) {
       front_screen_ready = 0;

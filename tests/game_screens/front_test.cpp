@@ -478,6 +478,11 @@ TEST_F(FrontScreens, TheBoardArrowsWrapAndStandardRulesAgreeFromThePersonHere) {
   EXPECT_EQ(posted[0].i2, 1);
   EXPECT_EQ(posted[0].i3, 0) << "an agreement";
   display_board = 0;
+  // The game starts: the front end takes everything of its own off the screen.
+  screen_mode = SCREEN_BOARD;
+  Tick();
+  for (const FrontEndButton& b : front_end_buttons) EXPECT_EQ(b.shown_item, 0);
+  EXPECT_EQ(UDFRONT_ButtonAt(80, 260), -1);
 }
 
 TEST_F(FrontScreens, TheMainScreensAreDrawn) {

@@ -42,8 +42,8 @@ class Front:
         return r > 70 and r > g + 25 and r > b + 25
 
     def backdrop(self):
-        """A screen with a background of its own shows its brass top edge."""
-        return self.lit(400, 2)
+        """A screen with a background of its own shows its brass bottom edge."""
+        return self.lit(700, 447)
 
     def wait_for(self, test, what, seconds=30):
         deadline = time.monotonic() + seconds
@@ -73,6 +73,7 @@ class Front:
                     chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
     def click(self, x, y):
+        self.window.set_input_focus(X.RevertToParent, X.CurrentTime)
         self.window.warp_pointer(x, y)
         self.display.sync()
         time.sleep(0.05)
@@ -86,12 +87,20 @@ class Front:
         x11_session.press(self.display, self.window, key)
 
     # The steps.
+    def baize(self, x, y):
+        """The front end's green baize is shown at the point."""
+        r, g, b = self.pixel(x, y)
+        return g > r + 20 and g > b
+
+    def main_screen(self):
+        return self.lit(296, 253) and self.baize(100, 300)
+
     def past_intro(self):
         deadline = time.monotonic() + 40
-        while time.monotonic() < deadline and self.proc.poll() is None and not self.lit(296, 253):
+        while time.monotonic() < deadline and self.proc.poll() is None and not self.main_screen():
             self.press("space")
             time.sleep(0.3)
-        self.wait_for(lambda: self.lit(296, 253), "the main screen")
+        self.wait_for(self.main_screen, "the main screen")
         self.shot("main")
 
     def choose(self, main_button_y):
