@@ -485,6 +485,49 @@ TEST_F(FrontScreens, TheBoardArrowsWrapAndStandardRulesAgreeFromThePersonHere) {
   EXPECT_EQ(UDFRONT_ButtonAt(80, 260), -1);
 }
 
+TEST_F(FrontScreens, TheNameListShowsPagesOfEightAndWrapsToTheFirst) {
+  known_name_count = 17;
+  for (int i = 0; i < known_name_count; ++i) {
+    const std::u16string name = u"Name" + std::u16string(1, static_cast<char16_t>(u'A' + i));
+    plat::WStrCopy(known_names[i], UDFRONT_KNOWN_NAME_CHARS, name.c_str());
+  }
+  UDFRONT_SetScreen(FRONT_NAME_LIST);
+  Settle();
+  ASSERT_EQ(front_shown_screen, FRONT_NAME_LIST);
+  EXPECT_EQ(front_end_buttons[8].enabled, 1) << "more than eight names: a next page";
+  const int pages[] = {8, 16, 0};
+  for (int first : pages) {
+    Click(600, 420);  // next page
+    EXPECT_EQ(known_name_page, first);
+    const int rows = std::min(8, known_name_count - first);
+    for (int row = 0; row < 8; ++row) EXPECT_EQ(front_end_buttons[9 + row].enabled, row < rows) << first << " row " << row;
+  }
+  Click(150, 260);  // the second row of the first page
+  EXPECT_EQ(std::u16string(front_typed_name), u"NameB");
+  EXPECT_EQ(front_requested_screen, FRONT_TOKEN);
+  known_name_count = 0;
+}
+
+TEST_F(FrontScreens, TheHostWelcomesOnceAndPromptsByScreenAndSeats) {
+  struct Case {
+    int screen, seats, line, mode;
+  };
+  const Case cases[] = {
+      {FRONT_MAIN, 0, 108, 3}, {FRONT_NAME_ENTRY, 0, 110, 0}, {FRONT_ROSTER, 1, 116, 0},
+      {FRONT_COMPUTER_LEVEL, 1, 115, 0}, {FRONT_ROSTER, 3, 117, 0}, {FRONT_BOARD, 3, 119, 0},
+      {FRONT_ROSTER, 6, 118, 0}, {FRONT_RULES_CHOICE, 6, 123, 0}, {FRONT_REMOVE_PLAYER, 6, 0, 0},
+  };
+  for (const Case& c : cases) {
+    mirror_game_state.seat_count = static_cast<std::uint8_t>(c.seats);
+    for (int s = 0; s < c.seats; ++s) mirror_game_state.seats[s].token = s;
+    UDFRONT_SetScreen(c.screen);
+    Settle();
+    EXPECT_EQ(front_prompt_line, c.line) << "screen " << c.screen << " with " << c.seats << " seats";
+    EXPECT_EQ(front_prompt_mode, c.mode);
+    EXPECT_EQ(front_played_line, front_prompt_line);
+  }
+}
+
 TEST_F(FrontScreens, TheMainScreensAreDrawn) {
   struct Case {
     const char* golden;
