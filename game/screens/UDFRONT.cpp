@@ -787,6 +787,9 @@ void UDFRONT_Init() {
   front_start_requested = 0;
   pending_screen_mode = -1;
   front_prompt_line = front_played_line = front_prompt_mode = 0;
+  front_welcome_played = 0;
+  front_token_choice = computer_level_choice = front_board_choice = 0;
+  known_name_count = known_name_page = 0;
   SetTypedName(u"_");
   for (int t = 0; t < UDFRONT_TOKENS; ++t)
     plat::WStrCopy(token_names[t], UDFRONT_NAME_CHARS, LANG_GetText(UDFRONT_TEXT_TOKEN_NAMES + t));
