@@ -485,6 +485,27 @@ TEST_F(FrontScreens, TheBoardArrowsWrapAndStandardRulesAgreeFromThePersonHere) {
   EXPECT_EQ(UDFRONT_ButtonAt(80, 260), -1);
 }
 
+TEST_F(FrontScreens, StandardRulesAreAgreedFromAPersonHereElseFromAComputerPlayerHere) {
+  struct Case {
+    bool person_here, computer_here;
+    int posts, from;
+  };
+  const Case cases[] = {{true, true, 1, 1}, {false, true, 1, 0}, {false, false, 0, 0}};
+  for (const Case& c : cases) {
+    Seat(0, 0, 2, c.computer_here);
+    Seat(1, 1, SEAT_KIND_HUMAN, c.person_here);
+    front_screen = front_requested_screen = front_shown_screen = FRONT_RULES_CHOICE;
+    UDFRONT_HideAllButtons();
+    front_end_buttons[71].enabled = 1;
+    Click(80, 260);
+    const std::vector<GameMessage> posted = Posted();
+    ASSERT_EQ(static_cast<int>(posted.size()), c.posts) << c.person_here << c.computer_here;
+    if (c.posts) {
+      EXPECT_EQ(posted[0].from, c.from);
+    }
+  }
+}
+
 TEST_F(FrontScreens, TheNameListShowsPagesOfEightAndWrapsToTheFirst) {
   known_name_count = 17;
   for (int i = 0; i < known_name_count; ++i) {
