@@ -13,6 +13,7 @@
 #include "tools/Canvas.h"
 #include "tools/ChatPictures.h"
 #include "tools/TabPictures.h"
+#include "tools/FrontPictures.h"
 #include "tools/Models.h"
 #include "tools/Synth.h"
 #include "tools/TextPicture.h"
@@ -320,6 +321,11 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       return false;
     }
     *item = Item{LE_DATA_DataUAP, UapPicture(tab.picture, 0, 0, tab.x, tab.y)};
+  } else if (e.kind == "front") {
+    if (!p.empty() || !FrontItem(id, *texts, item)) {
+      *error = Where(e.line, "front takes no parameter and names the front end's pictures and sequences");
+      return false;
+    }
   } else if (e.kind == "empty") {
     *item = Item{};
   } else if (e.kind == "file") {

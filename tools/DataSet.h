@@ -17,6 +17,8 @@
 //   chat               a picture of the chat panel (type 3), chosen by its data ID
 //   tabs               a tab button of the status panel or the menu (type 3), up,
 //                      pressed or released by its data ID, placed by its offset
+//   front              a front-end picture (type 3) or a button's coming-on or
+//                      going sequence (type 12), chosen by its data ID
 //   wave TICKS         silence of TICKS / 60 s (type 8)
 //   sound NAME         the sound NAME of sounds.tsv, synthesised (type 8)
 //   chunky [end=T] [mode=M] [show=ID]

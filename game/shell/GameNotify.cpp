@@ -39,6 +39,7 @@ int MirrorSeatCount() {
 bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 
 void StartNewGameOnScreens() {
+  std::fprintf(stderr, "estatory: the game starts with %d players\n", MirrorSeatCount());
   GAME_UpdateVoiceCapture();
   UDFRONT_RegisterPlayerRecords();
   UDBOARD_SetScreenMode(SCREEN_BOARD);
