@@ -29,6 +29,7 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
   switch (m->code) {
     case NOTIFY_TURN_START:
       UDSOUND_SayTurnStart(m->i0);
+      UDSCENE_StartSlotShuffle();
       break;
     case NOTIFY_MOVE_FORWARD:
     case NOTIFY_MOVE_BACK:
