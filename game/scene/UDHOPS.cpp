@@ -455,6 +455,8 @@ void UDSCENE_BuildMoveAnimation(int seat, int kind, int from, int to) {
       to > BOARD_SQUARE_OUT)
     return;
   if (kind != NOTIFY_MOVE_FORWARD && kind != NOTIFY_MOVE_BACK && kind != NOTIFY_MOVE_DIRECT) return;
+  // Only a direct move reaches the cell or leaves the game.
+  if (kind != NOTIFY_MOVE_DIRECT && (to >= BOARD_SQUARE_JAIL || from > BOARD_SQUARE_JAIL)) return;
   last_input_tick = static_cast<std::int32_t>(Now());
   if (to == BOARD_SQUARE_JAIL) {
     UDSCENE_StartJailWalk(seat, from);

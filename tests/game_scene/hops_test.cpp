@@ -158,7 +158,8 @@ TEST_F(TokenTest, MissingHopDataIsSkipped) {
 TEST_F(TokenTest, NotificationsOutOfRangeAreIgnored) {
   const int bad[][4] = {{6, NOTIFY_MOVE_FORWARD, 0, 5}, {-1, NOTIFY_MOVE_FORWARD, 0, 5},
                         {0, NOTIFY_MOVE_FORWARD, 0, 42}, {0, NOTIFY_MOVE_FORWARD, -3, 5},
-                        {0, NOTIFY_TURN_START, 0, 5}};
+                        {0, NOTIFY_TURN_START, 0, 5}, {0, NOTIFY_MOVE_FORWARD, 3, BOARD_SQUARE_OUT},
+                        {0, NOTIFY_MOVE_BACK, 5, BOARD_SQUARE_JAIL}};
   for (const auto& b : bad) UDSCENE_BuildMoveAnimation(b[0], b[1], b[2], b[3]);
   EXPECT_EQ(busy_count, 0);
   EXPECT_EQ(scene_hop_current, -1);
