@@ -13,6 +13,7 @@
 #include "game/core/Presentation.h"
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSCENE.h"
+#include "game/scene/UDSOUND.h"
 #include "game/scene/UDUTILS.h"
 #include "tools/Models.h"
 #include "tools/TokenMoves.h"
@@ -42,9 +43,14 @@ class HopsOnTheSequencer : public MeshItemsTest {
     screen_mode = SCREEN_BOARD;
     option_animations = 1;
     option_host_lines = option_token_voices = 0;
+    UDSOUND_Init();
     busy_count = 0;
     UDSCENE_Reset();
     UDSCENE_PlaceTokensForNewGame();
+    for (int s = 0; s < GAME_MAX_SEATS; ++s) {
+      resting_token_elements[s] = 0;  // what tests before this one left is not in this sequencer
+      resting_token_poses[s] = token_pose_cache[s] = {};
+    }
   }
   void TearDown() override {
     UDSCENE_Reset();

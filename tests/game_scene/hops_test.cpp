@@ -197,6 +197,21 @@ TEST_F(TokenTest, TheTurnPassingSlidesTokensBetweenSlotAndSquareFront) {
   EXPECT_FLOAT_EQ(resting_token_poses[0].z, slot.z);
 }
 
+TEST_F(TokenTest, ATurnThatStaysWithTheMoverSlidesNothing) {
+  slot_shuffle_player = 1;
+  mirror_game_state.current_seat = 1;  // another turn of the same seat (doubles)
+  UDSCENE_StartSlotShuffle();
+  Frame();
+  for (const TokenCall& c : token_calls)
+    EXPECT_FALSE(c.what == "start" && Offset(c.id, 4) >= SCENE_SEQ_INTO_SLOT && Offset(c.id, 4) < SCENE_SEQ_ARRESTED)
+        << "no slot walk";
+  EXPECT_EQ(shuffle_arriving_seat, -1);
+  EXPECT_EQ(shuffle_leaving_seat, -1);
+  EXPECT_EQ(slot_shuffle_state, 0);
+  EXPECT_EQ(busy_count, 0);
+  EXPECT_FLOAT_EQ(resting_token_poses[1].x, UDSCENE_GetSquareEdgePoint(0).x) << "it stays at the front";
+}
+
 TEST_F(TokenTest, TheLastSeatLeftCirclesTheBoardUntilANewGame) {
   mirror_game_state.seats[1].square = BOARD_SQUARE_OUT;
   Move(0, NOTIFY_MOVE_DIRECT, 13, BOARD_SQUARE_OUT);
