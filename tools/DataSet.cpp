@@ -17,6 +17,7 @@
 #include "tools/Models.h"
 #include "tools/Synth.h"
 #include "tools/TextPicture.h"
+#include "tools/TokenMoves.h"
 #include "tools/Voices.h"
 
 namespace datawriter {
@@ -278,6 +279,15 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       }
     }
     *item = Item{LE_DATA_DataChunky, ChunkySequence(show, end, mode)};
+  } else if (e.kind == "tokenmoves" || e.kind == "escort") {
+    const int n = static_cast<int>(id - e.id);  // the item's place in its run
+    if (e.kind == "escort" ? n >= tokenmoves::kEscortSequences : n >= 11 * tokenmoves::kMovesPerToken) {
+      *error = Where(e.line, "tokenmoves runs over 11 x 99 items, escort over 6");
+      return false;
+    }
+    *item = Item{LE_DATA_DataChunky, e.kind == "escort" ? tokenmoves::EscortSequence(n)
+                                                        : tokenmoves::TokenMoveSequence(n / tokenmoves::kMovesPerToken,
+                                                                                        n % tokenmoves::kMovesPerToken)};
   } else if (e.kind == "hmd") {
     const int n = static_cast<int>(id - e.id);  // the item's place in its run
     const std::string model = p.empty() ? "" : p[0];
@@ -301,9 +311,11 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       bytes = meshwriter::OwnerMarkerModel(n, model == "mortgaged");
     } else if (model == "die" && n == 0) {
       bytes = meshwriter::DieModel();
+    } else if (model == "escort" && n == 0) {
+      bytes = tokenmoves::EscortModel();
     } else {
       *error = Where(e.line, "hmd takes no parameter (a placeholder), house, hotel, die, or a run of board (4), "
-                             "token, shadow, marker (11), owner or mortgaged (6)");
+                             "token, shadow, marker (11), owner or mortgaged (6), escort");
       return false;
     }
     *item = Item{LE_DATA_DataHMD, bytes};

@@ -28,7 +28,10 @@
 //                      by code: house, hotel, die, or over a run (by place in
 //                      it) board (city high, city medium, classic high, classic
 //                      medium; squares from board.tsv), token, shadow, marker
-//                      (tokens 0-10), owner or mortgaged (colours 0-5)
+//                      (tokens 0-10), owner or mortgaged (colours 0-5), escort
+//   tokenmoves         over a run of 11 x 99: each token's moves as 3D
+//                      sequences (type 12), tools/TokenMoves.h
+//   escort             over a run of 6: the jail escort's sequences
 //   texts FILE         the text index of a language file (type 11); the texts
 //                      of the table FILE become the group's further items
 //   file FILE TYPE     the bytes of FILE as an item of data type TYPE

@@ -335,6 +335,7 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
       GAME_SelectLocalPlayer(m->i0);
       UDIBAR_SetIbarState(IBAR_IDLE, m->i0);
       UDSOUND_SayTurnStart(m->i0);
+      UDSCENE_StartSlotShuffle();
       break;
     case NOTIFY_PROMPT_JAIL: {
       GAME_SelectLocalPlayer(m->i0);
