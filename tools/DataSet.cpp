@@ -13,9 +13,12 @@
 #include "tools/Canvas.h"
 #include "tools/ChatPictures.h"
 #include "tools/ItemPack.h"
+#include "tools/TabPictures.h"
+#include "tools/FrontPictures.h"
 #include "tools/Models.h"
 #include "tools/Synth.h"
 #include "tools/TextPicture.h"
+#include "tools/TokenMoves.h"
 #include "tools/Voices.h"
 
 namespace datawriter {
@@ -281,6 +284,15 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       }
     }
     *item = Item{LE_DATA_DataChunky, ChunkySequence(show, end, mode)};
+  } else if (e.kind == "tokenmoves" || e.kind == "escort") {
+    const int n = static_cast<int>(id - e.id);  // the item's place in its run
+    if (e.kind == "escort" ? n >= tokenmoves::kEscortSequences : n >= 11 * tokenmoves::kMovesPerToken) {
+      *error = Where(e.line, "tokenmoves runs over 11 x 99 items, escort over 6");
+      return false;
+    }
+    *item = Item{LE_DATA_DataChunky, e.kind == "escort" ? tokenmoves::EscortSequence(n)
+                                                        : tokenmoves::TokenMoveSequence(n / tokenmoves::kMovesPerToken,
+                                                                                        n % tokenmoves::kMovesPerToken)};
   } else if (e.kind == "hmd") {
     const int n = static_cast<int>(id - e.id);  // the item's place in its run
     const std::string model = p.empty() ? "" : p[0];
@@ -304,9 +316,11 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       bytes = meshwriter::OwnerMarkerModel(n, model == "mortgaged");
     } else if (model == "die" && n == 0) {
       bytes = meshwriter::DieModel();
+    } else if (model == "escort" && n == 0) {
+      bytes = tokenmoves::EscortModel();
     } else {
       *error = Where(e.line, "hmd takes no parameter (a placeholder), house, hotel, die, or a run of board (4), "
-                             "token, shadow, marker (11), owner or mortgaged (6)");
+                             "token, shadow, marker (11), owner or mortgaged (6), escort");
       return false;
     }
     *item = Item{LE_DATA_DataHMD, bytes};
@@ -317,6 +331,18 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       return false;
     }
     *item = Item{LE_DATA_DataUAP, UapPicture(picture)};
+  } else if (e.kind == "tabs") {
+    TabPictureOut tab;
+    if (!p.empty() || !TabPicture(id, &tab)) {
+      *error = Where(e.line, "tabs takes no parameter and names the tab pictures of the status panel and the menu");
+      return false;
+    }
+    *item = Item{LE_DATA_DataUAP, UapPicture(tab.picture, 0, 0, tab.x, tab.y)};
+  } else if (e.kind == "front") {
+    if (!p.empty() || !FrontItem(id, *texts, item)) {
+      *error = Where(e.line, "front takes no parameter and names the front end's pictures and sequences");
+      return false;
+    }
   } else if (e.kind == "empty") {
     *item = Item{};
   } else if (e.kind == "file") {

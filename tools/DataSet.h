@@ -18,6 +18,10 @@
 //                      8-bit picture (type 3) of text N of the table (listed
 //                      above it) centred in the game's fonts, on bg, framed T pixels
 //   chat               a picture of the chat panel (type 3), chosen by its data ID
+//   tabs               a tab button of the status panel or the menu (type 3), up,
+//                      pressed or released by its data ID, placed by its offset
+//   front              a front-end picture (type 3) or a button's coming-on or
+//                      going sequence (type 12), chosen by its data ID
 //   wave TICKS         silence of TICKS / 60 s (type 8)
 //   sound NAME         the sound NAME of sounds.tsv, synthesised (type 8)
 //   chunky [end=T] [mode=M] [show=ID]
@@ -27,7 +31,10 @@
 //                      by code: house, hotel, die, or over a run (by place in
 //                      it) board (city high, city medium, classic high, classic
 //                      medium; squares from board.tsv), token, shadow, marker
-//                      (tokens 0-10), owner or mortgaged (colours 0-5)
+//                      (tokens 0-10), owner or mortgaged (colours 0-5), escort
+//   tokenmoves         over a run of 11 x 99: each token's moves as 3D
+//                      sequences (type 12), tools/TokenMoves.h
+//   escort             over a run of 6: the jail escort's sequences
 //   texts FILE         the text index of a language file (type 11); the texts
 //                      of the table FILE become the group's further items
 //   file FILE TYPE     the bytes of FILE as an item of data type TYPE

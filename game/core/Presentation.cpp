@@ -6,6 +6,7 @@
 
 std::int32_t busy_count = 0;
 std::uint32_t busy_since = 0;
+std::uint32_t busy_generation = 0;
 
 int GAME_BeginBusy() {
   busy_since = timers_clock.load();

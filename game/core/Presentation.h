@@ -15,6 +15,9 @@ extern std::uint32_t busy_since;
 
 int GAME_BeginBusy();
 int GAME_EndBusy();
+// Counts the pump's time-outs that dropped every raise of the busy count: a
+// presentation that raised it before a time-out has nothing left to lower.
+extern std::uint32_t busy_generation;
 
 // The menu's presentation options (1 on).
 extern std::int32_t option_token_voices;

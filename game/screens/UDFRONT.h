@@ -1,24 +1,93 @@
 // UDFRONT: the front end: game set-up, players, tokens, board, house rules,
-// hall of fame.
+// hall of fame. One table of buttons; each screen owns a range of it, and a
+// screen change fades the old range out and the new one in.
 #pragma once
 #include <cstdint>
 
 #include "TrevLib/L_Queue.h"
-#include "game/core/GameState.h"
+#include "TrevLib/L_Types.h"
 #include "game/core/GameMessage.h"
+#include "game/core/GameState.h"
 #include "game/core/Presentation.h"
 
 constexpr int UDFRONT_SCREENS = 11;
+enum FrontEndScreen : int {
+  FRONT_NONE = 0,
+  FRONT_HALL_OF_FAME = 1,
+  FRONT_MAIN = 2,
+  FRONT_NAME_LIST = 3,
+  FRONT_NAME_ENTRY = 4,
+  FRONT_TOKEN = 5,
+  FRONT_ROSTER = 6,
+  FRONT_REMOVE_PLAYER = 7,
+  FRONT_COMPUTER_LEVEL = 8,
+  FRONT_BOARD = 9,
+  FRONT_RULES_CHOICE = 10,
+  FRONT_HOUSE_RULES = 11,
+};
+
+constexpr int UDFRONT_BUTTONS = 145;
+constexpr int UDFRONT_TOKENS = 11;
+constexpr int UDFRONT_BOARDS = 11;
+constexpr int UDFRONT_NAME_CHARS = 40;
+constexpr int UDFRONT_KNOWN_NAMES = 100;
+constexpr int UDFRONT_KNOWN_NAME_CHARS = 12;
+// Characters of a typed name besides the cursor.
+constexpr int UDFRONT_TYPED_NAME_MAX = 10;
+// Text numbers of the token names (920 + token) and the board names (960 + board).
+constexpr int UDFRONT_TEXT_TOKEN_NAMES = 920;
+constexpr int UDFRONT_TEXT_BOARD_NAMES = 960;
+constexpr int UDFRONT_TEXT_REMOVE_LINE = 3173;
+constexpr int UDFRONT_TEXT_REMOVE_TITLE = 3174;
+
+struct FrontRect {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool Contains(std::int32_t x, std::int32_t y) const { return left <= x && x < right && top <= y && y < bottom; }
+};
+
+struct FrontEndButton {
+  std::int32_t shown_item = 0;  // started now (0 none)
+  std::int32_t wanted_item = 0;
+  std::int32_t normal_item = 0;  // steady picture, or a text panel's bitmap object
+  std::int32_t alternate_item = 0;
+  std::int32_t appear_item = 0;
+  std::int32_t vanish_item = 0;
+  std::int32_t after_appear_item = 0;
+  std::int32_t after_vanish_item = 0;
+  std::int32_t priority = 1000;
+  std::int32_t x = 0, y = 0;
+  std::int32_t end_mode = 2;
+  FrontRect hit;
+  std::int32_t enabled = 0;
+};
+
+extern FrontEndButton front_end_buttons[UDFRONT_BUTTONS];
 extern std::int32_t display_system;  // the currency system
+extern std::int32_t front_screen;    // the screen now current
+extern std::int32_t front_requested_screen;
+extern std::int32_t front_shown_screen;  // differs from front_screen while the old buttons fade
+extern std::int32_t front_roster_changed;
+extern std::int32_t front_start_requested;
+extern char16_t front_typed_name[UDFRONT_NAME_CHARS];
+extern std::int32_t front_token_choice;
+extern std::int32_t computer_level_choice;  // 0 a person, 1-3 a computer player
 extern std::int32_t front_board_choice;
-extern std::int32_t front_screen;    // the front-end screen last asked for
+extern char16_t known_names[UDFRONT_KNOWN_NAMES][UDFRONT_KNOWN_NAME_CHARS];
+extern std::int32_t known_name_count;
+extern std::int32_t known_name_page;  // the first name of the page shown
+extern char16_t token_names[UDFRONT_TOKENS][UDFRONT_NAME_CHARS];
+extern char16_t board_display_names[UDFRONT_BOARDS][100];
+extern std::int32_t front_prompt_line, front_played_line, front_prompt_mode;
+extern std::int32_t remove_local_seats_only, remove_computer_seats_only;
 
 void UDFRONT_Init();
 void UDFRONT_Shutdown();
 void UDFRONT_Update();
 void UDFRONT_HandleEvent(const LE_QUEUE_MessageRecord* message);
-// Asks for front-end screen 1-11.
+// Asks for a front-end screen; the change happens in a later update.
 void UDFRONT_SetScreen(int screen);
+// A player panel clicked on the remove screen: the seat is given up.
+void UDFRONT_RemoveRosterPlayer(int seat);
 // Set-up notifications, prompts, and the result of ACTION_START_GAME. Passes
 // NOTIFY_SEAT_INFO, NOTIFY_SEAT_NAME and NOTIFY_SEAT_REMOVED to the roster
 // and NOTIFY_RULES to the rules receiver.
@@ -27,3 +96,29 @@ void UDFRONT_HandleSetupMessage(const GameMessage* message);
 void UDFRONT_RegisterPlayerRecords();
 // Adds a win to the winner's player record.
 void UDFRONT_RecordPlayerWin(const char16_t* name, std::int32_t worth, int seat_kind);
+
+// The screen machine's parts, for the tests.
+void UDFRONT_InitButtons();
+// 1 while a button of the screen's range (0: all) is in its appear
+// (appearing 1) or vanish transition.
+int UDFRONT_ButtonsFaded(int screen, int appearing);
+void UDFRONT_AnimateButtons();
+void UDFRONT_HideAllButtons();
+// The first enabled button containing the point, else -1.
+int UDFRONT_ButtonAt(std::int32_t x, std::int32_t y);
+
+// Typing a name: 1 when the name changed.
+int UDFRONT_TypeNameChar(char16_t ch);
+int UDFRONT_NameBackspace();
+// Characters of the typed name, the cursor included (a surrogate pair counts once).
+int UDFRONT_TypedNameLength();
+
+// Tokens and colours that no seat of the mirror holds.
+int UDFRONT_TokenIsFree(int token);
+int UDFRONT_NextFreeToken(int token);
+int UDFRONT_TokenForName(const char16_t* name);
+int UDFRONT_NextFreeColour(int colour);
+int UDFRONT_SelectToken(int token);
+int UDFRONT_CountHumanSeats();
+// The roster screen's buttons 54-57 that take clicks, as bits 0-3.
+int UDFRONT_RosterButtonMask();

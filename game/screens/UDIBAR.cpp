@@ -1,34 +1,356 @@
-// The control bar shows nothing yet; it keeps the state it is asked for and
-// has the host and the tokens speak at the game's events.
+// The control bar's state: what the game asks of the shown player, the
+// buttons that state offers, and the host lines and token voices of the
+// game's events. The bar never writes the game's copy; it follows it.
 #include "game/screens/UDIBAR.h"
 
-#include "game/core/GameState.h"
+#include <algorithm>
+
+#include "TrevLib/L_Timers.h"
+#include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
+#include "game/scene/BoardGeometry.h"
+#include "game/scene/UDBOARD.h"
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDSOUND.h"
+#include "game/screens/UDTABS.h"
+#include "game/screens/UDTRADE.h"
 
 std::int32_t offered_deed_sprite = 0;
+std::int32_t ibar_player = -1;
 std::int32_t ibar_follows_game = 0;
 std::int32_t game_running = 0;
 std::int32_t tokens_need_placing = 0;
 std::int32_t ibar_requested_state = 0;
 std::int32_t ibar_requested_player = 0;
 std::int32_t ibar_player_remote = 0;
+std::int32_t ibar_selected_square = 0;
+std::int32_t ibar_lot_action_flags = 0;
+std::int32_t ibar_flags_cash = 0;
+std::int32_t ibar_available_actions = 0;
+std::int32_t ibar_inactive = 0;
+std::int32_t ibar_last_inactive = 0;
+std::int32_t ibar_pressed_button = -1;
+std::int32_t ibar_redraw = 0;
+std::int32_t buildable_lots = 0, sellable_lots = 0;
+std::int32_t debt_uncoverable = 0;
+std::int32_t received_mortgaged_lots = 0;
+std::int32_t won_building_lots = 0;
 std::int32_t quit_pending = 0;
+std::int32_t quit_popup_open = 0, quit_popup_tick = 0, quit_asked = 0, new_game_asked = 0;
+std::int32_t game_reset_requested = 0;
+std::int32_t camera_cycle_count = 0;
+std::int32_t hovered_strip_lot = -1;
+std::int32_t hovered_panel = -1;
+std::uint8_t ibar_slot_wanted[IBAR_SLOTS] = {};
+std::int32_t strip_card_picture[42] = {};
 std::int32_t account_history_turns = 0;
 std::int32_t account_history_last_seat = -1;
 std::uint16_t account_history_count = 0;
+UDIBAR_PanelCash panel_cash[GAME_MAX_SEATS];
+std::int32_t debt_amount = 0;
+std::uint32_t raise_cash_line_tick[GAME_MAX_SEATS] = {};
 
-void UDIBAR_Init() {}
+// ---- Geometry ----
+
+const plat::Rect ibar_button_rects[IBAR_BUTTON_RECTS] = {
+    {10, 455, 69, 483},   {70, 455, 132, 483},  {148, 455, 252, 483}, {569, 455, 672, 483}, {256, 455, 357, 483},
+    {464, 455, 567, 483}, {361, 455, 463, 483}, {690, 456, 727, 483}, {732, 456, 789, 483},
+};
+plat::Rect ibar_button_rects_buy[IBAR_BUTTON_RECTS];
+plat::Rect ibar_button_rects_tax[IBAR_BUTTON_RECTS];
+plat::Rect ibar_button_rects_trade[IBAR_BUTTON_RECTS];
+const std::int8_t strip_grid_position[IBAR_STRIP_LOTS] = {11, 9,  2,  14, 13, 12, 17, 8,  16, 15, 0,  20, 19, 18,
+                                                          23, 22, 21, 5,  26, 25, 6,  24, 29, 28, 27, 3,  32, 30};
+plat::Rect strip_card_rect[IBAR_STRIP_LOTS];
+
+namespace {
+
+void BuildRectTables() {
+  auto copy = [](plat::Rect* table) {
+    std::copy(ibar_button_rects, ibar_button_rects + IBAR_BUTTON_RECTS, table);
+    for (int b : {2, 3, 6}) table[b] = plat::Rect{0, 455, 0, 483};
+  };
+  copy(ibar_button_rects_buy);
+  ibar_button_rects_buy[6] = {251, 455, 354, 483};
+  ibar_button_rects_buy[5] = {467, 455, 569, 483};
+  copy(ibar_button_rects_tax);
+  ibar_button_rects_tax[6] = {254, 455, 355, 483};
+  ibar_button_rects_tax[5] = {464, 455, 567, 483};
+  copy(ibar_button_rects_trade);
+  ibar_button_rects_trade[6] = {349, 420, 449, 448};
+  ibar_button_rects_trade[4] = {224, 420, 324, 448};
+  ibar_button_rects_trade[5] = {473, 420, 573, 448};
+  for (int lot = 0; lot < IBAR_STRIP_LOTS; ++lot) {
+    const int g = strip_grid_position[lot];
+    const int r = g % 3;
+    const int left = g <= 17 ? 28 + 54 * (g / 3) - 5 * r : 482 + 54 * ((g - 18) / 3) + 5 * r;
+    const int top = 495 + 10 * r;
+    strip_card_rect[lot] = {left, top, left + 34, 537 + 10 * r};
+  }
+}
+
+bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
+
+int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
+
+std::uint32_t Now() { return timers_clock.load(); }
+
+constexpr int kHostLineRaiseCash = 95;
+
+// The seat a state request names, for the shortage offer: the first local
+// human of the mask, else its first seat.
+int OfferSeat(std::int32_t mask) {
+  for (int s = 0; s < GAME_MAX_SEATS; ++s)
+    if ((mask >> s & 1) && local_human_seats[s]) return s;
+  for (int s = 0; s < GAME_MAX_SEATS; ++s)
+    if (mask >> s & 1) return s;
+  return 0;
+}
+
+void PlaceTokensAfterLoad(int player) {
+  tokens_need_placing = 0;
+  game_running = 1;
+  slot_shuffle_player = player;
+  ibar_last_inactive = IsSeat(player) && seat_is_local[player] ? 0 : 1;
+  if (IsSeat(player)) current_camera_preset = UDSCENE_GetCloseCamera(mirror_game_state.seats[player].square);
+}
+
+}  // namespace
+
+const plat::Rect* UDIBAR_ButtonRects(int state) {
+  switch (state) {
+    case IBAR_BUY_OR_AUCTION: return ibar_button_rects_buy;
+    case IBAR_INCOME_TAX: return ibar_button_rects_tax;
+    case IBAR_TRADE_REVIEW: return ibar_button_rects_trade;
+    default: return ibar_button_rects;
+  }
+}
+
+int UDIBAR_SlotButton(int slot, int state) {
+  static const std::int8_t kButton[IBAR_SLOTS] = {5, 6, 7, 6, 4, 6, 5, 2, 5, 4, 6, 6, 5, 8,
+                                                 0, 4, 6, 6, 8, 1, 3, 4, -1, 5, 6, 6, -1, -1};  // 16 quit, 21 new game
+  (void)state;
+  return slot >= 0 && slot < IBAR_SLOTS ? kButton[slot] : -1;
+}
+
+int UDIBAR_PanelWidth(int seat_count) { return seat_count > 4 ? 127 : 184; }
+
+int UDIBAR_PanelX(int index, int seat_count) {
+  if (index == IBAR_BANK) return IBAR_BANK_PANEL_X;
+  const int n = std::max(1, seat_count);
+  const int w = UDIBAR_PanelWidth(n);
+  return (751 - n * w) / (n + 1) * (index + 1) + index * w + 2;
+}
+
+int UDIBAR_PanelAt(int x, int y, int seat_count) {
+  if (x >= IBAR_BANK_PANEL_X && x < IBAR_BANK_PANEL_X + IBAR_BANK_PANEL_W && y >= IBAR_PANEL_Y &&
+      y < IBAR_BANK_PANEL_BOTTOM)
+    return IBAR_BANK;
+  if (y < IBAR_PANEL_Y || y >= IBAR_PANEL_Y + IBAR_PANEL_HEIGHT) return -1;
+  for (int i = 0; i < std::min(seat_count, GAME_MAX_SEATS); ++i) {
+    const int left = UDIBAR_PanelX(i, seat_count);
+    if (x >= left && x < left + UDIBAR_PanelWidth(seat_count)) return i;
+  }
+  return -1;
+}
+
+bool UDIBAR_IsLocalHuman(int seat) { return IsSeat(seat) && local_human_seats[seat] != 0; }
+
+// ---- State ----
+
+void UDIBAR_SetIbarState(int state, int player) {
+  if (state < 0 || state >= IBAR_STATES) return;
+  ibar_requested_state = state;
+  ibar_requested_player = player;
+  if (tokens_need_placing && state != 0) PlaceTokensAfterLoad(player);
+}
+
+void UDIBAR_ShowIbarState(int state) {
+  if (state < 0 || state >= IBAR_STATES) return;
+  ibar_state = state;
+  ibar_redraw = 1;
+}
+
+void UDIBAR_AdoptRequestedState() {
+  if (!ibar_follows_game) return;
+  if (ibar_state == ibar_requested_state && ibar_player == ibar_requested_player) return;
+  ibar_state = ibar_requested_state;
+  ibar_player = ibar_requested_player;
+  ibar_redraw = 1;
+  UDTABS_ReshowStatusPage();
+}
+
+void UDIBAR_WantSlots() {
+  std::fill(ibar_slot_wanted, ibar_slot_wanted + IBAR_SLOTS, 0);
+  ibar_available_actions = 0;
+  if (screen_mode != SCREEN_STATUS_PANEL && screen_mode != SCREEN_BOARD && screen_mode != SCREEN_TRADE) return;
+  const int p = ibar_player;
+  const bool seat = IsSeat(p);
+  ibar_inactive = ibar_state == IBAR_VIEW_OTHER ? 0 : !UDIBAR_IsLocalHuman(p);
+  UDIBAR_RefreshLotMasks(p, Now());
+  auto want = [](int slot) { ibar_slot_wanted[slot] = 1; };
+  want(2);
+  if (game_running) {
+    want(14);
+    want(screen_mode == SCREEN_BOARD ? 18 : 13);
+    if (screen_mode != SCREEN_TRADE && seat && mirror_game_state.seats[p].square != SQUARE_OUT &&
+        UDTRADE_FindTradingPlayer() != 6)
+      want(19);
+  }
+  const bool can_mortgage = UDIBAR_MortgageableLots(p) != 0;
+  const bool can_pay_off = UDIBAR_PayableLots(p) != 0;
+  auto property_buttons = [&](bool with_bits_for_mortgages) {
+    if (buildable_lots) want(7), ibar_available_actions |= IBAR_ACT_BUILD;
+    if (sellable_lots) want(4), ibar_available_actions |= IBAR_ACT_SELL;
+    if (can_mortgage) want(12), ibar_available_actions |= with_bits_for_mortgages ? IBAR_ACT_MORTGAGE : 0;
+    if (can_pay_off) want(20), ibar_available_actions |= with_bits_for_mortgages ? IBAR_ACT_UNMORTGAGE : 0;
+  };
+  switch (ibar_state) {
+    case IBAR_ROLL: property_buttons(true); want(17); break;
+    case IBAR_PICK_BUILD: case IBAR_PICK_SELL: case IBAR_PICK_MORTGAGE: case IBAR_PICK_UNMORTGAGE: want(3); break;
+    case IBAR_MANAGE: case IBAR_END_TURN: property_buttons(true); want(3); break;
+    case IBAR_RAISE_CASH:
+      if (sellable_lots) want(4), ibar_available_actions |= IBAR_ACT_SELL;
+      if (can_mortgage) want(12), ibar_available_actions |= IBAR_ACT_MORTGAGE;
+      if (debt_uncoverable) want(10);
+      break;
+    case IBAR_SQUARE_ACTIONS:
+      if (!seat || mirror_game_state.seats[p].cash != ibar_flags_cash) UDIBAR_UpdateLotActionFlags();
+      if (ibar_lot_action_flags & IBAR_ACT_BUILD) want(7);
+      if (ibar_lot_action_flags & IBAR_ACT_SELL) want(4);
+      if (ibar_lot_action_flags & IBAR_ACT_MORTGAGE) want(12);
+      if (ibar_lot_action_flags & IBAR_ACT_UNMORTGAGE) want(20);
+      want(3);
+      break;
+    case IBAR_VIEW_OTHER: if (!ibar_follows_game) want(3); break;
+    case IBAR_BUY_OR_AUCTION: want(0); want(1); break;
+    case IBAR_DRAW_CARD: want(3); break;
+    case IBAR_JAIL_ROLL_PAY_CARD: want(23); want(17); want(15); break;
+    case IBAR_JAIL_ROLL_PAY: want(17); want(15); break;
+    case IBAR_JAIL_PAY_CARD: want(23); want(15); break;
+    case IBAR_JAIL_PAY: want(15); break;
+    case IBAR_TRADE_REVIEW: want(8); want(9); want(11); break;
+    case IBAR_RECEIVED_MORTGAGES: property_buttons(false); want(3); break;
+    case IBAR_INCOME_TAX: want(5); want(6); break;
+    case IBAR_BUILDING_AUCTION_OFFER: want(24); break;
+    case IBAR_BUILDING_AUCTION_OFFER + 1: want(25); break;
+    case IBAR_PLACE_WON_BUILDING: want(26); break;
+    case IBAR_PLACE_WON_BUILDING + 1: want(27); break;
+    case IBAR_HOTEL_BREAK_UP: want(4); ibar_available_actions = IBAR_ACT_SELL; break;
+    case IBAR_GAME_OVER: want(16); want(21); break;
+    default: break;
+  }
+  // Another player's placement or break-up is pending: no property buttons here.
+  if (ibar_player != ibar_requested_player &&
+      (ibar_requested_state == IBAR_PLACE_WON_BUILDING || ibar_requested_state == IBAR_PLACE_WON_BUILDING + 1 ||
+       ibar_requested_state == IBAR_HOTEL_BREAK_UP)) {
+    for (int slot : {7, 4, 12, 20}) ibar_slot_wanted[slot] = 0;
+    ibar_available_actions = 0;
+  }
+}
+
+int UDIBAR_StepPanelCash(UDIBAR_PanelCash* panel, std::int32_t cash, std::uint32_t now) {
+  if (!panel) return 0;
+  if (!panel->started) {
+    panel->started = true;
+    panel->shown = cash;
+    panel->last_fall = now - IBAR_CASH_SOUND_TICKS;
+    return 0;
+  }
+  // Rises and falls both wait for the last fall to be far enough behind.
+  if (cash == panel->shown || now - panel->last_fall < IBAR_CASH_SOUND_TICKS) return 0;
+  const bool fell = cash < panel->shown;
+  panel->shown = cash;
+  if (fell) {
+    panel->last_fall = now;
+    UDSOUND_PlayCashDownSound();
+  } else {
+    UDSOUND_PlayCashUpSound();
+  }
+  return 1;
+}
+
+int UDIBAR_RaiseCashLine(int seat) {
+  if (!IsSeat(seat)) return 0;
+  const bool bar_mode =
+      screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_BOARD || screen_mode == SCREEN_TRADE;
+  const std::uint32_t now = Now();
+  if (now - raise_cash_line_tick[seat] <= IBAR_RAISE_CASH_LINE_TICKS || !bar_mode || held_voice_clip.id) return 0;
+  UDSOUND_PlayHostLine(kHostLineRaiseCash, 3);
+  raise_cash_line_tick[seat] = now;
+  return 1;
+}
+
+// ---- The module ----
+
+void UDIBAR_Init() {
+  UDIBAR_SetIbarState(IBAR_IDLE, 0);
+  UDIBAR_ShowIbarState(IBAR_IDLE);
+  ibar_follows_game = 1;
+  ibar_player = -1;
+  ibar_pressed_button = -1;
+  last_input_tick = static_cast<std::int32_t>(Now());
+  tokens_need_placing = 0;
+  card_just_drawn = 0;
+  quit_popup_open = 0;
+  hovered_strip_lot = -1;
+  hovered_panel = -1;
+  std::fill(ibar_slot_wanted, ibar_slot_wanted + IBAR_SLOTS, 0);
+  std::fill(strip_card_picture, strip_card_picture + 42, 0);
+  for (UDIBAR_PanelCash& p : panel_cash) p = UDIBAR_PanelCash{};
+  // The first debt of each seat is spoken at once.
+  for (std::uint32_t& t : raise_cash_line_tick) t = Now() - IBAR_RAISE_CASH_LINE_TICKS - 1;
+  BuildRectTables();
+  UDIBAR_ResetLotMasks();
+  UDTABS_Init();
+}
+
 void UDIBAR_Shutdown() {}
 void UDIBAR_Advance(std::uint32_t) {}
-void UDIBAR_Update() {}
-void UDIBAR_HandleEvent(const LE_QUEUE_MessageRecord*) {}
+
+void UDIBAR_Update() {
+  UDIBAR_AdoptRequestedState();
+  UDIBAR_WantSlots();
+  if (ibar_state == IBAR_RAISE_CASH) UDIBAR_RaiseCashLine(ibar_player);
+  UDIBAR_UpdateStripCards();
+  const std::uint32_t now = Now();
+  for (int s = 0; s < SeatCount(); ++s) UDIBAR_StepPanelCash(&panel_cash[s], mirror_game_state.seats[s].cash, now);
+  if (quit_popup_open && static_cast<std::int32_t>(now) - quit_popup_tick >= IBAR_QUIT_TIMEOUT_TICKS)
+    UDIBAR_AnswerQuitPopup(false);
+  UDTABS_Update();
+  ibar_redraw = 0;
+}
+
+// ---- The game's events ----
+
 void UDIBAR_HandleNotification(const GameMessage* m) {
   if (!m) return;
+  last_input_tick = static_cast<std::int32_t>(Now());
   switch (m->code) {
+    case NOTIFY_PROMPT_END_TURN:
+      GAME_SelectLocalPlayer(m->i0);
+      UDIBAR_SetIbarState(IBAR_END_TURN, m->i0);
+      break;
     case NOTIFY_TURN_START:
+      GAME_SelectLocalPlayer(m->i0);
+      UDIBAR_SetIbarState(IBAR_IDLE, m->i0);
       UDSOUND_SayTurnStart(m->i0);
+      UDSCENE_StartSlotShuffle();
+      break;
+    case NOTIFY_PROMPT_JAIL: {
+      GAME_SelectLocalPlayer(m->i0);
+      current_camera_preset = UDBOARD_GetCameraPreset(1, 1);
+      const int state = m->i1 ? (m->i3 ? IBAR_JAIL_ROLL_PAY_CARD : IBAR_JAIL_ROLL_PAY)
+                              : (m->i3 ? IBAR_JAIL_PAY_CARD : IBAR_JAIL_PAY);
+      UDIBAR_SetIbarState(state, m->i0);
+      break;
+    }
+    case NOTIFY_PROMPT_ROLL:
+      GAME_SelectLocalPlayer(m->i0);
+      UDIBAR_SetIbarState(IBAR_ROLL, m->i0);
+      break;
+    case NOTIFY_DICE:
+      UDIBAR_SetIbarState(IBAR_IDLE, ibar_player);
       break;
     case NOTIFY_MOVE_FORWARD:
     case NOTIFY_MOVE_BACK:
@@ -36,12 +358,64 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
       UDSCENE_BuildMoveAnimation(m->i2, m->code, m->i1, m->i0);
       if (m->i0 == SQUARE_JAIL) UDSOUND_SayGoToJail();
       break;
+    case NOTIFY_PROMPT_PAY:
+      GAME_SelectLocalPlayer(m->i0);
+      UDIBAR_SetIbarState(IBAR_RAISE_CASH, m->i0);
+      UDIBAR_RaiseCashLine(m->i0);
+      debt_amount = m->i2;
+      debt_uncoverable = m->i4 != 0;
+      break;
     case NOTIFY_LOT_MORTGAGE:
       if (m->i0 >= 0 && m->i0 < GAME_SQUARES)
         UDSOUND_PlayPropertyEvent(mirror_game_state.lots[m->i0].owner, m->i0, m->i1 ? 2 : 3);
+      if (ibar_state == IBAR_SQUARE_ACTIONS) UDIBAR_UpdateLotActionFlags();
+      break;
+    case NOTIFY_PROMPT_CARD:
+      GAME_SelectLocalPlayer(m->i0);
+      UDIBAR_SetIbarState(IBAR_DRAW_CARD, m->i0);
+      break;
+    case NOTIFY_CARD_DRAWN:
+      UDIBAR_SetIbarState(IBAR_IDLE, m->i0);
       break;
     case NOTIFY_PROMPT_BUY:
+      GAME_SelectLocalPlayer(m->i0);
+      UDIBAR_SetIbarState(IBAR_BUY_OR_AUCTION, m->i0);
       UDSOUND_SayBuyOffer(m->i0);
+      break;
+    case NOTIFY_BUILDING_SHORTAGE: {
+      const int seat = OfferSeat(m->i4);
+      GAME_SelectLocalPlayer(seat);
+      UDIBAR_SetIbarState(m->i2 < 0 ? IBAR_BUILDING_AUCTION_OFFER : IBAR_BUILDING_AUCTION_OFFER + 1, seat);
+      ibar_follows_game = 1;
+      break;
+    }
+    case NOTIFY_PROMPT_RECEIVED_LOTS:
+      if (m->i1 == 0) break;
+      GAME_SelectLocalPlayer(m->i0);
+      received_mortgaged_lots = m->i1;
+      UDIBAR_SetIbarState(IBAR_RECEIVED_MORTGAGES, m->i0);
+      ibar_follows_game = 1;
+      break;
+    case NOTIFY_PROMPT_INCOME_TAX:
+      GAME_SelectLocalPlayer(m->i0);
+      UDIBAR_SetIbarState(IBAR_INCOME_TAX, m->i0);
+      break;
+    case NOTIFY_PROMPT_RAISE_CASH:
+      if (m->i0 == SEAT_ALL) {
+        UDIBAR_SetIbarState(IBAR_IDLE, ibar_player);
+      } else {
+        GAME_SelectLocalPlayer(m->i0);
+        UDIBAR_SetIbarState(IBAR_MANAGE, m->i0);
+      }
+      break;
+    case NOTIFY_PROMPT_BREAK_UP:
+      GAME_SelectLocalPlayer(m->i0);
+      UDIBAR_SetIbarState(IBAR_HOTEL_BREAK_UP, m->i0);
+      break;
+    case NOTIFY_PROMPT_PLACE_BUILDING:
+      GAME_SelectLocalPlayer(m->i0);
+      won_building_lots = m->i2;
+      UDIBAR_SetIbarState(m->i1 < 0 ? IBAR_PLACE_WON_BUILDING : IBAR_PLACE_WON_BUILDING + 1, m->i0);
       break;
     default:
       break;
@@ -49,21 +423,34 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
 }
 
 void UDIBAR_HandleActionResult(const GameMessage* m) {
-  if (!m || !m->i1) return;
-  const int seat = m->i2;
-  if (m->i0 == ACTION_DRAW_CARD) {
-    card_just_drawn = 1;
-  } else if (m->i0 == ACTION_BUY && seat >= 0 && seat < GAME_MAX_SEATS) {
-    const int square = mirror_game_state.seats[seat].square;
-    if (m->i3) UDSOUND_SayLotBought(square, seat);
-    else UDSOUND_SayLotDeclined(square, seat);
+  if (!m) return;
+  if (m->i0 == ACTION_ANSWER_TRADE) ibar_follows_game = 1;
+  if (!m->i1) {
+    if (m->i0 == ACTION_GO_BANKRUPT) UDSOUND_PlayErrorSound();
+    return;
   }
-}
-
-void UDIBAR_SetIbarState(int state, int player) {
-  if (state < 0 || state >= IBAR_STATES) return;
-  ibar_requested_state = state;
-  ibar_requested_player = player;
+  const int seat = m->i2;
+  int pressed = -1;
+  switch (m->i0) {
+    case ACTION_END_TURN: case ACTION_DONE_RECEIVED_LOTS: pressed = 3; break;
+    case ACTION_DRAW_CARD: pressed = 3; card_just_drawn = 1; break;
+    case ACTION_ROLL: pressed = 17; break;
+    case ACTION_JAIL_CHOICE: pressed = m->i3 == 0 ? 17 : m->i3 == 1 ? 15 : 23; break;
+    case ACTION_GO_BANKRUPT: pressed = 10; break;
+    case ACTION_BUY:
+      pressed = m->i3 ? 1 : 0;
+      if (IsSeat(seat)) {
+        const int square = mirror_game_state.seats[seat].square;
+        if (m->i3) UDSOUND_SayLotBought(square, seat);
+        else UDSOUND_SayLotDeclined(square, seat);
+      }
+      break;
+    case ACTION_INCOME_TAX: pressed = m->i3 == 0 ? 5 : 6; break;
+    case ACTION_JOIN_BUILDING_AUCTION: pressed = ibar_state == IBAR_BUILDING_AUCTION_OFFER ? 24 : 25; break;
+    default: return;
+  }
+  UDIBAR_SetIbarState(IBAR_IDLE, ibar_player);
+  ibar_pressed_button = pressed;
 }
 
 void UDIBAR_EmptyTurnHook(int) {}

@@ -1,37 +1,186 @@
-// UDIBAR: the control bar: the current player's buttons, the message area
-// and the account history.
+// UDIBAR: the control bar: the buttons of the decision the game waits for,
+// the deed strip, the player panels and the bank panel, the quit and
+// new-game box, and the account history.
 #pragma once
 #include <cstdint>
 
 #include "TrevLib/L_Queue.h"
 #include "game/core/GameMessage.h"
+#include "game/core/GameState.h"
+#include "game/core/Presentation.h"
+#include "platform/types.h"
 
-constexpr int IBAR_GAME_OVER = 25;
+// IbarState values (IBAR_ROLL, 1, is the game core's).
+constexpr std::int32_t IBAR_IDLE = 0;
+constexpr std::int32_t IBAR_PICK_BUILD = 2;
+constexpr std::int32_t IBAR_PICK_SELL = 3;
+constexpr std::int32_t IBAR_PICK_MORTGAGE = 4;
+constexpr std::int32_t IBAR_PICK_UNMORTGAGE = 5;
+constexpr std::int32_t IBAR_MANAGE = 6;
+constexpr std::int32_t IBAR_RAISE_CASH = 7;
+constexpr std::int32_t IBAR_END_TURN = 8;
+constexpr std::int32_t IBAR_SQUARE_ACTIONS = 9;
+constexpr std::int32_t IBAR_VIEW_OTHER = 10;
+constexpr std::int32_t IBAR_BUY_OR_AUCTION = 11;
+constexpr std::int32_t IBAR_DRAW_CARD = 12;
+constexpr std::int32_t IBAR_JAIL_ROLL_PAY_CARD = 13;
+constexpr std::int32_t IBAR_JAIL_ROLL_PAY = 14;
+constexpr std::int32_t IBAR_JAIL_PAY_CARD = 15;
+constexpr std::int32_t IBAR_JAIL_PAY = 16;
+constexpr std::int32_t IBAR_TRADE_REVIEW = 17;
+constexpr std::int32_t IBAR_RECEIVED_MORTGAGES = 18;
+constexpr std::int32_t IBAR_INCOME_TAX = 19;
+constexpr std::int32_t IBAR_BUILDING_AUCTION_OFFER = 20;  // 21: hotels
+constexpr std::int32_t IBAR_PLACE_WON_BUILDING = 22;      // 23: a hotel
+constexpr std::int32_t IBAR_HOTEL_BREAK_UP = 24;
+constexpr std::int32_t IBAR_GAME_OVER = 25;
 constexpr int IBAR_STATES = 27;
+constexpr int IBAR_BUTTONS = 9;
+constexpr int IBAR_BUTTON_RECTS = 18;
+constexpr int IBAR_SLOTS = 28;
+constexpr int IBAR_STRIP_LOTS = 28;
+constexpr int IBAR_BANK = 6;  // ibar_player and panel index of the bank
+// Property action bits (ibar_available_actions, ibar_lot_action_flags).
+constexpr int IBAR_ACT_BUILD = 1, IBAR_ACT_SELL = 2, IBAR_ACT_MORTGAGE = 4, IBAR_ACT_UNMORTGAGE = 8;
+// The click a forwarded lot-grid click carries in its fifth value.
+constexpr std::uint32_t IBAR_FORWARDED_CLICK = 4;
+constexpr int IBAR_QUIT_TIMEOUT_TICKS = 600;
+constexpr int IBAR_CASH_SOUND_TICKS = 20;
+constexpr int IBAR_MASK_REFRESH_TICKS = 60;
 
 extern std::int32_t offered_deed_sprite;  // the picture of the lot offered for purchase
+extern std::int32_t ibar_player;  // 0-5, IBAR_BANK, -1 before the first frame
 extern std::int32_t ibar_follows_game;
 extern std::int32_t game_running;
 extern std::int32_t tokens_need_placing;
 extern std::int32_t ibar_requested_state;  // the state last asked for
 extern std::int32_t ibar_requested_player;
 extern std::int32_t ibar_player_remote;
+extern std::int32_t ibar_selected_square;
+extern std::int32_t ibar_lot_action_flags;
+extern std::int32_t ibar_flags_cash;
+extern std::int32_t ibar_available_actions;
+extern std::int32_t ibar_inactive;
+extern std::int32_t ibar_last_inactive;
+extern std::int32_t ibar_pressed_button;  // slot whose press plays next; -1 none
+extern std::int32_t ibar_redraw;
+extern std::int32_t buildable_lots, sellable_lots;
+extern std::int32_t debt_uncoverable;
+extern std::int32_t received_mortgaged_lots;
+extern std::int32_t won_building_lots;
 extern std::int32_t quit_pending;  // quitting was confirmed; a busy state then never times out
+extern std::int32_t quit_popup_open, quit_popup_tick, quit_asked, new_game_asked;
+extern std::int32_t game_reset_requested;
+extern std::int32_t camera_cycle_count;
+extern std::int32_t hovered_strip_lot;
+extern std::int32_t hovered_panel;
+// Slots wanted by the last frame (1 shown).
+extern std::uint8_t ibar_slot_wanted[IBAR_SLOTS];
+// The card picture each ownable square shows in the deed strip (0 none).
+extern std::int32_t strip_card_picture[42];
+
 // The account history: turns counted, the seat of the last record, records written.
 extern std::int32_t account_history_turns;
 extern std::int32_t account_history_last_seat;
 extern std::uint16_t account_history_count;
 constexpr const char* UDIBAR_ACCOUNT_HISTORY_FILE = "acchist.txt";
 
+// ---- Geometry (800 x 600 layout) ----
+extern const plat::Rect ibar_button_rects[IBAR_BUTTON_RECTS];
+extern plat::Rect ibar_button_rects_buy[IBAR_BUTTON_RECTS];
+extern plat::Rect ibar_button_rects_tax[IBAR_BUTTON_RECTS];
+extern plat::Rect ibar_button_rects_trade[IBAR_BUTTON_RECTS];
+extern const std::int8_t strip_grid_position[IBAR_STRIP_LOTS];
+extern plat::Rect strip_card_rect[IBAR_STRIP_LOTS];  // by lot number
+// The button rectangles of a state.
+const plat::Rect* UDIBAR_ButtonRects(int state);
+// The button slot sits on (0-8), -1 for the slots without a button.
+int UDIBAR_SlotButton(int slot, int state);
+// Player panel i of n seats; the bank panel is index IBAR_BANK.
+constexpr int IBAR_PANEL_Y = 560;
+constexpr int IBAR_BANK_PANEL_X = 755, IBAR_BANK_PANEL_W = 45, IBAR_BANK_PANEL_BOTTOM = 592;
+int UDIBAR_PanelX(int index, int seat_count);
+int UDIBAR_PanelWidth(int seat_count);
+constexpr int IBAR_PANEL_HEIGHT = 32;
+// The panel under a point: 0 to seat_count - 1, IBAR_BANK, or -1.
+int UDIBAR_PanelAt(int x, int y, int seat_count);
+
+// ---- Lot eligibility (on the game's copy) ----
+int UDIBAR_CanMortgageSquare(int square);
+// The price of lifting the lot's mortgage with the copy's interest.
+std::int32_t UDIBAR_PayOffPrice(int square);
+// The owner's cash covers lifting the mortgage of a mortgaged lot.
+bool UDIBAR_CanPayOff(int square);
+void UDIBAR_UpdateLotActionFlags();
+// Lots of the seat that pass UDIBAR_CanMortgageSquare / can be paid off.
+std::int32_t UDIBAR_MortgageableLots(int seat);
+std::int32_t UDIBAR_PayableLots(int seat);
+// Builds buildable_lots and sellable_lots for the seat (0 for the bank).
+void UDIBAR_RefreshLotMasks(int seat, std::uint32_t now);
+// The next refresh computes the masks whatever the player.
+void UDIBAR_ResetLotMasks();
+// The deed strip's sets in a state for the seat: the selectable and the
+// payable lots (lot masks); every other card of a browsing state is "other".
+struct UDIBAR_StripSets {
+  std::int32_t selectable = 0;
+  std::int32_t payable = 0;
+  bool every_card = false;  // the browsing states: every card shows
+};
+UDIBAR_StripSets UDIBAR_StripCardSets(int state, int seat);
+// Card pictures: selectable, payable, other.
+constexpr std::int32_t IBAR_CARD_SELECTABLE = 0x20163, IBAR_CARD_PAYABLE = 0x2019B, IBAR_CARD_OTHER = 0x2017F;
+// Fills strip_card_picture for the current state, player and screen mode.
+void UDIBAR_UpdateStripCards();
+
+// ---- The frame ----
 void UDIBAR_Init();
 void UDIBAR_Shutdown();
 void UDIBAR_Advance(std::uint32_t elapsed_ticks);
 void UDIBAR_Update();
+// Adopts the requested state and player while following the game.
+void UDIBAR_AdoptRequestedState();
+// Marks the slots the state shows and rebuilds ibar_available_actions and ibar_inactive.
+void UDIBAR_WantSlots();
+// The shown player is a local human of this machine.
+bool UDIBAR_IsLocalHuman(int seat);
+
+// ---- Input ----
 void UDIBAR_HandleEvent(const LE_QUEUE_MessageRecord* message);
+void UDIBAR_PressButton(int button);
+void UDIBAR_ClickCard(int square);
+void UDIBAR_ClickPanel(int panel);
+void UDIBAR_StepCamera();
+void UDIBAR_OpenQuitPopup();
+void UDIBAR_CloseQuitPopup();  // Escape: keeps quit_asked and new_game_asked
+void UDIBAR_AnswerQuitPopup(bool yes);
+
+// ---- Game ----
 // Prompts and game events (codes 22, 87-106, 109-111, 123-125, 129, 135).
 void UDIBAR_HandleNotification(const GameMessage* message);
 // NOTIFY_ACTION_RESULT.
 void UDIBAR_HandleActionResult(const GameMessage* message);
 // Asks for a control-bar state (0-26) for a player.
 void UDIBAR_SetIbarState(int state, int player);
+// Shows a state at once (0-26).
+void UDIBAR_ShowIbarState(int state);
 void UDIBAR_EmptyTurnHook(int value);
+
+// ---- The raise-cash line ----
+// The host reminds a seat that owes money at most once every this many ticks.
+constexpr std::uint32_t IBAR_RAISE_CASH_LINE_TICKS = 2400;
+extern std::int32_t debt_amount;
+extern std::uint32_t raise_cash_line_tick[GAME_MAX_SEATS];
+// Plays the reminder for the seat when it is due; 1 when it played.
+int UDIBAR_RaiseCashLine(int seat);
+
+// ---- Player panels' cash ----
+// The cash a panel shows moves to the game's value, with the cash sound of
+// its direction, once IBAR_CASH_SOUND_TICKS have passed since it last fell.
+struct UDIBAR_PanelCash {
+  std::int32_t shown = 0;
+  std::uint32_t last_fall = 0;
+  bool started = false;
+};
+extern UDIBAR_PanelCash panel_cash[GAME_MAX_SEATS];
+// 1 when the shown cash changed (a sound played).
+int UDIBAR_StepPanelCash(UDIBAR_PanelCash* panel, std::int32_t cash, std::uint32_t now);

@@ -22,3 +22,19 @@ void UDMENU_Init();
 void UDMENU_Shutdown();
 void UDMENU_Update();
 void UDMENU_HandleEvent(const LE_QUEUE_MessageRecord* message);
+
+// The menu's page on show (-1 none), and whether the main page's tab is to
+// show pressed.
+extern std::int32_t menu_shown_page;
+extern std::int32_t menu_page_ready;
+// The screen mode the menu returns to, the front-end screen it was opened
+// from (-1 when not opened from the front end), opened from the game, and
+// the exit mark a click on the credits page sets.
+extern std::int32_t menu_return_mode;
+extern std::int32_t menu_opened_from_screen;
+extern std::int32_t menu_opened_from_game;
+extern std::int32_t menu_exit_mark;
+// The last step of quitting: ends the program.
+void UDMENU_QuitProgram();
+// Hides the page on show and shows the credits page at once.
+void UDMENU_ShowCreditsAtOnce();

@@ -160,7 +160,7 @@ int GAME_InitModules() {
   LE_FONTS_SetWeight(700);
   LE_FONTS_SetItalic(0);
   GAME_LogMessage(u"Welcome to Estatory!");
-  scene_hop_index = -1;
+  scene_hop_current = -1;
   scene_hop_count = 0;
   LE_SEQNCR_SetMousePointerImageXY(GAME_POINTER_IMAGE, kPointerLabel, 0, 0, 1);
   option_token_voices = option_host_lines = option_animations = option_auto_camera = option_effects = 1;

@@ -202,6 +202,7 @@ void GAME_PumpStep(std::uint32_t now) {
     if (timers_clock.load() - busy_since > GAME_BUSY_TIMEOUT_TICKS && !quit_pending) {
       // The presentation has timed out.
       busy_count = 0;
+      ++busy_generation;
       held_voice_clip = {};
       GAME_EndBusy();
     } else {

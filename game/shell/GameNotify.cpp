@@ -32,13 +32,10 @@ constexpr int kHostLineSeatToComputer = 96;
 constexpr int kHostLineGameOver = 101;
 constexpr int kHostLineMode = 3;
 
-int MirrorSeatCount() {
-  return mirror_game_state.seat_count < GAME_MAX_SEATS ? mirror_game_state.seat_count : GAME_MAX_SEATS;
-}
-
 bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 
 void StartNewGameOnScreens() {
+  std::fprintf(stderr, "estatory: the game starts with %d players\n", static_cast<int>(mirror_game_state.seat_count));
   GAME_UpdateVoiceCapture();
   UDFRONT_RegisterPlayerRecords();
   UDBOARD_SetScreenMode(SCREEN_BOARD);
@@ -46,9 +43,7 @@ void StartNewGameOnScreens() {
   ibar_follows_game = 1;
   GAME_ResetClientGame();
   UDCHAT_ResetTargets();
-  int seats = MirrorSeatCount();
-  for (int i = 0; i < GAME_MAX_SEATS; ++i)
-    scene_slots[i] = i < seats ? static_cast<std::uint8_t>(seats - 1 - i) : SEAT_NONE;
+  UDSCENE_PlaceTokensForNewGame();
   ibar_player_remote = seat_is_local[0] == 0;
 }
 

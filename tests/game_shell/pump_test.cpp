@@ -207,11 +207,11 @@ TEST_F(Pump, IntroSkipsAndEndsWithoutVideos) {
   EXPECT_EQ(intro_step, 0);
   GAME_RouteEvent(&key);  // on to the videos
   EXPECT_EQ(intro_step, 1);
-  front_screen = 0;
+  front_screen = front_requested_screen = 0;
   GAME_RouteEvent(&timer);  // no video file: the intro ends
   EXPECT_EQ(intro_step, -1);
   EXPECT_EQ(screen_mode, SCREEN_FRONT_END);
-  EXPECT_EQ(front_screen, 1);
+  EXPECT_EQ(front_requested_screen, FRONT_MAIN) << "the hall of fame asked for, passed by without player records";
 
   intro_step = 0;
   intro_splash_item = LED_EI;

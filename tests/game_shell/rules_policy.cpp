@@ -10,6 +10,7 @@
 #include "game/core/Options.h"
 #include "game/core/Presentation.h"
 #include "game/rules/RuleBuild.h"
+#include "game/scene/UDSCENE.h"
 #include "game/rules/RuleHost.h"
 #include "game/rules/RuleMoney.h"
 #include "game/rules/RulePending.h"
@@ -267,9 +268,12 @@ PumpedGame::PumpedGame(std::uint32_t seed, int seats, const HouseRules& rules,
   mirror_set_up = 0;
   busy_count = 0;
   intro_step = -1;
-  // No frames run here, so no spoken line would ever end and release the
-  // pump: these games are played without the host's and tokens' voices.
+  // No spoken line would ever end and release the pump here: these games
+  // are played without the host's and tokens' voices. The scene runs a
+  // frame a step without animations, so each move's presentation ends in it.
   option_host_lines = option_token_voices = 0;
+  option_animations = 0;
+  UDSCENE_Reset();
   pumped_host = host_.get();
   pumped_clock_ms = now_ms_ = 1000000;
   last_host_tick = now_ms_;
@@ -293,7 +297,7 @@ PumpedGame::PumpedGame(std::uint32_t seed, int seats, const HouseRules& rules,
 }
 
 PumpedGame::~PumpedGame() {
-  option_host_lines = option_token_voices = 1;
+  option_host_lines = option_token_voices = option_animations = 1;
   game_delivery_observer = nullptr;
   pumped_host = nullptr;
   host_.reset();
@@ -309,6 +313,7 @@ bool PumpedGame::Run(const std::function<bool()>& done, int max_steps) {
     pumped_clock_ms = now_ms_;
     const std::uint64_t before = host_->messages_handled;
     GAME_PumpStep(now_ms_);
+    UDSCENE_Update();
     if (before == host_->messages_handled) host_->CheckAfterMessage();
     if (done()) return true;
   }

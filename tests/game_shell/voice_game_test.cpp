@@ -6,6 +6,7 @@
 #include "game/core/AILink.h"
 #include "game/core/GameState.h"
 #include "game/shell/Game.h"
+#include "game/scene/UDSCENE.h"
 #include "game_ai/series_fixture.h"
 #include "game_scene/sound_fixture.h"
 
@@ -18,8 +19,11 @@ class VoiceGame : public SeriesTest {
     sound_.SetUp();
     GAME_InstallSoundQueries();
     display_board = 0;  // the lot names spoken are the classic board's
+    option_animations = 0;  // each move's presentation ends in the frame after it
+    UDSCENE_Reset();
   }
   void TearDown() override {
+    option_animations = 1;
     sound_.TearDown();
     SeriesTest::TearDown();
   }
@@ -47,6 +51,7 @@ TEST_F(VoiceGame, TheFirstTurnsOfAComputerGameAreSpoken) {
       if (turn_starts <= 4)
         for (LE_DATA_DataId id : SoundTest::TakeStarts()) said.push_back(VoiceOf(id));
       SoundTest::NextFrame();
+      UDSCENE_Update();
       UDSOUND_Advance(1);
     }
   };

@@ -11,6 +11,7 @@
 #include "temp_folder.h"
 #include "tools/DataSet.h"
 #include "platform/font.h"
+#include "tools/TabPictures.h"
 #include "tools/TextPicture.h"
 
 namespace {
@@ -206,3 +207,29 @@ TEST(TextPicture, ManifestLabelsAndPointers) {
 }
 
 }  // namespace
+
+// The tab buttons: every picture of the tab rows is made, placed where its
+// tab's picture starts, transparent left of the tab's face.
+TEST(TextPicture, TabButtons) {
+  const std::pair<std::uint32_t, std::uint32_t> runs[] = {
+      {0x500FA, 0x50105}, {0x50176, 0x50184}, {0x50186, 0x50188}, {0x5018A, 0x5018C}, {0x5018E, 0x50190},
+      {0x50192, 0x501A6}};
+  for (const auto& [first, last] : runs)
+    for (std::uint32_t id = first; id <= last; ++id) {
+      datawriter::TabPictureOut tab;
+      EXPECT_TRUE(datawriter::TabPicture(id, &tab)) << std::hex << id;
+    }
+  datawriter::TabPictureOut none;
+  EXPECT_FALSE(datawriter::TabPicture(0x50185, &none));
+  datawriter::TabPictureOut players, seat;
+  ASSERT_TRUE(datawriter::TabPicture(0x5019F, &players));  // the players tab, pressed
+  EXPECT_EQ(players.x, 40);
+  EXPECT_EQ(players.y, 510);
+  EXPECT_EQ(players.picture.width, 131 - 40);
+  EXPECT_EQ(players.picture.height, 40);
+  for (int x = 0; x < 54 - 40; ++x) EXPECT_EQ(players.picture.indices[20 * players.picture.width + x], 0) << x;
+  ASSERT_TRUE(datawriter::TabPicture(0x501A4, &seat));  // sub-page 0 of the players tab, up
+  EXPECT_EQ(seat.x, 485);
+  EXPECT_TRUE(MatchesGolden("text/tab_players_pressed", ToRgba(players.picture)));
+  EXPECT_TRUE(MatchesGolden("text/tab_seat_up", ToRgba(seat.picture)));
+}

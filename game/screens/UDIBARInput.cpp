@@ -1,0 +1,402 @@
+// The control bar's input: buttons, keys, deed cards, player panels, the
+// camera button and the quit or new-game box. Every decision leaves as an
+// action to the host; the bar changes only what it shows.
+#include <algorithm>
+
+#include "TrevLib/L_Input.h"
+#include "TrevLib/L_Seqncr.h"
+#include "TrevLib/L_Timers.h"
+#include "game/core/GameNotify.h"
+#include "game/core/MessageCodes.h"
+#include "game/core/Net.h"
+#include "game/core/Presentation.h"
+#include "game/scene/BoardGeometry.h"
+#include "game/scene/UDBOARD.h"
+#include "game/scene/UDSOUND.h"
+#include "game/screens/UDFRONT.h"
+#include "game/screens/UDIBAR.h"
+#include "game/screens/UDMENU.h"
+#include "game/screens/UDTABS.h"
+#include "game/screens/UDTRADE.h"
+
+namespace {
+
+constexpr std::uint32_t kKeyEscape = 29, kKeyYes = 25, kKeyNo = 14, kKeySpace = 31, kKeyControl = 65;
+constexpr LE_DATA_DataId kQuitBox = 0x502F4, kQuitYes = 0x516BA, kQuitNo = 0x50E4F;
+constexpr std::uint16_t kQuitBoxLabel = 5000, kQuitButtonLabel = 5001;
+constexpr int kHostLineBuild = 72, kHostLineUnmortgage = 71, kHostLineSell = 73, kHostLineMortgage = 70;
+
+bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
+int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
+bool BarMode() {
+  return screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_BOARD || screen_mode == SCREEN_TRADE;
+}
+bool Inside(const plat::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+std::int32_t Now() { return static_cast<std::int32_t>(timers_clock.load()); }
+
+void Send(int code, int from, std::int32_t i0 = 0, std::int32_t i1 = 0, std::int32_t i3 = 0) {
+  NET_PostMessage(code, static_cast<std::uint8_t>(from), SEAT_HOST, i0, i1, 0, i3, nullptr, 0, nullptr);
+}
+void SendAsShown(int code, std::int32_t i0 = 0, std::int32_t i1 = 0, std::int32_t i3 = 0) {
+  Send(code, ibar_player, i0, i1, i3);
+}
+void SendAsLocal(int code, std::int32_t i0 = 0, std::int32_t i1 = 0) { Send(code, local_player, i0, i1); }
+
+bool ShownSquareIs(int square) {
+  return IsSeat(ibar_player) && mirror_game_state.seats[ibar_player].square == square;
+}
+
+bool TradeAllowed() {
+  return screen_mode != SCREEN_TRADE && game_running && IsSeat(ibar_player) && !ShownSquareIs(SQUARE_OUT) &&
+         UDTRADE_FindTradingPlayer() != 6;
+}
+
+bool ManageState(int state) {
+  return state == IBAR_ROLL || state == IBAR_MANAGE || state == IBAR_END_TURN || state == IBAR_RECEIVED_MORTGAGES;
+}
+
+void EnterPick(int pick_state, int host_line, int slot) {
+  if (ibar_follows_game) {
+    ibar_follows_game = 0;
+    ibar_player = ibar_requested_player;
+  }
+  UDSOUND_PlayHostLine(host_line, 2);
+  ibar_pressed_button = slot;
+  UDIBAR_ShowIbarState(pick_state);
+  UDTABS_ReshowStatusPage();
+}
+
+void LeavePick(bool reshow_page) {
+  if (ibar_player == ibar_requested_player) {
+    ibar_follows_game = 1;
+    ibar_pressed_button = 3;
+    if (reshow_page) UDTABS_ReshowStatusPage();
+  } else {
+    UDIBAR_ShowIbarState(UDIBAR_IsLocalHuman(ibar_player) || ibar_player == IBAR_BANK ? IBAR_MANAGE : IBAR_VIEW_OTHER);
+    ibar_pressed_button = 3;
+  }
+}
+
+// A slot's picture is on show in this frame.
+bool SlotShown(int slot) { return slot >= 0 && slot < IBAR_SLOTS && ibar_slot_wanted[slot]; }
+
+// Space presses button 6 only where a picture of the state sits on it.
+bool MainButtonShown() {
+  for (int slot = 0; slot < IBAR_SLOTS; ++slot)
+    if (SlotShown(slot) && UDIBAR_SlotButton(slot, ibar_state) == 6) return true;
+  return false;
+}
+
+void HandleEscape() {
+  if (quit_pending) {
+    UDMENU_QuitProgram();
+  } else if (quit_popup_open) {
+    UDIBAR_CloseQuitPopup();
+  } else {
+    UDIBAR_OpenQuitPopup();
+  }
+}
+
+int ButtonAt(int x, int y) {
+  const plat::Rect* rects = UDIBAR_ButtonRects(ibar_state);
+  for (int b = IBAR_BUTTON_RECTS - 1; b >= 0; --b)
+    if (Inside(rects[b], x, y)) return b;
+  return -1;
+}
+
+int CardAt(int x, int y, bool forwarded) {
+  for (int s = 0; s < GAME_SQUARES; ++s) {
+    const int lot = GAME_SquareLot(s);
+    if (lot < 0 || !Inside(strip_card_rect[lot], x, y)) continue;
+    if (strip_card_picture[s] || forwarded) return s;
+  }
+  return -1;
+}
+
+}  // namespace
+
+// ---- Quit and new-game box ----
+
+void UDIBAR_OpenQuitPopup() {
+  if (quit_popup_open) return;
+  LE_SEQNCR_StartXY(kQuitBox, kQuitBoxLabel, 289, 83);
+  LE_SEQNCR_StartXY(kQuitYes, kQuitButtonLabel, 299, 183);
+  LE_SEQNCR_StartXY(kQuitNo, kQuitButtonLabel, 419, 183);
+  quit_popup_open = 1;
+  quit_popup_tick = Now();
+}
+
+void UDIBAR_CloseQuitPopup() {
+  if (!quit_popup_open) return;
+  LE_SEQNCR_Stop(kQuitBox, kQuitBoxLabel);
+  LE_SEQNCR_Stop(kQuitYes, kQuitButtonLabel);
+  LE_SEQNCR_Stop(kQuitNo, kQuitButtonLabel);
+  quit_popup_open = 0;
+}
+
+void UDIBAR_AnswerQuitPopup(bool yes) {
+  UDSOUND_PlayClickSound();
+  if (yes) {
+    const int first_local = GAME_FirstLocalSeat();
+    if (new_game_asked) {
+      Send(ACTION_RESET_GAME, first_local);
+      game_reset_requested = 1;
+    } else if ((BarMode() || game_running) && !quit_asked) {
+      NET_Disconnect();
+      Send(ACTION_RESET_GAME, first_local);
+      game_reset_requested = 1;
+    } else {
+      quit_pending = 1;
+      NET_Disconnect();
+      GAME_BeginBusy();
+      menu_page = 2;
+      UDIBAR_SelectMenuPage(2);
+      if (screen_mode == SCREEN_GAME_MENU) UDMENU_ShowCreditsAtOnce();
+      else UDBOARD_SetScreenMode(SCREEN_GAME_MENU);
+    }
+    menu_return_mode = SCREEN_FRONT_END;
+    menu_exit_mark = 0;
+  }
+  UDIBAR_CloseQuitPopup();
+  quit_asked = 0;
+  new_game_asked = 0;
+  if (screen_mode == SCREEN_GAME_MENU && !quit_pending) UDBOARD_SetScreenMode(menu_return_mode);
+}
+
+// ---- Camera ----
+
+void UDIBAR_StepCamera() {
+  const int preset = std::clamp(current_camera_preset, 0, 38);
+  const int group = preset <= 2 ? 0 : preset <= 14 ? 1 : preset <= 18 ? 2 : preset <= 26 ? 3 : 4;
+  int next = preset;
+  const int square = IsSeat(ibar_player) ? mirror_game_state.seats[ibar_player].square : 0;
+  if (mouse_button_down[2] || LE_KEYBRD_IsKeyDown(kKeyControl)) {
+    next = (preset + 1) % 39;
+  } else {
+    switch ((group + 1) % 5) {
+      case 0: next = camera_cycle_count++ % 3; break;
+      case 1: next = UDSCENE_GetCloseCamera(square); break;
+      default:
+        next = UDSCENE_GetWideCamera(square);
+        if (next == 16) next = camera_cycle_count++ % 3;
+        break;
+    }
+  }
+  current_camera_preset = next;
+  if (camera_fixed || camera_user_control) {
+    camera_fixed_preset = next;
+    camera_return_requested = 1;
+  }
+}
+
+// ---- Buttons, cards, panels ----
+
+void UDIBAR_PressButton(int button) {
+  const bool active = !ibar_inactive;
+  const int state = ibar_state;
+  const int flags = ibar_lot_action_flags;
+  const int offered = ibar_available_actions;
+  switch (button) {
+    case 0:
+      if (screen_mode != SCREEN_INTRO && screen_mode != SCREEN_AUCTION && game_running) {
+        ibar_pressed_button = 14;
+        menu_opened_from_game = 1;
+        menu_return_mode = screen_mode;
+        UDBOARD_SetScreenMode(SCREEN_GAME_MENU);
+      }
+      break;
+    case 1:
+      if (TradeAllowed()) {
+        UDBOARD_SetScreenMode(SCREEN_TRADE);
+        ibar_pressed_button = 19;
+        const bool set_up =
+            trade_sender_seat != -1 && trade_proposer != -1 && trade_partner != -1 && trade_item_count != 0;
+        if (!set_up) {
+          trade_sender_seat = local_player < GAME_MAX_SEATS ? local_player : GAME_FirstLocalSeat();
+          UDTRADE_ResetOffer();
+          trade_proposer = trade_sender_seat;
+        }
+      }
+      break;
+    case 2:
+      if (active && (offered & IBAR_ACT_BUILD) && ManageState(state)) EnterPick(IBAR_PICK_BUILD, kHostLineBuild, 7);
+      else if (state == IBAR_SQUARE_ACTIONS && active && (flags & IBAR_ACT_BUILD))
+        SendAsShown(ACTION_BUILD, ibar_selected_square, 0, 1);
+      break;
+    case 3:
+      if (active && (offered & IBAR_ACT_UNMORTGAGE) && ManageState(state))
+        EnterPick(IBAR_PICK_UNMORTGAGE, kHostLineUnmortgage, 20);
+      else if (state == IBAR_SQUARE_ACTIONS && active && (flags & IBAR_ACT_UNMORTGAGE))
+        SendAsShown(ACTION_TOGGLE_MORTGAGE, ibar_selected_square, 0, 1);
+      break;
+    case 4:
+      if (active && (offered & IBAR_ACT_SELL) && (ManageState(state) || state == IBAR_RAISE_CASH))
+        EnterPick(IBAR_PICK_SELL, kHostLineSell, 4);
+      else if (active && state == IBAR_TRADE_REVIEW) SendAsShown(ACTION_ANSWER_TRADE, 0, -1);
+      else if (active && state >= IBAR_JAIL_ROLL_PAY_CARD && state <= IBAR_JAIL_PAY) SendAsShown(ACTION_JAIL_CHOICE, 1);
+      else if (state == IBAR_SQUARE_ACTIONS && active && (flags & IBAR_ACT_SELL))
+        SendAsShown(ACTION_SELL_BUILDING, ibar_selected_square, 0, 1);
+      else if (state == IBAR_GAME_OVER) Send(ACTION_RESET_GAME, GAME_FirstLocalSeat());
+      break;
+    case 5:
+      if (active && (offered & IBAR_ACT_MORTGAGE) && (ManageState(state) || state == IBAR_RAISE_CASH))
+        EnterPick(IBAR_PICK_MORTGAGE, kHostLineMortgage, 12);
+      else if (active && state == IBAR_BUY_OR_AUCTION) SendAsShown(ACTION_BUY, 0);
+      else if (active && state == IBAR_INCOME_TAX) SendAsLocal(ACTION_INCOME_TAX, 1);
+      else if (active && state == IBAR_TRADE_REVIEW) SendAsShown(ACTION_ANSWER_TRADE, 1, 1);
+      else if (active && (state == IBAR_JAIL_ROLL_PAY_CARD || state == IBAR_JAIL_PAY_CARD))
+        SendAsLocal(ACTION_JAIL_CHOICE, 2);
+      else if (state == IBAR_SQUARE_ACTIONS && active && (flags & IBAR_ACT_MORTGAGE))
+        SendAsShown(ACTION_TOGGLE_MORTGAGE, ibar_selected_square, 0, 1);
+      break;
+    case 6:
+      if (state == IBAR_GAME_OVER) {
+        quit_asked = 1;
+        if (!quit_pending) HandleEscape();
+        break;
+      }
+      if (!active) break;
+      switch (state) {
+        case IBAR_ROLL: SendAsLocal(ACTION_ROLL); break;
+        case IBAR_PICK_BUILD: case IBAR_PICK_SELL: case IBAR_PICK_MORTGAGE: case IBAR_PICK_UNMORTGAGE:
+          LeavePick(true);
+          break;
+        case IBAR_MANAGE: case IBAR_VIEW_OTHER: ibar_follows_game = 1; break;
+        case IBAR_RAISE_CASH: SendAsShown(ACTION_GO_BANKRUPT); break;
+        case IBAR_END_TURN: SendAsLocal(ACTION_END_TURN); break;
+        case IBAR_SQUARE_ACTIONS: LeavePick(false); break;
+        case IBAR_BUY_OR_AUCTION: SendAsShown(ACTION_BUY, 1); break;
+        case IBAR_DRAW_CARD: SendAsLocal(ACTION_DRAW_CARD); break;
+        case IBAR_JAIL_ROLL_PAY_CARD: case IBAR_JAIL_ROLL_PAY: SendAsLocal(ACTION_JAIL_CHOICE, 0); break;
+        case IBAR_TRADE_REVIEW: SendAsShown(ACTION_ANSWER_TRADE, 0, 0); break;
+        case IBAR_RECEIVED_MORTGAGES: SendAsShown(ACTION_DONE_RECEIVED_LOTS); break;
+        case IBAR_INCOME_TAX: SendAsShown(ACTION_INCOME_TAX, 0); break;
+        case IBAR_BUILDING_AUCTION_OFFER: case IBAR_BUILDING_AUCTION_OFFER + 1:
+          SendAsShown(ACTION_JOIN_BUILDING_AUCTION);
+          break;
+        default: break;
+      }
+      break;
+    case 7:
+      ibar_pressed_button = 2;
+      ibar_redraw = 1;
+      UDIBAR_StepCamera();
+      break;
+    case 8:
+      if ((screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_TRADE) && game_running) {
+        ibar_pressed_button = 13;
+        UDBOARD_SetScreenMode(SCREEN_BOARD);
+      } else if (screen_mode == SCREEN_BOARD) {
+        ibar_pressed_button = 18;
+        UDBOARD_SetScreenMode(SCREEN_STATUS_PANEL);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void UDIBAR_ClickCard(int s) {
+  if (s < 0 || s >= GAME_SQUARES) return;
+  switch (ibar_state) {
+    case IBAR_ROLL: case IBAR_MANAGE: case IBAR_RAISE_CASH: case IBAR_END_TURN: case IBAR_BUY_OR_AUCTION:
+    case IBAR_JAIL_ROLL_PAY_CARD: case IBAR_JAIL_ROLL_PAY: case IBAR_JAIL_PAY_CARD: case IBAR_JAIL_PAY: {
+      const int shown = ibar_follows_game ? ibar_requested_player : ibar_player;
+      if (!IsSeat(shown) || mirror_game_state.lots[s].owner != shown) break;
+      ibar_follows_game = 0;
+      ibar_player = ibar_requested_player;
+      ibar_selected_square = s;
+      UDIBAR_ShowIbarState(IBAR_SQUARE_ACTIONS);
+      UDIBAR_UpdateLotActionFlags();
+      break;
+    }
+    case IBAR_PICK_BUILD: SendAsShown(ACTION_BUILD, s, 0, 1); break;
+    case IBAR_PICK_SELL: case IBAR_HOTEL_BREAK_UP: SendAsShown(ACTION_SELL_BUILDING, s, 0, 1); break;
+    case IBAR_PICK_MORTGAGE: case IBAR_PICK_UNMORTGAGE: SendAsShown(ACTION_TOGGLE_MORTGAGE, s, 0, 1); break;
+    case IBAR_RECEIVED_MORTGAGES: SendAsShown(ACTION_TOGGLE_MORTGAGE, s, 0, 0); break;
+    case IBAR_PLACE_WON_BUILDING: case IBAR_PLACE_WON_BUILDING + 1: SendAsShown(ACTION_BUILD, s, 0, 0); break;
+    default: break;
+  }
+}
+
+void UDIBAR_ClickPanel(int p) {
+  if (screen_mode == SCREEN_FRONT_END || screen_mode == SCREEN_RULES_SETUP) {
+    UDFRONT_RemoveRosterPlayer(p);
+    return;
+  }
+  if (p == ibar_requested_player) {
+    ibar_follows_game = 1;
+  } else {
+    ibar_follows_game = 0;
+    UDIBAR_ShowIbarState(p == IBAR_BANK || UDIBAR_IsLocalHuman(p) ? IBAR_MANAGE : IBAR_VIEW_OTHER);
+  }
+  ibar_player = p;
+}
+
+void UDIBAR_HandleEvent(const LE_QUEUE_MessageRecord* message) {
+  if (!message) return;
+  LE_QUEUE_MessageRecord m = *message;
+  // 1. Input stamps the idle clock; Escape opens or closes the box.
+  if (m.type == UIMSG_LEFT_BUTTON_DOWN) last_input_tick = Now();
+  if (m.type == UIMSG_KEY_DOWN) {
+    last_input_tick = Now();
+    if (m.a == kKeyEscape) {
+      HandleEscape();
+      return;
+    }
+  }
+  // 2. The box's answers and its time-out.
+  if (quit_popup_open) {
+    const auto x = static_cast<int>(m.a), y = static_cast<int>(m.b);
+    const bool click = m.type == UIMSG_LEFT_BUTTON_DOWN;
+    if ((m.type == UIMSG_KEY_DOWN && m.a == kKeyYes) || (click && x >= 299 && x <= 381 && y >= 183 && y <= 219)) {
+      UDIBAR_AnswerQuitPopup(true);
+      return;
+    }
+    if ((m.type == UIMSG_KEY_DOWN && m.a == kKeyNo) || (click && x >= 419 && x <= 501 && y >= 183 && y <= 219) ||
+        Now() - quit_popup_tick >= IBAR_QUIT_TIMEOUT_TICKS) {
+      UDIBAR_AnswerQuitPopup(false);
+      return;
+    }
+  }
+  // 3. Hover over the strip and the panels.
+  if (m.type == UIMSG_MOUSE_MOVE && BarMode()) {
+    const auto x = static_cast<int>(m.a), y = static_cast<int>(m.b);
+    if (screen_mode != SCREEN_STATUS_PANEL) hovered_strip_lot = CardAt(x, y, false);
+    hovered_panel = UDIBAR_PanelAt(x, y, SeatCount());
+  }
+  if (BarMode()) {
+    // 4. Space is the main button, where the state shows one.
+    if (m.type == UIMSG_KEY_DOWN && m.a == kKeySpace && MainButtonShown()) {
+      const plat::Rect& r = UDIBAR_ButtonRects(ibar_state)[6];
+      m = LE_QUEUE_MessageRecord{};
+      m.type = UIMSG_LEFT_BUTTON_DOWN;
+      m.a = static_cast<std::uint32_t>(r.left);
+      m.b = static_cast<std::uint32_t>(r.top);
+    }
+    // 5. The dice roll while the bar asks for a roll.
+    if (ibar_state == IBAR_ROLL && m.type == UIMSG_LEFT_BUTTON_DOWN) {
+      const auto x = static_cast<int>(m.a), y = static_cast<int>(m.b);
+      if (x >= 390 && x <= 459 && y >= 483 && y <= 530) {
+        m.a = 361;
+        m.b = 455;
+      }
+    }
+  }
+  // 6. Buttons, cards and panels.
+  bool card_hit = false;
+  if (m.type == UIMSG_LEFT_BUTTON_DOWN && static_cast<int>(m.b) >= 413 &&
+      (screen_mode == SCREEN_FRONT_END || BarMode())) {
+    const auto x = static_cast<int>(m.a), y = static_cast<int>(m.b);
+    const int button = ButtonAt(x, y);
+    const int card = CardAt(x, y, m.e == IBAR_FORWARDED_CLICK);
+    const int panel = UDIBAR_PanelAt(x, y, SeatCount());
+    if (button >= 0 || card >= 0 || panel >= 0) last_input_tick = Now();
+    card_hit = card >= 0;
+    if (button >= 0) UDIBAR_PressButton(button);
+    if (card >= 0) UDIBAR_ClickCard(card);
+    if (panel >= 0 && (panel == IBAR_BANK || panel < SeatCount())) UDIBAR_ClickPanel(panel);
+  }
+  // 7. The tab bars.
+  UDTABS_HandleEvent(&m, card_hit);
+}

@@ -1,0 +1,586 @@
+// The front end: the name rules, token and colour choice with seats taken,
+// the roster buttons, and the screens run on the built data set and the
+// game's fonts: fades, clicks while a screen fades, what a click posts, and
+// the main screens drawn (golden pictures).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TrevLib/L_Blit.h"
+#include "TrevLib/L_DirIni.h"
+#include "TrevLib/L_Fonts.h"
+#include "TrevLib/L_Input.h"
+#include "TrevLib/L_Rend2D.h"
+#include "game/core/GameNotify.h"
+#include "game/core/GameState.h"
+#include "game/core/Lang.h"
+#include "game/core/MessageCodes.h"
+#include "game/core/Net.h"
+#include "game/core/Options.h"
+#include "game/scene/UDBOARD.h"
+#include "game/screens/UDFRONT.h"
+#include "golden.h"
+#include "platform/msgbox.h"
+#include "platform/window.h"
+#include "platform/wstr.h"
+#include "seqncr_fixture.h"
+#include "two_surface_display.h"
+
+namespace {
+
+std::string Narrow(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out += c < 128 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+void SetName(const char16_t* name) { plat::WStrCopy(front_typed_name, UDFRONT_NAME_CHARS, name); }
+
+// Seats of the mirror: their tokens and colours; every seat a person.
+void SetSeats(const std::vector<std::pair<int, int>>& token_colour) {
+  mirror_game_state = GameState{};
+  mirror_game_state.seat_count = static_cast<std::uint8_t>(token_colour.size());
+  for (std::size_t s = 0; s < token_colour.size(); ++s) {
+    mirror_game_state.seats[s].token = token_colour[s].first;
+    mirror_game_state.seats[s].colour = token_colour[s].second;
+    mirror_game_state.seats[s].kind = SEAT_KIND_HUMAN;
+  }
+}
+
+TEST(FrontNames, TypingKeepsTheCursorLastAndRefusesControlsAndAnEleventhCharacter) {
+  struct Case {
+    const char16_t* before;
+    char16_t typed;
+    const char16_t* after;
+    int changed;
+  };
+  const Case cases[] = {
+      {u"_", u'A', u"A_", 1},
+      {u"A_", u' ', u"A _", 1},
+      {u"A_", 0x1F, u"A_", 0},             // a control character
+      {u"A_", 0x85, u"A_", 0},             // a C1 control
+      {u"A_", 0x9F, u"A_", 0},
+      {u"A_", 0xA0, u"A\u00A0_", 1},       // the first character past them
+      {u"Zo_", 0x00EB, u"Zo\u00EB_", 1},    // Latin-1
+      {u"_", 0x0141, u"\u0141_", 1},        // beyond 8 bits
+      {u"_", 0x4E2D, u"\u4E2D_", 1},
+      {u"ABCDEFGHIJ_", u'K', u"ABCDEFGHIJ_", 0},  // ten characters are the most
+      {u"ABCDEFGHI_", u'J', u"ABCDEFGHIJ_", 1},
+      {u"A_", u'_', u"A__", 1},            // an underscore is a character like any other
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.before) + " + " + std::to_string(c.typed));
+    SetName(c.before);
+    EXPECT_EQ(UDFRONT_TypeNameChar(c.typed), c.changed);
+    EXPECT_EQ(std::u16string(front_typed_name), c.after);
+  }
+}
+
+TEST(FrontNames, ACharacterBeyond0xFFFFArrivesInTwoHalvesAndCountsOnce) {
+  SetName(u"ABCDEFGHI_");
+  EXPECT_EQ(UDFRONT_TypeNameChar(0xD83D), 0) << "nothing to show until the second half";
+  EXPECT_EQ(UDFRONT_TypeNameChar(0xDE00), 1);
+  EXPECT_EQ(std::u16string(front_typed_name), u"ABCDEFGHI\U0001F600_");
+  EXPECT_EQ(UDFRONT_TypedNameLength(), 11);
+  EXPECT_EQ(UDFRONT_TypeNameChar(u'X'), 0) << "the pair made the tenth character";
+  EXPECT_EQ(UDFRONT_TypeNameChar(0xDE00), 0) << "a lone second half";
+  EXPECT_EQ(UDFRONT_NameBackspace(), 1);
+  EXPECT_EQ(std::u16string(front_typed_name), u"ABCDEFGHI_") << "backspace takes the whole pair";
+  SetName(u"A_");
+  UDFRONT_TypeNameChar(0xD83D);
+  UDFRONT_TypeNameChar(u'B');  // a first half not followed by its second is dropped
+  EXPECT_EQ(std::u16string(front_typed_name), u"AB_");
+}
+
+TEST(FrontNames, BackspaceRemovesTheCharacterBeforeTheCursorAndNothingFromTheBareCursor) {
+  struct Case {
+    const char16_t* before;
+    const char16_t* after;
+    int changed;
+  };
+  const Case cases[] = {{u"_", u"_", 0}, {u"A_", u"_", 1}, {u"Ann_", u"An_", 1}, {u"\u0141\u00F3d\u017A_", u"\u0141\u00F3d_", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.before));
+    SetName(c.before);
+    EXPECT_EQ(UDFRONT_NameBackspace(), c.changed);
+    EXPECT_EQ(std::u16string(front_typed_name), c.after);
+  }
+}
+
+class FrontChoice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char16_t* names[UDFRONT_TOKENS] = {u"Anvil",   u"Lantern", u"Kite",   u"Teapot", u"Compass",   u"Acorn",
+                                             u"Bicycle", u"Violin",  u"Rocket", u"Owl",    u"Lighthouse"};
+    for (int t = 0; t < UDFRONT_TOKENS; ++t) plat::WStrCopy(token_names[t], UDFRONT_NAME_CHARS, names[t]);
+  }
+  void TearDown() override { mirror_game_state = GameState{}; }
+};
+
+TEST_F(FrontChoice, TheNextFreeTokenSkipsTakenOnesCyclically) {
+  struct Case {
+    std::vector<std::pair<int, int>> seats;
+    int from, expected;
+  };
+  const Case cases[] = {
+      {{}, 0, 1},                                  // no seats: the next one
+      {{}, 10, 0},
+      {{{1, 0}, {2, 1}}, 0, 3},
+      {{{0, 0}, {1, 1}}, 10, 2},                   // wraps past 10 and the taken 0 and 1
+      {{{5, 0}}, 4, 6},
+      {{{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}}, 0, 7},
+  };
+  for (const Case& c : cases) {
+    SetSeats(c.seats);
+    EXPECT_EQ(UDFRONT_NextFreeToken(c.from), c.expected) << "from " << c.from << " with " << c.seats.size() << " seats";
+  }
+}
+
+TEST_F(FrontChoice, ANamedTokenIsChosenOnlyWhenNobodyHoldsIt) {
+  struct Case {
+    std::vector<std::pair<int, int>> seats;
+    const char16_t* name;
+    int expected;
+  };
+  const Case cases[] = {
+      {{}, u"Rocket", 8},
+      {{}, u"Ann", 1},                  // no token of that name: the first free of 1-10
+      {{}, u"rocket", 1},               // names match exactly
+      {{{8, 0}}, u"Rocket", 1},         // taken by another seat
+      {{{1, 0}, {8, 1}}, u"Rocket", 2},
+      {{{1, 0}}, u"Anvil", 0},
+      {{{0, 0}, {1, 1}}, u"Anvil", 2},
+  };
+  for (const Case& c : cases) {
+    SetSeats(c.seats);
+    const int token = UDFRONT_TokenForName(c.name);
+    EXPECT_EQ(token, c.expected) << Narrow(c.name);
+    EXPECT_TRUE(UDFRONT_TokenIsFree(token));
+  }
+}
+
+TEST_F(FrontChoice, TheNextFreeColourStartsAtTheOneAskedFor) {
+  struct Case {
+    std::vector<std::pair<int, int>> seats;
+    int from, expected;
+  };
+  const Case cases[] = {
+      {{}, 0, 0},
+      {{}, 4, 4},
+      {{{0, 0}}, 0, 1},
+      {{{0, 0}, {1, 1}, {2, 3}}, 0, 2},
+      {{{0, 5}}, 5, 0},
+      {{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}, 2, 2},  // all taken
+  };
+  for (const Case& c : cases) {
+    SetSeats(c.seats);
+    EXPECT_EQ(UDFRONT_NextFreeColour(c.from), c.expected) << "from " << c.from << " with " << c.seats.size() << " seats";
+  }
+}
+
+TEST_F(FrontChoice, TheRosterOffersWhatTheSeatsTheHostAndALobbyAllow) {
+  struct Case {
+    int seats, people;
+    int lobby, host, roster;
+    int mask;  // add a person, add a computer player, remove, start
+  };
+  const Case cases[] = {
+      {0, 0, 0, 1, 0, 0b0011},
+      {1, 1, 0, 1, 1, 0b0111},
+      {2, 1, 0, 1, 2, 0b1111},
+      {2, 0, 0, 1, 0, 0b0011},   // computer players only: no start
+      {6, 6, 0, 1, 6, 0b1100},   // full
+      {2, 2, 0, 0, 1, 0b0111},   // not the host: no start
+      {2, 2, 1, 0, 1, 0b0000},   // a lobby's client adds and removes nobody
+      {2, 2, 1, 1, 2, 0b1110},
+      {2, 2, 1, 1, 1, 0b1010},
+  };
+  const int saved_lobby = lobby_launched, saved_host = is_host, saved_roster = roster_count;
+  for (const Case& c : cases) {
+    std::vector<std::pair<int, int>> seats;
+    for (int s = 0; s < c.seats; ++s) seats.push_back({s, s});
+    SetSeats(seats);
+    for (int s = c.people; s < c.seats; ++s) mirror_game_state.seats[s].kind = 1;
+    lobby_launched = c.lobby;
+    is_host = c.host;
+    roster_count = c.roster;
+    EXPECT_EQ(UDFRONT_RosterButtonMask(), c.mask)
+        << c.seats << " seats, " << c.people << " people, lobby " << c.lobby << ", host " << c.host;
+  }
+  lobby_launched = saved_lobby;
+  is_host = saved_host;
+  roster_count = saved_roster;
+}
+
+constexpr int kW = 800, kH = 600;
+
+// The front end on the engine's memory display with the built data set.
+class FrontScreens : public SeqncrFixture {
+ protected:
+  void SetUp() override {
+    plat::SelectBackend(plat::Backend::Null);
+    plat::SetBoxPresenter([](const plat::BoxRequest&) { return 0; });
+    SeqncrFixture::SetUp();
+    ASSERT_EQ(TwoSurfaceDisplay::Start(32, kW, kH), 1);
+    LI_REND2D_InitSystem();
+    ASSERT_EQ(LE_REND2D_InitRenderer(2, kW / 2, kH / 2, 0.0f, 1.0f, 0, 0, kW, kH, 1000, 0, &grafix_render_surface,
+                                     &grafix_primary_surface, 7),
+              1);
+    LE_SEQNCR_SetDefaultRenderers(1u << 2);
+    LI_FONTS_InitSystem();
+    ASSERT_EQ(LE_FONTS_LoadFontFile("Arial.ttf", "Arial"), 1);
+    LE_FONTS_SetPointSize(10);
+    LE_FONTS_SaveFont(0);
+    ASSERT_TRUE(LE_DIRINI_AddPath(ESTATORY_GAME_DIR "/", &dirini_global_paths));
+    ASSERT_EQ(LANG_Init(), 1);
+    ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_pat.dat", 3, 0, nullptr));
+    NET_Reset();
+    mirror_game_state = GameState{};
+    roster_count = 0;
+    is_host = 1;
+    screen_mode = SCREEN_FRONT_END;
+    UDFRONT_Init();
+    FillRender(0x000000);
+    LE_GRAFIX_InvalidateRect(nullptr);
+  }
+  void TearDown() override {
+    UDFRONT_Shutdown();
+    screen_mode = 0;
+    NET_Reset();
+    for (auto& l : seat_is_local) l = 0;
+    for (auto& c : computer_seats) c = 0;
+    mirror_game_state = GameState{};
+    roster_count = 0;
+    LI_FONTS_RemoveSystem();
+    LI_REND2D_RemoveSystem();
+    TwoSurfaceDisplay::Stop();
+    SeqncrFixture::TearDown();
+    LE_DIRINI_FreePathList(&dirini_global_paths);
+    plat::SetBoxPresenter(nullptr);
+    grafix_screen_depth = 0;
+    LI_BLT_SetScreenMasks(0, 0, 0);
+  }
+  static void FillRender(std::uint32_t rgb) {
+    plat::BltFx fx;
+    fx.fillColor = LE_BLT_RGBToPixel(rgb);
+    TwoSurfaceDisplay::Render()->Blt(nullptr, nullptr, nullptr, plat::BLT_COLORFILL, &fx);
+  }
+  // One frame of the game: the front end's update, then the sequencer.
+  static void Tick(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      UDFRONT_Update();
+      Frame(1);
+    }
+  }
+  // Frames until the screen is shown and its buttons have come on.
+  static void Settle() { Tick(40); }
+  static void Click(int x, int y) {
+    LE_QUEUE_MessageRecord m;
+    m.a = static_cast<std::uint32_t>(x);
+    m.b = static_cast<std::uint32_t>(y);
+    m.type = UIMSG_LEFT_BUTTON_DOWN;
+    UDFRONT_HandleEvent(&m);
+  }
+  static void Key(std::uint8_t type, std::uint32_t a) {
+    LE_QUEUE_MessageRecord m;
+    m.type = type;
+    m.a = a;
+    UDFRONT_HandleEvent(&m);
+  }
+  static std::vector<GameMessage> Posted() {
+    std::vector<GameMessage> out;
+    GameMessage m;
+    while (NET_QueuePop(&m)) {
+      out.push_back(m);
+      NET_FreeMessageBlob(&m);
+    }
+    return out;
+  }
+  static plat::RgbaImage Screen() { return TwoSurfaceDisplay::Primary()->ToRgba(); }
+  static void Seat(int s, int token, int kind, bool local) {
+    mirror_game_state.seat_count = static_cast<std::uint8_t>(std::max<int>(mirror_game_state.seat_count, s + 1));
+    mirror_game_state.seats[s].token = token;
+    mirror_game_state.seats[s].colour = s;
+    mirror_game_state.seats[s].kind = static_cast<std::uint8_t>(kind);
+    seat_is_local[s] = local;
+    computer_seats[s] = local && kind != SEAT_KIND_HUMAN;
+  }
+};
+
+TEST_F(FrontScreens, AScreenChangeFadesTheOldButtonsOutBeforeTheNewOnesComeOn) {
+  UDFRONT_SetScreen(FRONT_HALL_OF_FAME);
+  EXPECT_EQ(front_requested_screen, FRONT_MAIN) << "without player records the hall of fame is passed by";
+  Tick();
+  Tick();
+  const FrontEndButton& here = front_end_buttons[3];
+  EXPECT_EQ(here.shown_item, here.appear_item) << "the button comes on";
+  EXPECT_EQ(UDFRONT_ButtonsFaded(FRONT_MAIN, 1), 1);
+  Settle();
+  EXPECT_EQ(here.shown_item, here.normal_item);
+  EXPECT_EQ(UDFRONT_ButtonsFaded(FRONT_MAIN, 1), 0);
+
+  Click(300, 230);  // on this machine
+  EXPECT_EQ(front_requested_screen, FRONT_NAME_ENTRY) << "no earlier names: straight to the name entry";
+  Tick(2);
+  EXPECT_EQ(here.shown_item, here.vanish_item);
+  EXPECT_EQ(front_shown_screen, FRONT_MAIN) << "the new screen waits for the old buttons";
+  EXPECT_EQ(front_end_buttons[25].shown_item, 0);
+  Settle();
+  EXPECT_EQ(here.shown_item, 0);
+  EXPECT_EQ(front_shown_screen, FRONT_NAME_ENTRY);
+  EXPECT_EQ(front_end_buttons[25].shown_item, front_end_buttons[25].normal_item);
+  EXPECT_EQ(front_end_buttons[28].enabled, 0) << "no OK before a character is typed";
+}
+
+TEST_F(FrontScreens, TheNameEntryTakesTypedCharactersAndItsOkComesAndGoes) {
+  UDFRONT_SetScreen(FRONT_NAME_ENTRY);
+  Settle();
+  Key(UIMSG_KEY_DOWN, LE_KEYBRD_KEY_RETURN);
+  EXPECT_EQ(front_requested_screen, FRONT_NAME_ENTRY) << "Return with no name does nothing";
+  for (char16_t c : std::u16string(u"\u0141ucja")) Key(UIMSG_KEY_CHAR, c);
+  EXPECT_EQ(std::u16string(front_typed_name), u"\u0141ucja_");
+  EXPECT_EQ(front_end_buttons[28].enabled, 1);
+  for (int i = 0; i < 5; ++i) Key(UIMSG_KEY_DOWN, LE_KEYBRD_KEY_BACKSPACE);
+  EXPECT_EQ(front_end_buttons[28].enabled, 0) << "the name was erased";
+  EXPECT_EQ(front_end_buttons[28].wanted_item, 0);
+  for (char16_t c : std::u16string(u"Zo\u00EB")) Key(UIMSG_KEY_CHAR, c);
+  Key(UIMSG_KEY_DOWN, LE_KEYBRD_KEY_RETURN);
+  EXPECT_EQ(front_requested_screen, FRONT_TOKEN);
+}
+
+TEST_F(FrontScreens, ASeatTakenElsewhereKeepsTheNameBeingTypedAndAStillFreeToken) {
+  UDFRONT_SetScreen(FRONT_NAME_ENTRY);
+  Settle();
+  for (char16_t c : std::u16string(u"Bo")) Key(UIMSG_KEY_CHAR, c);
+  Seat(0, 3, SEAT_KIND_HUMAN, false);
+  front_roster_changed = 1;
+  Settle();
+  EXPECT_EQ(std::u16string(front_typed_name), u"Bo_");
+  EXPECT_EQ(front_end_buttons[28].enabled, 1);
+
+  Key(UIMSG_KEY_DOWN, LE_KEYBRD_KEY_RETURN);
+  Settle();
+  ASSERT_EQ(front_shown_screen, FRONT_TOKEN);
+  Click(225 + 5, 311 + 5);  // token 5
+  ASSERT_EQ(front_token_choice, 5);
+  struct Case {
+    int taken;
+    int chosen;
+  };
+  const Case cases[] = {{7, 5}, {5, 1}};  // a seat elsewhere takes another token, then the chosen one
+  for (const Case& c : cases) {
+    Seat(1, c.taken, SEAT_KIND_HUMAN, false);
+    front_roster_changed = 1;
+    Settle();
+    EXPECT_EQ(front_token_choice, c.chosen) << "token " << c.taken << " taken";
+    EXPECT_EQ(front_end_buttons[42 + c.taken].shown_item, 0);
+  }
+}
+
+TEST_F(FrontScreens, AddingAPlayerAsksForItsSeatOnceHoweverOftenOkIsClicked) {
+  Seat(0, 8, SEAT_KIND_HUMAN, false);  // a seat elsewhere holds the rocket, colour 0
+  SetName(u"\u0141ucja \u4E2D_");
+  computer_level_choice = 0;
+  UDFRONT_SetScreen(FRONT_TOKEN);
+  Settle();
+  EXPECT_EQ(front_token_choice, 1) << "the first free token";
+  EXPECT_EQ(front_end_buttons[42 + 8].enabled, 0) << "a taken token has no button";
+  EXPECT_EQ(front_end_buttons[42 + 8].shown_item, 0);
+  Click(225 + 5, 252 + 5);  // token 4
+  EXPECT_EQ(front_token_choice, 4);
+  Click(370, 440);  // OK
+  Tick();
+  Click(370, 440);  // again, while the screen fades
+  const std::vector<GameMessage> posted = Posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].code, ACTION_SET_SEAT);
+  EXPECT_EQ(posted[0].i2, 4) << "token";
+  EXPECT_EQ(posted[0].i3, 1) << "the first free colour";
+  EXPECT_EQ(posted[0].i1, 0) << "a person";
+  std::u16string name(reinterpret_cast<const char16_t*>(posted[0].text));
+  EXPECT_EQ(name.substr(0, 7), u"\u0141ucja \u4E2D") << "every character kept, the cursor gone";
+  EXPECT_EQ(front_requested_screen, FRONT_ROSTER);
+}
+
+TEST_F(FrontScreens, AComputerPlayerIsNamedAfterItsToken) {
+  struct Case {
+    int token;
+    const char16_t* name;
+  };
+  // Token 8's name may be 11 characters long, the others 10.
+  plat::WStrCopy(token_names[8], UDFRONT_NAME_CHARS, u"Rocketships");
+  plat::WStrCopy(token_names[10], UDFRONT_NAME_CHARS, u"Lighthouses");
+  const Case cases[] = {{8, u"Rocketships"}, {10, u"Lighthouse"}, {2, u"Kite"}};
+  for (const Case& c : cases) {
+    front_screen = front_requested_screen = front_shown_screen = FRONT_TOKEN;
+    UDFRONT_HideAllButtons();
+    front_end_buttons[53].enabled = 1;
+    computer_level_choice = 2;
+    front_token_choice = c.token;
+    Click(370, 440);
+    const std::vector<GameMessage> posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(posted[0].text)), c.name);
+    EXPECT_EQ(posted[0].i1, 2) << "the level";
+  }
+}
+
+TEST_F(FrontScreens, StartIsPostedOnceAndFromTheHostWhenNoSeatIsPlayedHere) {
+  Seat(0, 0, SEAT_KIND_HUMAN, false);
+  Seat(1, 1, 3, false);
+  UDFRONT_SetScreen(FRONT_ROSTER);
+  Settle();
+  ASSERT_EQ(front_end_buttons[57].enabled, 1);
+  Click(300, 340);
+  Tick();
+  Click(300, 340);  // a double click while the roster fades
+  const std::vector<GameMessage> posted = Posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].code, ACTION_START_GAME);
+  EXPECT_EQ(posted[0].from, SEAT_HOST) << "no seat of this machine to post from";
+  EXPECT_EQ(front_requested_screen, FRONT_BOARD);
+}
+
+TEST_F(FrontScreens, OldButtonsTakeClicksWhileTheyFadeOut) {
+  UDFRONT_SetScreen(FRONT_COMPUTER_LEVEL);
+  Settle();
+  Click(60, 260);  // level 1
+  Tick(2);
+  ASSERT_EQ(front_shown_screen, FRONT_COMPUTER_LEVEL) << "still fading";
+  Click(540, 260);  // level 3 changes the choice during the fade
+  EXPECT_EQ(computer_level_choice, 3);
+  Settle();
+  EXPECT_EQ(front_shown_screen, FRONT_TOKEN);
+}
+
+TEST_F(FrontScreens, TheBoardArrowsWrapAndStandardRulesAgreeFromThePersonHere) {
+  Seat(0, 0, 2, true);  // a computer player of this machine
+  Seat(1, 1, SEAT_KIND_HUMAN, true);
+  UDFRONT_SetScreen(FRONT_BOARD);
+  Settle();
+  front_board_choice = 0;
+  Click(325, 410);  // previous
+  EXPECT_EQ(front_board_choice, 10);
+  Click(460, 410);  // next
+  EXPECT_EQ(front_board_choice, 0);
+  Click(460, 410);
+  Click(350, 440);  // OK
+  EXPECT_EQ(display_board, 1);
+  Settle();
+  ASSERT_EQ(front_shown_screen, FRONT_RULES_CHOICE);
+  Click(80, 260);  // standard rules
+  Click(80, 260);
+  const std::vector<GameMessage> posted = Posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].code, ACTION_SET_RULES);
+  EXPECT_EQ(posted[0].from, 1) << "the person, not the computer player";
+  EXPECT_EQ(posted[0].i2, 1);
+  EXPECT_EQ(posted[0].i3, 0) << "an agreement";
+  display_board = 0;
+  // The game starts: the front end takes everything of its own off the screen.
+  screen_mode = SCREEN_BOARD;
+  Tick();
+  for (const FrontEndButton& b : front_end_buttons) EXPECT_EQ(b.shown_item, 0);
+  EXPECT_EQ(UDFRONT_ButtonAt(80, 260), -1);
+}
+
+TEST_F(FrontScreens, StandardRulesAreAgreedFromAPersonHereElseFromAComputerPlayerHere) {
+  struct Case {
+    bool person_here, computer_here;
+    int posts, from;
+  };
+  const Case cases[] = {{true, true, 1, 1}, {false, true, 1, 0}, {false, false, 0, 0}};
+  for (const Case& c : cases) {
+    Seat(0, 0, 2, c.computer_here);
+    Seat(1, 1, SEAT_KIND_HUMAN, c.person_here);
+    front_screen = front_requested_screen = front_shown_screen = FRONT_RULES_CHOICE;
+    UDFRONT_HideAllButtons();
+    front_end_buttons[71].enabled = 1;
+    Click(80, 260);
+    const std::vector<GameMessage> posted = Posted();
+    ASSERT_EQ(static_cast<int>(posted.size()), c.posts) << c.person_here << c.computer_here;
+    if (c.posts) {
+      EXPECT_EQ(posted[0].from, c.from);
+    }
+  }
+}
+
+TEST_F(FrontScreens, TheNameListShowsPagesOfEightAndWrapsToTheFirst) {
+  known_name_count = 17;
+  for (int i = 0; i < known_name_count; ++i) {
+    const std::u16string name = u"Name" + std::u16string(1, static_cast<char16_t>(u'A' + i));
+    plat::WStrCopy(known_names[i], UDFRONT_KNOWN_NAME_CHARS, name.c_str());
+  }
+  UDFRONT_SetScreen(FRONT_NAME_LIST);
+  Settle();
+  ASSERT_EQ(front_shown_screen, FRONT_NAME_LIST);
+  EXPECT_EQ(front_end_buttons[8].enabled, 1) << "more than eight names: a next page";
+  const int pages[] = {8, 16, 0};
+  for (int first : pages) {
+    Click(600, 420);  // next page
+    EXPECT_EQ(known_name_page, first);
+    const int rows = std::min(8, known_name_count - first);
+    for (int row = 0; row < 8; ++row) EXPECT_EQ(front_end_buttons[9 + row].enabled, row < rows) << first << " row " << row;
+  }
+  Click(150, 260);  // the second row of the first page
+  EXPECT_EQ(std::u16string(front_typed_name), u"NameB");
+  EXPECT_EQ(front_requested_screen, FRONT_TOKEN);
+  known_name_count = 0;
+}
+
+TEST_F(FrontScreens, TheHostWelcomesOnceAndPromptsByScreenAndSeats) {
+  struct Case {
+    int screen, seats, line, mode;
+  };
+  const Case cases[] = {
+      {FRONT_MAIN, 0, 108, 3}, {FRONT_NAME_ENTRY, 0, 110, 0}, {FRONT_ROSTER, 1, 116, 0},
+      {FRONT_COMPUTER_LEVEL, 1, 115, 0}, {FRONT_ROSTER, 3, 117, 0}, {FRONT_BOARD, 3, 119, 0},
+      {FRONT_ROSTER, 6, 118, 0}, {FRONT_RULES_CHOICE, 6, 123, 0}, {FRONT_REMOVE_PLAYER, 6, 0, 0},
+  };
+  for (const Case& c : cases) {
+    mirror_game_state.seat_count = static_cast<std::uint8_t>(c.seats);
+    for (int s = 0; s < c.seats; ++s) mirror_game_state.seats[s].token = s;
+    UDFRONT_SetScreen(c.screen);
+    Settle();
+    EXPECT_EQ(front_prompt_line, c.line) << "screen " << c.screen << " with " << c.seats << " seats";
+    EXPECT_EQ(front_prompt_mode, c.mode);
+    EXPECT_EQ(front_played_line, front_prompt_line);
+  }
+}
+
+TEST_F(FrontScreens, TheMainScreensAreDrawn) {
+  struct Case {
+    const char* golden;
+    int screen;
+    const char16_t* name;
+  };
+  const Case cases[] = {
+      {"front/main", FRONT_MAIN, u"_"},
+      {"front/name_entry", FRONT_NAME_ENTRY, u"_"},
+      {"front/token", FRONT_TOKEN, u"Rocket"},
+      {"front/computer_level", FRONT_COMPUTER_LEVEL, u"_"},
+      {"front/board", FRONT_BOARD, u"_"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    front_board_choice = 3;
+    UDFRONT_SetScreen(c.screen);
+    Settle();
+    if (c.screen == FRONT_NAME_ENTRY) {
+      for (char16_t ch : std::u16string(u"Zo\u00EB \u0141")) Key(UIMSG_KEY_CHAR, ch);
+      Tick();
+    }
+    if (c.screen == FRONT_TOKEN) {
+      SetName(c.name);
+      Click(77 + 5, 371 + 5);  // the kite
+      Tick(3);
+    }
+    FillRender(0x000000);
+    LE_GRAFIX_InvalidateRect(nullptr);
+    Frame(1);
+    EXPECT_TRUE(MatchesGolden(c.golden, Screen()));
+  }
+}
+
+}  // namespace

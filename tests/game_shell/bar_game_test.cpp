@@ -1,0 +1,322 @@
+// A game of one person at this machine against two computer players, played
+// to its end headless through the shell, the person's every decision made
+// by clicking the control bar's buttons and deed cards from what it shows,
+// the clicks coming through the windowless backend and the engine's queue.
+// After each batch of notifications the game's copy matches the host's.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "TrevLib/L_Grafix.h"
+#include "TrevLib/L_Main.h"
+#include "TrevLib/L_Memory.h"
+#include "TrevLib/L_Queue.h"
+#include "TrevLib/L_Timers.h"
+#include "game/ai/AI.h"
+#include "game/core/GameNotify.h"
+#include "game/core/MessageCodes.h"
+#include "game/core/Net.h"
+#include "game/core/Options.h"
+#include "game/core/Presentation.h"
+#include "game/core/Random.h"
+#include "game/core/ShellLink.h"
+#include "game/rules/RuleHost.h"
+#include "game/rules/Rules.h"
+#include "game/scene/UDBOARD.h"
+#include "game/scene/UDSOUND.h"
+#include "game/screens/UDIBAR.h"
+#include "game_ai/series_fixture.h"
+#include "platform/null/null_backend.h"
+#include "platform/timer.h"
+#include "platform/window.h"
+
+namespace {
+
+std::uint32_t bar_clock_ms = 5000000;
+std::uint32_t BarClock() { return bar_clock_ms; }
+
+// What the person did, so the test knows each kind of decision was made at the bar.
+struct Tally {
+  int rolls = 0, buys = 0, declines = 0, builds = 0, end_turns = 0, jail = 0, cards = 0, taxes = 0;
+  int raised = 0, bankrupt = 0, answers = 0, other = 0;
+};
+
+class BarGame : public SeriesTest {
+ protected:
+  void SetUp() override {
+    SeriesTest::SetUp();
+    AI_SetClock(BarClock);
+    rule_tick_source = BarClock;
+    RULE_StartClock();
+    timers_clock = 1000;
+    // Voices are not heard here: nothing waits for them.
+    saved_host_lines_ = option_host_lines;
+    saved_token_voices_ = option_token_voices;
+    option_host_lines = option_token_voices = 0;
+    UDIBAR_Init();
+    // The person's input arrives as the windowless backend reports it.
+    LI_MEMORY_InitSystem();
+    plat::SelectBackend(plat::Backend::Null);
+    plat::ResetWindowing();
+    ASSERT_TRUE(plat::RegisterWindowClass({"Bar", 0, LI_MAIN_WindowProc, 0}));
+    main_window = plat::CreateMainWindow("Bar", "Bar", 0, 0, 0, 800, 600);
+    ASSERT_NE(main_window, nullptr);
+    ASSERT_TRUE(LE_QUEUE_Create(&system_queue, LE_QUEUE_SYSTEM_CAPACITY));
+    grafix_window_rect = plat::Rect{0, 0, 800, 600};
+    grafix_virtual_screen_rect = plat::Rect{0, 0, 800, 600};
+    main_app_active = 1;
+  }
+  void TearDown() override {
+    LE_QUEUE_Destroy(&system_queue);
+    plat::ResetWindowing();
+    main_window = nullptr;
+    main_app_active = 0;
+    LI_MEMORY_RemoveSystem();
+    rule_tick_source = plat::GetTickCount;
+    option_host_lines = saved_host_lines_;
+    option_token_voices = saved_token_voices_;
+    game_running = 0;
+    screen_mode = SCREEN_INTRO;
+    SeriesTest::TearDown();
+  }
+
+  // Delivers what waits in the ring; true when the game ended.
+  bool DeliverWaiting() {
+    GameMessage m;
+    bool delivered = false;
+    while (NET_GetMessage(&m)) {
+      const int code = m.code;
+      GAME_ShellDeliver(&m);
+      delivered = true;
+      if (code == NOTIFY_TURN_START) started_ = true;
+      // The set-up screens agree to the rules for the person.
+      if (code == NOTIFY_RULES)
+        for (int seat = 0; seat < GAME_MAX_SEATS; ++seat)
+          if ((m.i1 >> seat & 1) && local_human_seats[seat])
+            NET_PostMessage(ACTION_SET_RULES, static_cast<std::uint8_t>(seat), SEAT_HOST, 0, 0, 1, 0, nullptr, 0,
+                            nullptr);
+      if (code == NOTIFY_GAME_OVER) over_ = true;
+    }
+    if (delivered && started_) CheckMirror();
+    return over_;
+  }
+
+  void CheckMirror() {
+    const GameState& h = host_game_state;
+    const GameState& c = mirror_game_state;
+    if (mismatches_ > 5) return;
+    for (int s = 0; s < h.seat_count; ++s) {
+      if (c.seats[s].cash != h.seats[s].cash || c.seats[s].square != h.seats[s].square) {
+        ADD_FAILURE() << "seat " << s << " cash " << c.seats[s].cash << "/" << h.seats[s].cash << " square "
+                      << c.seats[s].square << "/" << h.seats[s].square;
+        ++mismatches_;
+      }
+    }
+    // The host marks a lot under the hammer as the bank's; to every other
+    // machine it is unowned until the auction ends.
+    auto owner = [](std::uint8_t o) { return o == SEAT_HOST ? SEAT_NONE : o; };
+    for (int q = 0; q < GAME_SQUARES; ++q) {
+      if (owner(c.lots[q].owner) != owner(h.lots[q].owner) || c.lots[q].level != h.lots[q].level ||
+          (c.lots[q].mortgaged != 0) != (h.lots[q].mortgaged != 0)) {
+        ADD_FAILURE() << "square " << q << " owner " << int(c.lots[q].owner) << "/" << int(h.lots[q].owner)
+                      << " level " << int(c.lots[q].level) << "/" << int(h.lots[q].level);
+        ++mismatches_;
+      }
+    }
+  }
+
+  // A click of the windowless backend: through the window procedure into the
+  // engine's queue, and every message there offered to the bar.
+  static void Click(int x, int y) {
+    main_last_mouse_tick = timers_clock.load() - 1;
+    plat::NullBackendQueueEvent(plat::WM_LBUTTONDOWN, 0, plat::MakeLParam(x, y));
+    plat::NullBackendQueueEvent(plat::WM_LBUTTONUP, 0, plat::MakeLParam(x, y));
+    plat::Msg msg;
+    while (plat::PeekMessage(msg, true)) plat::DispatchMessage(msg);
+    LE_QUEUE_MessageRecord m;
+    while (LE_QUEUE_GetUIMessage(&m)) {
+      UDIBAR_HandleEvent(&m);
+      LE_QUEUE_FreeMessage(&m);
+    }
+  }
+  static void ClickButton(int button) {
+    const plat::Rect& r = UDIBAR_ButtonRects(ibar_state)[button];
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  // Clicks the first card showing the picture kind; false when none shows.
+  static bool ClickFirstCard(std::int32_t kind) {
+    for (int s = 0; s < GAME_SQUARES; ++s) {
+      const int lot = GAME_SquareLot(s);
+      if (lot < 0 || strip_card_picture[s] != kind + lot) continue;
+      const plat::Rect& r = strip_card_rect[lot];
+      const int row = strip_grid_position[lot] % 3;
+      const bool right_half = strip_grid_position[lot] > 17;
+      if (row == 2) Click(r.left + 1, r.bottom - 2);
+      else Click(row == 1 && right_half ? r.right - 2 : r.left + 1, r.top + 2);
+      return true;
+    }
+    return false;
+  }
+  static bool Shows(int slot) { return ibar_slot_wanted[slot] != 0; }
+
+  // One decision of the person from what the bar shows; false when the bar
+  // offers nothing to do.
+  bool Decide(Tally* t) {
+    if (ibar_inactive) return false;
+    const int me = ibar_player;
+    if (me < 0 || me >= GAME_MAX_SEATS) return false;
+    const std::int32_t cash = mirror_game_state.seats[me].cash;
+    switch (ibar_state) {
+      case IBAR_ROLL:
+        ++t->rolls;
+        ClickButton(6);
+        return true;
+      case IBAR_BUY_OR_AUCTION: {
+        const std::int32_t price = lot_info_table[mirror_game_state.seats[me].square].price;
+        if (cash - price >= 150) {
+          ++t->buys;
+          ClickButton(6);
+        } else {
+          ++t->declines;
+          ClickButton(5);
+        }
+        return true;
+      }
+      case IBAR_END_TURN:
+        if (Shows(7) && cash > 600 && builds_this_turn_ < 3) {
+          ++builds_this_turn_;
+          ClickButton(2);  // into the build pick
+          return true;
+        }
+        builds_this_turn_ = 0;
+        ++t->end_turns;
+        ClickButton(6);
+        return true;
+      case IBAR_PICK_BUILD:
+        if (!picked_ && cash > 600 && ClickFirstCard(IBAR_CARD_SELECTABLE)) {
+          picked_ = true;
+          ++t->builds;
+          return true;
+        }
+        picked_ = false;
+        ClickButton(6);
+        return true;
+      case IBAR_PICK_SELL:
+      case IBAR_PICK_MORTGAGE:
+        if (!picked_ && ClickFirstCard(IBAR_CARD_SELECTABLE)) {
+          picked_ = true;
+          ++t->raised;
+          return true;
+        }
+        picked_ = false;
+        ClickButton(6);
+        return true;
+      case IBAR_RAISE_CASH:
+        if (Shows(12)) ClickButton(5);
+        else if (Shows(4)) ClickButton(4);
+        else if (Shows(10)) ++t->bankrupt, ClickButton(6);
+        else return false;
+        return true;
+      case IBAR_DRAW_CARD:
+        ++t->cards;
+        ClickButton(6);
+        return true;
+      case IBAR_JAIL_ROLL_PAY_CARD:
+      case IBAR_JAIL_ROLL_PAY:
+      case IBAR_JAIL_PAY_CARD:
+      case IBAR_JAIL_PAY:
+        ++t->jail;
+        if (Shows(23)) ClickButton(5);
+        else if (Shows(17)) ClickButton(6);
+        else ClickButton(4);
+        return true;
+      case IBAR_INCOME_TAX:
+        ++t->taxes;
+        ClickButton(6);
+        return true;
+      case IBAR_TRADE_REVIEW:
+        ++t->answers;
+        ClickButton(6);
+        return true;
+      case IBAR_RECEIVED_MORTGAGES:
+      case IBAR_BUILDING_AUCTION_OFFER:
+      case IBAR_BUILDING_AUCTION_OFFER + 1:
+      case IBAR_MANAGE:
+        ++t->other;
+        ClickButton(6);
+        return true;
+      case IBAR_PLACE_WON_BUILDING:
+      case IBAR_PLACE_WON_BUILDING + 1:
+      case IBAR_HOTEL_BREAK_UP:
+        ++t->other;
+        return ClickFirstCard(IBAR_CARD_SELECTABLE);
+      default:
+        return false;
+    }
+  }
+
+  bool over_ = false;
+  decltype(option_host_lines) saved_host_lines_ = 0;
+  decltype(option_token_voices) saved_token_voices_ = 0;
+  bool started_ = false;
+  int mismatches_ = 0;
+  int builds_this_turn_ = 0;
+  bool picked_ = false;
+};
+
+TEST_F(BarGame, APersonPlaysAWholeGameOnTheBarAgainstTwoComputers) {
+  GAME_SeedRandom(1);
+  NET_Reset();
+  RULE_ResetGame(nullptr);
+  DeliverWaiting();
+  over_ = false;
+  GAME_AddRosterPlayer(u"Person", 0, 0, SEAT_KIND_HUMAN, 0);
+  GAME_AddRosterPlayer(u"Drone B", 4, 1, 2, 0);
+  GAME_AddRosterPlayer(u"Drone C", 9, 2, 3, 0);
+  DeliverWaiting();
+  NET_PostMessage(ACTION_START_GAME, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+  HouseRules rules;
+  OPTS_SetDefaultRules(&rules);
+  rules.ai_pacing = 0;
+  rules.time_limit = 3600;
+  GameMessage proposal = GAME_MakeMessage(ACTION_SET_RULES, 0, SEAT_HOST, 0, 0, 1, 1);
+  OPTS_AttachRulesBlob(&rules, &proposal);
+  NET_QueueMessage(&proposal);
+  DeliverWaiting();
+  game_running = 1;  // as the set-up screens leave it once the game starts
+  int person = -1;
+  for (int s = 0; s < GAME_MAX_SEATS; ++s)
+    if (local_human_seats[s]) person = s;
+  ASSERT_GE(person, 0);
+
+  Tally t;
+  int steps = 0;
+  while (!over_ && steps++ < 200000) {
+    timers_clock += 61;  // a frame, far enough apart for the bar's lot masks to refresh
+    UDIBAR_Update();
+    if (Decide(&t) && NET_QueueCount() > 0) {
+      DeliverWaiting();
+      continue;
+    }
+    if (DeliverWaiting()) break;
+    bar_clock_ms += 1000;
+    GAME_ShellTick(bar_clock_ms);
+    DeliverWaiting();
+  }
+  ASSERT_TRUE(over_) << "stalled in bar state " << ibar_state << " for seat " << ibar_player << ", busy "
+                     << busy_count << ", pending " << rules_test::TopType() << ", steps " << steps << ", clock "
+                     << bar_clock_ms << ", requested " << ibar_requested_state << "/" << ibar_requested_player;
+  EXPECT_EQ(mismatches_, 0);
+  EXPECT_GT(t.rolls, 5);
+  EXPECT_GT(t.end_turns, 5);
+  EXPECT_GT(t.buys, 0);
+  EXPECT_GT(t.builds, 0);
+  EXPECT_GT(t.raised, 0);
+  EXPECT_GT(t.cards, 0);
+  std::printf("person: %d rolls, %d buys, %d declines, %d builds, %d end turns, %d jail, %d cards, %d taxes, "
+              "%d raised, %d bankrupt, %d answers, %d other\n",
+              t.rolls, t.buys, t.declines, t.builds, t.end_turns, t.jail, t.cards, t.taxes, t.raised, t.bankrupt,
+              t.answers, t.other);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+"""The front end driven through a game's window with the mouse and keyboard:
+the screens told apart by what they show, and the steps of setting up a game."""
+import os
+import struct
+import subprocess
+import threading
+import time
+import zlib
+
+from Xlib import X
+from Xlib.ext import xtest
+
+import x11_session
+
+
+class Front:
+    def __init__(self, game, env=None, name="front"):
+        self.name = name
+        self.lines = []
+        self.server = x11_session.start_server()
+        self.proc = subprocess.Popen([game], env=dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
+                                                      **(env or {})),
+                                     cwd=os.path.dirname(game), stderr=subprocess.PIPE, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+        self.display = x11_session.display.Display()
+        self.root = self.display.screen().root
+        self.finish = x11_session.finisher(self.proc, self.server)
+        self.window = x11_session.wait_window(self.root, self.proc)
+        if self.window is None:
+            self.finish(f"{name}: no game window appeared")
+
+    def _read(self):
+        for line in self.proc.stderr:
+            self.lines.append(line.rstrip())
+
+    def pixel(self, x, y):
+        return x11_session.pixel(self.window, x, y)
+
+    def lit(self, x, y):
+        """A button's brass edge or red face is shown at the point."""
+        r, g, b = self.pixel(x, y)
+        return r > 70 and r > g + 25 and r > b + 25
+
+    def backdrop(self):
+        """A screen with a background of its own shows its brass bottom edge."""
+        return self.lit(700, 447)
+
+    def wait_for(self, test, what, seconds=30):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline and self.proc.poll() is None:
+            if test():
+                return
+            time.sleep(0.05)
+        self.shot("failed")
+        state = "ended" if self.proc.poll() is not None else "runs"
+        self.finish(f"{self.name}: {what} did not come (the game {state}): {self.lines[-5:]}")
+
+    def said(self, text):
+        return any(text in line for line in self.lines)
+
+    def shot(self, name):
+        """The window as front-<name>.png in the working folder, when FRONT_SHOTS is set."""
+        if not os.environ.get("FRONT_SHOTS"):
+            return
+        raw = self.window.get_image(0, 0, 800, 600, X.ZPixmap, 0xFFFFFFFF).data
+        rows = b"".join(b"\0" + bytes(c for i in range(y * 3200, y * 3200 + 3200, 4)
+                                      for c in (raw[i + 2], raw[i + 1], raw[i])) for y in range(600))
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+        with open(f"{self.name}-{name}.png", "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 800, 600, 8, 2, 0, 0, 0)) +
+                    chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+    def click(self, x, y):
+        self.window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        self.window.warp_pointer(x, y)
+        self.display.sync()
+        time.sleep(0.05)
+        xtest.fake_input(self.display, X.ButtonPress, 1)
+        self.display.sync()
+        time.sleep(0.05)
+        xtest.fake_input(self.display, X.ButtonRelease, 1)
+        self.display.sync()
+
+    def press(self, key):
+        x11_session.press(self.display, self.window, key)
+
+    # The steps.
+    def baize(self, x, y):
+        """The front end's green baize is shown at the point."""
+        r, g, b = self.pixel(x, y)
+        return g > r + 20 and g > b
+
+    def main_screen(self):
+        return self.lit(296, 253) and self.baize(100, 300)
+
+    def past_intro(self):
+        deadline = time.monotonic() + 40
+        while time.monotonic() < deadline and self.proc.poll() is None and not self.main_screen():
+            self.press("space")
+            time.sleep(0.3)
+        self.wait_for(self.main_screen, "the main screen")
+        self.shot("main")
+
+    def choose(self, main_button_y):
+        """One of the main screen's buttons: 253 this machine, 325 a network game."""
+        self.click(400, main_button_y)
+        self.wait_for(lambda: not self.lit(296, 253), "the main screen's end")
+
+    def add_person(self, keys):
+        self.wait_for(self.backdrop, "the name entry")
+        self.wait_for(lambda: self.lit(144, 385), "the name entry's frame")
+        for key in keys:
+            self.press(key)
+        time.sleep(0.3)
+        self.shot("name")
+        self.press("Return")
+        self.wait_for(lambda: self.lit(521, 300), "the token screen")
+        self.click(127, 391)  # the kite
+        time.sleep(0.5)
+        self.shot("token")
+        self.click(425, 452)  # OK
+        self.wait_for(lambda: not self.backdrop(), "the roster after the person")
+
+    def add_computer(self, level_x):
+        self.wait_for(lambda: self.lit(550, 286), "the roster")
+        self.click(655, 286)
+        self.wait_for(self.backdrop, "the computer levels")
+        time.sleep(0.3)
+        self.shot("levels")
+        self.click(level_x, 285)
+        self.wait_for(lambda: self.lit(521, 300), "the token screen of a computer player")
+        time.sleep(0.3)
+        self.click(425, 452)
+        self.wait_for(lambda: not self.backdrop(), "the roster after a computer player")
+
+    def start(self):
+        self.wait_for(lambda: self.lit(296, 359), "the start button")
+        self.shot("roster")
+        self.click(400, 359)
+        self.wait_for(lambda: self.lit(78, 245), "the board screen")
+        self.shot("board")
+        self.click(183, 245)  # the classic board
+        self.wait_for(lambda: self.lit(80, 285) and not self.lit(78, 245), "the rules choice")
+        self.click(185, 285)  # standard rules
