@@ -37,17 +37,6 @@ Vector3 Transformed(const LE_MATH_Matrix3D& m, float x, float y, float z) {
 }
 
 // The render target's format for the software device; false for one it cannot draw.
-bool RasterFormatOf(const plat::PixelFormat& f, plat::RasterFormat& out) {
-  if (f.bitCount == 16 && f.rMask == 0xF800 && f.gMask == 0x07E0 && f.bMask == 0x001F) {
-    out = plat::RasterFormat::kRgb565;
-    return true;
-  }
-  if (f.bitCount == 32 && f.rMask == 0xFF0000 && f.gMask == 0xFF00 && f.bMask == 0xFF) {
-    out = plat::RasterFormat::kXrgb8888;
-    return true;
-  }
-  return false;
-}
 
 // Calls f on each element of the subtree drawn by the renderer, pre-order.
 template <typename F>
@@ -62,7 +51,7 @@ void Walk(LE_SEQNCR_ElementRecord* e, std::uint8_t mask, F&& f) {
 // The target and Z buffer of the device over the surface's memory as it stands.
 bool BindTarget(plat::D3DDevice& device, const LE_REND_Surface& s, std::vector<std::uint8_t>& depth) {
   plat::RasterFormat format;
-  if (!s.pixels || !RasterFormatOf(s.format, format)) return false;
+  if (!s.pixels || !LI_REND3D_RasterFormatOf(s.format, format)) return false;
   const plat::RasterTarget target{s.pixels, s.width, s.height, s.pitch, format};
   const plat::DepthTarget z{depth.data(), s.width, s.height, s.width * 4, plat::DepthFormat::kZ32F};
   return device.SetRenderTarget(target, &z);
@@ -81,6 +70,18 @@ LI_REND3D_RendererClass* Renderer(int number) {
 }
 
 }  // namespace
+
+bool LI_REND3D_RasterFormatOf(const plat::PixelFormat& f, plat::RasterFormat& out) {
+  if (f.bitCount == 16 && f.rMask == 0xF800 && f.gMask == 0x07E0 && f.bMask == 0x001F) {
+    out = plat::RasterFormat::kRgb565;
+    return true;
+  }
+  if (f.bitCount == 32 && f.rMask == 0xFF0000 && f.gMask == 0xFF00 && f.bMask == 0xFF) {
+    out = plat::RasterFormat::kXrgb8888;
+    return true;
+  }
+  return false;
+}
 
 LI_REND3D_RendererClass::~LI_REND3D_RendererClass() { Unregister(); }
 
@@ -306,7 +307,7 @@ int LI_REND3D_RendererClass::SetCamera(std::uint8_t mode, const LE_MATH_Vector3D
 int LI_REND3D_RendererClass::Setup(std::uint8_t n, const plat::Rect& rect, LE_REND_Surface* render_surface,
                                    LE_REND_Surface* primary_surface, std::uint8_t notify_mask) {
   plat::RasterFormat format;
-  if (!render_surface || !render_surface->pixels || !RasterFormatOf(render_surface->format, format)) return 0;
+  if (!render_surface || !render_surface->pixels || !LI_REND3D_RasterFormatOf(render_surface->format, format)) return 0;
   device = std::make_unique<plat::D3DDevice>();
   const int w = render_surface->width, h = render_surface->height;
   depth.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);

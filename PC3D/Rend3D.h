@@ -93,6 +93,10 @@ extern int rend3d_dithering;
 // Gives every set-up renderer's device the current switches.
 void LI_REND3D_ApplyQuality();
 
+// The software device's target format of a surface's pixel format (RGB 565
+// or 32-bit XRGB); false for any other.
+bool LI_REND3D_RasterFormatOf(const plat::PixelFormat& format, plat::RasterFormat& out);
+
 int LI_REND3D_InitSystem();
 int LI_REND3D_RemoveSystem();
 int LE_REND3D_InitRenderer(int number, int left, int top, int right, int bottom, LE_REND_Surface* render_surface,

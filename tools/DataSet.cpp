@@ -12,6 +12,7 @@
 #include "tools/BoardModel.h"
 #include "tools/Canvas.h"
 #include "tools/ChatPictures.h"
+#include "tools/ItemPack.h"
 #include "tools/TabPictures.h"
 #include "tools/FrontPictures.h"
 #include "tools/Models.h"
@@ -172,7 +173,11 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
   };
   int w = 0, h = 0;
   const std::uint32_t colour = PlaceholderColour(id);
-  if (e.kind == "uap") {
+  if (e.kind == "rendered") {
+    // Made by the view builder; without its packs, a placeholder of the size.
+    if (!size_params(&w, &h)) return false;
+    *item = Item{LE_DATA_DataUAP, UapPicture(PlainPicture(w, h, colour))};
+  } else if (e.kind == "uap") {
     int x = 0, y = 0;
     if (!size_params(&w, &h)) return false;
     if (p.size() >= 4) {
@@ -485,7 +490,7 @@ std::vector<Item> LanguageTextItems(const TextTable& table) {
 }
 
 bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error,
-                  const std::string& voice_cache_dir) {
+                  const std::string& voice_cache_dir, const std::string& rendered_dir) {
   std::string manifest_text;
   if (!ReadTextFile(content_dir + "/manifest.tsv", &manifest_text)) {
     *error = "cannot read manifest.tsv";
@@ -508,6 +513,16 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
     packed_voices[i].second = Pack(Item{LE_DATA_DataWave, voices.at(packed_voices[i].first)});
   });
   const std::map<std::uint32_t, PackedItem> voice_items(packed_voices.begin(), packed_voices.end());
+  PackedItems rendered;
+  if (!rendered_dir.empty())
+    for (const std::string& name : RenderedPackNames()) {
+      Bytes pack;
+      std::string why = "cannot read it";
+      if (!ReadFile(rendered_dir + "/" + name, &pack) || !ReadItemPack(pack, &rendered, &why)) {
+        *error = name + ": " + why;
+        return false;
+      }
+    }
   std::map<std::uint16_t, std::vector<PackedItem>> groups;
   const std::vector<DataFileName> names = DataFileNames();
   for (const DataFileName& f : names) groups[f.group];
@@ -532,6 +547,16 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
         if (items.size() <= index) items.resize(index + 1);
         const auto voice = voice_items.find(id);
         items[index] = voice != voice_items.end() ? voice->second : Pack(Item{});
+        continue;
+      }
+      if (e.kind == "rendered" && !rendered_dir.empty()) {
+        const auto made = rendered.find(id);
+        if (made == rendered.end()) {
+          *error = "manifest.tsv: " + Where(e.line, "the rendered packs lack item " + std::to_string(id));
+          return false;
+        }
+        if (items.size() <= index) items.resize(index + 1);
+        items[index] = made->second;
         continue;
       }
       if (!MakeItem(e, id, content_dir, &item, &texts, error)) {

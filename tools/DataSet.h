@@ -4,6 +4,9 @@
 // Manifest lines: "<data ID><TAB><kind><TAB><parameters><TAB><note>", '#'
 // starts a comment line; "<first>-<last>" in place of the data ID makes a run
 // of items of one group alike. Kinds and their parameters (blank-separated):
+//   rendered W H       a picture (type 3) the view builder made (the board views
+//                      and markers, tools/BoardViews.h), taken from its packs;
+//                      a W x H placeholder when the set is built without them
 //   uap W H [X Y [D]]  8-bit picture with palette (type 3), offset X, Y, drawn
 //                      D: keyed (default, entry 0 transparent), opaque or translucent
 //   bmp W H            24-bit Windows BMP (type 1)
@@ -107,8 +110,9 @@ void PaintBoardText(meshwriter::Canvas& c, int x0, int y0, int x1, int y1, std::
 
 // Builds every data file from content_dir; false with a message naming the
 // source line on any fault. Spoken clips are kept in voice_cache_dir (none
-// when empty) and taken from it when spoken before.
+// when empty) and taken from it when spoken before; the rendered items come
+// from the view builder's packs in rendered_dir (placeholders when empty).
 bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error,
-                  const std::string& voice_cache_dir = "");
+                  const std::string& voice_cache_dir = "", const std::string& rendered_dir = "");
 
 }  // namespace datawriter

@@ -1,6 +1,7 @@
-// estatory_databuild CONTENT_DIR OUTPUT_DIR [VOICE_CACHE_DIR]: makes every data
-// file of the game from the sources in CONTENT_DIR and writes them into
-// OUTPUT_DIR, keeping the spoken clips in VOICE_CACHE_DIR.
+// estatory_databuild CONTENT_DIR OUTPUT_DIR [VOICE_CACHE_DIR [RENDERED_DIR]]:
+// makes every data file of the game from the sources in CONTENT_DIR and
+// writes them into OUTPUT_DIR, keeping the spoken clips in VOICE_CACHE_DIR and
+// taking the rendered board pictures from the packs in RENDERED_DIR.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,13 +10,13 @@
 #include "tools/DataSet.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: %s CONTENT_DIR OUTPUT_DIR [VOICE_CACHE_DIR]\n", argv[0]);
+  if (argc < 3 || argc > 5) {
+    std::fprintf(stderr, "usage: %s CONTENT_DIR OUTPUT_DIR [VOICE_CACHE_DIR [RENDERED_DIR]]\n", argv[0]);
     return 2;
   }
   std::vector<datawriter::DataSetFile> files;
   std::string error;
-  if (!datawriter::BuildDataSet(argv[1], &files, &error, argc == 4 ? argv[3] : "")) {
+  if (!datawriter::BuildDataSet(argv[1], &files, &error, argc >= 4 ? argv[3] : "", argc == 5 ? argv[4] : "")) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
     return 1;
   }

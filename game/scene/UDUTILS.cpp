@@ -115,14 +115,6 @@ int UDUTILS_ReadRenderSettings() {
   return 1;
 }
 
-// The plainest settings (the 2D board) until the render benchmark measures
-// the machine.
-int UDUTILS_BenchmarkRenderSettings() {
-  render_settings[0] = 0;
-  render_settings[1] = 0;
-  return 1;
-}
-
 int UDUTILS_WriteRenderSettings() {
   const std::string file = SettingsFile();
   for (const RenderKey& k : kRenderKeys)

@@ -38,7 +38,9 @@ int UDUTILS_AddDataPaths();
 // dithering and filtering set option_dithering and option_bilinear once read,
 // Use3DBoard sets option_3d_board. 1 when all were read.
 int UDUTILS_ReadRenderSettings();
-// Measures the render quality; non-zero on success.
+// The render benchmark (UDBENCH.h): measures the render quality into
+// render_settings; 0 when Escape or a quit broke it off (the settings, the
+// device and the board in play are then as they were), else 1.
 int UDUTILS_BenchmarkRenderSettings();
 // Writes the ten render bits as 0 or 1 and the music at its defaults (on,
 // tune 0), keeping every other key of the file; 0 at the first failed write.

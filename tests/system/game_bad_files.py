@@ -13,6 +13,8 @@ import sys
 import tempfile
 import time
 
+import game_settings
+
 game = sys.argv[1]
 source = os.path.dirname(os.path.abspath(game))
 env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
@@ -26,6 +28,14 @@ def copy_of_game(folder):
         shutil.copy(os.path.join(source, "Dat_Est", name), os.path.join(folder, "Dat_Est", name))
     shutil.copy(game, os.path.join(folder, "estatory"))
     return os.path.join(folder, "estatory")
+
+
+def with_settings(case):
+    """The case on a copy that has the shipped render settings."""
+    def run_case(exe):
+        game_settings.ship(os.path.dirname(exe))
+        case(exe)
+    return run_case
 
 
 def run(exe, seconds):
@@ -108,7 +118,10 @@ def fifo_in_place(name, *parts):
 fifo_settings = fifo_in_place("a FIFO for the display settings is passed over", "DirectX.ini")
 fifo_font = fifo_in_place("a FIFO for a font file is passed over", "Fonts", "LiberationSans-Regular.ttf")
 
-for case in (missing_language, damaged_language, damaged_main_data, unwritable_settings, fifo_settings, fifo_font):
+# Settings that cannot be written cannot be shipped either: that copy starts
+# with the render benchmark, which the stop at the end breaks off.
+for case in (with_settings(missing_language), with_settings(damaged_language), with_settings(damaged_main_data),
+             unwritable_settings, with_settings(fifo_settings), with_settings(fifo_font)):
     with tempfile.TemporaryDirectory(prefix="estatory-bad-files-") as folder:
         case(copy_of_game(folder))
 

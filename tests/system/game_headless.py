@@ -6,8 +6,10 @@ import signal
 import subprocess
 import sys
 import time
+import game_settings
 
 game = sys.argv[1]
+game_settings.ship(os.path.dirname(os.path.abspath(game)))
 env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
 proc = subprocess.Popen([game], env=env, cwd=os.path.dirname(game))
 time.sleep(1.0)

@@ -12,8 +12,10 @@ import subprocess
 import sys
 import threading
 import time
+import game_settings
 
 game = sys.argv[1]
+game_settings.ship(os.path.dirname(os.path.abspath(game)))
 env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
 env.pop("ESTATORY_NET_ANSWERS", None)
 

@@ -11,8 +11,11 @@ from Xlib import X
 from Xlib.ext import xtest
 
 import x11_session
+import game_settings
+import os
 
 game = sys.argv[1]
+game_settings.ship(os.path.dirname(os.path.abspath(game)))
 
 session = x11_session.Session(game)
 proc, d, root, window, finish = session.proc, session.display, session.root, session.window, session.finish

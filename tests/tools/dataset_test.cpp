@@ -149,8 +149,12 @@ TEST(DataSet, TheGameDataSetIsBuiltAndRepeatsByteForByte) {
   std::string error;
   // The spoken clips come from the build's cache (that a clip spoken afresh
   // equals its cached wave is a test of the voices).
-  ASSERT_TRUE(datawriter::BuildDataSet(ESTATORY_CONTENT_DIR, &first, &error, ESTATORY_VOICE_CACHE_DIR)) << error;
-  ASSERT_TRUE(datawriter::BuildDataSet(ESTATORY_CONTENT_DIR, &second, &error, ESTATORY_VOICE_CACHE_DIR)) << error;
+  ASSERT_TRUE(datawriter::BuildDataSet(ESTATORY_CONTENT_DIR, &first, &error, ESTATORY_VOICE_CACHE_DIR,
+                                       ESTATORY_RENDERED_DIR))
+      << error;
+  ASSERT_TRUE(datawriter::BuildDataSet(ESTATORY_CONTENT_DIR, &second, &error, ESTATORY_VOICE_CACHE_DIR,
+                                       ESTATORY_RENDERED_DIR))
+      << error;
   ASSERT_EQ(first.size(), 8u);
   for (std::size_t i = 0; i < first.size(); ++i) {
     SCOPED_TRACE(first[i].name);
