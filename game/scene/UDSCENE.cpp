@@ -2,6 +2,7 @@
 #include "game/scene/UDSCENE.h"
 
 #include "game/core/MessageCodes.h"
+#include "game/scene/UDBOARD.h"
 #include "game/scene/UDSOUND.h"
 #include "game/scene/UDMODELS.h"
 
@@ -15,7 +16,7 @@ std::int32_t scene_texture_set = 0;
 void UDSCENE_Init() { UDSCENE_LoadModels(); }
 void UDSCENE_Shutdown() {}
 void UDSCENE_Advance(std::uint32_t) {}
-void UDSCENE_Update() {}
+void UDSCENE_Update() { UDBOARD_PlaceRestingTokens(); }
 void UDSCENE_HandleEvent(const LE_QUEUE_MessageRecord*) {}
 
 BoardSpot UDSCENE_GetTokenPose(int seat) {
@@ -31,6 +32,7 @@ void UDSCENE_Reset() {
   scene_hop_index = -1;
   scene_hop_count = 0;
   for (std::uint8_t& slot : scene_slots) slot = 0;
+  UDBOARD_ClearViewSlots();
 }
 
 void UDSCENE_BuildMoveAnimation(int seat, int kind, int from, int to) {
