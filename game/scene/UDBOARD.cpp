@@ -640,12 +640,13 @@ void UDBOARD_Init() {
   screen_mode = SCREEN_FRONT_END;
   last_screen_mode = -1;
   board_view_layout = BOARD_VIEW_HIDDEN;
-  board_clear_target = 0;
+  board_clear_target = 1;  // as the renderer starts
   board_background_element = 0;
   board_3d_shown = 0;
   menu_tabs_available = 1;
   viewport_width = 0;
-  board_3d_enabled = CurrentDeviceIsHardware();
+  // No display (a headless start), no 3D board.
+  board_3d_enabled = pGlobalData && pGlobalData->device ? CurrentDeviceIsHardware() : 0;
   // The camera rests at the top view; the first update moves to the overview.
   const CameraPose top = UDPATH_PresetPose(0);
   camera_path = MotionPath{};
@@ -667,6 +668,7 @@ void UDBOARD_Init() {
   const plat::Rect hidden{0, 0, 1, 1};
   LE_REND3D_SetViewport(kRenderer, &hidden);
   LE_REND3D_SetClipPlanes(kRenderer, kNearPlane, kFarPlane);
+  LE_REND3D_SetClearTarget(kRenderer, board_clear_target);
   for (int i = 0; i < kLights; ++i) LE_REND3D_CreateLight(kRenderer, i);
   light0_on = light1_on = spot_on = 0;
   const float ambient[3] = {kAmbientWithLights, kAmbientWithLights, kAmbientWithLights};

@@ -9,6 +9,8 @@
 #include "PC3D/Rend3D.h"
 #include "PC3D/board_fixture.h"
 #include "PC3D/items_fixture.h"
+#include "TrevLib/L_Grafix.h"
+#include "TrevLib/L_Main.h"
 #include "TrevLib/L_Rend2D.h"
 #include "TrevLib/L_Timers.h"
 #include "game/core/GameState.h"
@@ -42,7 +44,15 @@ class BoardViewPictures : public MeshItemsTest {
       models[0xE9 + c] = {16, meshwriter::OwnerMarkerModel(c, true)};
       models[0xEF + c] = {16, meshwriter::OwnerMarkerModel(c, false)};
     }
-    StartWithItems(models);
+    // The engine's graphics over the 3D layer's display, as the game starts them.
+    meshtest::MeshTest::Reset();
+    StartSequencerSystems();
+    main_window = window;
+    grafix_window_rect = plat::Rect{0, 0, 800, 600};
+    PC3DInstallEngineHooks();
+    ASSERT_EQ(LE_GRAFIX_InitSystem(800, 600, 1, 0, 2, 28, 0, 0), 1);
+    LI_REND3D_InitSystem();
+    OpenGroup("m.dat", models, 8);
     // The 2D view: bands across a plain ground; markers with signed offsets.
     std::vector<datawriter::Item> views(0x35A + 168 * kPreset2D + 6 * kMarkerLot + 6);
     views[kPreset2D] = {3, datawriter::UapPicture(datawriter::PatternPicture(800, 450))};
@@ -53,11 +63,12 @@ class BoardViewPictures : public MeshItemsTest {
     OpenGroup("v.dat", views, 6);
     OpenGroup("w.dat", mortgaged, 7);
 
-    render = pGlobalData->renderTarget.Memory();
-    primary = pGlobalData->primary.Memory();
+    LI_REND2D_InitSystem();
     for (int n : {0, 2})
-      ASSERT_EQ(LE_REND2D_InitRenderer(n, 400, 300, 0.0f, 1.0f, 0, 0, 800, 600, 1000, 1, &render, &primary, 7), 1);
-    ASSERT_EQ(LE_REND3D_InitRenderer(1, 0, 0, 800, 450, &render, &primary, 7), 1);
+      ASSERT_EQ(LE_REND2D_InitRenderer(n, 400, 300, 0.0f, 1.0f, 0, 0, 800, 600, 1000, 1, &grafix_render_surface,
+                                       &grafix_primary_surface, 7),
+                1);
+    ASSERT_EQ(LE_REND3D_InitRenderer(1, 0, 0, 800, 450, &grafix_render_surface, &grafix_primary_surface, 7), 1);
     LE_SEQNCR_SetDefaultRenderers(14);
 
     render_settings[0] = 0;
@@ -92,11 +103,13 @@ class BoardViewPictures : public MeshItemsTest {
     board_mesh_element = 0;
     board_3d_shown = 0;
     board_3d_enabled = 0;
-    LI_REND2D_RemoveSystem();
-    LI_REND3D_RemoveSystem();
     for (BoardViewSlot& s : board_view_slots) s.bitmap = 0;
     board_view_half = 0;
     mirror_game_state = GameState{};
+    LI_REND2D_RemoveSystem();
+    LI_GRAFIX_RemoveSystem();
+    LE_GRAFIX_InstallDisplayHooks(LE_GRAFIX_DisplayHooks{});
+    main_window = nullptr;
     StopItems();
     DisplayTest::TearDown();
   }
@@ -122,9 +135,7 @@ class BoardViewPictures : public MeshItemsTest {
     current_camera_preset = preset;
     Play(400);
   }
-  plat::RgbaImage Picture() const { return pGlobalData->renderTarget.surface->ToRgba(); }
-
-  plat::FrameBuffer render, primary;
+  static plat::RgbaImage Picture() { return pGlobalData->renderTarget.surface->ToRgba(); }
 };
 
 TEST_F(BoardViewPictures, EachModeLaysOutTheBoard) {

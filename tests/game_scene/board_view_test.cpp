@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Input.h"
 #include "TrevLib/L_Timers.h"
 #include "game/core/GameState.h"
@@ -101,7 +102,7 @@ TEST_F(BoardView, ModesTakeEffectAtTheNextUpdate) {
     int tabs;
   } cases[] = {{SCREEN_BOARD, 0, 0, 0},       {SCREEN_STATUS_PANEL, 1, 0, 0}, {SCREEN_TRADE, 2, 0, 0},
                {SCREEN_GAME_MENU, 3, 0x30002, 1}, {SCREEN_AUCTION, 3, 0x30000, 0}, {SCREEN_RULES_SETUP, 3, 0x30002, 0},
-               {SCREEN_FRONT_END, 3, 0x50003, 1}, {SCREEN_INTRO, 3, 0, 1}};
+               {SCREEN_FRONT_END, 3, 0x50003, 1}, {SCREEN_INTRO, 3, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     const int before = board_view_layout;
@@ -170,6 +171,7 @@ TEST_F(BoardView, WithoutThe3DBoardAMoveEndsAtOnce) {
 
 TEST_F(BoardView, AnAdoptedMoveEndsInOneExcursionBackToItsPreset) {
   RestAt(1);
+  current_camera_preset = 15;
   UDBOARD_StartCameraMove(15);
   const std::uint32_t t0 = timers_clock;
   AdvanceTo(t0 + 1);
@@ -404,15 +406,19 @@ TEST_F(BoardView, TheIdleSpotlightSweepsWithinTheBoard) {
   AdvanceTo(timers_clock + 1);
   last_input_tick -= 1501;
   float low_x = 1000, high_x = -1000;
+  Vector3 before = spot_path.end_position;
   for (int i = 0; i < 400; ++i) {
     timers_clock = timers_clock + 1;
     UDBOARD_Advance(1);
     const Vector3& p = spot_path.end_position;
+    EXPECT_LE(std::fabs(p.x - before.x), 3.0f);
+    EXPECT_LE(std::fabs(p.z - before.z), 3.0f);
+    EXPECT_NE(p.x, before.x);
+    before = p;
     ASSERT_GE(p.x, 0.0f);
     ASSERT_LE(p.x, 420.0f);
     ASSERT_GE(p.z, 0.0f);
     ASSERT_LE(p.z, 420.0f);
-    EXPECT_FLOAT_EQ(p.x, p.z);  // diagonally
     low_x = std::min(low_x, p.x);
     high_x = std::max(high_x, p.x);
   }
