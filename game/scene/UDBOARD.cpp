@@ -307,6 +307,8 @@ int CurrentSeat() {
   return seat < GAME_MAX_SEATS ? seat : 0;
 }
 
+bool spot_set = false;  // the spotlight's position and colour have been handed to the renderer
+
 void UpdateSpotlight(std::uint32_t elapsed) {
   const std::int32_t now = Now();
   if (!(board_3d_enabled && board_3d_shown && option_effects)) {
@@ -330,6 +332,7 @@ void UpdateSpotlight(std::uint32_t elapsed) {
     LE_REND3D_SetLightPhi(kRenderer, kLightSpot, BOARD_PI / 2);
     LE_REND3D_SetLightFlags(kRenderer, kLightSpot, 1);
     spot_on = 1;
+    spot_set = false;
     const CameraPose rest{position, {0, 0, 0}, {0, 1, 0}};
     SetPathPose(spot_path, rest, rest);
     spot_path.current_position = position;
@@ -372,8 +375,12 @@ void UpdateSpotlight(std::uint32_t elapsed) {
   }
   spot_path.now_tick = now;
   UDPATH_Evaluate(&spot_path);
+  // The renderer relights the whole view when a light changes: only changes are handed on.
+  static Vector3 last_position;
+  static ColourValue last_colour;
   const Vector3 position = spot_path.current_position + Vector3{0, 200, 0};
-  LE_REND3D_SetLightPosition(kRenderer, kLightSpot, &position);
+  if (!(position == last_position) || !spot_set) LE_REND3D_SetLightPosition(kRenderer, kLightSpot, &position);
+  last_position = position;
   int colour = mirror_game_state.seats[seat].colour;
   if (colour < 0 || colour > 5) colour = 0;
   const std::uint32_t rgb = player_colour_rgb[colour];
@@ -390,7 +397,10 @@ void UpdateSpotlight(std::uint32_t elapsed) {
         v += v < target[c] ? 0.003f : -0.003f;
     }
   const float rgba[4] = {spot_colour.r, spot_colour.g, spot_colour.b, 0};
-  LE_REND3D_SetLightColour(kRenderer, kLightSpot, rgba);
+  if (!spot_set || last_colour.r != rgba[0] || last_colour.g != rgba[1] || last_colour.b != rgba[2])
+    LE_REND3D_SetLightColour(kRenderer, kLightSpot, rgba);
+  last_colour = spot_colour;
+  spot_set = true;
 }
 
 void UpdateLights(std::uint32_t elapsed) {
