@@ -28,6 +28,7 @@ namespace {
 
 constexpr std::uint16_t kMarkerLot = 2;  // square 5
 constexpr int kPreset2D = 15;
+const datawriter::Bytes red = datawriter::Bmp24(40, 20, 0xFF0000);
 
 // A display with the board, tokens and 3D markers as items of group 8, a 2D
 // view of preset 15 and two 2D markers on it in groups 6 and 7, renderers 0
@@ -182,6 +183,27 @@ TEST_F(BoardViewPictures, Without3DTheViewPictureCarriesThe2DMarkers) {
   EXPECT_EQ(ownership_marker_elements[39], 0x70000u + 168 * kPreset2D + 6 * 27 + 1);
   EXPECT_TRUE(MatchesGolden("board_view_2d_markers", Picture()));
   EXPECT_NE(Picture().pixels, with_owned.pixels);
+}
+
+TEST_F(BoardViewPictures, ACustomBoardShowsItsOwnViewFiles) {
+  // The view of preset 15 is file 16; the others are missing and stay empty.
+  temp.Write("custom/2DBoards/2DVIEW16.BMP", std::string(reinterpret_cast<const char*>(red.data()), red.size()));
+  ASSERT_EQ(GAME_SetCustomBoardFolder("CD:\\custom\\"), 1);
+  UDUTILS_Load2DViews();
+  EXPECT_NE(custom_board_views[kPreset2D], 0u);
+  EXPECT_EQ(custom_board_views[kPreset2D + 1], 0u);
+  display_board = -1;
+  board_3d_enabled = 0;
+  Show(SCREEN_BOARD, kPreset2D);
+  const plat::RgbaImage picture = Picture();
+  const auto at = [&](int x, int y) { return &picture.pixels[(static_cast<std::size_t>(y) * picture.width + x) * 4]; };
+  EXPECT_GE(at(10, 10)[0], 240);
+  EXPECT_EQ(at(10, 10)[1], 0);
+  EXPECT_EQ(at(10, 10)[2], 0);
+  // Past the small picture the slot keeps its opaque black.
+  EXPECT_EQ(at(100, 100)[0], 0);
+  GAME_SetCustomBoardFolder(nullptr);
+  display_board = 0;
 }
 
 }  // namespace
