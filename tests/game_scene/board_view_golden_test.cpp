@@ -143,14 +143,34 @@ TEST_F(BoardViewPictures, EachModeLaysOutTheBoard) {
   const struct {
     const char* name;
     int mode;
-  } cases[] = {{"board_view_mode_board", SCREEN_BOARD},
-               {"board_view_mode_status", SCREEN_STATUS_PANEL},
-               {"board_view_mode_trade", SCREEN_TRADE}};
+    plat::Rect view;  // renderer 1's rectangle in pixels of the 800 x 600 surface
+  } cases[] = {{"board_view_mode_board", SCREEN_BOARD, {0, 0, 800, 450}},
+               {"board_view_mode_status", SCREEN_STATUS_PANEL, {0, 0, 400, 225}},
+               {"board_view_mode_trade", SCREEN_TRADE, {200, 0, 600, 225}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Show(c.mode, 15);
     EXPECT_TRUE(MatchesGolden(c.name, Picture()));
+    const plat::Rect& r = rend3d_renderers[1].screenRect;
+    EXPECT_EQ(r.left, c.view.left);
+    EXPECT_EQ(r.top, c.view.top);
+    EXPECT_EQ(r.right, c.view.right);
+    EXPECT_EQ(r.bottom, c.view.bottom);
   }
+  // On a wider surface the layout is scaled for the renderer, not in place.
+  {
+    const Restore<int> wide(grafix_render_width, 1000);
+    UDBOARD_Update();
+    const plat::Rect& r = rend3d_renderers[1].screenRect;
+    LE_SEQNCR_RunFrame(0);
+    EXPECT_EQ(r.left, 250);
+    EXPECT_EQ(r.right, 750);
+    EXPECT_EQ(r.bottom, 281);
+    EXPECT_EQ(board_view_rects[2].right, 600);
+  }
+  UDBOARD_Update();
+  LE_SEQNCR_RunFrame(0);
+  EXPECT_EQ(rend3d_renderers[1].screenRect.right, 600);
 }
 
 TEST_F(BoardViewPictures, CloseHalfSideAndWidePresets) {
