@@ -137,6 +137,9 @@ class BoardViewPictures : public MeshItemsTest {
     Play(400);
   }
   static plat::RgbaImage Picture() { return pGlobalData->renderTarget.surface->ToRgba(); }
+
+  Restore<std::uint8_t[2]> settings{render_settings};
+  Restore<std::int32_t> effects{option_effects};
 };
 
 TEST_F(BoardViewPictures, EachModeLaysOutTheBoard) {

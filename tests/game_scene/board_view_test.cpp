@@ -32,6 +32,7 @@ class BoardView : public ::testing::Test {
     option_effects = 1;
     scene_hop_index = -1;
     display_board = 0;
+    render_settings[1] = 0;  // no board mesh to load without a display
     mouse_button_down[0] = mouse_button_down[1] = mouse_button_down[2] = 0;
     GAME_SeedPresentRandom(7);
     UDBOARD_Init();
@@ -79,6 +80,9 @@ class BoardView : public ::testing::Test {
     UDBOARD_HandleEvent(&m);
   }
   static float HorizontalAngle(const Vector3& p) { return std::atan2(p.x - kCentre.x, p.z - kCentre.z); }
+
+  Restore<std::uint8_t[2]> settings{render_settings};
+  Restore<std::int32_t> effects{option_effects};
 };
 
 TEST_F(BoardView, PresetOfTheCurrentSeatsSquare) {
