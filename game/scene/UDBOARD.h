@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "TrevLib/L_Queue.h"
+#include "TrevLib/L_Types.h"
 #include "game/scene/UDPATH.h"
 #include "platform/types.h"
 
@@ -18,10 +19,21 @@ enum ScreenMode : std::int32_t {
 };
 
 extern std::int32_t screen_mode;
-// The 3D view's rectangles of the layouts: the board, the half-size view of
-// the status panel, the trade screen's; the shell scales them with the
-// display width.
-extern plat::Rect board_view_rects[3];
+// The mode the previous board-view update applied (-1 before the first); the
+// screens return to it from the in-game menu.
+extern std::int32_t last_screen_mode;
+// The 3D view's rectangles in layout units (800 x 600): 0 the board above
+// the control bar, 1 the status panel's half-size view, 2 the trade screen's
+// centred one, 3 no visible view. The board view scales the one in use to
+// the render surface when it hands it to the 3D renderer.
+constexpr int BOARD_VIEW_LAYOUTS = 4;
+constexpr int BOARD_VIEW_HIDDEN = 3;
+extern plat::Rect board_view_rects[BOARD_VIEW_LAYOUTS];
+extern std::int32_t board_view_layout;        // 0-3
+extern std::int32_t board_clear_target;       // renderer 1 clears its target before drawing
+extern LE_DATA_DataId board_background_element;  // the picture under label 10 (0 none)
+extern std::int32_t board_3d_shown;           // the board mesh is on screen
+extern std::int32_t menu_tabs_available;      // the control bar offers the menu's page tabs
 
 // Camera state of the board view. The control bar, the dice, the token hops
 // and the sound scheduler write the preset and the requests; the board view
@@ -55,6 +67,56 @@ extern std::int32_t temp_view_return_preset;
 extern std::int32_t follow_camera_active;
 extern std::int32_t follow_camera_since;
 
+// Board-view labels of the sequencer.
+constexpr std::uint16_t BOARD_BACKGROUND_LABEL = 10;
+constexpr std::uint16_t BOARD_MARKER_LABEL = 12;  // + square
+constexpr std::uint16_t BOARD_MESH_LABEL = 90;
+constexpr std::uint16_t BOARD_TOKEN_LABEL = 224;  // + seat, the resting tokens
+
+// Lights of renderer 1 and the spotlight over the current player's square.
+extern std::int32_t light0_on, light1_on, spot_on;
+extern std::int32_t ambient_is_plain;  // the level without the effects is set
+extern MotionPath spot_path;           // the point the spotlight hangs above
+extern std::int32_t spot_sweep_x, spot_sweep_z;
+extern ColourValue spot_colour;
+extern const std::uint32_t player_colour_rgb[6];  // 0x00BBGGRR
+
+// Ownership markers by square: the item shown (0 none).
+extern LE_DATA_DataId ownership_marker_elements[42];
+
+// The 2D board views: four full-size bitmaps shared by least recent use and
+// one half-size bitmap.
+struct BoardViewSlot {
+  std::int32_t view = -1;  // camera preset drawn in it, -1 none
+  std::int32_t last_use = 0;
+  LE_DATA_DataId bitmap = 0;
+};
+constexpr int BOARD_VIEW_SLOTS = 4;
+extern BoardViewSlot board_view_slots[BOARD_VIEW_SLOTS];
+extern std::int32_t board_view_slot;
+extern LE_DATA_DataId board_view_half;
+// The custom board's full-size views by camera preset (0 none).
+extern LE_DATA_DataId custom_board_views[CAMERA_PRESET_COUNT];
+
+// Data IDs of the 2D board views of a preset on the board in play.
+LE_DATA_DataId UDBOARD_FullViewId(int view);
+LE_DATA_DataId UDBOARD_HalfViewId(int view);
+// The marker of a square owned by a seat (3D, or the 2D one of a camera
+// preset); 0 for a square that cannot be owned, a seat outside the game or a
+// colour or preset out of range.
+LE_DATA_DataId UDBOARD_MarkerId(int square, int owner, int mortgaged, int preset, int three_d);
+// Draws view `view` into the half-size bitmap (modes 4, 7) or full-size slot
+// `slot` (mode 5).
+void UDBOARD_ShowBoardView(int view, int slot);
+// Picks the bitmap that shows a view: the half-size one, or in mode 5 the
+// slot already holding it or else the least recently used, drawn afresh.
+void UDBOARD_SelectBoardView(int view);
+// Forgets what the full-size slots hold.
+void UDBOARD_ClearViewSlots();
+// Puts the resting tokens of the game in play on their squares (modes 4, 5
+// and 7), and takes them away in the other modes.
+void UDBOARD_PlaceRestingTokens();
+
 // Starts the move to a preset (75 ticks with the 3D board shown, at once without).
 void UDBOARD_StartCameraMove(int preset);
 // Moves to a preset unless the follow camera holds it; selects the 2D view without the 3D board.
@@ -67,5 +129,5 @@ void UDBOARD_Shutdown();
 void UDBOARD_Advance(std::uint32_t elapsed_ticks);
 void UDBOARD_Update();
 void UDBOARD_HandleEvent(const LE_QUEUE_MessageRecord* message);
-// Sets screen_mode (0-7) and what depends on it; returns the mode.
+// Stores screen_mode (0-7); the next update applies it. Returns the mode.
 int UDBOARD_SetScreenMode(int mode);

@@ -1,6 +1,7 @@
 // The scene presenter's module hooks; the tokens live in UDHOPS and UDJAIL.
 #include "game/scene/UDSCENE.h"
 
+#include "game/scene/UDBOARD.h"
 #include "game/scene/UDMODELS.h"
 
 std::int32_t scene_placement_flags[2] = {};
@@ -12,4 +13,7 @@ void UDSCENE_Advance(std::uint32_t) {}
 void UDSCENE_Update() { UDSCENE_UpdateTokens(); }
 void UDSCENE_HandleEvent(const LE_QUEUE_MessageRecord*) {}
 
-void UDSCENE_Reset() { UDSCENE_ResetTokens(); }
+void UDSCENE_Reset() {
+  UDSCENE_ResetTokens();
+  UDBOARD_ClearViewSlots();
+}

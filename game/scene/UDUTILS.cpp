@@ -142,4 +142,3 @@ void UDUTILS_GetProgramFolder(char* buffer, std::size_t size) {
   buffer[n] = '\0';
 }
 
-void UDUTILS_Load2DViews() {}

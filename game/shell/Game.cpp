@@ -208,13 +208,8 @@ int GAME_AdvanceModules(std::uint32_t elapsed_ticks) {
 
 void GAME_UpdateModules() {
   const int width = grafix_render_width;
+  // The views stay in layout units; the renderers scale them to the surface.
   if (width > 0 && views_scaled_width > 0 && width != views_scaled_width) {
-    for (plat::Rect& r : board_view_rects) {
-      r.left = r.left * width / views_scaled_width;
-      r.top = r.top * width / views_scaled_width;
-      r.right = r.right * width / views_scaled_width;
-      r.bottom = r.bottom * width / views_scaled_width;
-    }
     views_scaled_width = width;
     const float scale = static_cast<float>(width) / 800.0f;
     LE_REND2D_SetView(0, 400, 300, scale);

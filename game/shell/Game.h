@@ -26,7 +26,7 @@ extern GAME_ModuleHooks game_modules[GAME_MODULE_COUNT];
 extern std::uint32_t last_engine_tick;
 extern bool game_tick_started;  // false until the first tick after GAME_Init takes the clock
 extern LE_DATA_DataId mouse_label_object;
-// The display width board_view_rects were last scaled to (800 at start).
+// The display width the 2D renderers' views were last scaled to (800 at start).
 extern std::int32_t views_scaled_width;
 
 // The entry points the program hands the engine (LE_MAIN_SetGameHooks).

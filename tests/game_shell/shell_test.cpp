@@ -149,12 +149,12 @@ TEST_F(Shell, QuitEndsTheLoopAfterTheMessageIsRouted) {
   quit_requested = 0;
 }
 
-TEST_F(Shell, ViewsFollowTheRenderWidth) {
+TEST_F(Shell, ViewsStayInLayoutUnitsWhenTheRenderWidthChanges) {
   Restore<int> width(grafix_render_width, 1024);
   GAME_UpdateModules();
   EXPECT_EQ(views_scaled_width, 1024);
-  const plat::Rect expected[3] = {{0, 0, 1024, 576}, {0, 0, 512, 288}, {256, 0, 768, 288}};
-  for (int i = 0; i < 3; ++i) {
+  const plat::Rect expected[BOARD_VIEW_LAYOUTS] = {{0, 0, 800, 450}, {0, 0, 400, 225}, {200, 0, 600, 225}, {0, 0, 1, 1}};
+  for (int i = 0; i < BOARD_VIEW_LAYOUTS; ++i) {
     EXPECT_EQ(board_view_rects[i].left, expected[i].left);
     EXPECT_EQ(board_view_rects[i].top, expected[i].top);
     EXPECT_EQ(board_view_rects[i].right, expected[i].right);
@@ -162,6 +162,7 @@ TEST_F(Shell, ViewsFollowTheRenderWidth) {
   }
   grafix_render_width = 800;
   GAME_UpdateModules();
+  EXPECT_EQ(views_scaled_width, 800);
   EXPECT_EQ(board_view_rects[0].right, 800);
 }
 

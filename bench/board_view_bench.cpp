@@ -1,0 +1,162 @@
+// Frames of the board view at 800 x 600 as the game runs them: the board
+// view's advance and update hooks, then the sequencer's frame through the
+// software 3D renderer, with the classic board, two tokens and the lights.
+// One frame is two engine ticks (32 ms). While the camera drifts or moves
+// every frame redraws the whole view; at rest only what changed is drawn.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "PC3D/PC3D.h"
+#include "PC3D/Rend3D.h"
+#include "TrevLib/L_Chunk.h"
+#include "TrevLib/L_Data.h"
+#include "TrevLib/L_Grafix.h"
+#include "TrevLib/L_Main.h"
+#include "TrevLib/L_Memory.h"
+#include "TrevLib/L_Queue.h"
+#include "TrevLib/L_Rend2D.h"
+#include "TrevLib/L_Seqncr.h"
+#include "TrevLib/L_Sound.h"
+#include "TrevLib/L_Timers.h"
+#include "game/core/GameState.h"
+#include "game/core/Presentation.h"
+#include "game/scene/UDBOARD.h"
+#include "game/scene/UDUTILS.h"
+#include "platform/files.h"
+#include "platform/null/null_backend.h"
+#include "platform/window.h"
+#include "tools/DataSet.h"
+#include "tools/DataWriter.h"
+#include "tools/Models.h"
+
+namespace {
+
+// The display, the engine's systems and the board's items, made once.
+bool SetUpBoard() {
+  static bool ready = false, tried = false;
+  if (tried) return ready;
+  tried = true;
+  std::string folder = (std::filesystem::temp_directory_path() / "estatory-bench-XXXXXX").string();
+  if (!mkdtemp(folder.data())) return false;
+  folder += "/";
+  plat::SelectBackend(plat::Backend::Null);
+  plat::ResetWindowing();
+  plat::SetHomeFolder(folder);
+  plat::SetDesktopMode(1024, 768, 16);
+  if (!plat::RegisterWindowClass({"BoardViewBench", 0, plat::DefWindowProc, 0})) return false;
+  plat::Window window = plat::CreateMainWindow("BoardViewBench", "Estatory", 0, 0, 0, 800, 600);
+  if (!window) return false;
+
+  datawriter::Bytes text, board;
+  datawriter::TextTable texts;
+  std::string error;
+  if (!datawriter::ReadFile(ESTATORY_CONTENT_DIR "/texts_en.tsv", &text) ||
+      !datawriter::ParseTextTable(std::string(text.begin(), text.end()), &texts, &error) ||
+      !datawriter::BoardMesh(3, ESTATORY_CONTENT_DIR, texts, &board, &error))
+    return false;
+  std::vector<datawriter::Item> models(0xF5);
+  models[3] = {16, board};
+  for (int t = 0; t < 11; ++t) models[6 + t] = {16, meshwriter::TokenModel(t)};
+  for (int c = 0; c < 6; ++c) models[0xEF + c] = {16, meshwriter::OwnerMarkerModel(c, false)};
+  const datawriter::Bytes file = datawriter::BuildDataFile(models);
+  std::ofstream(folder + "m.dat", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                          static_cast<std::streamsize>(file.size()));
+
+  LI_MEMORY_InitSystem();
+  LI_QUEUE_InitSystem();
+  LI_DATA_InitSystem();
+  LI_CHUNK_InitSystem();
+  plat::ForceNullSoundDevice(true);
+  LI_SOUND_InitSystem();
+  LI_SEQNCR_InitSystem();
+  main_window = window;
+  grafix_window_rect = plat::Rect{0, 0, 800, 600};
+  PC3DInstallEngineHooks();
+  if (LE_GRAFIX_InitSystem(800, 600, 1, 0, 2, 28, 0, 0) != 1) return false;
+  LI_REND3D_InitSystem();
+  std::string game_path = folder + "m.dat";
+  for (char& c : game_path)
+    if (c == '/') c = '\\';
+  if (!LE_DATA_InitDatafile(game_path.c_str(), 8, 0, nullptr)) return false;
+  LI_REND2D_InitSystem();
+  for (int n : {0, 2})
+    LE_REND2D_InitRenderer(n, 400, 300, 0.0f, 1.0f, 0, 0, 800, 600, 1000, 1, &grafix_render_surface,
+                           &grafix_primary_surface, 7);
+  if (LE_REND3D_InitRenderer(1, 0, 0, 800, 450, &grafix_render_surface, &grafix_primary_surface, 7) != 1)
+    return false;
+  LE_SEQNCR_SetDefaultRenderers(14);
+
+  render_settings[0] = 0;
+  render_settings[1] = UDUTILS_USE_3D_BOARD;
+  option_effects = 1;
+  mirror_game_state = GameState{};
+  mirror_game_state.seat_count = 2;
+  for (LotState& lot : mirror_game_state.lots) lot.owner = SEAT_NONE;
+  for (int s = 0; s < 2; ++s) {
+    mirror_game_state.seats[s].colour = s;
+    mirror_game_state.seats[s].square = s ? 39 : 1;
+    mirror_game_state.seats[s].token = s ? 7 : 3;
+  }
+  mirror_game_state.lots[1].owner = 0;
+  mirror_game_state.lots[3].owner = 1;
+  GAME_SeedPresentRandom(5);
+  timers_clock = 100;
+  UDBOARD_Init();
+  UDBOARD_SetScreenMode(SCREEN_BOARD);
+  ready = board_3d_enabled == 1;
+  return ready;
+}
+
+void Frame() {
+  timers_clock = timers_clock + 2;
+  UDBOARD_Advance(2);
+  UDBOARD_Update();
+  UDBOARD_PlaceRestingTokens();
+  LE_SEQNCR_RunFrame(2);
+}
+
+// The camera always on its way: a move, its excursion, the next preset.
+void BM_BoardViewCameraDrifting(benchmark::State& state) {
+  if (!SetUpBoard()) {
+    state.SkipWithError("the board could not be set up");
+    return;
+  }
+  const int presets[] = {15, 27, 2, 33};
+  int next = 0;
+  for (auto _ : state) {
+    if (camera_path.now_tick == camera_path.end_tick && !camera_pending) {
+      current_camera_preset = presets[next];
+      next = (next + 1) % 4;
+    }
+    Frame();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BoardViewCameraDrifting)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The camera at rest: only the spotlight's glide and nothing else changes.
+void BM_BoardViewCameraResting(benchmark::State& state) {
+  if (!SetUpBoard()) {
+    state.SkipWithError("the board could not be set up");
+    return;
+  }
+  current_camera_preset = 15;
+  for (int i = 0; i < 400; ++i) Frame();
+  for (auto _ : state) {
+    last_input_tick = static_cast<std::int32_t>(timers_clock);  // no idle sweep or wander
+    Frame();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BoardViewCameraResting)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

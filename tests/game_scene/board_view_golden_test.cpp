@@ -1,0 +1,233 @@
+// The board view drawn through the running sequencer and the real renderers
+// at 800 x 600: the screen modes, camera presets, markers, the spotlight in
+// the players' colours and the 2D board view with its markers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PC3D/Rend3D.h"
+#include "PC3D/board_fixture.h"
+#include "PC3D/items_fixture.h"
+#include "TrevLib/L_Grafix.h"
+#include "TrevLib/L_Main.h"
+#include "TrevLib/L_Rend2D.h"
+#include "TrevLib/L_Timers.h"
+#include "game/core/GameState.h"
+#include "game/core/Presentation.h"
+#include "game/scene/UDBOARD.h"
+#include "game/scene/UDHOPS.h"
+#include "game/scene/UDBOARDTEX.h"
+#include "game/scene/UDSCENE.h"
+#include "game/scene/UDUTILS.h"
+#include "restore.h"
+#include "tests/golden.h"
+#include "tools/DataWriter.h"
+#include "tools/Models.h"
+
+namespace {
+
+constexpr std::uint16_t kMarkerLot = 2;  // square 5
+constexpr int kPreset2D = 15;
+const datawriter::Bytes red = datawriter::Bmp24(40, 20, 0xFF0000);
+
+// A display with the board, tokens and 3D markers as items of group 8, a 2D
+// view of preset 15 and two 2D markers on it in groups 6 and 7, renderers 0
+// and 2 (2D) and 1 (3D) as the game sets them up, and a game of two seats.
+class BoardViewPictures : public MeshItemsTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    static const std::vector<std::uint8_t> board = meshtest::Board(3);
+    std::vector<datawriter::Item> models(0xF5);
+    models[3] = {16, board};
+    for (int t = 0; t < 11; ++t) models[6 + t] = {16, meshwriter::TokenModel(t)};
+    for (int c = 0; c < 6; ++c) {
+      models[0xE9 + c] = {16, meshwriter::OwnerMarkerModel(c, true)};
+      models[0xEF + c] = {16, meshwriter::OwnerMarkerModel(c, false)};
+    }
+    // The engine's graphics over the 3D layer's display, as the game starts them.
+    meshtest::MeshTest::Reset();
+    StartSequencerSystems();
+    main_window = window;
+    grafix_window_rect = plat::Rect{0, 0, 800, 600};
+    PC3DInstallEngineHooks();
+    ASSERT_EQ(LE_GRAFIX_InitSystem(800, 600, 1, 0, 2, 28, 0, 0), 1);
+    LI_REND3D_InitSystem();
+    OpenGroup("m.dat", models, 8);
+    // The 2D view: bands across a plain ground; markers with signed offsets.
+    std::vector<datawriter::Item> views(0x35A + 168 * kPreset2D + 6 * kMarkerLot + 6);
+    views[kPreset2D] = {3, datawriter::UapPicture(datawriter::PatternPicture(800, 450))};
+    const std::uint32_t marker_item = 0x35A + 168 * kPreset2D + 6 * kMarkerLot;
+    views[marker_item + 0] = {3, datawriter::Uap(24, 16, 0xFF2020, 120, 300)};
+    std::vector<datawriter::Item> mortgaged(168 * kPreset2D + 6 * 27 + 6);
+    mortgaged[168 * kPreset2D + 6 * 27 + 1] = {3, datawriter::Uap(24, 16, 0x2020FF, -6, 420)};
+    OpenGroup("v.dat", views, 6);
+    OpenGroup("w.dat", mortgaged, 7);
+
+    LI_REND2D_InitSystem();
+    for (int n : {0, 2})
+      ASSERT_EQ(LE_REND2D_InitRenderer(n, 400, 300, 0.0f, 1.0f, 0, 0, 800, 600, 1000, 1, &grafix_render_surface,
+                                       &grafix_primary_surface, 7),
+                1);
+    ASSERT_EQ(LE_REND3D_InitRenderer(1, 0, 0, 800, 450, &grafix_render_surface, &grafix_primary_surface, 7), 1);
+    LE_SEQNCR_SetDefaultRenderers(14);
+
+    render_settings[0] = 0;
+    render_settings[1] = UDUTILS_USE_3D_BOARD;
+    display_board = 0;
+    option_effects = 1;
+    scene_hop_current = -1;
+    mirror_game_state = GameState{};
+    mirror_game_state.seat_count = 2;
+    for (LotState& lot : mirror_game_state.lots) lot.owner = SEAT_NONE;
+    const int squares[2] = {5, 39}, tokens[2] = {3, 7};
+    for (int s = 0; s < 2; ++s) {
+      mirror_game_state.seats[s].colour = s;
+      mirror_game_state.seats[s].square = squares[s];
+      mirror_game_state.seats[s].token = tokens[s];
+    }
+    mirror_game_state.lots[5].owner = 0;   // owned
+    mirror_game_state.lots[39].owner = 1;  // mortgaged
+    mirror_game_state.lots[39].mortgaged = 1;
+    mirror_game_state.current_seat = 0;
+    GAME_SeedPresentRandom(3);
+    timers_clock = 100;
+    UDBOARD_Init();
+    ASSERT_EQ(board_3d_enabled, 1);
+  }
+  void TearDown() override {
+    UDBOARD_SetScreenMode(SCREEN_INTRO);
+    UDBOARD_Update();
+    UDBOARD_PlaceRestingTokens();
+    UDBOARD_Shutdown();
+    if (board_mesh_element) LE_DATA_Unlock(board_mesh_element);
+    board_mesh_element = 0;
+    board_3d_shown = 0;
+    board_3d_enabled = 0;
+    for (BoardViewSlot& s : board_view_slots) s.bitmap = 0;
+    board_view_half = 0;
+    mirror_game_state = GameState{};
+    LI_REND2D_RemoveSystem();
+    LI_GRAFIX_RemoveSystem();
+    LE_GRAFIX_InstallDisplayHooks(LE_GRAFIX_DisplayHooks{});
+    main_window = nullptr;
+    StopItems();
+    DisplayTest::TearDown();
+  }
+  void OpenGroup(const char* name, const std::vector<datawriter::Item>& items, std::uint16_t group) {
+    const datawriter::Bytes file = datawriter::BuildDataFile(items);
+    temp.Write(name, std::string(file.begin(), file.end()));
+    ASSERT_TRUE(LE_DATA_InitDatafile((temp.game_path() + name).c_str(), group, 0, nullptr));
+  }
+  // The game's frames over `ticks` ticks: the advance hooks, the updates,
+  // the sequencer's frame.
+  static void Play(int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      timers_clock = timers_clock + 1;
+      UDBOARD_Advance(1);
+      UDBOARD_Update();
+      UDBOARD_PlaceRestingTokens();
+      if (i % 8 == 7 || i == ticks - 1) LE_SEQNCR_RunFrame(1);
+    }
+  }
+  // Shows a mode at a preset, with the camera resting there at the end.
+  void Show(int mode, int preset) {
+    UDBOARD_SetScreenMode(mode);
+    current_camera_preset = preset;
+    Play(400);
+  }
+  static plat::RgbaImage Picture() { return pGlobalData->renderTarget.surface->ToRgba(); }
+
+  Restore<std::uint8_t[2]> settings{render_settings};
+  Restore<std::int32_t> effects{option_effects};
+};
+
+TEST_F(BoardViewPictures, EachModeLaysOutTheBoard) {
+  const struct {
+    const char* name;
+    int mode;
+    plat::Rect view;  // renderer 1's rectangle in pixels of the 800 x 600 surface
+  } cases[] = {{"board_view_mode_board", SCREEN_BOARD, {0, 0, 800, 450}},
+               {"board_view_mode_status", SCREEN_STATUS_PANEL, {0, 0, 400, 225}},
+               {"board_view_mode_trade", SCREEN_TRADE, {200, 0, 600, 225}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Show(c.mode, 15);
+    EXPECT_TRUE(MatchesGolden(c.name, Picture()));
+    const plat::Rect& r = rend3d_renderers[1].screenRect;
+    EXPECT_EQ(r.left, c.view.left);
+    EXPECT_EQ(r.top, c.view.top);
+    EXPECT_EQ(r.right, c.view.right);
+    EXPECT_EQ(r.bottom, c.view.bottom);
+  }
+  // On a wider surface the layout is scaled for the renderer, not in place.
+  {
+    const Restore<int> wide(grafix_render_width, 1000);
+    UDBOARD_Update();
+    const plat::Rect& r = rend3d_renderers[1].screenRect;
+    LE_SEQNCR_RunFrame(0);
+    EXPECT_EQ(r.left, 250);
+    EXPECT_EQ(r.right, 750);
+    EXPECT_EQ(r.bottom, 281);
+    EXPECT_EQ(board_view_rects[2].right, 600);
+  }
+  UDBOARD_Update();
+  LE_SEQNCR_RunFrame(0);
+  EXPECT_EQ(rend3d_renderers[1].screenRect.right, 600);
+}
+
+TEST_F(BoardViewPictures, CloseHalfSideAndWidePresets) {
+  for (int preset : {4, 20, 28}) {
+    SCOPED_TRACE(preset);
+    Show(SCREEN_BOARD, preset);
+    EXPECT_TRUE(MatchesGolden("board_view_preset_" + std::to_string(preset), Picture()));
+  }
+}
+
+TEST_F(BoardViewPictures, TheSpotlightTakesTheCurrentPlayersColour) {
+  for (int seat : {0, 1}) {
+    SCOPED_TRACE(seat);
+    mirror_game_state.current_seat = static_cast<std::uint8_t>(seat);
+    Show(SCREEN_BOARD, 2);
+    Play(300);  // the colour has faded in
+    EXPECT_TRUE(MatchesGolden("board_view_spot_seat_" + std::to_string(seat), Picture()));
+  }
+}
+
+TEST_F(BoardViewPictures, Without3DTheViewPictureCarriesThe2DMarkers) {
+  board_3d_enabled = 0;
+  mirror_game_state.lots[39].owner = SEAT_NONE;
+  Show(SCREEN_BOARD, kPreset2D);
+  EXPECT_EQ(ownership_marker_elements[5], 0x6035Au + 168 * kPreset2D + 6 * kMarkerLot);
+  const plat::RgbaImage with_owned = Picture();
+  // A mortgaged lot's marker: another group, the place its header gives.
+  mirror_game_state.lots[39].owner = 1;
+  Play(2);
+  EXPECT_EQ(ownership_marker_elements[39], 0x70000u + 168 * kPreset2D + 6 * 27 + 1);
+  EXPECT_TRUE(MatchesGolden("board_view_2d_markers", Picture()));
+  EXPECT_NE(Picture().pixels, with_owned.pixels);
+}
+
+TEST_F(BoardViewPictures, ACustomBoardShowsItsOwnViewFiles) {
+  // The view of preset 15 is file 16; the others are missing and stay empty.
+  temp.Write("custom/2DBoards/2DVIEW16.BMP", std::string(reinterpret_cast<const char*>(red.data()), red.size()));
+  ASSERT_EQ(GAME_SetCustomBoardFolder("CD:\\custom\\"), 1);
+  UDUTILS_Load2DViews();
+  EXPECT_NE(custom_board_views[kPreset2D], 0u);
+  EXPECT_EQ(custom_board_views[kPreset2D + 1], 0u);
+  display_board = -1;
+  board_3d_enabled = 0;
+  Show(SCREEN_BOARD, kPreset2D);
+  const plat::RgbaImage picture = Picture();
+  const auto at = [&](int x, int y) { return &picture.pixels[(static_cast<std::size_t>(y) * picture.width + x) * 4]; };
+  EXPECT_GE(at(10, 10)[0], 240);
+  EXPECT_EQ(at(10, 10)[1], 0);
+  EXPECT_EQ(at(10, 10)[2], 0);
+  // Past the small picture the slot keeps its opaque black.
+  EXPECT_EQ(at(100, 100)[0], 0);
+  GAME_SetCustomBoardFolder(nullptr);
+  display_board = 0;
+}
+
+}  // namespace
