@@ -424,3 +424,172 @@ TEST_F(DiceScene, RestingDiceShowEachFaceOnBothDice) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr LE_DATA_DataId kHotel = 0x80004, kHouse = 0x80005;
+
+// The buildings standing on a square: houses by place, and the hotel.
+struct Standing {
+  int houses;  // houses 0..houses-1 stand, no others
+  bool hotel;
+};
+Standing On(int square) {
+  LE_SEQNCR_RunFrame(0);
+  Standing s{0, LI_SEQNCR_FindElement(kHotel, static_cast<std::uint16_t>(55 + 4 * square), 0, nullptr) != nullptr};
+  for (int k = 0; k < 4; ++k)
+    if (LI_SEQNCR_FindElement(kHouse, static_cast<std::uint16_t>(55 + 4 * square + k), 0, nullptr)) s.houses = k + 1;
+  int count = 0;
+  for (int k = 0; k < 4; ++k)
+    count += LI_SEQNCR_FindElement(kHouse, static_cast<std::uint16_t>(55 + 4 * square + k), 0, nullptr) != nullptr;
+  EXPECT_EQ(count, s.houses) << "houses stand in their first places";
+  return s;
+}
+
+TEST_F(DiceScene, BuildingsFollowTheLotsLevels) {
+  const struct {
+    int hotel_level, level;
+    Standing standing;
+  } cases[] = {
+      {5, 0, {0, false}}, {5, 1, {1, false}}, {5, 3, {3, false}}, {5, 4, {4, false}},
+      {5, 5, {0, true}},  {4, 3, {3, false}}, {4, 4, {0, true}},  {4, 2, {2, false}},
+      {5, 4, {4, false}},  // from the hotel back to four houses in one frame
+      {5, 0, {0, false}},
+  };
+  constexpr int kSquare = 37;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hotel_level) + " " + std::to_string(c.level));
+    mirror_game_state.rules.hotel_level = static_cast<std::uint8_t>(c.hotel_level);
+    mirror_game_state.lots[kSquare].level = static_cast<std::uint8_t>(c.level);
+    Frames(1);
+    const Standing s = On(kSquare);
+    EXPECT_EQ(s.houses, c.standing.houses);
+    EXPECT_EQ(s.hotel, c.standing.hotel);
+    EXPECT_EQ(hotel_shown[kSquare], c.standing.hotel ? 1 : 0);
+  }
+  // Where they stand: the hotel's spot, each house's own.
+  mirror_game_state.lots[kSquare].level = 2;
+  mirror_game_state.lots[1].level = 5;
+  Frames(1);
+  LE_SEQNCR_RunFrame(0);
+  const struct {
+    LE_DATA_DataId id;
+    int label;
+    BoardSpot at;
+  } spots[] = {{kHouse, 55 + 4 * kSquare, UDSCENE_GetHouseSpot(kSquare, 0)},
+               {kHouse, 55 + 4 * kSquare + 1, UDSCENE_GetHouseSpot(kSquare, 1)},
+               {kHotel, 55 + 4, UDSCENE_GetHotelSpot(1)}};
+  for (const auto& s : spots) {
+    const LE_SEQNCR_ElementRecord* e = Find(s.id, static_cast<std::uint16_t>(s.label));
+    ASSERT_NE(e, nullptr) << s.label;
+    const LE_MATH_Matrix3D& m = LE_SEQNCR_Position3D(e)->world_matrix;
+    EXPECT_NEAR(m.m[3][0], s.at.x, 1e-3f);
+    EXPECT_NEAR(m.m[3][2], s.at.z, 1e-3f);
+    EXPECT_NEAR(std::sqrt(m.m[0][0] * m.m[0][0] + m.m[0][2] * m.m[0][2]), 0.1f, 1e-5f);  // scale 0.1
+  }
+  // Away from the board screens nothing stands; it all comes back.
+  screen_mode = SCREEN_GAME_MENU;
+  Frames(1);
+  EXPECT_EQ(On(kSquare).houses, 0);
+  EXPECT_FALSE(On(1).hotel);
+  screen_mode = SCREEN_STATUS_PANEL;
+  Frames(1);
+  EXPECT_EQ(On(kSquare).houses, 2);
+  EXPECT_TRUE(On(1).hotel);
+  // Rules not yet known (hotel level 0) put no hotel on empty lots.
+  mirror_game_state.rules.hotel_level = 0;
+  Frames(1);
+  EXPECT_FALSE(On(20).hotel);
+}
+
+TEST_F(DiceScene, MarkersFloatOverTheTokensTheyMayShow) {
+  mirror_game_state.seat_count = 3;
+  const int squares[3] = {6, 24, SQUARE_JAIL};
+  for (int s = 0; s < 3; ++s) {
+    mirror_game_state.seats[s].token = 2 * s + 1;
+    mirror_game_state.seats[s].square = squares[s];
+  }
+  const auto shown = [](int seat) {
+    LE_SEQNCR_RunFrame(0);
+    return LI_SEQNCR_FindElement(0x805CDu + mirror_game_state.seats[seat].token,
+                                 static_cast<std::uint16_t>(100 + seat), 0, nullptr);
+  };
+  Frames(1);
+  for (int s = 0; s < 3; ++s) {
+    SCOPED_TRACE(s);
+    const LE_SEQNCR_ElementRecord* e = shown(s);
+    ASSERT_NE(e, nullptr);
+    const BoardSpot pose = UDSCENE_GetTokenPose(s);
+    const LE_MATH_Matrix3D& m = LE_SEQNCR_Position3D(e)->world_matrix;
+    EXPECT_NEAR(m.m[3][0], pose.x, 1e-3f);
+    EXPECT_NEAR(m.m[3][1], 1.0f, 1e-5f);
+    EXPECT_NEAR(m.m[3][2], pose.z, 1e-3f);
+    EXPECT_NEAR(m.m[0][0], std::cos(pose.heading), 1e-5f);
+    EXPECT_NEAR(m.m[0][2], -std::sin(pose.heading), 1e-5f);
+  }
+  // It follows the token to its new square.
+  mirror_game_state.seats[0].square = 31;
+  Frames(1);
+  EXPECT_NEAR(LE_SEQNCR_Position3D(shown(0))->world_matrix.m[3][2], UDSCENE_GetTokenPose(0).z, 1e-3f);
+  const struct {
+    const char* name;
+    void (*change)();
+    bool seat0, seat1;
+  } cases[] = {
+      {"out of the game", [] { mirror_game_state.seats[0].square = SQUARE_OUT; }, false, true},
+      {"back", [] { mirror_game_state.seats[0].square = 3; }, true, true},
+      {"carried to jail", [] { udscene_token_carried = [](int seat) { return seat == 1 ? 1 : 0; }; }, true, false},
+      {"walk over", [] { udscene_token_carried = nullptr; }, true, true},
+      {"effects off", [] { option_effects = 0; }, false, false},
+      {"effects on", [] { option_effects = 1; }, true, true},
+      {"2D board", [] { board_3d_enabled = 0; }, false, false},
+      {"3D board", [] { board_3d_enabled = 1; }, true, true},
+      {"menu", [] { screen_mode = SCREEN_GAME_MENU; }, false, false},
+      {"trade", [] { screen_mode = SCREEN_TRADE; }, true, true},
+      {"two seats", [] { mirror_game_state.seat_count = 1; }, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    Frames(1);
+    EXPECT_EQ(shown(0) != nullptr, c.seat0);
+    EXPECT_EQ(shown(1) != nullptr, c.seat1);
+  }
+  udscene_token_carried = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DiceScene, LotsWithOneToFourHousesAndAHotel) {
+  // From beyond side 2, over its first five lots.
+  const BoardSpot first = UDSCENE_GetHotelSpot(21), last = UDSCENE_GetHotelSpot(27);
+  const LE_MATH_Vector3D middle{(first.x + last.x) / 2, 0, (first.z + last.z) / 2};
+  StartRenderer(256, 144, {middle.x + 230, 200, middle.z}, middle);
+  const int lots[5] = {21, 23, 24, 26, 27};
+  for (int i = 0; i < 5; ++i) mirror_game_state.lots[lots[i]].level = static_cast<std::uint8_t>(i + 1);
+  Frames(1);
+  EXPECT_TRUE(MatchesGolden("buildings_levels_1_to_hotel", View()));
+}
+
+TEST_F(DiceScene, MarkersOverTwoTokens) {
+  mirror_game_state.seat_count = 2;
+  const int squares[2] = {6, 8}, tokens[2] = {3, 8};
+  for (int s = 0; s < 2; ++s) {
+    mirror_game_state.seats[s].square = squares[s];
+    mirror_game_state.seats[s].token = tokens[s];
+  }
+  // From beyond side 0, level with the markers, between the two tokens.
+  const BoardSpot a = UDSCENE_GetTokenPose(0), b = UDSCENE_GetTokenPose(1);
+  const LE_MATH_Vector3D middle{(a.x + b.x) / 2, 18, (a.z + b.z) / 2};
+  StartRenderer(256, 144, {middle.x - 190, 40, middle.z}, middle);
+  for (int s = 0; s < 2; ++s) {
+    const BoardSpot at = UDSCENE_GetTokenPose(s);
+    LE_SEQNCR_Start3D(Item8(kTokenItem + tokens[s]), static_cast<std::uint16_t>(30 + s), at.heading, 0.1f, at.x, at.z);
+  }
+  Frames(1);
+  EXPECT_TRUE(MatchesGolden("token_markers_over_two_tokens", View()));
+}
+
+}  // namespace
