@@ -593,3 +593,85 @@ TEST_F(DiceScene, MarkersOverTwoTokens) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fullest board the rules allow, as the scene and the board view start
+// it: the board, every street lot built to the top (houses, or hotels), an
+// owner's plaque on every lot, six tokens with their shadows and markers, and
+// a throw of the dice. It all fits the sequencer's 3D records.
+TEST_F(DiceScene, TheFullestBoardFitsTheSequencersRecords) {
+  const struct {
+    const char* name;
+    int level;
+    int buildings;
+  } cases[] = {{"four houses on every street", 4, 88}, {"a hotel on every street", 5, 22}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int free_before = LI_SEQNCR_Free3DPositionCount();
+    ASSERT_EQ(free_before, LE_SEQNCR_3D_POOL_SIZE);
+    LE_SEQNCR_Start3D(Item8(kBoardMeshItem), 90, 0, 0.1f, 0, 0);
+    mirror_game_state.seat_count = GAME_MAX_SEATS;
+    for (int s = 0; s < GAME_MAX_SEATS; ++s) {
+      mirror_game_state.seats[s].token = s + 4;
+      mirror_game_state.seats[s].square = 7 * s + 1;
+      const BoardSpot at = UDSCENE_GetTokenPose(s);
+      LE_SEQNCR_Start3D(Item8(kTokenItem + s + 4), static_cast<std::uint16_t>(30 + s), at.heading, 0.1f, at.x, at.z);
+      LE_SEQNCR_Start3D(Item8(kShadowItem + s + 4), static_cast<std::uint16_t>(40 + s), at.heading, 0.1f, at.x, at.z);
+    }
+    int streets = 0, plaques = 0;
+    for (int q = 0; q < 40; ++q) {
+      if (GAME_SquareLot(q) < 0) continue;
+      const BoardSpot at = UDBOARD_GetMarkerSpot(q);
+      LE_SEQNCR_Start3D(Item8(kOwnerItem + q % 6), static_cast<std::uint16_t>(12 + q), at.heading, 0.1f, at.x, at.z);
+      ++plaques;
+      const bool street = q != 5 && q != 15 && q != 25 && q != 35 && q != 12 && q != 28;
+      if (street) {
+        mirror_game_state.lots[q].level = static_cast<std::uint8_t>(c.level);
+        ++streets;
+      }
+    }
+    ASSERT_EQ(streets, 22);
+    Roll(6, 6);
+    Frames(40);  // the throw is on the board
+    LE_SEQNCR_RunFrame(0);
+    int buildings = 0;
+    for (int q = 0; q < 40; ++q) {
+      buildings += Find(kHotel, static_cast<std::uint16_t>(55 + 4 * q)) != nullptr;
+      for (int k = 0; k < 4; ++k) buildings += Find(kHouse, static_cast<std::uint16_t>(55 + 4 * q + k)) != nullptr;
+    }
+    EXPECT_EQ(buildings, c.buildings);
+    int markers = 0, others = 0;
+    for (int s = 0; s < GAME_MAX_SEATS; ++s) {
+      markers += Find(0x805CDu + static_cast<LE_DATA_DataId>(s + 4), static_cast<std::uint16_t>(100 + s)) != nullptr;
+      others += Find(Item8(kTokenItem + s + 4), static_cast<std::uint16_t>(30 + s)) != nullptr;
+      others += Find(Item8(kShadowItem + s + 4), static_cast<std::uint16_t>(40 + s)) != nullptr;
+    }
+    for (int q = 0; q < 40; ++q)
+      if (GAME_SquareLot(q) >= 0) others += Find(Item8(kOwnerItem + q % 6), static_cast<std::uint16_t>(12 + q)) != nullptr;
+    others += Find(Item8(kBoardMeshItem), 90) != nullptr;
+    EXPECT_EQ(markers, GAME_MAX_SEATS);
+    EXPECT_EQ(others, 2 * GAME_MAX_SEATS + plaques + 1);
+    EXPECT_EQ(Dice(0x8057D).size(), 2u);
+    // One record for each mesh, the dice's grouping too.
+    const int used = LE_SEQNCR_3D_POOL_SIZE - LI_SEQNCR_Free3DPositionCount();
+    EXPECT_EQ(used, c.buildings + plaques + 3 * GAME_MAX_SEATS + 3 + 1);
+    EXPECT_LE(used, LE_SEQNCR_3D_POOL_SIZE);
+    // Leaving the board takes the dice, buildings and markers away again;
+    // with the board's own elements stopped every record is free.
+    screen_mode = SCREEN_GAME_MENU;
+    Frames(1);
+    LE_SEQNCR_Stop(Item8(kBoardMeshItem), 90);
+    for (int s = 0; s < GAME_MAX_SEATS; ++s) {
+      LE_SEQNCR_Stop(Item8(kTokenItem + s + 4), static_cast<std::uint16_t>(30 + s));
+      LE_SEQNCR_Stop(Item8(kShadowItem + s + 4), static_cast<std::uint16_t>(40 + s));
+    }
+    for (int q = 0; q < 40; ++q)
+      if (GAME_SquareLot(q) >= 0) LE_SEQNCR_Stop(Item8(kOwnerItem + q % 6), static_cast<std::uint16_t>(12 + q));
+    LE_SEQNCR_RunFrame(1);
+    EXPECT_EQ(LI_SEQNCR_Free3DPositionCount(), LE_SEQNCR_3D_POOL_SIZE);
+    screen_mode = SCREEN_BOARD;
+  }
+}
+
+}  // namespace
