@@ -675,3 +675,26 @@ TEST_F(DiceScene, TheFullestBoardFitsTheSequencersRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// Past its last 3D record the sequencer starts nothing more, and says so once.
+TEST_F(DiceScene, AnExhaustedPoolOfRecordsSaysSoOnce) {
+  const int room = LI_SEQNCR_Free3DPositionCount();
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < room + 5; ++i)
+    LE_SEQNCR_Start3D(kHouse, static_cast<std::uint16_t>(1000 + i), 0, 0.1f, static_cast<float>(i), 0);
+  LE_SEQNCR_RunFrame(1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(Find(kHouse, static_cast<std::uint16_t>(1000 + room - 1)), nullptr);
+  EXPECT_EQ(Find(kHouse, static_cast<std::uint16_t>(1000 + room)), nullptr);
+  EXPECT_EQ(LI_SEQNCR_Free3DPositionCount(), 0);
+  std::size_t times = 0;
+  for (std::size_t at = said.find("3D position records"); at != std::string::npos; at = said.find("3D position records", at + 1))
+    ++times;
+  EXPECT_EQ(times, 1u) << said;
+  for (int i = 0; i < room + 5; ++i) LE_SEQNCR_Stop(kHouse, static_cast<std::uint16_t>(1000 + i));
+  LE_SEQNCR_RunFrame(1);
+}
+
+}  // namespace
