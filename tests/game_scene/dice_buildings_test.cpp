@@ -76,32 +76,13 @@ class DiceScene : public MeshItemsTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    std::vector<datawriter::Item> items(0x5D8);
-    items[kBoardMeshItem] = datawriter::Item{16, meshtest::Board(3)};
-    items[4] = datawriter::Item{16, meshwriter::HotelModel()};
-    items[5] = datawriter::Item{16, meshwriter::HouseModel()};
-    items[datawriter::kDieModelItem] = datawriter::Item{16, meshwriter::DieModel()};
-    for (int t = 0; t < meshwriter::kTokens; ++t) {
-      items[kTokenItem + t] = datawriter::Item{16, meshwriter::TokenModel(t)};
-      items[kShadowItem + t] = datawriter::Item{16, meshwriter::TokenShadowModel(t)};
-      items[0x5CD + t] = datawriter::Item{16, meshwriter::TokenMarkerModel(t)};
-    }
-    for (int c = 0; c < 6; ++c) items[kOwnerItem + c] = datawriter::Item{16, meshwriter::OwnerMarkerModel(c, false)};
-    for (int d1 = 1; d1 <= 6; ++d1)
-      for (int d2 = 1; d2 <= 6; ++d2) {
-        const std::uint32_t at = 12 * (d1 - 1) + 2 * (d2 - 1);
-        items[0x537 + at] = datawriter::Item{LE_DATA_DataChunky, datawriter::DiceThrowSequence(d1, d2)};
-        items[0x57F + at] = datawriter::Item{LE_DATA_DataChunky, datawriter::DiceRestSequence(d1, d2)};
-      }
-    StartWithItems(items);
-    std::vector<datawriter::Item> pictures(0x9D);
-    for (int f = 1; f <= 6; ++f)
-      pictures[0x95 + f] = datawriter::Item{LE_DATA_DataUAP, datawriter::UapPicture(datawriter::DieFacePicture(f), 0, 0,
-                                                                                     datawriter::kDieFaceX, datawriter::kDieFaceY)};
-    pictures[0x9C] = datawriter::Item{LE_DATA_DataChunky, datawriter::DicePromptSequence()};
-    const datawriter::Bytes file = datawriter::BuildDataFile(pictures);
-    temp.Write("p.dat", std::string(file.begin(), file.end()));
-    ASSERT_TRUE(LE_DATA_InitDatafile((temp.game_path() + "p.dat").c_str(), 2, 0, nullptr));
+    // The game's own data files: the scene's models and sequences, the faces.
+    ASSERT_EQ(Start(), 1);
+    meshtest::MeshTest::Reset();
+    StartSequencerSystems();
+    LI_REND3D_InitSystem();
+    ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_3d.dat", 8, 0, nullptr));
+    ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_main.dat", 2, 0, nullptr));
 
     screen_mode = SCREEN_BOARD;
     board_3d_enabled = 1;
@@ -139,7 +120,7 @@ class DiceScene : public MeshItemsTest {
     UDBUILDINGS_Init();
   }
   void TearDown() override {
-    if (renderer_started) LI_REND3D_RemoveSystem();
+    LI_REND3D_RemoveSystem();
     StopItems();
     DisplayTest::TearDown();
     UDSOUND_UseEngineSequencer();
@@ -184,13 +165,12 @@ class DiceScene : public MeshItemsTest {
   }
 
   // Renderer 1 over a small view at the top-left of the render target, lit
-  // as the board view lights it, the camera looking from eye at target.
+  // as the board view lights it, the camera looking from eye at target. The
+  // board itself is left out, so the pictures show only what is tested.
   void StartRenderer(int width, int height, const LE_MATH_Vector3D& eye, const LE_MATH_Vector3D& target) {
     view_width = width, view_height = height;
     render = pGlobalData->renderTarget.Memory();
     primary = pGlobalData->primary.Memory();
-    LI_REND3D_InitSystem();
-    renderer_started = true;
     ASSERT_EQ(LE_REND3D_InitRenderer(1, 0, 0, width, height, &render, &primary, 2), 1);
     LightAsTheBoardView(1);
     LE_REND3D_SetClearTarget(1, 1);
@@ -200,7 +180,6 @@ class DiceScene : public MeshItemsTest {
     const LE_MATH_Vector3D up{0, 1, 0};
     LE_SEQNCR_SetCamera(&eye, &direction, &up, Bits(0.785398163f), Bits(10), Bits(1540), 1);
     LE_SEQNCR_SetDefaultRenderers(2);
-    LE_SEQNCR_Start3D(Item8(kBoardMeshItem), 90, 0, 0.1f, 0, 0);
   }
   plat::RgbaImage View() {
     LE_SEQNCR_RunFrame(1);
@@ -216,7 +195,6 @@ class DiceScene : public MeshItemsTest {
 
   plat::FrameBuffer render, primary;
   int view_width = 0, view_height = 0;
-  bool renderer_started = false;
   Restore<std::int32_t> saved_mode{screen_mode}, saved_3d{board_3d_enabled}, saved_effects{option_effects},
       saved_animations{option_animations}, saved_host{option_host_lines}, saved_ibar{ibar_state},
       saved_busy{busy_count}, saved_shown{dice_roll_shown};
@@ -566,7 +544,7 @@ TEST_F(DiceScene, LotsWithOneToFourHousesAndAHotel) {
   // From beyond side 2, over its first five lots.
   const BoardSpot first = UDSCENE_GetHotelSpot(21), last = UDSCENE_GetHotelSpot(27);
   const LE_MATH_Vector3D middle{(first.x + last.x) / 2, 0, (first.z + last.z) / 2};
-  StartRenderer(256, 144, {middle.x + 230, 200, middle.z}, middle);
+  StartRenderer(256, 144, {middle.x + 270, 70, middle.z}, middle);
   const int lots[5] = {21, 23, 24, 26, 27};
   for (int i = 0; i < 5; ++i) mirror_game_state.lots[lots[i]].level = static_cast<std::uint8_t>(i + 1);
   Frames(1);
