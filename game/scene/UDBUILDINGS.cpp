@@ -20,6 +20,7 @@ int (*udscene_token_carried)(int seat) = nullptr;
 namespace {
 
 constexpr float kBuildingScale = 0.1f;
+constexpr std::int32_t kTokenMarkers = 11;
 
 bool BoardScreen() {
   return screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_BOARD || screen_mode == SCREEN_TRADE;
@@ -32,6 +33,8 @@ void StartBuilding(LE_DATA_DataId id, std::uint16_t label, const BoardSpot& at) 
 bool MarkerWanted(int seat, bool board) {
   if (!board || seat >= mirror_game_state.seat_count || !option_effects || !board_3d_enabled) return false;
   if (udscene_token_carried && udscene_token_carried(seat)) return false;
+  const std::int32_t token = mirror_game_state.seats[seat].token;
+  if (token < 0 || token >= kTokenMarkers) return false;
   return mirror_game_state.seats[seat].square < SQUARE_OUT || (scene_hop_index >= 0 && seat == local_player);
 }
 

@@ -487,10 +487,13 @@ TEST_F(DiceScene, MarkersFloatOverTheTokensTheyMayShow) {
     mirror_game_state.seats[s].token = 2 * s + 1;
     mirror_game_state.seats[s].square = squares[s];
   }
-  const auto shown = [](int seat) {
+  // The seat's marker, of whatever token, under its label.
+  const auto shown = [](int seat) -> LE_SEQNCR_ElementRecord* {
     LE_SEQNCR_RunFrame(0);
-    return LI_SEQNCR_FindElement(0x805CDu + mirror_game_state.seats[seat].token,
-                                 static_cast<std::uint16_t>(100 + seat), 0, nullptr);
+    for (LE_DATA_DataId id = 0x805CD; id <= 0x805D8; ++id)
+      if (LE_SEQNCR_ElementRecord* e = LI_SEQNCR_FindElement(id, static_cast<std::uint16_t>(100 + seat), 0, nullptr))
+        return e;
+    return nullptr;
   };
   Frames(1);
   for (int s = 0; s < 3; ++s) {
@@ -524,7 +527,9 @@ TEST_F(DiceScene, MarkersFloatOverTheTokensTheyMayShow) {
       {"3D board", [] { board_3d_enabled = 1; }, true, true},
       {"menu", [] { screen_mode = SCREEN_GAME_MENU; }, false, false},
       {"trade", [] { screen_mode = SCREEN_TRADE; }, true, true},
-      {"two seats", [] { mirror_game_state.seat_count = 1; }, true, false},
+      {"no such token", [] { mirror_game_state.seats[1].token = 11; }, true, false},
+      {"a token again", [] { mirror_game_state.seats[1].token = 3; }, true, true},
+      {"one seat", [] { mirror_game_state.seat_count = 1; }, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
