@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <sstream>
 
 #include "tools/Canvas.h"
@@ -60,7 +61,7 @@ Placement Upright(const Rect& r, int side) {
   }
 }
 
-// One square picture in an image, in texels of the image.
+// One square picture in an image, in texels of the built-in image.
 struct Frame {
   int square;
   int x0, y0, x1, y1;
@@ -68,36 +69,46 @@ struct Frame {
 
 // What one image of a mesh holds.
 struct Content {
-  enum Kind { kPhoto, kSquares } kind;
-  int photo = 0;
+  enum Kind { kPhoto, kSquares, kEmblem, kDeck, kTitle } kind;
+  int index = 0;  // photo, deck (0, 1) or title tile
   std::vector<Frame> frames;
 };
+
+constexpr int kTitleTiles = 6;
 
 // The images' usable height: the last row of a lower image cannot be reached.
 int UsableHeight(const ImageSlot& s) { return s.y % 256 ? kImageSize - 1 : kImageSize; }
 
+bool High(int mesh) { return mesh == 0 || mesh == 2; }
+
+// In slot order: the photos; the board pictures, which hold every square
+// but the corners (a high mesh's three pictures twelve squares each in two
+// rows, a medium mesh's four one side each); then the common pictures: a
+// high mesh's emblem, the four corners, the two deck places and the title,
+// a medium mesh's four corners.
 std::vector<Content> Contents(int mesh) {
   std::vector<Content> out;
-  const bool high = mesh == 0 || mesh == 2;
   for (int p = 0; p < BoardPhotoCount(mesh); ++p) out.push_back({Content::kPhoto, p, {}});
-  for (int side = 0; side < 4; ++side) {
-    if (high) {
-      for (int g = 0; g < 3; ++g) {
-        Content c{Content::kSquares, 0, {}};
-        for (int j = 0; j < 3; ++j) c.frames.push_back({10 * side + 1 + 3 * g + j, 1 + 42 * j, 0, 43 + 42 * j, kImageSize});
-        out.push_back(c);
-      }
-    } else {
-      Content c{Content::kSquares, 0, {}};
-      for (int j = 0; j < 9; ++j) {
-        const int row = j / 5, col = j % 5;
-        c.frames.push_back({10 * side + 1 + j, 1 + 25 * col, 64 * row, 26 + 25 * col, 64 * row + 64});
-      }
-      out.push_back(c);
+  std::vector<int> squares;
+  for (int n = 0; n < 40; ++n)
+    if (n % 10) squares.push_back(n);
+  const int per_picture = High(mesh) ? 12 : 9, columns = High(mesh) ? 6 : 5;
+  for (std::size_t first = 0; first < squares.size(); first += static_cast<std::size_t>(per_picture)) {
+    Content c{Content::kSquares, 0, {}};
+    for (int j = 0; j < per_picture; ++j) {
+      const int row = j / columns, col = j % columns;
+      const int x0 = 1 + (kImageSize - 2) * col / columns, x1 = 1 + (kImageSize - 2) * (col + 1) / columns;
+      c.frames.push_back({squares[first + static_cast<std::size_t>(j)], x0, 64 * row, x1, 64 * row + 64});
     }
+    out.push_back(c);
   }
+  if (High(mesh)) out.push_back({Content::kEmblem, 0, {}});
   for (int corner = 0; corner < 4; ++corner)
     out.push_back({Content::kSquares, 0, {{10 * corner, 0, 0, kImageSize, kImageSize}}});
+  if (High(mesh)) {
+    for (int d = 0; d < 2; ++d) out.push_back({Content::kDeck, d, {}});
+    for (int t = 0; t < kTitleTiles; ++t) out.push_back({Content::kTitle, t, {}});
+  }
   return out;
 }
 
@@ -113,7 +124,8 @@ std::u16string PriceText(int price) {
   return s;
 }
 
-void DrawSquare(Canvas& c, const Frame& f, const BoardDescription& board, TextPainter text) {
+void DrawSquare(Canvas& c, const Frame& unscaled, int scale, const BoardDescription& board, TextPainter text) {
+  const Frame f{unscaled.square, unscaled.x0 * scale, unscaled.y0 * scale, unscaled.x1 * scale, unscaled.y1 * scale};
   const BoardSquare& sq = board.squares[static_cast<std::size_t>(f.square)];
   const int w = f.x1 - f.x0, h = f.y1 - f.y0;
   const double cx = f.x0 + w / 2.0, cy = f.y0 + h / 2.0, s = std::min(w, h);
@@ -122,7 +134,7 @@ void DrawSquare(Canvas& c, const Frame& f, const BoardDescription& board, TextPa
   if (sq.kind == "lot") {
     const int band = f.y0 + h * 22 / 100;
     c.Fill(f.x0, f.y0, f.x1, band, board.group_colour[static_cast<std::size_t>(sq.group)]);
-    c.Fill(f.x0, band, f.x1, band + 1, kInk);
+    c.Fill(f.x0, band, f.x1, band + scale, kInk);
     name_top = band + 2;
     name_bottom = f.y0 + h * 70 / 100;
   } else if (sq.kind == "railway") {
@@ -173,37 +185,88 @@ void DrawSquare(Canvas& c, const Frame& f, const BoardDescription& board, TextPa
         break;
     }
   }
-  c.Frame(f.x0, f.y0, f.x1, f.y1, 1, kInk);
+  c.Frame(f.x0, f.y0, f.x1, f.y1, scale, kInk);
   if (text) {
     const Rect r = BoardSquareRect(f.square);
     const double along = f.square / 10 % 2 ? r.x1 - r.x0 : r.z1 - r.z0, across = f.square / 10 % 2 ? r.z1 - r.z0 : r.x1 - r.x0;
     const double stretch = (double(h) / across) / (double(w) / along);
-    text(c, f.x0 + 1, name_top, f.x1 - 1, name_bottom, sq.name, kInk, stretch);
-    if (sq.price > 0) text(c, f.x0 + 1, f.y0 + h * 76 / 100, f.x1 - 1, f.y1 - 2, PriceText(sq.price), kInk, stretch);
+    const int points = 12 * scale;
+    text(c, f.x0 + scale, name_top, f.x1 - scale, name_bottom, sq.name, kInk, stretch, points);
+    if (sq.price > 0)
+      text(c, f.x0 + scale, f.y0 + h * 76 / 100, f.x1 - scale, f.y1 - 2 * scale, PriceText(sq.price), kInk, stretch,
+           points);
   }
 }
 
-// A picture of a city: sky, a skyline with windows, a street.
-void DrawPhoto(Canvas& c, int photo) {
+// A picture of a city: sky, a skyline with windows, a street; each city's
+// skyline its own.
+void DrawPhoto(Canvas& c, int photo, int city, int k) {
   const std::uint32_t skies[6] = {0x8CB8E0, 0xF0B080, 0x9CC8D8, 0xC8A0D0, 0xA8D0F0, 0xF0D090};
-  unsigned seed = 77u + 31u * static_cast<unsigned>(photo);
+  unsigned seed = 77u + 31u * static_cast<unsigned>(photo) + 1009u * static_cast<unsigned>(city);
   const auto next = [&seed](int n) {
     seed = seed * 214013u + 2531011u;
     return static_cast<int>((seed >> 16) & 0x7FFF) % n;
   };
-  c.Fill(0, 0, c.width(), c.height(), skies[photo % 6]);
-  c.Ellipse(24 + next(80), 20 + next(12), 9, 9, 0xF8F0C0);
-  for (int x = 0; x < c.width();) {
+  c.Fill(0, 0, c.width(), c.height(), skies[(photo + city) % 6]);
+  c.Ellipse(k * (24 + next(80)), k * (20 + next(12)), 9 * k, 9 * k, 0xF8F0C0);
+  for (int x = 0; x < kImageSize;) {
     const int bw = 10 + next(16), top = 30 + next(60);
     const std::uint32_t wall = 0x404850 + static_cast<std::uint32_t>(next(5)) * 0x101010;
-    c.Fill(x, top, x + bw, 112, wall);
+    c.Fill(k * x, k * top, k * (x + bw), k * 112, wall);
     for (int wy = top + 4; wy < 106; wy += 7)
-      for (int wx = x + 2; wx + 3 < x + bw; wx += 5) c.Fill(wx, wy, wx + 2, wy + 3, next(3) ? 0xF0E090 : 0x303438);
+      for (int wx = x + 2; wx + 3 < x + bw; wx += 5)
+        c.Fill(k * wx, k * wy, k * (wx + 2), k * (wy + 3), next(3) ? 0xF0E090 : 0x303438);
     x += bw + next(3);
   }
-  c.Fill(0, 112, c.width(), c.height(), 0x585858);
-  c.Fill(0, 119, c.width(), 121, 0xE8E8E8);
-  c.Frame(0, 0, c.width(), c.height(), 2, kInk);
+  c.Fill(0, k * 112, c.width(), c.height(), 0x585858);
+  c.Fill(0, k * 119, c.width(), k * 121, 0xE8E8E8);
+  c.Frame(0, 0, c.width(), c.height(), 2 * k, kInk);
+}
+
+constexpr std::uint32_t kDeckInk[2] = {0xE07818, 0x2A7AB8};
+
+// The emblem of the middle: a house on a round seal.
+void DrawEmblem(Canvas& c, int k) {
+  const double m = 64.0 * k;
+  c.Fill(0, 0, c.width(), c.height(), kMiddle);
+  c.Ellipse(m, m, 58.0 * k, 58.0 * k, 0x7A1E1E);
+  c.Ellipse(m, m, 50.0 * k, 50.0 * k, 0xF2D68A);
+  c.Polygon({{m, m - 34.0 * k}, {m + 34.0 * k, m - 4.0 * k}, {m - 34.0 * k, m - 4.0 * k}}, 0x7A1E1E);
+  c.Fill(static_cast<int>(m - 24 * k), static_cast<int>(m - 4 * k), static_cast<int>(m + 24 * k),
+         static_cast<int>(m + 30 * k), 0x7A1E1E);
+  c.Fill(static_cast<int>(m - 7 * k), static_cast<int>(m + 8 * k), static_cast<int>(m + 7 * k),
+         static_cast<int>(m + 30 * k), 0xF2D68A);
+}
+
+// A deck's place: a card back in the deck's colour with its mark, a
+// question for the first deck, a chest's lid for the second.
+void DrawDeck(Canvas& c, int deck, int k) {
+  c.Fill(0, 0, c.width(), c.height(), kMiddle);
+  const std::uint32_t ink = kDeckInk[deck];
+  c.Fill(8 * k, 8 * k, 120 * k, 120 * k, Darker(ink, 0.9));
+  c.Frame(8 * k, 8 * k, 120 * k, 120 * k, 4 * k, kInk);
+  c.Frame(18 * k, 18 * k, 110 * k, 110 * k, 2 * k, 0xF2ECD8);
+  if (deck == 0) {
+    c.Line(44.0 * k, 46.0 * k, 64.0 * k, 30.0 * k, 10.0 * k, 0xF2ECD8);
+    c.Line(64.0 * k, 30.0 * k, 84.0 * k, 46.0 * k, 10.0 * k, 0xF2ECD8);
+    c.Line(84.0 * k, 46.0 * k, 64.0 * k, 70.0 * k, 10.0 * k, 0xF2ECD8);
+    c.Line(64.0 * k, 70.0 * k, 64.0 * k, 82.0 * k, 10.0 * k, 0xF2ECD8);
+    c.Ellipse(64.0 * k, 96.0 * k, 7.0 * k, 7.0 * k, 0xF2ECD8);
+  } else {
+    c.Fill(34 * k, 54 * k, 94 * k, 96 * k, 0x8A5A2A);
+    c.Fill(34 * k, 40 * k, 94 * k, 56 * k, 0xA8743A);
+    c.Frame(34 * k, 40 * k, 94 * k, 96 * k, 3 * k, kInk);
+    c.Fill(58 * k, 52 * k, 70 * k, 64 * k, 0xF0C828);
+  }
+}
+
+// The game's name over the title's tiles, read from side 0.
+Canvas TitleStrip(TextPainter text, int k) {
+  Canvas c(kTitleTiles * kImageSize * k, kImageSize * k, kMiddle);
+  c.Fill(0, 16 * k, c.width(), 112 * k, 0x7A1E1E);
+  c.Fill(0, 22 * k, c.width(), 106 * k, 0xF2D68A);
+  if (text) text(c, 8 * k, 26 * k, c.width() - 8 * k, 104 * k, u"ESTATORY", 0x7A1E1E, 1.0, 60 * k);
+  return c;
 }
 
 // Adds the grid of a picture's board rectangle: nu x nv cells, each corner's
@@ -251,9 +314,19 @@ struct Feature {
 
 void AddMiddle(MeshWriter& w, const std::vector<Feature>& features, const std::vector<ImageSlot>& slots) {
   const double lo = kDepth, hi = kSide - kDepth;
-  std::vector<double> xs, zs;
-  for (int k = 0; k <= 9; ++k) xs.push_back(lo + (hi - lo) * k / 9), zs.push_back(lo + (hi - lo) * k / 9);
+  // Cells of about a ninth of the middle for the lights, and the features'
+  // edges; a ninth's line close to an edge adds only thin cells.
+  std::vector<double> xs{lo, hi}, zs{lo, hi};
   for (const Feature& f : features) xs.insert(xs.end(), {f.r.x0, f.r.x1}), zs.insert(zs.end(), {f.r.z0, f.r.z1});
+  const double step = (hi - lo) / 9;
+  for (auto* v : {&xs, &zs}) {
+    const std::vector<double> edges = *v;
+    for (int k = 1; k < 9; ++k) {
+      const double line = lo + step * k;
+      if (std::none_of(edges.begin(), edges.end(), [&](double e) { return std::abs(e - line) < 0.4 * step; }))
+        v->push_back(line);
+    }
+  }
   for (auto* v : {&xs, &zs}) {
     std::sort(v->begin(), v->end());
     v->erase(std::unique(v->begin(), v->end(), [](double a, double b) { return std::abs(a - b) < 0.05; }), v->end());
@@ -341,6 +414,76 @@ const std::vector<ImageSlot>& BoardImageSlots(int mesh) {
 
 int BoardPhotoCount(int mesh) { return mesh < 2 ? 6 : 0; }
 
+int BoardPictureCount(int mesh) { return High(mesh) ? 3 : 4; }
+
+std::vector<Canvas> BoardPictures(int mesh, const BoardDescription& board, TextPainter text, int scale) {
+  std::vector<Canvas> out;
+  if (mesh < 0 || mesh >= kBoardMeshes || scale < 1) return out;
+  const int side = kImageSize * scale;
+  std::unique_ptr<Canvas> title;
+  for (const Content& c : Contents(mesh)) {
+    Canvas canvas(side, side, kCard);
+    switch (c.kind) {
+      case Content::kPhoto: DrawPhoto(canvas, c.index, board.city, scale); break;
+      case Content::kEmblem: DrawEmblem(canvas, scale); break;
+      case Content::kDeck: DrawDeck(canvas, c.index, scale); break;
+      case Content::kTitle:
+        if (!title) title = std::make_unique<Canvas>(TitleStrip(text, scale));
+        for (int y = 0; y < side; ++y)
+          for (int x = 0; x < side; ++x) canvas.Set(x, y, title->At(c.index * side + x, y));
+        break;
+      case Content::kSquares:
+        for (const Frame& f : c.frames) DrawSquare(canvas, f, scale, board, text);
+        break;
+    }
+    out.push_back(std::move(canvas));
+  }
+  return out;
+}
+
+namespace {
+
+// Where the middle's pictures lie: the photos of a city, and on a high mesh
+// the emblem, the deck places and the title (tiles from the left as read
+// from side 0); a classic medium mesh has its deck places in plain colour.
+std::vector<Feature> MiddleFeatures(int mesh, const std::vector<Content>& contents) {
+  std::vector<Feature> features;
+  const double m = kSide / 2;
+  const bool city = mesh < 2;
+  const Rect decks[2] = {{m - 110, m + 30, m - 30, m + 110}, {m + 30, m - 110, m + 110, m - 30}};
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    const Content& c = contents[i];
+    const int image = static_cast<int>(i);
+    switch (c.kind) {
+      case Content::kPhoto: {
+        const int col = c.index % 3, row = c.index / 3;
+        const double size = 84, gap = (kSide - 2 * kDepth - 3 * size) / 4;
+        const double z1 = kSide - kDepth - gap - col * (size + gap), x1 = kSide - kDepth - 40 - row * (size + 30);
+        features.push_back({{x1 - size, z1 - size, x1, z1}, 0, image});
+        break;
+      }
+      case Content::kEmblem:
+        features.push_back({city ? Rect{72, 218, 122, 268} : Rect{80, 220, 126, 266}, 0, image});
+        break;
+      case Content::kDeck:
+        features.push_back({city ? (c.index ? Rect{72, 108, 122, 158} : Rect{72, 328, 122, 378}) : decks[c.index], 0,
+                            image});
+        break;
+      case Content::kTitle: {
+        const double x0 = city ? 130 : 220, z1 = 378 - 45.0 * c.index;
+        features.push_back({{x0, z1 - 45, x0 + 46, z1}, 0, image});
+        break;
+      }
+      case Content::kSquares: break;
+    }
+  }
+  if (features.empty())
+    for (int d = 0; d < 2; ++d) features.push_back({decks[d], Darker(kDeckInk[d], 0.9), -1});
+  return features;
+}
+
+}  // namespace
+
 bool BoardModel(int mesh, const BoardDescription& board, TextPainter text, Bytes* out, std::string* error) {
   if (mesh < 0 || mesh >= kBoardMeshes) {
     if (error) *error = "no such board mesh";
@@ -354,32 +497,16 @@ bool BoardModel(int mesh, const BoardDescription& board, TextPainter text, Bytes
   }
   MeshWriter w;
   w.TurnToOwnImages(true);  // images of a page meet at v = 128
-  std::vector<Feature> features;
-  const bool high = mesh == 0 || mesh == 2;
+  const std::vector<Canvas> pictures = BoardPictures(mesh, board, text, 1);
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    const Content& c = contents[i];
-    Canvas canvas(kImageSize, kImageSize, kCard);
-    if (c.kind == Content::kPhoto) {
-      DrawPhoto(canvas, c.photo);
-      const int col = c.photo % 3, row = c.photo / 3;
-      const double size = 84, gap = (kSide - 2 * kDepth - 3 * size) / 4;
-      const double z1 = kSide - kDepth - gap - col * (size + gap), x1 = kSide - kDepth - 40 - row * (size + 30);
-      features.push_back({{x1 - size, z1 - size, x1, z1}, 0, static_cast<int>(i)});
-    }
-    for (const Frame& f : c.frames) DrawSquare(canvas, f, board, text);
-    w.AddImage(canvas.ToImage(slots[i].x, slots[i].y));
-    for (const Frame& f : c.frames) {
+    w.AddImage(pictures[i].ToImage(slots[i].x, slots[i].y));
+    for (const Frame& f : contents[i].frames) {
       const bool corner = f.square % 10 == 0;
-      AddPicture(w, Upright(BoardSquareRect(f.square), f.square / 10), slots[i], f, corner ? 3 : 2, corner ? 3 : high ? 3 : 2);
+      AddPicture(w, Upright(BoardSquareRect(f.square), f.square / 10), slots[i], f, corner ? 3 : 2,
+                 corner || High(mesh) ? 3 : 2);
     }
   }
-  if (features.empty()) {
-    // The places of the two card decks.
-    const double m = kSide / 2;
-    features.push_back({{m - 110, m + 30, m - 30, m + 110}, Darker(0xE07818, 0.9), -1});
-    features.push_back({{m + 30, m - 110, m + 110, m - 30}, Darker(0x2A7AB8, 0.9), -1});
-  }
-  AddMiddle(w, features, slots);
+  AddMiddle(w, MiddleFeatures(mesh, contents), slots);
   AddSlab(w);
   return w.Write(out, error);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/scene/BoardGeometry.h"
+#include "tools/Canvas.h"
 #include "tools/MeshWriter.h"
 
 namespace meshwriter {
@@ -24,6 +25,7 @@ struct BoardSquare {
 struct BoardDescription {
   std::array<std::uint32_t, 8> group_colour{};  // 0xRRGGBB
   std::array<BoardSquare, 40> squares;
+  int city = 0;  // 0 the classic board, 1-10 a city: whose photos are drawn
 };
 
 // The lines of board.tsv; every square and group must be given once.
@@ -32,19 +34,22 @@ bool ParseBoard(std::string_view text, BoardDescription* board, std::string* err
 // Board meshes by item: 0 city high, 1 city medium, 2 classic high, 3 classic medium.
 constexpr int kBoardMeshes = 4;
 // The layout positions (x, y) of a mesh's images: photos, board pictures,
-// common pictures, in that order.
+// common pictures, in that order. Everything a board names (its squares'
+// names and prices) lies in its board pictures; photos are the city's own;
+// the common pictures (corners, deck places, emblem and title) are the same
+// on every board of a detail.
 struct ImageSlot {
   int x, y;
 };
 const std::vector<ImageSlot>& BoardImageSlots(int mesh);
 int BoardPhotoCount(int mesh);
+int BoardPictureCount(int mesh);  // board pictures, after the photos
 
 // Draws a text into a canvas rectangle [x0, x1) x [y0, y1), its rows
 // `stretch` texel rows high (the pictures are squeezed on the board); null
-// draws none.
-class Canvas;
+// draws none. The text is set at most `points` high.
 using TextPainter = void (*)(Canvas& canvas, int x0, int y0, int x1, int y1, std::u16string_view text,
-                             std::uint32_t rgb, double stretch);
+                             std::uint32_t rgb, double stretch, int points);
 
 // The board rectangle of square n (0-39) in board units: x0 <= x <= x1,
 // z0 <= z <= z1.
@@ -52,6 +57,11 @@ struct BoardRect {
   double x0, z0, x1, z1;
 };
 BoardRect BoardSquareRect(int n);
+
+// The pictures of a mesh's images in slot order, drawn `scale` times the
+// built-in size of 128 texels a side (the replacement files of 256 are drawn
+// at scale 2).
+std::vector<Canvas> BoardPictures(int mesh, const BoardDescription& board, TextPainter text, int scale);
 
 bool BoardModel(int mesh, const BoardDescription& board, TextPainter text, Bytes* out, std::string* error);
 

@@ -102,4 +102,25 @@ Image Canvas::ToImage(int x, int y) const {
   return im;
 }
 
+std::vector<std::uint8_t> Canvas::ToBmp8() const {
+  const int pitch = (width_ + 3) & ~3;
+  const std::uint32_t pixels_at = 14 + 40 + 256 * 4, size = pixels_at + static_cast<std::uint32_t>(pitch * height_);
+  std::vector<std::uint8_t> b;
+  b.reserve(size);
+  const auto le = [&b](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  b.push_back('B'), b.push_back('M');
+  le(size, 4), le(0, 4), le(pixels_at, 4);
+  le(40, 4), le(static_cast<std::uint32_t>(width_), 4), le(static_cast<std::uint32_t>(height_), 4), le(1, 2), le(8, 2);
+  le(0, 4), le(static_cast<std::uint32_t>(pitch * height_), 4), le(2835, 4), le(2835, 4), le(256, 4), le(0, 4);
+  for (std::size_t i = 0; i < 256; ++i) le(i < palette_.size() ? palette_[i] : 0, 4);  // B, G, R, 0
+  for (int y = height_; y-- > 0;) {
+    b.insert(b.end(), texels_.begin() + static_cast<std::ptrdiff_t>(y) * width_,
+             texels_.begin() + static_cast<std::ptrdiff_t>(y + 1) * width_);
+    b.resize(b.size() + static_cast<std::size_t>(pitch - width_), 0);
+  }
+  return b;
+}
+
 }  // namespace meshwriter

@@ -31,6 +31,8 @@ class Canvas {
   void Polygon(const std::vector<std::pair<double, double>>& corners, std::uint32_t rgb);
 
   Image ToImage(int x, int y) const;
+  // An uncompressed 8-bit Windows bitmap file of the picture.
+  std::vector<std::uint8_t> ToBmp8() const;
 
  private:
   int width_, height_;

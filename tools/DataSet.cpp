@@ -94,15 +94,15 @@ std::uint32_t PlaceholderColour(std::uint32_t id) {
   return (h & 0x7F7F7F) | 0x404040;
 }
 
-// A board text in the game's font, smoothed over what is drawn below, at
-// the largest size up to 12 points whose wrapped lines fit the box.
+}  // namespace
+
 void PaintBoardText(meshwriter::Canvas& c, int x0, int y0, int x1, int y1, std::u16string_view text,
-                    std::uint32_t rgb, double stretch) {
+                    std::uint32_t rgb, double stretch, int points) {
   const int w = x1 - x0, h = static_cast<int>((y1 - y0) / stretch);
   if (w <= 0 || h <= 0 || text.empty()) return;
   TextStyle style;
   style.smooth = true;
-  for (style.points = 12; style.points > 4; --style.points) {
+  for (style.points = points; style.points > 4; --style.points) {
     const std::vector<std::u16string> lines = WrapText(text, style, w);
     bool fits = TextLineHeight(style) * static_cast<int>(lines.size()) <= h;
     for (const std::u16string& line : lines) fits = fits && TextWidth(line, style) <= w;
@@ -126,27 +126,33 @@ void PaintBoardText(meshwriter::Canvas& c, int x0, int y0, int x1, int y1, std::
     }
 }
 
-}  // namespace
-
-bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, Bytes* out, std::string* error) {
+bool LoadBoardDescription(const std::string& content_dir, const TextTable& texts, int city,
+                          meshwriter::BoardDescription* board, std::string* error) {
   std::string text;
-  meshwriter::BoardDescription board;
   if (!ReadTextFile(content_dir + "/board.tsv", &text)) {
     *error = "cannot read board.tsv";
     return false;
   }
-  if (!meshwriter::ParseBoard(text, &board, error)) return false;
-  const std::uint32_t city = n < 2 ? 1 : 0;
+  if (!meshwriter::ParseBoard(text, board, error)) return false;
+  board->city = city;
   for (std::uint32_t square = 0; square < 40; ++square) {
-    auto name = texts.find(1001 + 42 * city + square);
+    auto name = texts.find(1001 + 42 * static_cast<std::uint32_t>(city) + square);
     if (name != texts.end() && name->second == u"*") name = texts.find(1001 + square);
     if (name == texts.end()) {
       *error = "no text for the name of square " + std::to_string(square);
       return false;
     }
-    board.squares[square].name = name->second;
+    board->squares[square].name = name->second;
   }
-  return meshwriter::BoardModel(n, board, PaintBoardText, out, error);
+  return true;
+}
+
+bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, Bytes* out, std::string* error,
+               int city) {
+  meshwriter::BoardDescription board;
+  if (city < 0 || city > 10) city = n < 2 ? 1 : 0;
+  return LoadBoardDescription(content_dir, texts, city, &board, error) &&
+         meshwriter::BoardModel(n, board, PaintBoardText, out, error);
 }
 
 namespace {

@@ -44,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/BoardModel.h"
 #include "tools/DataWriter.h"
 
 namespace datawriter {
@@ -88,8 +89,18 @@ std::vector<DataFileName> DataFileNames();
 // Board mesh n (0 city high, 1 city medium, 2 classic high, 3 classic
 // medium) from board.tsv in content_dir, its lots named from the texts of
 // its board: the classic board for the classic meshes, the first city for
-// the city meshes.
-bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, Bytes* out, std::string* error);
+// the city meshes, or board `city` (0-10) when one is given, so that a city
+// mesh shows that city as its texture files would.
+bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, Bytes* out, std::string* error,
+               int city = -1);
+// Board.tsv with the square names of board `city` (0 classic, 1-10; a city's
+// "*" takes the classic name).
+bool LoadBoardDescription(const std::string& content_dir, const TextTable& texts, int city,
+                          meshwriter::BoardDescription* board, std::string* error);
+// A board text in the game's font, smoothed over what is drawn below, at the
+// largest size up to `points` whose wrapped lines fit the box.
+void PaintBoardText(meshwriter::Canvas& c, int x0, int y0, int x1, int y1, std::u16string_view text,
+                    std::uint32_t rgb, double stretch, int points);
 
 // Builds every data file from content_dir; false with a message naming the
 // source line on any fault. Spoken clips are kept in voice_cache_dir (none

@@ -13,7 +13,6 @@ std::int32_t board_3d_enabled = 0;
 std::int32_t option_3d_board = 0;
 std::int32_t option_dithering = 0;
 std::int32_t option_bilinear = 0;
-LE_DATA_DataId board_mesh_id = 0x80000;
 std::int32_t music_on = 1;
 std::int32_t music_tune = 0;
 

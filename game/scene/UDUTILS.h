@@ -14,7 +14,6 @@ extern std::int32_t board_3d_enabled;
 extern std::int32_t option_3d_board;
 extern std::int32_t option_dithering;
 extern std::int32_t option_bilinear;
-extern LE_DATA_DataId board_mesh_id;  // 0x80000-0x80003
 // UseBackground (bit 1 of the second byte): the background picture is drawn
 // behind the 3D board.
 constexpr std::uint8_t UDUTILS_USE_3D_BOARD = 1;

@@ -31,7 +31,6 @@ constexpr std::size_t kBoardAt = 200;
 constexpr std::size_t kCurrencyAt = 204;
 constexpr std::size_t kRentsAt = 208;
 constexpr std::size_t kFolderAt = 376;
-constexpr LE_DATA_DataId kCustomBoardMesh = 0x80001;
 
 constexpr std::size_t kTrailerBytes = 8;
 constexpr std::uint32_t kSlotTag = plat::FourCC("SLOT");
@@ -163,8 +162,9 @@ void GAME_StartLoadedGame() {
     std::string found;
     if (plat::ResolvePath(view, plat::Trust::Untrusted) &&
         LE_DIRINI_FindFile(view.c_str(), &found, dirini_global_paths)) {
+      // The board view gives a custom board a city mesh when it shows; the
+      // mesh it holds now is its to unlock.
       GAME_SetCustomBoardFolder(folder);
-      board_mesh_id = kCustomBoardMesh;
       front_board_choice = -1;
       UDUTILS_Load2DViews();
     } else {

@@ -13,8 +13,16 @@
 #include "game/scene/UDBOARDTEX.h"
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDUTILS.h"
+#include "game/scene/BoardGeometry.h"
+#include "PC3D/Render3D.h"
 #include "restore.h"
+#include "tests/golden.h"
+#include "tests/platform/d3d_fixture.h"
+#include "tools/BoardModel.h"
+#include "tools/DataSet.h"
 #include "tools/DataWriter.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -138,6 +146,103 @@ TEST_F(BoardMeshes3D, TheBoardInPlayGetsItsMeshAndFiles) {
   EXPECT_EQ(LE_DATA_GetLockCount(kCityMediumMesh), 0);
   UDUTILS_SelectBoardMesh();
   EXPECT_EQ(LE_DATA_GetLockCount(kCityMediumMesh), 0);
+}
+
+// The textured parts of the held mesh whose texture is `side` texels wide.
+int PartsOfWidth(int side) {
+  Mesh* mesh = PC3DMeshOfItem(LE_DATA_Use(board_mesh_element));
+  int n = 0;
+  for (std::size_t i = 0; mesh && i < mesh->PartCount(); ++i) {
+    const TextureEntry* t = mesh->GetPart(i)->Texture();
+    n += t && t->width == side;
+  }
+  return n;
+}
+
+// A custom board of its own names and photos in the folder custbrds/Test:
+// its medium mesh's photos and board files of 256.
+void WriteCustomBoard(const TempFolder& temp) {
+  datawriter::Bytes bytes;
+  ASSERT_TRUE(datawriter::ReadFile(ESTATORY_CONTENT_DIR "/texts_en.tsv", &bytes));
+  datawriter::TextTable texts;
+  std::string error;
+  ASSERT_TRUE(datawriter::ParseTextTable(std::string(bytes.begin(), bytes.end()), &texts, &error)) << error;
+  meshwriter::BoardDescription board;
+  ASSERT_TRUE(datawriter::LoadBoardDescription(ESTATORY_CONTENT_DIR, texts, 0, &board, &error)) << error;
+  board.city = 11;
+  const char16_t* streets[] = {u"Test", u"Probe", u"Sample", u"Trial"};
+  for (int n = 1; n < 40; ++n)
+    if (n % 10) {
+      std::u16string name = streets[n / 10];
+      name += u" Row ";
+      for (char c : std::to_string(n)) name.push_back(static_cast<char16_t>(c));
+      board.squares[static_cast<std::size_t>(n)].name = name;
+    }
+  const auto pictures = meshwriter::BoardPictures(1, board, datawriter::PaintBoardText, 2);
+  for (int j = 0; j < 10; ++j) {
+    char name[64];
+    std::snprintf(name, sizeof name, j < 6 ? "custbrds/Test/Photos/CT%02d_256.BMP" : "custbrds/Test/Medium/CT%02d_256.BMP",
+                  j + 1);
+    const auto file = pictures[static_cast<std::size_t>(j)].ToBmp8();
+    temp.Write(name, std::string(file.begin(), file.end()));
+  }
+}
+
+// Every board through the choice of mesh and its texture files, at close
+// preset 4 over side 0, filtered: the classic board and each city at
+// high detail, the classic board and a city at medium detail, and a custom
+// board from its own folder with the common files.
+TEST_F(BoardMeshes3D, EachBoardMatchesItsPictureAtAFixedPreset) {
+  const Restore<std::int32_t> board(display_board, 0);
+  const Restore<std::uint8_t[2]> settings(render_settings);
+  const Restore<int> dithering(rend3d_dithering);
+  const Restore<std::uint8_t[3]> filters(textureFilter);
+  std::filesystem::copy(ESTATORY_GAME_DIR "/Cities", temp.path() + "Cities", std::filesystem::copy_options::recursive);
+  WriteCustomBoard(temp);
+  ASSERT_FALSE(HasFailure());
+  GAME_SetCustomBoardFolder("custbrds\\Test\\");
+  struct Case {
+    std::string name;
+    std::int32_t board;
+    std::uint8_t bits;
+    int replaced;  // the mesh's images, every one a 256 file
+  };
+  std::vector<Case> cases = {{"classic_high", 0, 0x0B, 16}, {"classic_medium", 0, 0x0A, 8},
+                             {"city03_medium", 3, 0xA0, 14}, {"custom_medium", -1, 0xA0, 14}};
+  for (int city = 1; city <= 10; ++city) {
+    char name[32];
+    std::snprintf(name, sizeof name, "city%02d_high", city);
+    cases.push_back({name, city, 0xB0, 22});
+  }
+  constexpr int kW = 400, kH = 225;
+  const CameraPreset& p = camera_presets[4];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    display_board = c.board;
+    render_settings[0] = c.bits;
+    render_settings[1] = 1;
+    UDUTILS_SelectBoardMesh();
+    ASSERT_NE(board_mesh_element, 0u);
+    EXPECT_EQ(PartsOfWidth(256), c.replaced);
+    d3dtest::Bench bench(kW, kH);
+    LI_REND3D_SceneClass scene(bench.device);
+    Render3D view(bench.device, {0, 0, kW, kH}, scene);
+    view.SetClipPlanes(10, 1540, 3.14159265f / 4);
+    view.SetAmbientLight(0.7f, 0.7f, 0.7f);
+    Light* sun = view.CreateLight(0);
+    sun->Description().color = {0.35f, 0.35f, 0.33f, 0};
+    sun->Description().direction = {0.3f, -0.9f, 0.2f};
+    sun->Description().flags = plat::d3d::kLightActive;
+    Matrix4 scale = identityMatrix;
+    scale.e[0] = scale.e[5] = scale.e[10] = 0.1f;
+    view.AddMesh(PC3DMeshOfItem(LE_DATA_Use(board_mesh_element)), scale);
+    view.SetCamera({p.eye.x, p.eye.y, p.eye.z}, {p.eye.x + p.direction.x, p.eye.y + p.direction.y, p.eye.z + p.direction.z},
+                   {p.up.x, p.up.y, p.up.z});
+    view.PrepareFrame();
+    view.DrawFrame();
+    EXPECT_TRUE(MatchesGolden("boards/" + c.name, bench.Image()));
+  }
+  GAME_SetCustomBoardFolder(nullptr);
 }
 
 }  // namespace

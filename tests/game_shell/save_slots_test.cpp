@@ -15,6 +15,7 @@
 #include "game/core/Random.h"
 #include "game/rules/Cards.h"
 #include "game/rules/RuleSaveGame.h"
+#include "game/scene/UDBOARDTEX.h"
 #include "game/screens/UDFRONT.h"
 #include "game/screens/UDMENU.h"
 #include "game_fixture.h"
@@ -239,6 +240,17 @@ TEST_F(SaveSlots, ALoadedGameTakesTheBoardOfItsSlot) {
   GAME_StartLoadedGame();
   EXPECT_EQ(display_board, 0);
   EXPECT_STREQ(custom_board_folder, "");
+  // A custom board that is there: its folder is taken, and the board mesh
+  // stays the board view's to choose, so no mesh is taken as held.
+  folder_.Write("custbrds/Mine/2DBoards/2DVIEW01.BMP", "view");
+  std::strcpy(save_slot_records[1].custom_folder, "custbrds\\Mine\\");
+  board_mesh_element = 0;
+  GAME_StartLoadedGame();
+  EXPECT_EQ(display_board, -1);
+  EXPECT_STREQ(custom_board_folder, "custbrds\\Mine\\");
+  EXPECT_EQ(board_mesh_element, 0u);
+  GAME_SetCustomBoardFolder(nullptr);
+  display_board = 0;
 }
 
 // The child side of the kill test: saves game 1 over game 0 and stops for
