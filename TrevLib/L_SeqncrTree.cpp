@@ -2,6 +2,7 @@
 // children, seeking, matrices, tweekers and removal.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -17,6 +18,8 @@
 namespace {
 
 // A fixed pool of records on a free list: last given back, first taken.
+// Running out is reported once (until the next reset): what needed the
+// record is not started.
 template <typename T, int N>
 class Pool {
  public:
@@ -26,9 +29,14 @@ class Pool {
       free_[i] = &records_[N - 1 - i];
     }
     free_count_ = N;
+    reported_ = false;
   }
-  T* Take() {
-    if (free_count_ == 0) return nullptr;
+  T* Take(const char* what) {
+    if (free_count_ == 0) {
+      if (!reported_) std::fprintf(stderr, "Estatory: the sequencer's %d %s are all in use; an element is not started\n", N, what);
+      reported_ = true;
+      return nullptr;
+    }
     T* r = free_[--free_count_];
     *r = T{};
     return r;
@@ -41,6 +49,7 @@ class Pool {
   int FreeCount() const { return free_count_; }
 
  private:
+  bool reported_ = false;
   T records_[N];
   T* free_[N];
   int free_count_ = 0;
@@ -132,10 +141,10 @@ void LI_SEQNCR_ResetPools() {
   seqncr_2d_pool.Reset();
   seqncr_3d_pool.Reset();
 }
-LE_SEQNCR_ElementRecord* LI_SEQNCR_AllocElement() { return seqncr_element_pool.Take(); }
+LE_SEQNCR_ElementRecord* LI_SEQNCR_AllocElement() { return seqncr_element_pool.Take("element records"); }
 void LI_SEQNCR_FreeElement(LE_SEQNCR_ElementRecord* element) { seqncr_element_pool.Give(element); }
-LE_SEQNCR_Position2DRecord* LI_SEQNCR_Alloc2DPosition() { return seqncr_2d_pool.Take(); }
-LE_SEQNCR_Position3DRecord* LI_SEQNCR_Alloc3DPosition() { return seqncr_3d_pool.Take(); }
+LE_SEQNCR_Position2DRecord* LI_SEQNCR_Alloc2DPosition() { return seqncr_2d_pool.Take("2D position records"); }
+LE_SEQNCR_Position3DRecord* LI_SEQNCR_Alloc3DPosition() { return seqncr_3d_pool.Take("3D position records"); }
 void LI_SEQNCR_Free2DPosition(LE_SEQNCR_Position2DRecord* record) { seqncr_2d_pool.Give(record); }
 void LI_SEQNCR_Free3DPosition(LE_SEQNCR_Position3DRecord* record) { seqncr_3d_pool.Give(record); }
 int LI_SEQNCR_FreeElementCount() { return seqncr_element_pool.FreeCount(); }

@@ -15,6 +15,7 @@
 #include "tools/ItemPack.h"
 #include "tools/TabPictures.h"
 #include "tools/FrontPictures.h"
+#include "tools/DiceSequences.h"
 #include "tools/Models.h"
 #include "tools/Synth.h"
 #include "tools/TextPicture.h"
@@ -341,6 +342,21 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
   } else if (e.kind == "front") {
     if (!p.empty() || !FrontItem(id, *texts, item)) {
       *error = Where(e.line, "front takes no parameter and names the front end's pictures and sequences");
+      return false;
+    }
+  } else if (e.kind == "dice") {
+    const int n = static_cast<int>(id - e.id);  // the item's place in its run
+    const std::string what = p.size() == 1 ? p[0] : "";
+    if ((what == "throw" || what == "rest") && n < 72) {
+      // Pairs at every second item: d1 by twelve, d2 by two.
+      const int d1 = n / 12 + 1, d2 = n % 12 / 2 + 1;
+      *item = n % 2 ? Item{} : Item{LE_DATA_DataChunky, what == "throw" ? DiceThrowSequence(d1, d2) : DiceRestSequence(d1, d2)};
+    } else if (what == "face" && n < 6) {
+      *item = Item{LE_DATA_DataUAP, UapPicture(DieFacePicture(n + 1), 0, 0, kDieFaceX, kDieFaceY)};
+    } else if (what == "prompt" && n == 0) {
+      *item = Item{LE_DATA_DataChunky, DicePromptSequence()};
+    } else {
+      *error = Where(e.line, "dice takes throw or rest (a run of 72), face (6) or prompt (1)");
       return false;
     }
   } else if (e.kind == "empty") {

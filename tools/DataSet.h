@@ -22,6 +22,10 @@
 //                      pressed or released by its data ID, placed by its offset
 //   front              a front-end picture (type 3) or a button's coming-on or
 //                      going sequence (type 12), chosen by its data ID
+//   dice throw|rest|face|prompt
+//                      over a run: the 3D throws or resting dice of the pairs
+//                      (type 12, a pair at every second item), the 2D die faces
+//                      (type 3), or the roll prompt's rolling dice (type 12)
 //   wave TICKS         silence of TICKS / 60 s (type 8)
 //   sound NAME         the sound NAME of sounds.tsv, synthesised (type 8)
 //   chunky [end=T] [mode=M] [show=ID]

@@ -8,6 +8,7 @@
 #include "TrevLib/L_Rend2D.h"
 #include "TrevLib/seqncr_fixture.h"
 #include "board_fixture.h"
+#include "board_lights.h"
 #include "display_fixture.h"
 #include "items_fixture.h"
 #include "golden.h"
@@ -52,16 +53,8 @@ class Rend3DTest : public MeshItemsTest {
     }
     ASSERT_EQ(LE_REND3D_InitRenderer(1, kView.left, kView.top, kView.right, kView.bottom, &render, &primary, 7), 1);
     // The board view's lights, and the camera at the overview from side 0.
-    const float ambient[3] = {0.53f, 0.53f, 0.53f};
-    LE_REND3D_SetAmbientLight(1, ambient);
-    const float colours[2][4] = {{0.2625f, 0.301f, 0.2695f, 0}, {0.28f, 0.28f, 0.28f, 0}};
-    const Vector3 directions[2] = {{0, 1, 0}, {0, -1, 0}};
-    for (int i = 0; i < 2; ++i) {
-      ASSERT_EQ(LE_REND3D_CreateLight(1, i), 1);
-      LE_REND3D_SetLightColour(1, i, colours[i]);
-      LE_REND3D_SetLightDirection(1, i, &directions[i]);
-      LE_REND3D_SetLightFlags(1, i, 1);
-    }
+    LightAsTheBoardView(1);
+    if (HasFatalFailure()) return;
     LE_REND3D_SetClearTarget(1, 1);
     const LE_MATH_Vector3D eye{-420, 605, 243}, direction{0.7071f, -0.7071f, 0}, up{0, 1, 0};
     LE_SEQNCR_SetCamera(&eye, &direction, &up, Bits(0.785398163f), Bits(10), Bits(1540), 1);
