@@ -540,7 +540,13 @@ BoardSpot UDSCENE_GetTokenPose(int seat) {
   if (!IsSeat(seat)) return {0, 0, 0, 0};
   BoardSpot pose;
   bool found = false;
-  if (resting_token_elements[seat]) {
+  if (resting_token_elements[seat] && resting_token_poses[seat].x >= 0) {
+    // Where it was last started or moved this frame: the sequencer's own
+    // record catches up only when it runs the frame's commands, after the
+    // markers and the spotlight have asked.
+    pose = resting_token_poses[seat];
+    found = true;
+  } else if (resting_token_elements[seat]) {
     found = udscene_sequencer.placed_pose(static_cast<LE_DATA_DataId>(resting_token_elements[seat]),
                                           static_cast<std::uint16_t>(SCENE_RESTING_LABEL + seat), &pose);
   } else if (scene_hop_element && scene_hop_current != -1 && seat == scene_hop_seat) {
@@ -551,7 +557,7 @@ BoardSpot UDSCENE_GetTokenPose(int seat) {
   } else if (seat == shuffle_leaving_seat && shuffle_leaving_element) {
     found = udscene_sequencer.mesh_pose(static_cast<LE_DATA_DataId>(shuffle_leaving_element), SCENE_RESTING_LABEL,
                                         &pose);
-  } else if (jailed_token_element) {
+  } else if (seat == jail_walk_seat && jailed_token_element) {
     found = udscene_sequencer.mesh_pose(static_cast<LE_DATA_DataId>(jailed_token_element), SCENE_JAIL_LABEL, &pose);
   }
   if (found) token_pose_cache[seat] = pose;
