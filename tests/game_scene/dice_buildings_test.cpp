@@ -521,8 +521,14 @@ TEST_F(DiceScene, MarkersFloatOverTheTokensTheyMayShow) {
   } cases[] = {
       {"out of the game", [] { mirror_game_state.seats[0].square = SQUARE_OUT; }, false, true},
       {"back", [] { mirror_game_state.seats[0].square = 3; }, true, true},
-      {"carried to jail", [] { jail_walk_state = 8, jail_walk_seat = 1; }, true, false},
-      {"walk over", [] { jail_walk_state = 0; }, true, true},
+      // The escort is still on its way back to the jail.
+      {"carried to jail",
+       [] {
+         jail_walk_state = 8, jail_walk_seat = 1;
+         jail_walk_path.end_tick = static_cast<std::int32_t>(timers_clock) + 1000;
+       },
+       true, false},
+      {"walk over", [] { UDSCENE_EndJailWalk(); }, true, true},
       {"effects off", [] { option_effects = 0; }, false, false},
       {"effects on", [] { option_effects = 1; }, true, true},
       {"2D board", [] { board_3d_enabled = 0; }, false, false},
@@ -540,7 +546,6 @@ TEST_F(DiceScene, MarkersFloatOverTheTokensTheyMayShow) {
     EXPECT_EQ(shown(0) != nullptr, c.seat0);
     EXPECT_EQ(shown(1) != nullptr, c.seat1);
   }
-  jail_walk_state = 0;
 }
 
 }  // namespace
@@ -565,14 +570,14 @@ TEST_F(DiceScene, MarkersOverTwoTokens) {
     mirror_game_state.seats[s].square = squares[s];
     mirror_game_state.seats[s].token = tokens[s];
   }
-  // From beyond side 0, level with the markers, between the two tokens.
-  const BoardSpot a = UDSCENE_GetTokenPose(0), b = UDSCENE_GetTokenPose(1);
+  // From beyond side 0, level with the markers, between the two tokens (each
+  // alone in the first slot of its square).
+  const BoardSpot a = UDSCENE_GetSlotSpot(squares[0], 0, tokens[0]);
+  const BoardSpot b = UDSCENE_GetSlotSpot(squares[1], 0, tokens[1]);
   const LE_MATH_Vector3D middle{(a.x + b.x) / 2, 18, (a.z + b.z) / 2};
   StartRenderer(256, 144, {middle.x - 190, 40, middle.z}, middle);
-  for (int s = 0; s < 2; ++s) {
-    const BoardSpot at = UDSCENE_GetTokenPose(s);
-    LE_SEQNCR_Start3D(Item8(kTokenItem + tokens[s]), static_cast<std::uint16_t>(30 + s), at.heading, 0.1f, at.x, at.z);
-  }
+  // The scene stands the resting tokens on their squares.
+  UDSCENE_PlaceTokensForNewGame();
   Frames(1);
   EXPECT_TRUE(MatchesGolden("token_markers_over_two_tokens", View()));
 }
