@@ -605,10 +605,10 @@ TEST_F(DiceScene, TheFullestBoardFitsTheSequencersRecords) {
     for (int s = 0; s < GAME_MAX_SEATS; ++s) {
       mirror_game_state.seats[s].token = s + 4;
       mirror_game_state.seats[s].square = 7 * s + 1;
-      const BoardSpot at = UDSCENE_GetTokenPose(s);
-      LE_SEQNCR_Start3D(Item8(kTokenItem + s + 4), static_cast<std::uint16_t>(30 + s), at.heading, 0.1f, at.x, at.z);
+      const BoardSpot at = UDSCENE_GetSlotSpot(7 * s + 1, 0, s + 4);
       LE_SEQNCR_Start3D(Item8(kShadowItem + s + 4), static_cast<std::uint16_t>(40 + s), at.heading, 0.1f, at.x, at.z);
     }
+    UDSCENE_PlaceTokensForNewGame();  // the scene stands the resting tokens
     int streets = 0, plaques = 0;
     for (int q = 0; q < 40; ++q) {
       if (GAME_SquareLot(q) < 0) continue;
@@ -634,7 +634,9 @@ TEST_F(DiceScene, TheFullestBoardFitsTheSequencersRecords) {
     int markers = 0, others = 0;
     for (int s = 0; s < GAME_MAX_SEATS; ++s) {
       markers += Find(0x805CDu + static_cast<LE_DATA_DataId>(s + 4), static_cast<std::uint16_t>(100 + s)) != nullptr;
-      others += Find(Item8(kTokenItem + s + 4), static_cast<std::uint16_t>(30 + s)) != nullptr;
+      others += resting_token_elements[s] &&
+                Find(static_cast<LE_DATA_DataId>(resting_token_elements[s]),
+                     static_cast<std::uint16_t>(SCENE_RESTING_LABEL + s)) != nullptr;
       others += Find(Item8(kShadowItem + s + 4), static_cast<std::uint16_t>(40 + s)) != nullptr;
     }
     for (int q = 0; q < 40; ++q)
@@ -643,9 +645,10 @@ TEST_F(DiceScene, TheFullestBoardFitsTheSequencersRecords) {
     EXPECT_EQ(markers, GAME_MAX_SEATS);
     EXPECT_EQ(others, 2 * GAME_MAX_SEATS + plaques + 1);
     EXPECT_EQ(Dice(0x8057D).size(), 2u);
-    // One record for each mesh, the dice's grouping too.
+    // One record for each mesh; the dice's grouping and each resting token's
+    // sequence take one more.
     const int used = LE_SEQNCR_3D_POOL_SIZE - LI_SEQNCR_Free3DPositionCount();
-    EXPECT_EQ(used, c.buildings + plaques + 3 * GAME_MAX_SEATS + 3 + 1);
+    EXPECT_EQ(used, c.buildings + plaques + 2 * GAME_MAX_SEATS + 2 * GAME_MAX_SEATS + 3 + 1);
     EXPECT_LE(used, LE_SEQNCR_3D_POOL_SIZE);
     // Leaving the board takes the dice, buildings and markers away again;
     // with the board's own elements stopped every record is free.
@@ -653,7 +656,6 @@ TEST_F(DiceScene, TheFullestBoardFitsTheSequencersRecords) {
     Frames(1);
     LE_SEQNCR_Stop(Item8(kBoardMeshItem), 90);
     for (int s = 0; s < GAME_MAX_SEATS; ++s) {
-      LE_SEQNCR_Stop(Item8(kTokenItem + s + 4), static_cast<std::uint16_t>(30 + s));
       LE_SEQNCR_Stop(Item8(kShadowItem + s + 4), static_cast<std::uint16_t>(40 + s));
     }
     for (int q = 0; q < 40; ++q)
