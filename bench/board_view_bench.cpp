@@ -27,6 +27,8 @@
 #include "game/core/GameState.h"
 #include "game/core/Presentation.h"
 #include "game/scene/UDBOARD.h"
+#include "game/scene/UDHOPS.h"
+#include "game/scene/UDSCENE.h"
 #include "game/scene/UDUTILS.h"
 #include "platform/files.h"
 #include "platform/null/null_backend.h"
@@ -34,6 +36,7 @@
 #include "tools/DataSet.h"
 #include "tools/DataWriter.h"
 #include "tools/Models.h"
+#include "tools/TokenMoves.h"
 
 namespace {
 
@@ -60,9 +63,13 @@ bool SetUpBoard() {
       !datawriter::ParseTextTable(std::string(text.begin(), text.end()), &texts, &error) ||
       !datawriter::BoardMesh(3, ESTATORY_CONTENT_DIR, texts, &board, &error))
     return false;
-  std::vector<datawriter::Item> models(0xF5);
+  constexpr int kTokens[2] = {3, 7};
+  std::vector<datawriter::Item> models(UDSCENE_TokenSequence(kTokens[1], SCENE_SEQ_RESTING) - 0x80000 + 1);
   models[3] = {16, board};
   for (int t = 0; t < 11; ++t) models[6 + t] = {16, meshwriter::TokenModel(t)};
+  for (int t : kTokens)
+    models[UDSCENE_TokenSequence(t, SCENE_SEQ_RESTING) - 0x80000] = {12,
+                                                                     tokenmoves::TokenMoveSequence(t, SCENE_SEQ_RESTING)};
   for (int c = 0; c < 6; ++c) models[0xEF + c] = {16, meshwriter::OwnerMarkerModel(c, false)};
   const datawriter::Bytes file = datawriter::BuildDataFile(models);
   std::ofstream(folder + "m.dat", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
@@ -101,7 +108,7 @@ bool SetUpBoard() {
   for (int s = 0; s < 2; ++s) {
     mirror_game_state.seats[s].colour = s;
     mirror_game_state.seats[s].square = s ? 39 : 1;
-    mirror_game_state.seats[s].token = s ? 7 : 3;
+    mirror_game_state.seats[s].token = kTokens[s];
   }
   mirror_game_state.lots[1].owner = 0;
   mirror_game_state.lots[3].owner = 1;
@@ -109,6 +116,9 @@ bool SetUpBoard() {
   timers_clock = 100;
   UDBOARD_Init();
   UDBOARD_SetScreenMode(SCREEN_BOARD);
+  UDSCENE_UseEngineSequencer();
+  UDSCENE_Reset();
+  UDSCENE_PlaceTokensForNewGame();
   ready = board_3d_enabled == 1;
   return ready;
 }
@@ -117,7 +127,7 @@ void Frame() {
   timers_clock = timers_clock + 2;
   UDBOARD_Advance(2);
   UDBOARD_Update();
-  UDBOARD_PlaceRestingTokens();
+  UDSCENE_UpdateTokens();
   LE_SEQNCR_RunFrame(2);
 }
 

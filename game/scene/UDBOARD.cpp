@@ -104,7 +104,6 @@ constexpr LE_DATA_DataId kViewBase = 0x60000;
 constexpr int kHalfViewOffset = 429;
 constexpr LE_DATA_DataId kMarker2D = 0x6035A, kMarker2DMortgaged = 0x70000;
 constexpr LE_DATA_DataId kMarker3D = 0x800EF, kMarker3DMortgaged = 0x800E9;
-constexpr LE_DATA_DataId kTokenModel = 0x80006;
 constexpr float kModelScale = 0.1f;
 constexpr int kLayoutUnitsWide = 800;
 
@@ -281,13 +280,6 @@ void DrawPicture(LE_DATA_DataId into, LE_DATA_DataId picture) {
 }
 
 int BoardOfViews() { return display_board > 0 && display_board <= 10 ? display_board : 0; }
-
-// The resting tokens shown, by seat: the model and where it stands.
-struct ShownToken {
-  LE_DATA_DataId model = 0;
-  BoardSpot spot{};
-};
-ShownToken shown_tokens[GAME_MAX_SEATS];
 
 // Lights 0 and 1: directional, on with the 3D board and the effects.
 void UpdateDirectional(int index, std::int32_t& on, const float* colour, const Vector3& direction, bool wanted) {
@@ -606,31 +598,6 @@ void UDBOARD_ClearViewSlots() {
   }
 }
 
-void UDBOARD_PlaceRestingTokens() {
-  const bool shown = BoardModeShowsBoard(screen_mode);
-  for (int seat = 0; seat < GAME_MAX_SEATS; ++seat) {
-    ShownToken& t = shown_tokens[seat];
-    const SeatRecord& s = mirror_game_state.seats[seat];
-    const bool wanted = shown && seat < mirror_game_state.seat_count && s.square >= 0 &&
-                        s.square < BOARD_SQUARE_OUT && s.token >= 0 && s.token <= 10;
-    const auto label = static_cast<std::uint16_t>(BOARD_TOKEN_LABEL + seat);
-    const LE_DATA_DataId model = wanted ? kTokenModel + static_cast<LE_DATA_DataId>(s.token) : 0;
-    if (model != t.model && t.model) {
-      LE_SEQNCR_Stop(t.model, label);
-      t.model = 0;
-    }
-    if (!model) continue;
-    const BoardSpot spot = UDSCENE_GetTokenPose(seat);
-    if (model != t.model) {
-      LE_SEQNCR_Start3D(model, label, spot.heading, kModelScale, spot.x, spot.z);
-    } else if (spot.x != t.spot.x || spot.z != t.spot.z || spot.heading != t.spot.heading) {
-      LE_SEQNCR_Move3D(model, label, spot.heading, kModelScale, spot.x, spot.z);
-    }
-    t.model = model;
-    t.spot = spot;
-  }
-}
-
 void UDUTILS_Load2DViews() {
   // The folder was checked when the board was chosen (no absolute names, no
   // climbing out); the files are the board's own, one a camera preset.
@@ -689,7 +656,6 @@ void UDBOARD_Init() {
   spot_colour = {1, 1, 1, 0};
   spot_path = MotionPath{};
   for (LE_DATA_DataId& m : ownership_marker_elements) m = 0;
-  for (ShownToken& t : shown_tokens) t = {};
   for (LE_DATA_DataId& v : custom_board_views) v = 0;
   const plat::Rect& full = board_view_rects[0];
   const plat::Rect& half = board_view_rects[1];

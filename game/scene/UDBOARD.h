@@ -71,7 +71,6 @@ extern std::int32_t follow_camera_since;
 constexpr std::uint16_t BOARD_BACKGROUND_LABEL = 10;
 constexpr std::uint16_t BOARD_MARKER_LABEL = 12;  // + square
 constexpr std::uint16_t BOARD_MESH_LABEL = 90;
-constexpr std::uint16_t BOARD_TOKEN_LABEL = 224;  // + seat, the resting tokens
 
 // Lights of renderer 1 and the spotlight over the current player's square.
 extern std::int32_t light0_on, light1_on, spot_on;
@@ -113,9 +112,6 @@ void UDBOARD_ShowBoardView(int view, int slot);
 void UDBOARD_SelectBoardView(int view);
 // Forgets what the full-size slots hold.
 void UDBOARD_ClearViewSlots();
-// Puts the resting tokens of the game in play on their squares (modes 4, 5
-// and 7), and takes them away in the other modes.
-void UDBOARD_PlaceRestingTokens();
 
 // Starts the move to a preset (75 ticks with the 3D board shown, at once without).
 void UDBOARD_StartCameraMove(int preset);

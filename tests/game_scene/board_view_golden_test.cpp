@@ -24,11 +24,13 @@
 #include "tests/golden.h"
 #include "tools/DataWriter.h"
 #include "tools/Models.h"
+#include "tools/TokenMoves.h"
 
 namespace {
 
 constexpr std::uint16_t kMarkerLot = 2;  // square 5
 constexpr int kPreset2D = 15;
+constexpr int kTokens[2] = {3, 7};  // of seats 0 and 1
 const datawriter::Bytes red = datawriter::Bmp24(40, 20, 0xFF0000);
 
 // A display with the board, tokens and 3D markers as items of group 8, a 2D
@@ -39,9 +41,12 @@ class BoardViewPictures : public MeshItemsTest {
   void SetUp() override {
     DisplayTest::SetUp();
     static const std::vector<std::uint8_t> board = meshtest::Board(3);
-    std::vector<datawriter::Item> models(0xF5);
+    std::vector<datawriter::Item> models(UDSCENE_TokenSequence(kTokens[1], SCENE_SEQ_RESTING) - 0x80000 + 1);
     models[3] = {16, board};
     for (int t = 0; t < 11; ++t) models[6 + t] = {16, meshwriter::TokenModel(t)};
+    for (int t : kTokens)
+      models[UDSCENE_TokenSequence(t, SCENE_SEQ_RESTING) - 0x80000] = {
+          12, tokenmoves::TokenMoveSequence(t, SCENE_SEQ_RESTING)};
     for (int c = 0; c < 6; ++c) {
       models[0xE9 + c] = {16, meshwriter::OwnerMarkerModel(c, true)};
       models[0xEF + c] = {16, meshwriter::OwnerMarkerModel(c, false)};
@@ -81,11 +86,11 @@ class BoardViewPictures : public MeshItemsTest {
     mirror_game_state = GameState{};
     mirror_game_state.seat_count = 2;
     for (LotState& lot : mirror_game_state.lots) lot.owner = SEAT_NONE;
-    const int squares[2] = {5, 39}, tokens[2] = {3, 7};
+    const int squares[2] = {5, 39};
     for (int s = 0; s < 2; ++s) {
       mirror_game_state.seats[s].colour = s;
       mirror_game_state.seats[s].square = squares[s];
-      mirror_game_state.seats[s].token = tokens[s];
+      mirror_game_state.seats[s].token = kTokens[s];
     }
     mirror_game_state.lots[5].owner = 0;   // owned
     mirror_game_state.lots[39].owner = 1;  // mortgaged
@@ -95,11 +100,25 @@ class BoardViewPictures : public MeshItemsTest {
     timers_clock = 100;
     UDBOARD_Init();
     ASSERT_EQ(board_3d_enabled, 1);
+    // The scene's resting tokens, each alone on its square.
+    UDSCENE_UseEngineSequencer();
+    UDSCENE_Reset();
+    UDSCENE_PlaceTokensForNewGame();
+    ForgetRestingTokens();
+  }
+  // What tests before this one left is not in this sequencer.
+  static void ForgetRestingTokens() {
+    for (int s = 0; s < GAME_MAX_SEATS; ++s) {
+      resting_token_elements[s] = 0;
+      resting_token_poses[s] = token_pose_cache[s] = {};
+    }
   }
   void TearDown() override {
     UDBOARD_SetScreenMode(SCREEN_INTRO);
     UDBOARD_Update();
-    UDBOARD_PlaceRestingTokens();
+    UDSCENE_UpdateTokens();
+    UDSCENE_Reset();
+    ForgetRestingTokens();
     UDBOARD_Shutdown();
     if (board_mesh_element) LE_DATA_Unlock(board_mesh_element);
     board_mesh_element = 0;
@@ -127,7 +146,7 @@ class BoardViewPictures : public MeshItemsTest {
       timers_clock = timers_clock + 1;
       UDBOARD_Advance(1);
       UDBOARD_Update();
-      UDBOARD_PlaceRestingTokens();
+      UDSCENE_UpdateTokens();
       if (i % 8 == 7 || i == ticks - 1) LE_SEQNCR_RunFrame(1);
     }
   }
