@@ -74,6 +74,10 @@ TEST_F(TokenTest, TheEscortFetchesATokenFromEverySide) {
 }
 
 TEST_F(TokenTest, TheTokenStaysOnItsSquareUntilTheEscortTakesIt) {
+  // A second seat, out of the game: no token of its own on the board.
+  mirror_game_state.seat_count = 2;
+  mirror_game_state.seats[1].token = 1;
+  mirror_game_state.seats[1].square = BOARD_SQUARE_OUT;
   Move(0, NOTIFY_MOVE_DIRECT, 24, BOARD_SQUARE_JAIL);
   while (jail_walk_state != 5 && jail_walk_state != 0) Frame();
   const BoardSpot there = UDSCENE_GetSlotSpot(24, 0, 0);
@@ -86,6 +90,8 @@ TEST_F(TokenTest, TheTokenStaysOnItsSquareUntilTheEscortTakesIt) {
   EXPECT_EQ(resting_token_elements[0], 0) << "the arrest sequence shows it now";
   const BoardSpot pose = UDSCENE_GetTokenPose(0);
   EXPECT_FLOAT_EQ(pose.x, UDSCENE_GetSquareEdgePoint(24).x);
+  EXPECT_EQ(resting_token_elements[1], 0);
+  EXPECT_NE(UDSCENE_GetTokenPose(1).x, pose.x) << "the arrested token is the walked seat's only";
 }
 
 TEST_F(TokenTest, FromTheJailCornerOrWithoutAnimationsTheWalkEndsAtOnce) {
