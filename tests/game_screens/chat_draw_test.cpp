@@ -51,6 +51,7 @@ class ChatDrawing : public SeqncrFixture {
       std::char_traits<char16_t>::copy(mirror_game_state.seats[s].name, names[s], 4);
       mirror_game_state.seats[s].colour = s;
     }
+    for (auto& l : seat_is_local) l = 0;
     seat_is_local[0] = 1;
     mouse_x = mouse_y = 4000;
     NET_Reset();

@@ -48,6 +48,9 @@ class IbarTest : public ::testing::Test {
     busy_count = 0;
     quit_pending = 0;
     screen_mode = SCREEN_INTRO;
+    menu_return_mode = SCREEN_FRONT_END;
+    for (int s = 0; s < GAME_MAX_SEATS; ++s) seat_is_local[s] = local_human_seats[s] = computer_seats[s] = 0;
+    local_player = SEAT_NONE;
   }
 
   // Seats 0..n-1 with cash; the local humans among them.

@@ -12,6 +12,9 @@ class Tabs : public IbarTest {
     Seats(2, {0});
     menu_shown_page = -1;
     menu_opened_from_screen = -1;
+    menu_return_mode = SCREEN_FRONT_END;
+    menu_page_ready = 0;
+    menu_page = MENU_PAGE_MAIN;
     screen_mode = SCREEN_STATUS_PANEL;
     Frame();  // shows the status row
   }
