@@ -747,7 +747,10 @@ int UDFRONT_ButtonsFaded(int screen, int appearing) {
 void UDFRONT_AnimateButtons() {
   for (FrontEndButton& b : front_end_buttons) {
     const auto label = static_cast<std::uint16_t>(b.priority);
-    if (b.shown_item != 0 && (b.shown_item == b.appear_item || b.shown_item == b.vanish_item)) {
+    // A finished transition leads on only while the button still wants it:
+    // a button switched off meanwhile stays off.
+    if (b.shown_item != 0 && b.wanted_item == b.shown_item &&
+        (b.shown_item == b.appear_item || b.shown_item == b.vanish_item)) {
       LE_SEQNCR_ElementRecord element{};
       const int found = LE_SEQNCR_GetElementInfo(static_cast<LE_DATA_DataId>(b.shown_item), label, 0, &element,
                                                  nullptr, nullptr, nullptr, nullptr);

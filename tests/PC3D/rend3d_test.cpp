@@ -205,32 +205,36 @@ TEST_F(Rend3DTest, AfterFlipsTheRendererDrawsIntoTheRenderTarget) {
   }
 }
 
-TEST_F(Rend3DTest, A2DPictureOverTheViewIsDrawnAgainWhereTheViewRedrew) {
-  // Renderer 2 becomes a real 2D renderer with an opaque red picture over
-  // the token's place.
-  const Restore<plat::Rect> screen(grafix_virtual_screen_rect, plat::Rect{0, 0, 800, 600});
-  const Restore<int> depth(grafix_screen_depth, 16);
-  LE_REND_UnregisterRenderer(flat[2]);
-  LI_REND2D_InitSystem();
-  ASSERT_EQ(LE_REND2D_InitRenderer(2, 400, 300, 0, 1, 0, 0, 800, 600, 1000, 0, &render, &primary, 7), 1);
-  LE_SEQNCR_RunFrame(1);  // the new renderer takes its view
-  const plat::Rect old_rect = Bounds(kTokenLabel);
-  constexpr int kW = 40, kH = 20;
-  std::vector<std::uint8_t> bitmap(16 + kW * kH * 2, 0);
-  plat::PutLE16(bitmap.data(), kW);
-  plat::PutLE16(bitmap.data() + 2, kH);
-  plat::PutLE32(bitmap.data() + 8, LE_GRAFIX_OBJECT_OPAQUE);
-  plat::PutLE16(bitmap.data() + 14, 255);  // alpha
-  for (int i = 0; i < kW * kH; ++i) plat::PutLE16(bitmap.data() + 16 + 2 * i, 0xF800);
-  const LE_DATA_DataId picture =
-      LE_DATA_CreateMemoryItem(static_cast<std::uint32_t>(bitmap.size()), LE_DATA_DataNative, LE_DATA_GROUP_MEMORY);
-  ASSERT_NE(picture, LED_EI);
-  std::memcpy(LE_DATA_UseForWriting(picture), bitmap.data(), bitmap.size());
-  const int x = old_rect.left + 4, y = old_rect.top + 4;
-  ASSERT_EQ(LE_SEQNCR_StartXYAfter(picture, 5, LED_EI, 0, 0, x, y, 4), 1);
-  LE_SEQNCR_RunFrame(1);
-
-  const auto red_pixels = [&] {
+// Renderer 2 as a real 2D renderer on the same picture, showing an opaque
+// red 40x20 picture (label 5) at (x, y) over the view.
+class Rend3DWith2DTest : public Rend3DTest {
+ protected:
+  static constexpr int kW = 40, kH = 20;
+  static constexpr std::uint16_t kPictureLabel = 5;
+  void Use2DRenderer() {
+    grafix_virtual_screen_rect = plat::Rect{0, 0, 800, 600};
+    grafix_screen_depth = 16;
+    LE_REND_UnregisterRenderer(flat[2]);
+    LI_REND2D_InitSystem();
+    ASSERT_EQ(LE_REND2D_InitRenderer(2, 400, 300, 0, 1, 0, 0, 800, 600, 1000, 0, &render, &primary, 7), 1);
+    LE_SEQNCR_RunFrame(1);  // the new renderer takes its view
+  }
+  void StartRedPicture(int left, int top) {
+    x = left, y = top;
+    std::vector<std::uint8_t> bitmap(16 + kW * kH * 2, 0);
+    plat::PutLE16(bitmap.data(), kW);
+    plat::PutLE16(bitmap.data() + 2, kH);
+    plat::PutLE32(bitmap.data() + 8, LE_GRAFIX_OBJECT_OPAQUE);
+    plat::PutLE16(bitmap.data() + 14, 255);  // alpha
+    for (int i = 0; i < kW * kH; ++i) plat::PutLE16(bitmap.data() + 16 + 2 * i, 0xF800);
+    picture =
+        LE_DATA_CreateMemoryItem(static_cast<std::uint32_t>(bitmap.size()), LE_DATA_DataNative, LE_DATA_GROUP_MEMORY);
+    ASSERT_NE(picture, LED_EI);
+    std::memcpy(LE_DATA_UseForWriting(picture), bitmap.data(), bitmap.size());
+    ASSERT_EQ(LE_SEQNCR_StartXYAfter(picture, kPictureLabel, LED_EI, 0, 0, x, y, 4), 1);
+    LE_SEQNCR_RunFrame(1);
+  }
+  int RedPixels() const {
     int n = 0;
     for (int j = 0; j < kH; ++j)
       for (int i = 0; i < kW; ++i) {
@@ -239,14 +243,46 @@ TEST_F(Rend3DTest, A2DPictureOverTheViewIsDrawnAgainWhereTheViewRedrew) {
         n += c == 0xF800;
       }
     return n;
-  };
-  ASSERT_EQ(red_pixels(), kW * kH);
+  }
+
+  const Restore<plat::Rect> screen{grafix_virtual_screen_rect};
+  const Restore<int> depth{grafix_screen_depth};
+  LE_DATA_DataId picture = LED_EI;
+  int x = 0, y = 0;
+};
+
+TEST_F(Rend3DWith2DTest, A2DPictureOverTheViewIsDrawnAgainWhereTheViewRedrew) {
+  Use2DRenderer();
+  if (HasFatalFailure()) return;
+  const plat::Rect old_rect = Bounds(kTokenLabel);
+  StartRedPicture(old_rect.left + 4, old_rect.top + 4);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(RedPixels(), kW * kH);
   ForgetRegions();
   LE_SEQNCR_Move3D(kToken, kTokenLabel, 0, kTokenScale, 8, 104);
   LE_SEQNCR_RunFrame(1);
   EXPECT_GT(Renderer().device->Stats().drawn, 0u);  // the view redrew under the picture
-  EXPECT_EQ(red_pixels(), kW * kH);
+  EXPECT_EQ(RedPixels(), kW * kH);
   EXPECT_TRUE(flat[0]->invalid.Contains(x, y));
+}
+
+TEST_F(Rend3DWith2DTest, AStopped2DPictureLeavesTheViewUnderIt) {
+  Use2DRenderer();
+  if (HasFatalFailure()) return;
+  // Over the token and the board, and over plain cleared ground.
+  const plat::Rect token = Bounds(kTokenLabel);
+  for (const plat::Point at : {plat::Point{token.left + 4, token.top + 4}, plat::Point{700, 20}}) {
+    SCOPED_TRACE(at.x);
+    StartRedPicture(at.x, at.y);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(RedPixels(), kW * kH);
+    LE_SEQNCR_Stop(picture, kPictureLabel);
+    LE_SEQNCR_RunFrame(1);
+    EXPECT_EQ(RedPixels(), 0);
+    const std::vector<std::uint8_t> shown = Pixels();
+    EXPECT_EQ(FullRedraw(), shown);
+    LE_DATA_FreeItem(picture);
+  }
 }
 
 TEST_F(Rend3DTest, AStoppedTokenLeavesOnlyItsRectangleToRedraw) {

@@ -333,6 +333,37 @@ TEST_F(FrontScreens, AScreenChangeFadesTheOldButtonsOutBeforeTheNewOnesComeOn) {
   EXPECT_EQ(front_end_buttons[28].enabled, 0) << "no OK before a character is typed";
 }
 
+TEST_F(FrontScreens, LeavingTheFrontEndStopsButtonsWhoseAppearingHasJustEnded) {
+  UDFRONT_SetScreen(FRONT_MAIN);
+  Tick(2);
+  const FrontEndButton& here = front_end_buttons[3];
+  ASSERT_EQ(here.shown_item, here.appear_item);
+  const LE_DATA_DataId appear = static_cast<LE_DATA_DataId>(here.appear_item);
+  const auto label = static_cast<std::uint16_t>(here.priority);
+  // The sequencer plays the transitions to their ends before the front end
+  // looks at them again, in the frame the game leaves the front end.
+  LE_SEQNCR_ElementRecord element{};
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(LE_SEQNCR_GetElementInfo(appear, label, 0, &element, nullptr, nullptr, nullptr, nullptr), 1);
+    if (element.time >= element.end_time) break;
+    Frame(1);
+  }
+  ASSERT_GE(element.time, element.end_time);
+  screen_mode = SCREEN_BOARD;
+  Tick(3);
+  for (int b = 0; b < UDFRONT_BUTTONS; ++b) {
+    SCOPED_TRACE(b);
+    const FrontEndButton& button = front_end_buttons[b];
+    EXPECT_EQ(button.shown_item, 0);
+    for (const std::int32_t item : {button.normal_item, button.appear_item})
+      if (item != 0) {
+        EXPECT_EQ(LE_SEQNCR_GetElementInfo(static_cast<LE_DATA_DataId>(item), static_cast<std::uint16_t>(button.priority),
+                                           0, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  0);
+      }
+  }
+}
+
 TEST_F(FrontScreens, TheNameEntryTakesTypedCharactersAndItsOkComesAndGoes) {
   UDFRONT_SetScreen(FRONT_NAME_ENTRY);
   Settle();
