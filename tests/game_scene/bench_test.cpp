@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "PC3D/MeshItems.h"
+#include "PC3D/PC3D.h"
 #include "PC3D/Rend3D.h"
 #include "PC3D/items_fixture.h"
 #include "TrevLib/L_Data.h"
@@ -50,6 +51,8 @@ class Benchmark : public MeshItemsTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
+    saved_dithering = rend3d_dithering;
+    std::memcpy(saved_filters, textureFilter, sizeof saved_filters);
     // The four board meshes (a triangle each will do) as items 0-3 of group 8.
     std::vector<datawriter::Item> items;
     for (std::uint32_t m = 0; m < 4; ++m) items.push_back({16, datawriter::HmdTriangle(0x406080 + 0x100000 * m)});
@@ -74,8 +77,13 @@ class Benchmark : public MeshItemsTest {
     }
     LI_REND3D_RemoveSystem();
     StopItems();
+    // The ladder leaves its last quality switches; later renderers start with them.
+    rend3d_dithering = saved_dithering;
+    std::memcpy(textureFilter, saved_filters, sizeof saved_filters);
     DisplayTest::TearDown();
   }
+  int saved_dithering = 0;
+  std::uint8_t saved_filters[3] = {};
   void PressKey() { ASSERT_TRUE(plat::PostMessage(window, plat::WM_CHAR, 'x', 0)); }
 
   plat::FrameBuffer render, primary;
