@@ -1,8 +1,10 @@
 // A clean game for each test of the shell: the clean game core of the rules
-// tests, no intro, no engine tick taken and no tick action due.
+// tests, no intro, no engine tick taken, no tick action due and no loaded
+// game waiting for its tokens to be placed.
 #pragma once
 #include "game/shell/Game.h"
 #include "game/shell/GameNotify.h"
+#include "game/screens/UDIBAR.h"
 #include "core_fixture.h"
 
 inline void ResetShell() {
@@ -11,6 +13,7 @@ inline void ResetShell() {
   intro_splash_since = 0;
   intro_video_item = LED_EI;
   game_tick_started = false;
+  tokens_need_placing = 0;  // no loaded game waits for its tokens
 }
 
 class GameCore : public RulesCore {

@@ -11,6 +11,7 @@
 #include "game/core/Presentation.h"
 #include "game/rules/RuleBuild.h"
 #include "game/scene/UDSCENE.h"
+#include "game/screens/UDIBAR.h"
 #include "game/rules/RuleHost.h"
 #include "game/rules/RuleMoney.h"
 #include "game/rules/RulePending.h"
@@ -268,6 +269,7 @@ PumpedGame::PumpedGame(std::uint32_t seed, int seats, const HouseRules& rules,
   mirror_set_up = 0;
   busy_count = 0;
   intro_step = -1;
+  tokens_need_placing = 0;  // no earlier load waits to place its tokens in this game
   // No spoken line would ever end and release the pump here: these games
   // are played without the host's and tokens' voices. The scene runs a
   // frame a step without animations, so each move's presentation ends in it.

@@ -17,6 +17,7 @@
 #include "game/rules/RuleSaveGame.h"
 #include "game/scene/UDBOARDTEX.h"
 #include "game/screens/UDFRONT.h"
+#include "game/screens/UDIBAR.h"
 #include "game/screens/UDMENU.h"
 #include "game_fixture.h"
 #include "platform/files.h"
@@ -87,6 +88,10 @@ class SaveSlots : public GameCore {
   }
   TempFolder folder_;
   std::string saved_home_;
+  // A load leaves the control bar waiting to place the tokens and the game
+  // running; neither is this fixture's to leave behind.
+  Restore<decltype(tokens_need_placing)> tokens_need_placing_{tokens_need_placing};
+  Restore<decltype(game_running)> game_running_{game_running};
 };
 
 TEST_F(SaveSlots, EachSlotIsOneNumberedFileHoldingTheGameAndItsRecord) {
