@@ -122,14 +122,6 @@ std::uint32_t Bits(float f) {
   return u;
 }
 
-void SetPathPose(MotionPath& p, const CameraPose& from, const CameraPose& to) {
-  p.start_position = from.position;
-  p.start_direction = from.direction;
-  p.start_up = from.up;
-  p.end_position = to.position;
-  p.end_direction = to.direction;
-  p.end_up = to.up;
-}
 CameraPose CurrentPose(const MotionPath& p) { return {p.current_position, p.current_direction, p.current_up}; }
 void SetModes(MotionPath& p, std::int32_t ease, std::int32_t position, float progress) {
   p.ease_mode = ease;
@@ -327,7 +319,7 @@ void UpdateSpotlight(std::uint32_t elapsed) {
     spot_on = 1;
     spot_set = false;
     const CameraPose rest{position, {0, 0, 0}, {0, 1, 0}};
-    SetPathPose(spot_path, rest, rest);
+    UDPATH_SetPoses(spot_path, rest, rest);
     spot_path.current_position = position;
     spot_path.current_direction = rest.direction;
     spot_path.current_up = rest.up;
@@ -355,13 +347,13 @@ void UpdateSpotlight(std::uint32_t elapsed) {
       const BoardSpot edge = UDSCENE_GetSquareEdgePoint(board_detail::Square(mirror_game_state.seats[seat].square));
       const Vector3 target{edge.x, edge.y, edge.z};
       if (!(spot_path.end_position == target)) {
-        SetPathPose(spot_path, CurrentPose(spot_path), {target, spot_path.end_direction, spot_path.end_up});
+        UDPATH_SetPoses(spot_path, CurrentPose(spot_path), {target, spot_path.end_direction, spot_path.end_up});
         SetModes(spot_path, MOTION_EASE_SINE, MOTION_POSITION_LINEAR, -1);
         SetTicks(spot_path, now, kSpotGlideTicks);
       }
     } else {
       const BoardSpot token = UDSCENE_GetTokenPose(seat);
-      SetPathPose(spot_path, CurrentPose(spot_path),
+      UDPATH_SetPoses(spot_path, CurrentPose(spot_path),
                   {{token.x, token.y, token.z}, spot_path.end_direction, spot_path.end_up});
       SetModes(spot_path, MOTION_EASE_NONE, MOTION_POSITION_LINEAR, 0.3f);
     }
@@ -425,14 +417,14 @@ void UpdateWander(std::uint32_t elapsed, std::int32_t now) {
       if (wander_preset == wander_start_preset && ++wander_laps >= 2) last_input_tick = now;
       wander_timer = 0;
       wander_preset = (wander_preset + 1) % CAMERA_PRESET_COUNT;
-      SetPathPose(camera_path, CurrentPose(camera_path), UDPATH_PresetPose(wander_preset));
+      UDPATH_SetPoses(camera_path, CurrentPose(camera_path), UDPATH_PresetPose(wander_preset));
       SetTicks(camera_path, now, wander_interval);
     }
     camera_wandering = 1;
   } else if (camera_wandering) {
     last_input_tick = now;
     camera_wandering = 0;
-    SetPathPose(camera_path, CurrentPose(camera_path), UDPATH_PresetPose(wander_start_preset));
+    UDPATH_SetPoses(camera_path, CurrentPose(camera_path), UDPATH_PresetPose(wander_start_preset));
     SetModes(camera_path, MOTION_EASE_SINE, MOTION_POSITION_LINEAR, -1);
     SetTicks(camera_path, now, wander_interval);
   }
@@ -507,7 +499,7 @@ void UDBOARD_StartCameraMove(int preset) {
   const bool shown = Board3DVisible();
   MotionPath& p = shown ? camera_pending_path : camera_path;
   camera_pending = shown ? 1 : 0;
-  SetPathPose(p, CurrentPose(p), UDPATH_PresetPose(preset));
+  UDPATH_SetPoses(p, CurrentPose(p), UDPATH_PresetPose(preset));
   SetModes(p, MOTION_EASE_SINE, MOTION_POSITION_LINEAR, -1);
   SetTicks(p, now, shown ? kMoveTicks : 0);
   if (!shown) {
@@ -629,7 +621,7 @@ void UDBOARD_Init() {
   const CameraPose top = UDPATH_PresetPose(0);
   camera_path = MotionPath{};
   camera_pending_path = MotionPath{};
-  SetPathPose(camera_path, top, top);
+  UDPATH_SetPoses(camera_path, top, top);
   SetModes(camera_path, MOTION_EASE_SINE, MOTION_POSITION_LINEAR, -1);
   SetTicks(camera_path, now, 0);
   UDPATH_Evaluate(&camera_path);

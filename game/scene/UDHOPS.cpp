@@ -202,12 +202,7 @@ void UpdateFollowCamera(std::uint32_t now) {
     const CameraPose end = UDPATH_PresetPose(scene_hops[scene_hop_current].camera);
     MotionPath& p = camera_pending_path;
     p = MotionPath{};
-    p.start_position = camera_path.end_position;
-    p.start_direction = camera_path.end_direction;
-    p.start_up = camera_path.end_up;
-    p.end_position = end.position;
-    p.end_direction = end.direction;
-    p.end_up = end.up;
+    UDPATH_SetPoses(p, {camera_path.end_position, camera_path.end_direction, camera_path.end_up}, end);
     p.ease_mode = MOTION_EASE_SINE;
     p.position_mode = MOTION_POSITION_BEZIER;
     p.orientation_mode = MOTION_ORIENT_LOOK_AT;

@@ -184,3 +184,12 @@ Matrix34& Matrix34::Translate(const Vector3& v) {
   e[12] += v.x, e[13] += v.y, e[14] += v.z;
   return *this;
 }
+
+void UDPATH_SetPoses(MotionPath& path, const CameraPose& from, const CameraPose& to) {
+  path.start_position = from.position;
+  path.start_direction = from.direction;
+  path.start_up = from.up;
+  path.end_position = to.position;
+  path.end_direction = to.direction;
+  path.end_up = to.up;
+}

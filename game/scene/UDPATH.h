@@ -75,6 +75,8 @@ float UDPATH_Progress(const MotionPath& path);
 
 // A camera preset as a pose.
 CameraPose UDPATH_PresetPose(int preset);
+// Sets the path's start and end poses.
+void UDPATH_SetPoses(MotionPath& path, const CameraPose& from, const CameraPose& to);
 inline Vector3 UDPATH_Vector(const BoardPoint& p) { return {p.x, p.y, p.z}; }
 
 // Row-vector matrix steps on a Matrix4 (rows 0-2 the axes, 12-14 the
