@@ -1,9 +1,12 @@
 // A clean game for each test of the shell: the clean game core of the rules
-// tests, no intro, no engine tick taken, no tick action due and no loaded
-// game waiting for its tokens to be placed.
+// tests, no intro, no engine tick taken, no tick action due, no loaded game
+// waiting for its tokens to be placed, and a presentation left by no earlier
+// test (no tokens on their way, no voice holding the host).
 #pragma once
 #include "game/shell/Game.h"
 #include "game/shell/GameNotify.h"
+#include "game/scene/UDSCENE.h"
+#include "game/scene/UDSOUND.h"
 #include "game/screens/UDIBAR.h"
 #include "core_fixture.h"
 
@@ -14,6 +17,8 @@ inline void ResetShell() {
   intro_video_item = LED_EI;
   game_tick_started = false;
   tokens_need_placing = 0;  // no loaded game waits for its tokens
+  UDSCENE_Reset();
+  UDSOUND_Init();
 }
 
 class GameCore : public RulesCore {

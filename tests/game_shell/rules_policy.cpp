@@ -18,6 +18,7 @@
 #include "game/rules/Rules.h"
 #include "platform/files.h"
 #include "platform/timer.h"
+#include "game_fixture.h"
 #include "temp_folder.h"
 
 namespace rules_test {
@@ -267,15 +268,13 @@ PumpedGame::PumpedGame(std::uint32_t seed, int seats, const HouseRules& rules,
   for (int s = 0; s < GAME_MAX_SEATS; ++s) seat_is_local[s] = local_human_seats[s] = computer_seats[s] = 0;
   while (roster_count > 0) GAME_RemoveRosterName(roster_names[0]);
   mirror_set_up = 0;
+  ResetShell();
   busy_count = 0;
-  intro_step = -1;
-  tokens_need_placing = 0;  // no earlier load waits to place its tokens in this game
   // No spoken line would ever end and release the pump here: these games
   // are played without the host's and tokens' voices. The scene runs a
   // frame a step without animations, so each move's presentation ends in it.
   option_host_lines = option_token_voices = 0;
   option_animations = 0;
-  UDSCENE_Reset();
   pumped_host = host_.get();
   pumped_clock_ms = now_ms_ = 1000000;
   last_host_tick = now_ms_;
