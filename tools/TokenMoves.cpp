@@ -99,12 +99,16 @@ Chunk TransformKey(const Pose& p) {
 }
 
 // A grouping of the model moved along the keys, holding its last pose.
+// Every element runs on its parent's clock: a frame of several ticks moves
+// the model by all of them, so a move takes its time whatever the frame rate.
 Bytes Sequence(std::uint32_t model_item, const std::vector<Key>& keys) {
   Timing root;
   root.end = std::max<std::int32_t>(1, keys.empty() ? 1 : keys.back().tick);
   root.end_mode = 2;
+  root.parent_clock = true;
   Timing whole;
   whole.end_mode = 2;
+  whole.parent_clock = true;
   Chunk mesh = chunkwriter::Mesh(whole, model_item);
   float scale[16] = {};
   scale[0] = scale[5] = scale[10] = 0.1f;
@@ -114,7 +118,10 @@ Bytes Sequence(std::uint32_t model_item, const std::vector<Key>& keys) {
     Timing t;
     t.start = keys[i].tick;
     t.end = std::max<std::int32_t>(1, keys[i + 1].tick - keys[i].tick);
-    t.end_mode = 2;
+    // A blend goes when it is over, so one that a long frame steps past
+    // leaves the pose to the blend or the held pose that follows it.
+    t.end_mode = 1;
+    t.parent_clock = true;
     mesh.Add(chunkwriter::Tweeker(t, 2).Add(TransformKey(keys[i].pose)).Add(TransformKey(keys[i + 1].pose)));
   }
   // The last pose holds for good: a frame that steps past the last blends
@@ -123,6 +130,7 @@ Bytes Sequence(std::uint32_t model_item, const std::vector<Key>& keys) {
     Timing t;
     t.start = keys.back().tick;
     t.end_mode = 2;
+    t.parent_clock = true;
     mesh.Add(chunkwriter::Tweeker(t, 1).Add(TransformKey(keys.back().pose)));
   }
   return chunkwriter::Grouping(root).Add(chunkwriter::Dimension(3)).Add(mesh).Encode();

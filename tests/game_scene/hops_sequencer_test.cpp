@@ -15,8 +15,7 @@
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDSOUND.h"
 #include "game/scene/UDUTILS.h"
-#include "tools/Models.h"
-#include "tools/TokenMoves.h"
+#include "game_scene/token_items.h"
 
 namespace {
 
@@ -26,12 +25,7 @@ class HopsOnTheSequencer : public MeshItemsTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    std::vector<datawriter::Item> items(SCENE_TOKEN_SEQUENCES - 0x80000 + SCENE_SEQUENCES_PER_TOKEN,
-                                        datawriter::Item{12, {}});
-    items[6 + kToken] = {16, meshwriter::TokenModel(kToken)};
-    for (int offset = 0; offset < SCENE_SEQUENCES_PER_TOKEN; ++offset)
-      items[UDSCENE_TokenSequence(kToken, offset) - 0x80000] = {12, tokenmoves::TokenMoveSequence(kToken, offset)};
-    StartWithItems(items);
+    StartWithItems(TokenSceneItems({kToken}));
     render = pGlobalData->renderTarget.Memory();
     primary = pGlobalData->primary.Memory();
     ASSERT_EQ(LE_REND3D_InitRenderer(1, 0, 0, 80, 45, &render, &primary, 2), 1);
@@ -60,11 +54,36 @@ class HopsOnTheSequencer : public MeshItemsTest {
     StopItems();
     DisplayTest::TearDown();
   }
-  // One frame of one tick: the scene, then the sequencer.
-  static void Frame() {
+  // One frame: the scene, then the sequencer over the ticks the frame took.
+  static void Frame(int ticks = 1) {
     UDSCENE_Update();
-    LE_SEQNCR_RunFrame(1);
-    timers_clock += 1;
+    LE_SEQNCR_RunFrame(ticks);
+    timers_clock += static_cast<std::uint32_t>(ticks);
+  }
+  // Plays the move at so many ticks a frame: the ticks it took, the widest
+  // step of the token between two frames, and its pose when the list ends.
+  struct Played {
+    int ticks = 0;
+    float widest = 0;
+    BoardSpot last{};
+  };
+  static Played Play(int from, int to, int ticks_per_frame) {
+    mirror_game_state.seats[0].square = from;
+    slot_shuffle_player = 0;  // the mover waits at its square's front
+    for (int f = 0; f < 3; ++f) Frame(ticks_per_frame);
+    mirror_game_state.seats[0].square = to;
+    UDSCENE_BuildMoveAnimation(0, NOTIFY_MOVE_FORWARD, from, to);
+    Played p;
+    p.last = UDSCENE_GetTokenPose(0);
+    while (scene_hop_current != -1 && p.ticks < 3000) {
+      Frame(ticks_per_frame);
+      p.ticks += ticks_per_frame;
+      if (scene_hop_current == -1) break;
+      const BoardSpot now = UDSCENE_GetTokenPose(0);
+      p.widest = std::max(p.widest, std::hypot(now.x - p.last.x, now.z - p.last.z));
+      p.last = now;
+    }
+    return p;
   }
   plat::FrameBuffer render, primary;
 };
@@ -99,6 +118,28 @@ TEST_F(HopsOnTheSequencer, TheTokenGoesFromHopToHopWithoutAJump) {
     EXPECT_NEAR(rest.x, front.x, 0.01f);
     EXPECT_NEAR(rest.z, front.z, 0.01f);
     EXPECT_LT(std::hypot(last.x - front.x, last.z - front.z), 1.0f) << "the last hop ends at the front";
+  }
+}
+
+// A move takes the same time on a slow machine as on a fast one: the token
+// follows the engine's clock, not the count of frames drawn, and reaches its
+// square's front with every hop ending where the next begins.
+TEST_F(HopsOnTheSequencer, AMoveTakesItsTicksWhateverTheFrameRate) {
+  struct Case {
+    int from, to;
+  };
+  for (const Case& c : {Case{7, 12}, Case{15, 20}, Case{36, 3}}) {
+    const Played fast = Play(c.from, c.to, 1);
+    for (int ticks_per_frame : {2, 3, 5}) {
+      SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + " at " +
+                   std::to_string(ticks_per_frame) + " ticks a frame");
+      const Played slow = Play(c.from, c.to, ticks_per_frame);
+      EXPECT_NEAR(slow.ticks, fast.ticks, 2 * ticks_per_frame * (1 + scene_hop_count));
+      const BoardSpot front = UDSCENE_GetSquareEdgePoint(c.to);
+      EXPECT_LT(std::hypot(slow.last.x - front.x, slow.last.z - front.z), 1.0f) << "the last hop ends at the front";
+      // No hop goes faster than four and a half units a tick.
+      EXPECT_LT(slow.widest, 4.5f * static_cast<float>(ticks_per_frame)) << "no jump between hops";
+    }
   }
 }
 

@@ -1,0 +1,25 @@
+// The scene's token items as the data builder makes them, for a data file
+// opened as group 8: the tokens' models and move sequences and the jail
+// escort with its sequences; every other item up to the last escort
+// sequence is an empty placeholder.
+#pragma once
+#include <vector>
+
+#include "game/scene/UDHOPS.h"
+#include "tools/DataWriter.h"
+#include "tools/Models.h"
+#include "tools/TokenMoves.h"
+
+inline std::vector<datawriter::Item> TokenSceneItems(const std::vector<int>& tokens) {
+  constexpr LE_DATA_DataId kGroup = 0x80000;
+  std::vector<datawriter::Item> items(SCENE_ESCORT_DRIVING - kGroup + 1, datawriter::Item{12, {}});
+  for (int token : tokens) {
+    items[6 + token] = {16, meshwriter::TokenModel(token)};
+    for (int offset = 0; offset < SCENE_SEQUENCES_PER_TOKEN; ++offset)
+      items[UDSCENE_TokenSequence(token, offset) - kGroup] = {12, tokenmoves::TokenMoveSequence(token, offset)};
+  }
+  items[tokenmoves::kEscortModelItem] = {16, tokenmoves::EscortModel()};
+  for (int n = 0; n < tokenmoves::kEscortSequences; ++n)
+    items[SCENE_ESCORT_AFTER_ARREST + n - kGroup] = {12, tokenmoves::EscortSequence(n)};
+  return items;
+}
