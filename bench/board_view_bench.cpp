@@ -5,36 +5,18 @@
 // every frame redraws the whole view; at rest only what changed is drawn.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "PC3D/PC3D.h"
-#include "PC3D/Rend3D.h"
-#include "TrevLib/L_Chunk.h"
-#include "TrevLib/L_Data.h"
-#include "TrevLib/L_Grafix.h"
-#include "TrevLib/L_Main.h"
-#include "TrevLib/L_Memory.h"
-#include "TrevLib/L_Queue.h"
-#include "TrevLib/L_Rend2D.h"
 #include "TrevLib/L_Seqncr.h"
-#include "TrevLib/L_Sound.h"
 #include "TrevLib/L_Timers.h"
+#include "bench/board_engine.h"
 #include "game/core/GameState.h"
 #include "game/core/Presentation.h"
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDHOPS.h"
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDUTILS.h"
-#include "platform/files.h"
-#include "platform/null/null_backend.h"
-#include "platform/window.h"
-#include "tools/DataSet.h"
-#include "tools/DataWriter.h"
 #include "tools/Models.h"
 #include "tools/TokenMoves.h"
 
@@ -45,24 +27,8 @@ bool SetUpBoard() {
   static bool ready = false, tried = false;
   if (tried) return ready;
   tried = true;
-  std::string folder = (std::filesystem::temp_directory_path() / "estatory-bench-XXXXXX").string();
-  if (!mkdtemp(folder.data())) return false;
-  folder += "/";
-  plat::SelectBackend(plat::Backend::Null);
-  plat::ResetWindowing();
-  plat::SetHomeFolder(folder);
-  plat::SetDesktopMode(1024, 768, 16);
-  if (!plat::RegisterWindowClass({"BoardViewBench", 0, plat::DefWindowProc, 0})) return false;
-  plat::Window window = plat::CreateMainWindow("BoardViewBench", "Estatory", 0, 0, 0, 800, 600);
-  if (!window) return false;
-
-  datawriter::Bytes text, board;
-  datawriter::TextTable texts;
-  std::string error;
-  if (!datawriter::ReadFile(ESTATORY_CONTENT_DIR "/texts_en.tsv", &text) ||
-      !datawriter::ParseTextTable(std::string(text.begin(), text.end()), &texts, &error) ||
-      !datawriter::BoardMesh(3, ESTATORY_CONTENT_DIR, texts, &board, &error))
-    return false;
+  datawriter::Bytes board;
+  if (!boardengine::BoardMesh(3, &board)) return false;
   constexpr int kTokens[2] = {3, 7};
   std::vector<datawriter::Item> models(UDSCENE_TokenSequence(kTokens[1], SCENE_SEQ_RESTING) - 0x80000 + 1);
   models[3] = {16, board};
@@ -71,33 +37,7 @@ bool SetUpBoard() {
     models[UDSCENE_TokenSequence(t, SCENE_SEQ_RESTING) - 0x80000] = {12,
                                                                      tokenmoves::TokenMoveSequence(t, SCENE_SEQ_RESTING)};
   for (int c = 0; c < 6; ++c) models[0xEF + c] = {16, meshwriter::OwnerMarkerModel(c, false)};
-  const datawriter::Bytes file = datawriter::BuildDataFile(models);
-  std::ofstream(folder + "m.dat", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                          static_cast<std::streamsize>(file.size()));
-
-  LI_MEMORY_InitSystem();
-  LI_QUEUE_InitSystem();
-  LI_DATA_InitSystem();
-  LI_CHUNK_InitSystem();
-  plat::ForceNullSoundDevice(true);
-  LI_SOUND_InitSystem();
-  LI_SEQNCR_InitSystem();
-  main_window = window;
-  grafix_window_rect = plat::Rect{0, 0, 800, 600};
-  PC3DInstallEngineHooks();
-  if (LE_GRAFIX_InitSystem(800, 600, 1, 0, 2, 28, 0, 0) != 1) return false;
-  LI_REND3D_InitSystem();
-  std::string game_path = folder + "m.dat";
-  for (char& c : game_path)
-    if (c == '/') c = '\\';
-  if (!LE_DATA_InitDatafile(game_path.c_str(), 8, 0, nullptr)) return false;
-  LI_REND2D_InitSystem();
-  for (int n : {0, 2})
-    LE_REND2D_InitRenderer(n, 400, 300, 0.0f, 1.0f, 0, 0, 800, 600, 1000, 1, &grafix_render_surface,
-                           &grafix_primary_surface, 7);
-  if (LE_REND3D_InitRenderer(1, 0, 0, 800, 450, &grafix_render_surface, &grafix_primary_surface, 7) != 1)
-    return false;
-  LE_SEQNCR_SetDefaultRenderers(14);
+  if (!boardengine::Start("BoardViewBench", models)) return false;
 
   render_settings[0] = 0;
   render_settings[1] = UDUTILS_USE_3D_BOARD;

@@ -1,0 +1,210 @@
+// Frames of a six-token game watched at 800 x 600 on one core: the board
+// view, the dice thrown, the token of the seat to play sliding out of its
+// slot and hopping the thrown squares, the other five resting in their
+// slots, through the scene's hooks, the sequencer and the software 3D
+// renderer, with the data builder's board, tokens, moves and dice.
+// The first benchmark draws frames back to back (two engine ticks each);
+// the second follows the wall clock as the game's loop does, waiting for
+// the next engine tick when a frame is done early, and reports the share of
+// the one core it takes.
+#include <benchmark/benchmark.h>
+
+#include <sched.h>
+#include <time.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "TrevLib/L_Grafix.h"
+#include "TrevLib/L_Seqncr.h"
+#include "TrevLib/L_Timers.h"
+#include "bench/board_engine.h"
+#include "game/core/GameNotify.h"
+#include "game/core/GameState.h"
+#include "game/core/MessageCodes.h"
+#include "game/core/Presentation.h"
+#include "game/scene/UDBOARD.h"
+#include "game/scene/UDDICE.h"
+#include "game/scene/UDHOPS.h"
+#include "game/scene/UDSCENE.h"
+#include "game/scene/UDSOUND.h"
+#include "game/scene/UDUTILS.h"
+#include "tests/game_scene/token_items.h"
+#include "tools/DiceSequences.h"
+#include "tools/Models.h"
+
+namespace {
+
+constexpr int kSeats = 6;
+constexpr double kTicksPerSecond = 60;
+
+bool SetUpGame() {
+  static bool ready = false, tried = false;
+  if (tried) return ready;
+  tried = true;
+  // One core: the process is held to the core it starts on.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  sched_setaffinity(0, sizeof one, &one);
+
+  datawriter::Bytes board;
+  if (!boardengine::BoardMesh(3, &board)) return false;
+  std::vector<datawriter::Item> items = TokenSceneItems({0, 1, 2, 3, 4, 5});
+  items[3] = {16, board};
+  items[datawriter::kDieModelItem] = {16, meshwriter::DieModel()};
+  for (int d1 = 1; d1 <= 6; ++d1)
+    for (int d2 = 1; d2 <= 6; ++d2) {
+      items[UDDICE_ThrowId(d1, d2) - 0x80000] = {12, datawriter::DiceThrowSequence(d1, d2)};
+      items[UDDICE_RestId(d1, d2) - 0x80000] = {12, datawriter::DiceRestSequence(d1, d2)};
+    }
+  for (int c = 0; c < 6; ++c) items[0xEF + c] = {16, meshwriter::OwnerMarkerModel(c, false)};
+  if (!boardengine::Start("TokenGameBench", items)) return false;
+
+  render_settings[0] = 0;
+  render_settings[1] = UDUTILS_USE_3D_BOARD;
+  option_effects = 1;
+  option_animations = 1;
+  option_host_lines = option_token_voices = 0;  // no voice clips in this data file
+  mirror_game_state = GameState{};
+  mirror_game_state.seat_count = kSeats;
+  for (LotState& lot : mirror_game_state.lots) lot.owner = SEAT_NONE;
+  for (int s = 0; s < kSeats; ++s) {
+    mirror_game_state.seats[s].colour = static_cast<std::uint8_t>(s);
+    mirror_game_state.seats[s].square = 0;
+    mirror_game_state.seats[s].token = static_cast<std::uint8_t>(s);
+  }
+  for (int lot : {1, 3, 6, 8, 9, 11, 13, 14})
+    mirror_game_state.lots[lot].owner = static_cast<std::uint8_t>(lot % kSeats);
+  GAME_SeedPresentRandom(5);
+  timers_clock = 100;
+  UDBOARD_Init();
+  UDDICE_Init();
+  UDSOUND_Init();
+  UDBOARD_SetScreenMode(SCREEN_BOARD);
+  UDSCENE_UseEngineSequencer();
+  UDSCENE_Reset();
+  UDSCENE_PlaceTokensForNewGame();
+  ready = board_3d_enabled == 1;
+  return ready;
+}
+
+// The turns: the next seat slides out of its slot, throws the dice and
+// hops the squares thrown once the dice lie still.
+class Turns {
+ public:
+  void Step() {
+    const std::uint32_t now = timers_clock;
+    switch (stage_) {
+      case 0:
+        mirror_game_state.current_seat = static_cast<std::uint8_t>(seat_);
+        UDSCENE_StartSlotShuffle();
+        stage_ = 1;
+        break;
+      case 1:
+        if (slot_shuffle_state != 0) break;
+        mirror_game_state.dice[0] = static_cast<std::uint8_t>(1 + die_(random_));
+        mirror_game_state.dice[1] = static_cast<std::uint8_t>(1 + die_(random_));
+        GAME_BeginBusy();
+        dice_roll_tick = now;
+        dice_roll_shown = 1;
+        stage_ = 2;
+        break;
+      case 2:
+        if (now - dice_roll_tick < UDDICE_TOTAL_AFTER) break;
+        {
+          SeatRecord& s = mirror_game_state.seats[seat_];
+          const int from = s.square, to = (from + mirror_game_state.dice[0] + mirror_game_state.dice[1]) % 40;
+          s.square = static_cast<std::uint8_t>(to);
+          UDSCENE_BuildMoveAnimation(seat_, NOTIFY_MOVE_FORWARD, from, to);
+        }
+        stage_ = 3;
+        break;
+      default:
+        if (scene_hop_current != -1 || dice_roll_shown) break;
+        ++moves_;
+        seat_ = (seat_ + 1) % kSeats;
+        stage_ = 0;
+        break;
+    }
+  }
+  int moves() const { return moves_; }
+
+ private:
+  int seat_ = 0, stage_ = 0, moves_ = 0;
+  std::minstd_rand random_{7};
+  std::uniform_int_distribution<int> die_{0, 5};
+};
+
+void Frame(int ticks, Turns* turns) {
+  timers_clock = timers_clock + static_cast<std::uint32_t>(ticks);
+  turns->Step();
+  last_input_tick = static_cast<std::int32_t>(timers_clock);  // no idle sweep or wander
+  UDBOARD_Advance(static_cast<std::uint32_t>(ticks));
+  UDBOARD_Update();
+  UDSCENE_Update();
+  LE_SEQNCR_RunFrame(ticks);
+  LE_GRAFIX_Present();
+}
+
+double ProcessSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void Report(benchmark::State& state, int moves, double cpu, double wall, std::int64_t ticks) {
+  state.SetItemsProcessed(state.iterations());
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cpu_share"] = wall > 0 ? cpu / wall : 0;
+  state.counters["moves"] = moves;
+  state.counters["ticks_per_frame"] = static_cast<double>(ticks) / static_cast<double>(state.iterations());
+}
+
+// Frames back to back, two engine ticks each.
+void BM_SixTokenGameFlatOut(benchmark::State& state) {
+  if (!SetUpGame()) {
+    state.SkipWithError("the game could not be set up");
+    return;
+  }
+  Turns turns;
+  const double cpu0 = ProcessSeconds();
+  const auto wall0 = std::chrono::steady_clock::now();
+  for (auto _ : state) Frame(2, &turns);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+  Report(state, turns.moves(), ProcessSeconds() - cpu0, wall, 2 * static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_SixTokenGameFlatOut)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
+
+// Frames as the game's loop runs them: each covers the engine ticks gone by
+// on the wall clock, and a frame done within its tick waits for the next.
+void BM_SixTokenGameWatched(benchmark::State& state) {
+  if (!SetUpGame()) {
+    state.SkipWithError("the game could not be set up");
+    return;
+  }
+  Turns turns;
+  using Clock = std::chrono::steady_clock;
+  const auto tick = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / kTicksPerSecond));
+  const double cpu0 = ProcessSeconds();
+  const auto wall0 = Clock::now();
+  std::int64_t ticks_done = 0;
+  for (auto _ : state) {
+    std::int64_t due = (Clock::now() - wall0) / tick;
+    if (due <= ticks_done) {
+      std::this_thread::sleep_until(wall0 + (ticks_done + 1) * tick);
+      due = ticks_done + 1;
+    }
+    Frame(static_cast<int>(due - ticks_done), &turns);
+    ticks_done = due;
+  }
+  const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+  Report(state, turns.moves(), ProcessSeconds() - cpu0, wall, ticks_done);
+}
+BENCHMARK(BM_SixTokenGameWatched)->Unit(benchmark::kMillisecond)->MinTime(10.0)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
