@@ -478,7 +478,6 @@ IndexedPicture PlayerPanel(std::uint32_t seat_rgb, int w) {
   Shade(c, 0, 0, w, kPanelH, MixRgb(seat_rgb, 0, 1, 3), MixRgb(seat_rgb, 0, 2, 3), 7);
   Shade(c, 2, 2, w - 4, kPanelH - 4, MixRgb(seat_rgb, 0xFFFFFF, 4, 5), MixRgb(seat_rgb, 0xFFFFFF, 5, 9), 5);
   Shade(c, 3, 3, 44, kPanelH - 6, 0x2A303A, 0x464E5C, 4);
-  c.Fill(52, 17, w - 6, 18, MixRgb(seat_rgb, 0x000000, 1, 2));
   return FromCanvas(c);
 }
 

@@ -8,12 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "TrevLib/L_Blit.h"
+#include "TrevLib/L_DirIni.h"
+#include "TrevLib/L_Fonts.h"
+#include "TrevLib/L_Rend2D.h"
 #include "TrevLib/L_Types.h"
 #include "game/core/BoardSquares.h"
+#include "game/core/Lang.h"
 #include "game/screens/UDIBAR.h"
 #include "golden.h"
 #include "platform/bytes.h"
+#include "platform/msgbox.h"
+#include "platform/window.h"
+#include "seqncr_fixture.h"
 #include "tools/BarPictures.h"
+#include "two_surface_display.h"
 
 namespace {
 
@@ -284,6 +293,103 @@ TEST(IbarPictures, AButtonsFramesThePanelsOfFiveTheTokensAndTheQuitQuestionAreDr
   quit.Draw(0x50992, 289 + 40, 83 + 150);
   quit.Draw(0x50993, 289 + 110, 83 + 150);
   EXPECT_TRUE(MatchesGolden("ibar/quit_question_and_jail_cards", quit.image));
+}
+
+// The slots' sequences run by the engine from the built data set on its
+// memory display, started at 0, 0 with the bar's clock mode.
+class IbarSlotsOnScreen : public SeqncrFixture {
+ protected:
+  static constexpr int kW = 800, kH = 600;
+  void SetUp() override {
+    plat::SelectBackend(plat::Backend::Null);
+    plat::SetBoxPresenter([](const plat::BoxRequest&) { return 0; });
+    SeqncrFixture::SetUp();
+    ASSERT_EQ(TwoSurfaceDisplay::Start(32, kW, kH), 1);
+    LI_REND2D_InitSystem();
+    ASSERT_EQ(LE_REND2D_InitRenderer(2, kW / 2, kH / 2, 0.0f, 1.0f, 0, 0, kW, kH, 1000, 0, &grafix_render_surface,
+                                     &grafix_primary_surface, 7),
+              1);
+    LE_SEQNCR_SetDefaultRenderers(1u << 2);
+    LI_FONTS_InitSystem();
+    ASSERT_TRUE(LE_DIRINI_AddPath(ESTATORY_GAME_DIR "/", &dirini_global_paths));
+    ASSERT_EQ(LANG_Init(), 1);
+  }
+  void TearDown() override {
+    LI_FONTS_RemoveSystem();
+    LI_REND2D_RemoveSystem();
+    TwoSurfaceDisplay::Stop();
+    SeqncrFixture::TearDown();
+    LE_DIRINI_FreePathList(&dirini_global_paths);
+    plat::SetBoxPresenter(nullptr);
+    grafix_screen_depth = 0;
+    LI_BLT_SetScreenMasks(0, 0, 0);
+  }
+  // The rectangle of what the next frame draws on a black screen (left =
+  // right when nothing is).
+  static plat::Rect Drawn() {
+    plat::BltFx fx;
+    fx.fillColor = LE_BLT_RGBToPixel(0);
+    TwoSurfaceDisplay::Render()->Blt(nullptr, nullptr, nullptr, plat::BLT_COLORFILL, &fx);
+    LE_GRAFIX_InvalidateRect(nullptr);
+    Frame(1);
+    const plat::RgbaImage screen = TwoSurfaceDisplay::Primary()->ToRgba();
+    plat::Rect r{kW, kH, 0, 0};
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const std::uint8_t* px = &screen.pixels[(static_cast<std::size_t>(y) * kW + x) * 4];
+        if (px[0] == 0 && px[1] == 0 && px[2] == 0) continue;
+        r.left = std::min(r.left, x), r.top = std::min(r.top, y);
+        r.right = std::max(r.right, x + 1), r.bottom = std::max(r.bottom, y + 1);
+      }
+    if (r.right == 0) r = plat::Rect{0, 0, 0, 0};
+    return r;
+  }
+};
+
+TEST_F(IbarSlotsOnScreen, ASlotComesOnAtItsButtonHoldsLoopsAndGoesLeavingNothing) {
+  UDIBAR_Init();
+  struct Case {
+    int slot, state;
+  };
+  const Case cases[] = {{17, IBAR_ROLL}, {1, IBAR_BUY_OR_AUCTION}, {11, IBAR_TRADE_REVIEW}, {2, IBAR_ROLL}};
+  for (const Case& c : cases) {
+    for (const bool greyed : {false, true}) {
+      SCOPED_TRACE("slot " + std::to_string(c.slot) + (greyed ? " greyed" : " active"));
+      const plat::Rect want = UDIBAR_ButtonRects(c.state)[UDIBAR_SlotButton(c.slot, c.state)];
+      const LE_DATA_DataId on = datawriter::BarSlotId(c.slot, 0, greyed);
+      ASSERT_EQ(LE_SEQNCR_StartXYClockMode(on, 1002, 0, 0, 2), 1);
+      Frame(1);
+      EXPECT_EQ(LE_SEQNCR_IsFinished(on, 1002, 0), 0);
+      Frames(static_cast<int>(datawriter::kBarSlotComeTicks));
+      EXPECT_NE(LE_SEQNCR_IsFinished(on, 1002, 0), 0) << "coming on never ends";
+      plat::Rect r = Drawn();
+      EXPECT_EQ(r.left, want.left);
+      EXPECT_EQ(r.top, want.top);
+      EXPECT_EQ(r.right, want.right);
+      EXPECT_EQ(r.bottom, want.bottom);
+      LE_SEQNCR_Stop(on, 1002);
+
+      const LE_DATA_DataId shown = datawriter::BarSlotId(c.slot, 1, greyed);
+      ASSERT_EQ(LE_SEQNCR_StartXYClockMode(shown, 1002, 0, 0, 2), 1);
+      Frames(static_cast<int>(3 * datawriter::kBarSlotLoopTicks) + 7);
+      EXPECT_EQ(LE_SEQNCR_IsFinished(shown, 1002, 0), 0) << "the shown loop ends";
+      r = Drawn();
+      EXPECT_EQ(r.left, want.left);
+      EXPECT_EQ(r.bottom, want.bottom);
+      LE_SEQNCR_Stop(shown, 1002);
+
+      for (const int frame : {2, 3}) {
+        const LE_DATA_DataId off = datawriter::BarSlotId(c.slot, frame, greyed);
+        ASSERT_EQ(LE_SEQNCR_StartXYClockMode(off, 1002, 0, 0, 2), 1);
+        Frames(static_cast<int>(datawriter::kBarSlotComeTicks * 2));
+        EXPECT_NE(LE_SEQNCR_IsFinished(off, 1002, 0), 0);
+        r = Drawn();
+        EXPECT_EQ(r.right, r.left) << "frame " << frame << " leaves a picture";
+        LE_SEQNCR_Stop(off, 1002);
+        Frame(1);
+      }
+    }
+  }
 }
 
 }  // namespace
