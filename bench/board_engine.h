@@ -12,18 +12,13 @@
 
 #include "PC3D/PC3D.h"
 #include "PC3D/Rend3D.h"
-#include "TrevLib/L_Chunk.h"
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Main.h"
-#include "TrevLib/L_Memory.h"
-#include "TrevLib/L_Queue.h"
 #include "TrevLib/L_Rend2D.h"
 #include "TrevLib/L_Seqncr.h"
-#include "TrevLib/L_Sound.h"
-#include "platform/files.h"
+#include "bench/engine_setup.h"
 #include "platform/null/null_backend.h"
-#include "platform/window.h"
 #include "tools/DataSet.h"
 #include "tools/DataWriter.h"
 
@@ -44,24 +39,13 @@ inline bool Start(const char* window_class, const std::vector<datawriter::Item>&
   std::string folder = (std::filesystem::temp_directory_path() / "estatory-bench-XXXXXX").string();
   if (!mkdtemp(folder.data())) return false;
   folder += "/";
-  plat::SelectBackend(plat::Backend::Null);
-  plat::ResetWindowing();
-  plat::SetHomeFolder(folder);
-  plat::SetDesktopMode(1024, 768, 16);
-  if (!plat::RegisterWindowClass({window_class, 0, plat::DefWindowProc, 0})) return false;
-  plat::Window window = plat::CreateMainWindow(window_class, "Estatory", 0, 0, 0, 800, 600);
+  plat::Window window = benchsetup::OpenMainWindow(folder, window_class);
   if (!window) return false;
   const datawriter::Bytes file = datawriter::BuildDataFile(items);
   std::ofstream(folder + "m.dat", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
                                                           static_cast<std::streamsize>(file.size()));
 
-  LI_MEMORY_InitSystem();
-  LI_QUEUE_InitSystem();
-  LI_DATA_InitSystem();
-  LI_CHUNK_InitSystem();
-  plat::ForceNullSoundDevice(true);
-  LI_SOUND_InitSystem();
-  LI_SEQNCR_InitSystem();
+  StartSequencerSystems();
   main_window = window;
   grafix_window_rect = plat::Rect{0, 0, 800, 600};
   PC3DInstallEngineHooks();
