@@ -64,12 +64,12 @@ Element panel_token[GAME_MAX_SEATS], panel_picture[GAME_MAX_SEATS], panel_bars[G
 bool money_popup_shown = false;
 int card_shown = -1;  // the card index of the presentation
 LE_DATA_DataId counter_bitmaps[2] = {LED_EI, LED_EI};  // houses, hotels
-LE_DATA_DataId panel_bitmaps[GAME_MAX_SEATS], name_bitmaps[GAME_MAX_SEATS];
+LE_DATA_DataId panel_bitmaps[GAME_MAX_SEATS] = {LED_EI, LED_EI, LED_EI, LED_EI, LED_EI, LED_EI},
+               name_bitmaps[GAME_MAX_SEATS] = {LED_EI, LED_EI, LED_EI, LED_EI, LED_EI, LED_EI};
 std::u16string panel_name_cache[GAME_MAX_SEATS], marker_name_cache[GAME_MAX_SEATS];
 bool panel_narrow_drawn[GAME_MAX_SEATS] = {};
 std::int32_t trade_hover_value = -1, strip_hover_value = -1;
 std::uint32_t trade_hover_since = 0, strip_hover_since = 0;
-bool bitmaps_made = false;
 
 std::uint32_t Now() { return timers_clock.load(); }
 bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
@@ -505,15 +505,13 @@ int UDIBAR_HotelsLeft() {
 }
 
 void UDIBAR_InitDrawing() {
-  if (!bitmaps_made) {
-    money_popup = MakeBitmap(120, 20);
-    counter_bitmaps[0] = MakeBitmap(LE_GRAFIX_GetBitmapWidth(kHousesCounter), LE_GRAFIX_GetBitmapHeight(kHousesCounter));
-    counter_bitmaps[1] = MakeBitmap(LE_GRAFIX_GetBitmapWidth(kHotelsCounter), LE_GRAFIX_GetBitmapHeight(kHotelsCounter));
-    for (int i = 0; i < GAME_MAX_SEATS; ++i) {
-      panel_bitmaps[i] = MakeBitmap(LE_GRAFIX_GetBitmapWidth(kPanelWide), LE_GRAFIX_GetBitmapHeight(kPanelWide));
-      name_bitmaps[i] = MakeBitmap(LE_GRAFIX_GetBitmapWidth(kNamePlate), LE_GRAFIX_GetBitmapHeight(kNamePlate));
-    }
-    bitmaps_made = true;
+  // Made anew: bitmaps of an earlier start belong to a data system that may be gone.
+  money_popup = MakeBitmap(120, 20);
+  counter_bitmaps[0] = MakeBitmap(LE_GRAFIX_GetBitmapWidth(kHousesCounter), LE_GRAFIX_GetBitmapHeight(kHousesCounter));
+  counter_bitmaps[1] = MakeBitmap(LE_GRAFIX_GetBitmapWidth(kHotelsCounter), LE_GRAFIX_GetBitmapHeight(kHotelsCounter));
+  for (int i = 0; i < GAME_MAX_SEATS; ++i) {
+    panel_bitmaps[i] = MakeBitmap(LE_GRAFIX_GetBitmapWidth(kPanelWide), LE_GRAFIX_GetBitmapHeight(kPanelWide));
+    name_bitmaps[i] = MakeBitmap(LE_GRAFIX_GetBitmapWidth(kNamePlate), LE_GRAFIX_GetBitmapHeight(kNamePlate));
   }
   ForgetElements();
   for (std::u16string& s : panel_name_cache) s.assign(1, u'\xFFFF');  // never a name: the first frame draws
@@ -537,7 +535,6 @@ void UDIBAR_Shutdown() {
   for (LE_DATA_DataId& id : counter_bitmaps) Free(id);
   for (LE_DATA_DataId& id : panel_bitmaps) Free(id);
   for (LE_DATA_DataId& id : name_bitmaps) Free(id);
-  bitmaps_made = false;
   ForgetElements();
 }
 
