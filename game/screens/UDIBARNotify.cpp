@@ -295,10 +295,6 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
     case NOTIFY_DICE:
       UDIBAR_EmptyTurnHook(-1);
       UDIBAR_SetIbarState(IBAR_IDLE, ibar_player);
-      // The dice presentation lowers the busy count when the roll has been shown.
-      dice_roll_shown = 1;
-      dice_roll_tick = Now();
-      GAME_BeginBusy();
       break;
     case NOTIFY_MOVE_FORWARD:
     case NOTIFY_MOVE_BACK:

@@ -58,7 +58,6 @@ class IbarNotifyTest : public IbarTest {
     UDSCENE_ResetTokens();
     UDSOUND_UseEngineSequencer();
     for (int q = 0; q < GAME_SQUARES; ++q) lot_info_table[q].name = saved_names_[q];
-    dice_roll_shown = 0;
     IbarTest::TearDown();
   }
 
@@ -163,7 +162,7 @@ TEST_F(IbarNotifyTest, EachNotificationAsksForItsStateSaysItsLinesAndBooksItsHis
   EXPECT_EQ(received_mortgaged_lots, 0b100);
 }
 
-TEST_F(IbarNotifyTest, TurnsDiceAndMovesStartTheirPresentations) {
+TEST_F(IbarNotifyTest, TurnsRollsAndMovesStartTheirPresentations) {
   Seats(2, {0});
   mirror_game_state.seats[0].square = 12;
   // A turn start: the shuffle holds the game, the camera looks at the seat's square.
@@ -176,17 +175,12 @@ TEST_F(IbarNotifyTest, TurnsDiceAndMovesStartTheirPresentations) {
   EXPECT_GT(busy_count, busy);
   EXPECT_EQ(current_camera_preset, UDSCENE_GetCloseCamera(12));
   EXPECT_FALSE(Sounds().empty());
-  // The roll prompt asks for the die faces; the dice hold the game until shown.
+  // The roll prompt asks for the die faces.
   Notify(NOTIFY_PROMPT_ROLL, 0, 12);
   EXPECT_EQ(dice_overlay_dirty, 1);
   EXPECT_EQ(current_camera_preset, UDBOARD_GetCameraPreset(0, 0));
-  timers_clock = kNow + 7;
   ibar_player = 0;
-  busy = busy_count;
   Notify(NOTIFY_DICE, 3, 4, 0);
-  EXPECT_EQ(dice_roll_shown, 1);
-  EXPECT_EQ(dice_roll_tick, kNow + 7);
-  EXPECT_EQ(busy_count, busy + 1);
   EXPECT_EQ(ibar_requested_state, IBAR_IDLE);
   // A move starts from the square the notification names (the copy already
   // holds the destination) and holds the game.
