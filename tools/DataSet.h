@@ -22,6 +22,8 @@
 //                      pressed or released by its data ID, placed by its offset
 //   front              a front-end picture (type 3) or a button's coming-on or
 //                      going sequence (type 12), chosen by its data ID
+//   bar                a control-bar picture (type 3) or a button slot's or the
+//                      current-player marker's sequence (type 12), by its data ID
 //   dice throw|rest|face|prompt
 //                      over a run: the 3D throws or resting dice of the pairs
 //                      (type 12, a pair at every second item), the 2D die faces

@@ -95,6 +95,15 @@ std::vector<std::u16string> WrapText(std::u16string_view text, const TextStyle& 
   return Wrap(text, font, width);
 }
 
+std::uint32_t MixRgb(std::uint32_t a, std::uint32_t b, int t, int range) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);
+    out |= static_cast<std::uint32_t>(ca + (cb - ca) * t / std::max(range, 1)) << shift;
+  }
+  return out;
+}
+
 std::uint8_t AddColour(IndexedPicture* picture, std::uint32_t rgb) {
   rgb &= 0xFFFFFF;
   for (std::size_t i = 1; i < picture->colours.size(); ++i)
