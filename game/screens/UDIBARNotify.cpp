@@ -25,13 +25,9 @@
 
 std::int32_t debt_amount = 0;
 std::uint32_t raise_cash_line_tick[GAME_MAX_SEATS] = {};
-std::int32_t prompted_card = -1;
 std::int32_t shortage_offer_seats = 0;
 std::int32_t shortage_last_step = 2;
 std::int32_t turns_started = 0;
-LE_DATA_DataId money_popup = LED_EI;
-std::int32_t money_popup_tick = 0;
-std::int32_t money_popup_new_text = 0;
 char16_t money_popup_text[MONEY_POPUP_CHARS] = {};
 std::uint32_t money_popup_colour = 0xFFFFFF;
 
