@@ -1,6 +1,6 @@
-// The control bar's state: what the game asks of the shown player, the
-// buttons that state offers, and the host lines and token voices of the
-// game's events. The bar never writes the game's copy; it follows it.
+// The control bar's state: what the game asks of the shown player and the
+// buttons that state offers. The bar never writes the game's copy; it
+// follows it (the game's events are in UDIBARNotify.cpp).
 #include "game/screens/UDIBAR.h"
 
 #include <algorithm>
@@ -43,12 +43,7 @@ std::int32_t hovered_strip_lot = -1;
 std::int32_t hovered_panel = -1;
 std::uint8_t ibar_slot_wanted[IBAR_SLOTS] = {};
 std::int32_t strip_card_picture[42] = {};
-std::int32_t account_history_turns = 0;
-std::int32_t account_history_last_seat = -1;
-std::uint16_t account_history_count = 0;
 UDIBAR_PanelCash panel_cash[GAME_MAX_SEATS];
-std::int32_t debt_amount = 0;
-std::uint32_t raise_cash_line_tick[GAME_MAX_SEATS] = {};
 
 // ---- Geometry ----
 
@@ -93,18 +88,6 @@ bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 
 
 std::uint32_t Now() { return timers_clock.load(); }
-
-constexpr int kHostLineRaiseCash = 95;
-
-// The seat a state request names, for the shortage offer: the first local
-// human of the mask, else its first seat.
-int OfferSeat(std::int32_t mask) {
-  for (int s = 0; s < GAME_MAX_SEATS; ++s)
-    if ((mask >> s & 1) && local_human_seats[s]) return s;
-  for (int s = 0; s < GAME_MAX_SEATS; ++s)
-    if (mask >> s & 1) return s;
-  return 0;
-}
 
 void PlaceTokensAfterLoad(int player) {
   tokens_need_placing = 0;
@@ -269,17 +252,6 @@ int UDIBAR_StepPanelCash(UDIBAR_PanelCash* panel, std::int32_t cash, std::uint32
   return 1;
 }
 
-int UDIBAR_RaiseCashLine(int seat) {
-  if (!IsSeat(seat)) return 0;
-  const bool bar_mode =
-      screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_BOARD || screen_mode == SCREEN_TRADE;
-  const std::uint32_t now = Now();
-  if (now - raise_cash_line_tick[seat] <= IBAR_RAISE_CASH_LINE_TICKS || !bar_mode || held_voice_clip.id) return 0;
-  UDSOUND_PlayHostLine(kHostLineRaiseCash, 3);
-  raise_cash_line_tick[seat] = now;
-  return 1;
-}
-
 // ---- The module ----
 
 void UDIBAR_Init() {
@@ -297,144 +269,9 @@ void UDIBAR_Init() {
   std::fill(ibar_slot_wanted, ibar_slot_wanted + IBAR_SLOTS, 0);
   std::fill(strip_card_picture, strip_card_picture + 42, 0);
   for (UDIBAR_PanelCash& p : panel_cash) p = UDIBAR_PanelCash{};
-  // The first debt of each seat is spoken at once.
-  for (std::uint32_t& t : raise_cash_line_tick) t = Now() - IBAR_RAISE_CASH_LINE_TICKS - 1;
+  UDIBAR_ResetNotifications();
   BuildRectTables();
   UDIBAR_ResetLotMasks();
   UDIBAR_InitDrawing();
   UDTABS_Init();
 }
-
-// ---- The game's events ----
-
-void UDIBAR_HandleNotification(const GameMessage* m) {
-  if (!m) return;
-  last_input_tick = static_cast<std::int32_t>(Now());
-  switch (m->code) {
-    case NOTIFY_PROMPT_END_TURN:
-      GAME_SelectLocalPlayer(m->i0);
-      UDIBAR_SetIbarState(IBAR_END_TURN, m->i0);
-      break;
-    case NOTIFY_TURN_START:
-      GAME_SelectLocalPlayer(m->i0);
-      UDIBAR_SetIbarState(IBAR_IDLE, m->i0);
-      UDSOUND_SayTurnStart(m->i0);
-      UDSCENE_StartSlotShuffle();
-      break;
-    case NOTIFY_PROMPT_JAIL: {
-      GAME_SelectLocalPlayer(m->i0);
-      current_camera_preset = UDBOARD_GetCameraPreset(1, 1);
-      const int state = m->i1 ? (m->i3 ? IBAR_JAIL_ROLL_PAY_CARD : IBAR_JAIL_ROLL_PAY)
-                              : (m->i3 ? IBAR_JAIL_PAY_CARD : IBAR_JAIL_PAY);
-      UDIBAR_SetIbarState(state, m->i0);
-      break;
-    }
-    case NOTIFY_PROMPT_ROLL:
-      GAME_SelectLocalPlayer(m->i0);
-      UDIBAR_SetIbarState(IBAR_ROLL, m->i0);
-      break;
-    case NOTIFY_DICE:
-      UDIBAR_SetIbarState(IBAR_IDLE, ibar_player);
-      break;
-    case NOTIFY_MOVE_FORWARD:
-    case NOTIFY_MOVE_BACK:
-    case NOTIFY_MOVE_DIRECT:
-      UDSCENE_BuildMoveAnimation(m->i2, m->code, m->i1, m->i0);
-      if (m->i0 == SQUARE_JAIL) UDSOUND_SayGoToJail();
-      break;
-    case NOTIFY_PROMPT_PAY:
-      GAME_SelectLocalPlayer(m->i0);
-      UDIBAR_SetIbarState(IBAR_RAISE_CASH, m->i0);
-      UDIBAR_RaiseCashLine(m->i0);
-      debt_amount = m->i2;
-      debt_uncoverable = m->i4 != 0;
-      break;
-    case NOTIFY_LOT_MORTGAGE:
-      if (m->i0 >= 0 && m->i0 < GAME_SQUARES)
-        UDSOUND_PlayPropertyEvent(mirror_game_state.lots[m->i0].owner, m->i0, m->i1 ? 2 : 3);
-      if (ibar_state == IBAR_SQUARE_ACTIONS) UDIBAR_UpdateLotActionFlags();
-      break;
-    case NOTIFY_PROMPT_CARD:
-      GAME_SelectLocalPlayer(m->i0);
-      UDIBAR_SetIbarState(IBAR_DRAW_CARD, m->i0);
-      break;
-    case NOTIFY_CARD_DRAWN:
-      UDIBAR_SetIbarState(IBAR_IDLE, m->i0);
-      break;
-    case NOTIFY_PROMPT_BUY:
-      GAME_SelectLocalPlayer(m->i0);
-      UDIBAR_SetIbarState(IBAR_BUY_OR_AUCTION, m->i0);
-      UDSOUND_SayBuyOffer(m->i0);
-      break;
-    case NOTIFY_BUILDING_SHORTAGE: {
-      const int seat = OfferSeat(m->i4);
-      GAME_SelectLocalPlayer(seat);
-      UDIBAR_SetIbarState(m->i2 < 0 ? IBAR_BUILDING_AUCTION_OFFER : IBAR_BUILDING_AUCTION_OFFER + 1, seat);
-      ibar_follows_game = 1;
-      break;
-    }
-    case NOTIFY_PROMPT_RECEIVED_LOTS:
-      if (m->i1 == 0) break;
-      GAME_SelectLocalPlayer(m->i0);
-      received_mortgaged_lots = m->i1;
-      UDIBAR_SetIbarState(IBAR_RECEIVED_MORTGAGES, m->i0);
-      ibar_follows_game = 1;
-      break;
-    case NOTIFY_PROMPT_INCOME_TAX:
-      GAME_SelectLocalPlayer(m->i0);
-      UDIBAR_SetIbarState(IBAR_INCOME_TAX, m->i0);
-      break;
-    case NOTIFY_PROMPT_RAISE_CASH:
-      if (m->i0 == SEAT_ALL) {
-        UDIBAR_SetIbarState(IBAR_IDLE, ibar_player);
-      } else {
-        GAME_SelectLocalPlayer(m->i0);
-        UDIBAR_SetIbarState(IBAR_MANAGE, m->i0);
-      }
-      break;
-    case NOTIFY_PROMPT_BREAK_UP:
-      GAME_SelectLocalPlayer(m->i0);
-      UDIBAR_SetIbarState(IBAR_HOTEL_BREAK_UP, m->i0);
-      break;
-    case NOTIFY_PROMPT_PLACE_BUILDING:
-      GAME_SelectLocalPlayer(m->i0);
-      won_building_lots = m->i2;
-      UDIBAR_SetIbarState(m->i1 < 0 ? IBAR_PLACE_WON_BUILDING : IBAR_PLACE_WON_BUILDING + 1, m->i0);
-      break;
-    default:
-      break;
-  }
-}
-
-void UDIBAR_HandleActionResult(const GameMessage* m) {
-  if (!m) return;
-  if (m->i0 == ACTION_ANSWER_TRADE) ibar_follows_game = 1;
-  if (!m->i1) {
-    if (m->i0 == ACTION_GO_BANKRUPT) UDSOUND_PlayErrorSound();
-    return;
-  }
-  const int seat = m->i2;
-  int pressed = -1;
-  switch (m->i0) {
-    case ACTION_END_TURN: case ACTION_DONE_RECEIVED_LOTS: pressed = 3; break;
-    case ACTION_DRAW_CARD: pressed = 3; card_just_drawn = 1; break;
-    case ACTION_ROLL: pressed = 17; break;
-    case ACTION_JAIL_CHOICE: pressed = m->i3 == 0 ? 17 : m->i3 == 1 ? 15 : 23; break;
-    case ACTION_GO_BANKRUPT: pressed = 10; break;
-    case ACTION_BUY:
-      pressed = m->i3 ? 1 : 0;
-      if (IsSeat(seat)) {
-        const int square = mirror_game_state.seats[seat].square;
-        if (m->i3) UDSOUND_SayLotBought(square, seat);
-        else UDSOUND_SayLotDeclined(square, seat);
-      }
-      break;
-    case ACTION_INCOME_TAX: pressed = m->i3 == 0 ? 5 : 6; break;
-    case ACTION_JOIN_BUILDING_AUCTION: pressed = ibar_state == IBAR_BUILDING_AUCTION_OFFER ? 24 : 25; break;
-    default: return;
-  }
-  UDIBAR_SetIbarState(IBAR_IDLE, ibar_player);
-  ibar_pressed_button = pressed;
-}
-
-void UDIBAR_EmptyTurnHook(int) {}

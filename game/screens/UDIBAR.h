@@ -2,7 +2,9 @@
 // the deed strip, the player panels and the bank panel, the quit and
 // new-game box, and the account history.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "TrevLib/L_Queue.h"
 #include "TrevLib/L_Types.h"
@@ -85,6 +87,28 @@ extern std::int32_t account_history_turns;
 extern std::int32_t account_history_last_seat;
 extern std::uint16_t account_history_count;
 constexpr const char* UDIBAR_ACCOUNT_HISTORY_FILE = "acchist.txt";
+// One record of the history file: 1008 bytes, little-endian, no header.
+constexpr int ACCOUNT_HISTORY_TEXT_CHARS = 500;  // UTF-16 units, zero-terminated
+constexpr std::size_t ACCOUNT_HISTORY_RECORD_BYTES = 8 + 2 * ACCOUNT_HISTORY_TEXT_CHARS;
+constexpr int ACCOUNT_HISTORY_LINE_CHARS = 100;  // a composed line with its terminator
+struct AccountHistoryRecord {
+  std::int32_t player = -1;  // 0-5
+  std::int32_t turn = 0;     // turn starts since the history was emptied
+  char16_t text[ACCOUNT_HISTORY_TEXT_CHARS] = {};
+};
+void UDIBAR_EncodeHistoryRecord(const AccountHistoryRecord& record, std::uint8_t* out);
+// The records of a history file's bytes. The file comes from outside: a
+// record with a seat outside 0-5 or a text without its terminator is
+// skipped, and so is a short last record.
+std::vector<AccountHistoryRecord> UDIBAR_ReadHistoryRecords(const std::uint8_t* bytes, std::size_t size);
+// Up to count records of the history file from record first on (before any
+// is skipped); none when the file cannot be read.
+std::vector<AccountHistoryRecord> UDIBAR_LoadAccountHistory(std::size_t first, std::size_t count);
+// Appends a line for a seat (0-5; others write nothing); the text is cut to
+// ACCOUNT_HISTORY_LINE_CHARS - 1 units. A file that cannot be opened loses it.
+void UDIBAR_AppendHistoryLine(int player, const char16_t* text);
+// A turn start: the first one since the history was emptied empties the file.
+void UDIBAR_HistoryTurnStep();
 
 // ---- Geometry (800 x 600 layout) ----
 extern const plat::Rect ibar_button_rects[IBAR_BUTTON_RECTS];
@@ -203,6 +227,30 @@ void UDIBAR_SetIbarState(int state, int player);
 // Shows a state at once (0-26).
 void UDIBAR_ShowIbarState(int state);
 void UDIBAR_EmptyTurnHook(int value);
+
+// What the notifications keep for the bar's frames (prompted_card, above,
+// is the card offered as a picture index: 0-15 first deck, 16-31 second
+// deck); shortage_offer_seats the seats that may still call the building
+// auction.
+extern std::int32_t shortage_offer_seats;
+extern std::int32_t shortage_last_step;
+extern std::int32_t turns_started;
+// Clears what the notifications keep (module start).
+void UDIBAR_ResetNotifications();
+
+// ---- The money popup ----
+// The text money_popup (above; LED_EI while it is not made) shows.
+constexpr int MONEY_POPUP_WIDTH = 120, MONEY_POPUP_HEIGHT = 20;
+constexpr int MONEY_POPUP_CHARS = 32;
+constexpr std::uint32_t MONEY_POPUP_TRANSPARENT = 0x00FF00;
+extern char16_t money_popup_text[MONEY_POPUP_CHARS];
+extern std::uint32_t money_popup_colour;  // 0x00BBGGRR
+// Sets the popup's text and colour, draws it into money_popup when that
+// exists and asks the frame to restart the popup.
+void UDIBAR_SetMoneyPopup(const char16_t* text, std::uint32_t colour);
+// Draws the popup's text into a bitmap object: cleared to the transparent
+// colour, right-aligned, 12 points, weight 900. Nothing for LED_EI.
+void UDIBAR_DrawMoneyPopupText(LE_DATA_DataId bitmap);
 
 // ---- The raise-cash line ----
 // The host reminds a seat that owes money at most once every this many ticks.

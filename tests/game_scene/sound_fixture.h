@@ -23,29 +23,40 @@ struct SoundCall {
 inline std::vector<SoundCall> sound_calls;
 inline std::map<LE_DATA_DataId, int> element_states;  // absent: the sequencer does not know it
 
+inline int RecordSoundCall(const char* what, LE_DATA_DataId id, int value) {
+  sound_calls.push_back({what, id, value});
+  return 1;
+}
+
+// The sound module's sequencer becomes the recorder, with nothing recorded
+// and no element playing.
+inline void InstallSoundRecorder() {
+  sound_calls.clear();
+  element_states.clear();
+  udsound_sequencer = {
+      [](LE_DATA_DataId id, std::uint16_t) { return RecordSoundCall("start", id, 0); },
+      [](LE_DATA_DataId id, std::uint16_t) {
+        element_states.erase(id);
+        return RecordSoundCall("stop", id, 0);
+      },
+      [](LE_DATA_DataId id, std::uint16_t, std::uint8_t v) { return RecordSoundCall("volume", id, v); },
+      [](LE_DATA_DataId id, std::uint16_t, int mode) { return RecordSoundCall("end", id, mode); },
+      [](LE_DATA_DataId id) {
+        const auto it = element_states.find(id);
+        return it == element_states.end() ? static_cast<int>(UDSOUND_ELEMENT_GONE) : it->second;
+      },
+      [](LE_DATA_DataId id) -> void* {
+        RecordSoundCall("lock", id, 0);
+        return &element_states;
+      },
+      [](LE_DATA_DataId id) { return RecordSoundCall("unlock", id, 0); },
+  };
+}
+
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sound_calls.clear();
-    element_states.clear();
-    udsound_sequencer = {
-        [](LE_DATA_DataId id, std::uint16_t) { return Record("start", id, 0); },
-        [](LE_DATA_DataId id, std::uint16_t) {
-          element_states.erase(id);
-          return Record("stop", id, 0);
-        },
-        [](LE_DATA_DataId id, std::uint16_t, std::uint8_t v) { return Record("volume", id, v); },
-        [](LE_DATA_DataId id, std::uint16_t, int mode) { return Record("end", id, mode); },
-        [](LE_DATA_DataId id) {
-          const auto it = element_states.find(id);
-          return it == element_states.end() ? static_cast<int>(UDSOUND_ELEMENT_GONE) : it->second;
-        },
-        [](LE_DATA_DataId id) -> void* {
-          Record("lock", id, 0);
-          return &element_states;
-        },
-        [](LE_DATA_DataId id) { return Record("unlock", id, 0); },
-    };
+    InstallSoundRecorder();
     udsound_queries = {};
     option_host_lines = option_token_voices = option_animations = 1;
     busy_count = 0;
@@ -67,10 +78,7 @@ class SoundTest : public ::testing::Test {
 
 
  public:
-  static int Record(const char* what, LE_DATA_DataId id, int value) {
-    sound_calls.push_back({what, id, value});
-    return 1;
-  }
+  static int Record(const char* what, LE_DATA_DataId id, int value) { return RecordSoundCall(what, id, value); }
   // The clips started since the last look, and forget the calls.
   static std::vector<LE_DATA_DataId> TakeStarts() {
     std::vector<LE_DATA_DataId> starts;

@@ -264,6 +264,7 @@ TEST_F(IbarDraw, APressWaitsForAnAppearingSlotBeforeItsFramesPlay) {
   Tick();
   ASSERT_EQ(ibar_slot_state[14], IBAR_SLOT_APPEAR);
   GameMessage accepted{};
+  accepted.code = NOTIFY_ACTION_RESULT;
   accepted.i0 = ACTION_ROLL;
   accepted.i1 = 1;
   UDIBAR_HandleActionResult(&accepted);

@@ -1,9 +1,10 @@
 // A control bar on a clean game copy: seats of the test's choosing, the
-// board mode, the engine clock at a fixed tick, and every action the bar
-// posts read back from the ring.
+// board mode, the engine clock at a fixed tick, a home folder of its own for
+// the account history, and every action the bar posts read back from the ring.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "TrevLib/L_Input.h"
@@ -19,12 +20,16 @@
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDMENU.h"
 #include "game/screens/UDTABS.h"
+#include "platform/files.h"
+#include "temp_folder.h"
 
 class IbarTest : public ::testing::Test {
  protected:
   static constexpr std::uint32_t kNow = 10000;
 
   void SetUp() override {
+    saved_home_ = plat::HomeFolder();
+    plat::SetHomeFolder(home_.path());
     NET_Reset();
     mirror_game_state = GameState{};
     OPTS_SetDefaultRules(&mirror_game_state.rules);
@@ -51,6 +56,7 @@ class IbarTest : public ::testing::Test {
     menu_return_mode = SCREEN_FRONT_END;
     for (int s = 0; s < GAME_MAX_SEATS; ++s) seat_is_local[s] = local_human_seats[s] = computer_seats[s] = 0;
     local_player = SEAT_NONE;
+    plat::SetHomeFolder(saved_home_);
   }
 
   // Seats 0..n-1 with cash; the local humans among them.
@@ -108,4 +114,7 @@ class IbarTest : public ::testing::Test {
   static void Own(int seat, std::initializer_list<int> squares) {
     for (int s : squares) mirror_game_state.lots[s].owner = static_cast<std::uint8_t>(seat);
   }
+ protected:
+  TempFolder home_;
+  std::string saved_home_;
 };
