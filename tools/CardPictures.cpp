@@ -26,6 +26,8 @@ constexpr int kPayoutCards[2] = {4, 22};
 constexpr float kDeckPlace[2][2] = {{BOARD_SIDE / 2 - 70, BOARD_SIDE / 2 + 70}, {BOARD_SIDE / 2 + 70, BOARD_SIDE / 2 - 70}};
 constexpr double kFieldOfView = BOARD_PI / 4;
 constexpr int kViewWidth = 800, kViewHeight = 450;
+// How far a held card is raised.
+constexpr int kHeldRise = 10;
 
 int DeckOf(int n) { return n < 16 ? 0 : 1; }
 
@@ -163,11 +165,13 @@ Bytes StepSequence(int n, CardStep step) {
       for (int i = 3; i >= 0; --i) frames.push_back({2, cx, cy, 1 - 0.24 * i, 1 + 0.03 * i, face});
       break;
     case CardStep::Shown:
-      frames = Move(4, 2, cx, cy, 1.0, cx, cy, 1.1, 0, face);
-      frames.push_back({60, cx, cy, 1.1, 1.1, face});
+      // A little jump, then still at its own size while its text is read out.
+      frames = Move(3, 2, cx, cy, 1.0, cx, cy, 1.06, 0, face);
+      for (const Frame& f : Move(3, 2, cx, cy, 1.06, cx, cy, 1.0, 0, face)) frames.push_back(f);
+      frames.push_back({60, cx, cy, 1.0, 1.0, face});
       break;
-    case CardStep::Held: frames = Move(6, 2, cx, cy, 1.1, cx, cy, 0.9, 0, face); break;
-    case CardStep::Away: frames = Move(8, 2, cx, cy, 0.9, cx + 340, cy - 150, 0.2, 0, face); break;
+    case CardStep::Held: frames = Move(5, 2, cx, cy, 1.0, cx, cy - kHeldRise, 1.0, 0, face); break;
+    case CardStep::Away: frames = Move(8, 2, cx, cy - kHeldRise, 1.0, cx + 340, cy - 150, 0.2, 0, face); break;
   }
   return Sequence(frames);
 }
