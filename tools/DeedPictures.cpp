@@ -81,20 +81,20 @@ bool DeedRecordOf(std::uint32_t id, const std::string& content_dir, const TextTa
     r.lines.push_back({Wide("Rent"), info.rent[1]});
     for (int owned = 2; owned <= 4; ++owned)
       r.lines.push_back({Wide("With ") + plat::IntToWide(owned) + Wide(" railways owned"), info.rent[owned]});
-    r.lines.push_back({Wide("Mortgage value"), info.mortgage});
+    r.lines.push_back({Wide("Mortgage value"), info.mortgage, true});
   } else if (info.kind == SQUARE_UTILITY) {
     r.lines.push_back({Wide("Rent with one utility owned, times the dice"), kUtilityTimes[0]});
     r.lines.push_back({Wide("Rent with both owned, times the dice"), kUtilityTimes[1]});
-    r.lines.push_back({Wide("Mortgage value"), info.mortgage});
+    r.lines.push_back({Wide("Mortgage value"), info.mortgage, true});
   } else {
     r.lines.push_back({Wide("Rent"), info.rent[0]});
     r.lines.push_back({Wide("With 1 house"), info.rent[1]});
     for (int houses = 2; houses <= 4; ++houses)
       r.lines.push_back({Wide("With ") + plat::IntToWide(houses) + Wide(" houses"), info.rent[houses]});
     r.lines.push_back({Wide("With a hotel"), info.rent[5]});
-    r.lines.push_back({Wide("Each house costs"), info.building_cost});
+    r.lines.push_back({Wide("Each house costs"), info.building_cost, true});
     r.lines.push_back({Wide("A hotel costs"), info.building_cost});
-    r.lines.push_back({Wide("Mortgage value"), info.mortgage});
+    r.lines.push_back({Wide("Mortgage value"), info.mortgage, true});
   }
   *out = std::move(r);
   return true;
@@ -122,9 +122,7 @@ IndexedPicture DeedPicture(const DeedRecord& r) {
   for (std::size_t i = 0; i < r.lines.size(); ++i) {
     const DeedLine& line = r.lines[i];
     const bool wide = line.amount < 0 || TextWidth(line.caption, style) > 130;
-    // The lines after the rents stand apart.
-    const bool rule = !r.mortgaged && i > 0 && (line.caption == u"Each house costs" || line.caption == u"Mortgage value");
-    if (rule) {
+    if (line.apart) {
       FillRect(&p, 14, y + 2, kDeedWidth - 28, 1, ink);
       y += 6;
     }

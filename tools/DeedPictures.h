@@ -21,10 +21,12 @@ constexpr int kDeedLots = 28;
 constexpr int kDeedBoards = 11;
 constexpr int kDeedWidth = 200, kDeedHeight = 230;
 
-// One printed line: its caption and the amount printed beside it (none: -1).
+// One printed line: its caption and the amount printed beside it (none: -1),
+// with a rule above it when it starts a part of its own.
 struct DeedLine {
   std::u16string caption;
   std::int32_t amount = -1;
+  bool apart = false;
 };
 
 struct DeedRecord {
