@@ -52,7 +52,7 @@ Vec Unit(Vec a) {
 void DeckOnView(int preset, int deck, int* x, int* y) {
   const CameraPreset& c = camera_presets[preset];
   const Vec eye{c.eye.x, c.eye.y, c.eye.z}, dir = Unit({c.direction.x, c.direction.y, c.direction.z});
-  const Vec right = Unit(Cross(dir, {c.up.x, c.up.y, c.up.z})), up = Cross(right, dir);
+  const Vec right = Unit(Cross({c.up.x, c.up.y, c.up.z}, dir)), up = Cross(dir, right);
   const Vec v = Sub({kDeckPlace[deck][0], 0, kDeckPlace[deck][1]}, eye);
   const double depth = Dot(v, dir);
   if (depth <= 1) {
