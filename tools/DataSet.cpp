@@ -16,6 +16,7 @@
 #include "tools/DeedPictures.h"
 #include "tools/ItemPack.h"
 #include "tools/TabPictures.h"
+#include "tools/BarPictures.h"
 #include "tools/FrontPictures.h"
 #include "tools/DiceSequences.h"
 #include "tools/Models.h"
@@ -344,6 +345,12 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
   } else if (e.kind == "front") {
     if (!p.empty() || !FrontItem(id, *texts, item)) {
       *error = Where(e.line, "front takes no parameter and names the front end's pictures and sequences");
+      return false;
+    }
+  } else if (e.kind == "bar") {
+    std::string why;
+    if (!p.empty() || !BarItem(id, content_dir, item, &why)) {
+      *error = Where(e.line, "bar takes no parameter and names the control bar's pictures and sequences: " + why);
       return false;
     }
   } else if (e.kind == "deed" || e.kind == "card") {

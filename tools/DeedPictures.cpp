@@ -25,14 +25,8 @@ int SquareOfLot(int lot) {
   return -1;
 }
 
-std::uint32_t Faded(std::uint32_t rgb) {
-  std::uint32_t out = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const std::uint32_t c = (rgb >> shift) & 0xFF, grey = 0xC0;
-    out |= ((c + grey * 2) / 3) << shift;
-  }
-  return out;
-}
+// A mortgaged deed's band: two thirds of the way to grey.
+std::uint32_t Faded(std::uint32_t rgb) { return MixRgb(rgb, 0xC0C0C0, 2, 3); }
 
 bool Dark(std::uint32_t rgb) {
   const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;

@@ -26,15 +26,6 @@ IndexedPicture Clear(int w, int h) {
   return p;
 }
 
-std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int t, int range) {
-  std::uint32_t out = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);
-    out |= static_cast<std::uint32_t>(ca + (cb - ca) * t / std::max(range, 1)) << shift;
-  }
-  return out;
-}
-
 // Rows shaded from one colour to another in steps of four rows, the
 // rectangle's corners cut by radius.
 void Shade(IndexedPicture* p, int x, int y, int w, int h, std::uint32_t top, std::uint32_t bottom, int radius) {
@@ -42,7 +33,7 @@ void Shade(IndexedPicture* p, int x, int y, int w, int h, std::uint32_t top, std
     int inset = 0;
     const int edge = std::min(row, h - 1 - row);
     if (edge < radius) inset = radius - static_cast<int>(std::sqrt(static_cast<double>(radius * radius - (radius - edge) * (radius - edge))));
-    FillRect(p, x + inset, y + row, w - 2 * inset, 1, AddColour(p, Mix(top, bottom, row / 4 * 4, h)));
+    FillRect(p, x + inset, y + row, w - 2 * inset, 1, AddColour(p, MixRgb(top, bottom, row / 4 * 4, h)));
   }
 }
 

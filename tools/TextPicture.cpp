@@ -95,6 +95,15 @@ std::vector<std::u16string> WrapText(std::u16string_view text, const TextStyle& 
   return Wrap(text, font, width);
 }
 
+std::uint32_t MixRgb(std::uint32_t a, std::uint32_t b, int t, int range) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);
+    out |= static_cast<std::uint32_t>(ca + (cb - ca) * t / std::max(range, 1)) << shift;
+  }
+  return out;
+}
+
 plat::RgbaImage ToRgbaImage(const IndexedPicture& p) {
   plat::RgbaImage image{p.width, p.height, {}};
   image.pixels.reserve(p.indices.size() * 4);

@@ -49,6 +49,8 @@ TextStyle FittingStyle(std::u16string_view text, TextStyle style, int width, int
 // The picture's entry of a colour (0xRRGGBB, opaque), added when missing;
 // entry 0 (transparent) is never given.
 std::uint8_t AddColour(IndexedPicture* picture, std::uint32_t rgb);
+// The colour t / range of the way from a to b (0xRRGGBB).
+std::uint32_t MixRgb(std::uint32_t a, std::uint32_t b, int t, int range);
 void FillRect(IndexedPicture* picture, int x, int y, int width, int height, std::uint8_t index);
 // A frame of the given thickness inside the rectangle.
 void FrameRect(IndexedPicture* picture, int x, int y, int width, int height, int thickness, std::uint8_t index);
