@@ -451,7 +451,7 @@ plat::LResult PC3DWindowProc(plat::Window window, std::uint32_t message, plat::W
 // ---------------------------------------------------------------- device helpers
 
 DisplayDriver* CurrentDriver() { return pGlobalData->GetDriver(); }
-Device3D* CurrentDevice() { return pGlobalData->device; }
+Device3D* CurrentDevice() { return pGlobalData ? pGlobalData->device : nullptr; }
 Surface* CurrentPrimarySurface() { return pGlobalData->GetPrimarySurface(); }
 Surface* CurrentRenderSurface() { return pGlobalData->GetRenderSurface(); }
 int CurrentDeviceIsHardware() { return pGlobalData->device->IsHardware(); }
@@ -459,7 +459,8 @@ int CurrentDeviceIsHardware() { return pGlobalData->device->IsHardware(); }
 int SetDithering(int on) {
   rend3d_dithering = on != 0;
   LI_REND3D_ApplyQuality();
-  return CurrentDevice()->SetRenderState(26, static_cast<std::uint32_t>(on));
+  Device3D* device = CurrentDevice();
+  return device ? device->SetRenderState(26, static_cast<std::uint32_t>(on)) : 0;
 }
 
 int SetBilinearFiltering(int stage, int on) {
@@ -469,7 +470,7 @@ int SetBilinearFiltering(int stage, int on) {
   }
   Device3D* device = CurrentDevice();
   const std::uint8_t filter = on ? 2 : 1;
-  if (!device->SetTextureStageState(static_cast<std::uint32_t>(stage), 16, filter)) return 0;
+  if (!device || !device->SetTextureStageState(static_cast<std::uint32_t>(stage), 16, filter)) return 0;
   return device->SetTextureStageState(static_cast<std::uint32_t>(stage), 17, filter);
 }
 

@@ -344,10 +344,13 @@ void PC3DInstallEngineHooks();
 // ---------------------------------------------------------------- device helpers
 
 DisplayDriver* CurrentDriver();
+// Null while no display is started.
 Device3D* CurrentDevice();
 Surface* CurrentPrimarySurface();
 Surface* CurrentRenderSurface();
 int CurrentDeviceIsHardware();
+// The 3D renderers take the switch at once, the display's device when there
+// is one; 0 when no device took it.
 int SetDithering(int on);
 int SetBilinearFiltering(int stage, int on);
 int FlipScreen();

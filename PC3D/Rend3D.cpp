@@ -57,6 +57,21 @@ bool BindTarget(plat::D3DDevice& device, const LE_REND_Surface& s, std::vector<s
   return device.SetRenderTarget(target, &z);
 }
 
+// Fills the rectangle, cut to the surface, with the low bytes of the pixel
+// value (16, 24 and 32 bits; nothing for another depth).
+void FillRect(const LE_REND_Surface& s, const plat::Rect& rect, std::uint32_t pixel) {
+  const int bytes = static_cast<int>(s.format.bitCount) / 8;
+  if (!s.pixels || (bytes != 2 && bytes != 3 && bytes != 4)) return;
+  const plat::Rect r = plat::RectIntersection(rect, plat::Rect{0, 0, s.width, s.height});
+  if (plat::RectIsEmpty(r)) return;
+  std::uint8_t one[4];
+  for (int i = 0; i < 4; ++i) one[i] = static_cast<std::uint8_t>(pixel >> (8 * i));
+  for (int y = r.top; y < r.bottom; ++y) {
+    std::uint8_t* p = static_cast<std::uint8_t*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch + r.left * bytes;
+    for (int x = r.left; x < r.right; ++x, p += bytes) std::memcpy(p, one, static_cast<std::size_t>(bytes));
+  }
+}
+
 void ApplyQualityTo(plat::D3DDevice& device) {
   device.SetRenderState(plat::D3DRenderState::kDitherEnable, rend3d_dithering ? 1 : 0);
   device.SetTextureStageState(0, plat::D3DTextureStageState::kMagFilter, textureFilter[1]);
@@ -189,6 +204,15 @@ void LI_REND3D_RendererClass::PrepareFrame(LE_SEQNCR_ElementRecord*) {
   if (!view) return;
   FollowTarget();
   if (cameraMode != 0) FollowCameraElement();
+  // What the view gave up is cleared as the view clears, before any renderer
+  // draws, and drawn again by the renderers that show it.
+  if (!givenUp.Empty()) {
+    if (view->ClearsTarget() && renderSurface)
+      for (const plat::Rect& r : givenUp.Rects()) FillRect(*renderSurface, r, 0xFF000000u);
+    LE_REND_NotifyRegion(notifyMask, givenUp, primarySurface);
+    givenUpShown.Union(givenUp);
+    givenUp.Clear();
+  }
   LE_REND_NotifyRegion(notifyMask, view->PrepareFrame(), primarySurface);
 }
 
@@ -196,14 +220,7 @@ void LI_REND3D_RendererClass::DrawOutlines(LE_SEQNCR_ElementRecord* root) {
   const LE_REND_Surface& s = *renderSurface;
   const int bytes = static_cast<int>(s.format.bitCount) / 8;
   if (!s.pixels || (bytes != 2 && bytes != 3 && bytes != 4)) return;
-  const plat::Rect surface{0, 0, s.width, s.height};
-  const auto fill = [&](const plat::Rect& bar) {
-    const plat::Rect r = plat::RectIntersection(bar, surface);
-    if (plat::RectIsEmpty(r)) return;
-    for (int y = r.top; y < r.bottom; ++y)
-      std::memset(static_cast<std::uint8_t*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch + r.left * bytes,
-                  0xFF, static_cast<std::size_t>(r.right - r.left) * static_cast<std::size_t>(bytes));
-  };
+  const auto fill = [&](const plat::Rect& bar) { FillRect(s, bar, 0xFFFFFFFFu); };
   Walk(root ? root->first_child : nullptr, mask, [&](LE_SEQNCR_ElementRecord* e) {
     plat::Rect r;
     if (!(e->flags & LE_SEQNCR_FLAG_OUTLINE) || !GetElementBounds(e, &r) || r.left >= r.right) return;
@@ -216,13 +233,17 @@ void LI_REND3D_RendererClass::DrawOutlines(LE_SEQNCR_ElementRecord* root) {
 
 void LI_REND3D_RendererClass::DrawFrame(LE_SEQNCR_ElementRecord* root) {
   if (!view) return;
-  if (view->Invalid().Empty()) return;
-  const plat::Region region = view->Invalid();
-  FollowTarget();
-  view->DrawFrame();
-  DrawOutlines(root);
+  plat::Region region = givenUpShown;
+  givenUpShown.Clear();
+  if (!view->Invalid().Empty()) {
+    region.Union(view->Invalid());
+    FollowTarget();
+    view->DrawFrame();
+    DrawOutlines(root);
+  }
   // The highest-numbered renderer of the chain shows what the chain drew.
-  if (mask >= notifyMask && !LE_REND_SameSurface(primarySurface, renderSurface)) LE_GRAFIX_PresentRegion(&region);
+  if (!region.Empty() && mask >= notifyMask && !LE_REND_SameSurface(primarySurface, renderSurface))
+    LE_GRAFIX_PresentRegion(&region);
 }
 
 void LI_REND3D_RendererClass::InvalidateRegion(const plat::Region* region, const LE_REND_Surface* surface) {
@@ -279,6 +300,8 @@ int LI_REND3D_RendererClass::MapPoints(std::uint32_t, const plat::Point* a, cons
 
 int LI_REND3D_RendererClass::SetViewport(const plat::Rect* rect) {
   if (!view || !rect) return 0;
+  givenUp.Union(screenRect);
+  givenUp.Subtract(*rect);
   screenRect = *rect;
   view->SetViewport(*rect);
   return 1;
@@ -334,6 +357,9 @@ int LI_REND3D_RendererClass::Setup(std::uint8_t n, const plat::Rect& rect, LE_RE
   view->SetClearTarget(false);
   view->SetClipPlanes(1.0f, 5000.0f, kDefaultFov);
   SetCameraVectors({0, 0, -320}, {0, 0, 1}, {0, 1, 0});
+  screenRect = rect;
+  givenUp.Clear();
+  givenUpShown.Clear();
   SetViewport(&rect);
   if (!LE_REND_RegisterRenderer(this, n)) {
     Release();
@@ -352,6 +378,8 @@ void LI_REND3D_RendererClass::Release() {
   depth.shrink_to_fit();
   targetPixels = nullptr;
   renderSurface = primarySurface = nullptr;
+  givenUp.Clear();
+  givenUpShown.Clear();
 }
 
 int LI_REND3D_RendererClass::Unregister() {

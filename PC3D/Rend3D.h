@@ -56,6 +56,9 @@ class LI_REND3D_RendererClass : public LI_REND_RendererClass {
   void SetCameraVectors(const Vector3& position, const Vector3& direction, const Vector3& up);
 
   plat::Rect screenRect{};
+  // The part of earlier rectangles the view no longer covers: cleared and
+  // handed to the notify mask by the next PrepareFrame, shown by DrawFrame.
+  plat::Region givenUp, givenUpShown;
   LE_REND_Surface* renderSurface = nullptr;
   LE_REND_Surface* primarySurface = nullptr;
   std::uint8_t cameraMode = 0;

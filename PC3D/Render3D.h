@@ -49,6 +49,7 @@ class Render3D {
   }
   void LightsChanged() { lighting_changed_ = true; }
   void SetClearTarget(bool on) { clear_target_ = on; }
+  bool ClearsTarget() const { return clear_target_; }
   Viewport& View() { return *viewport_; }
 
   void InvalidateRegion(const plat::Region& region);

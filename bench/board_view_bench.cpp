@@ -14,25 +14,20 @@
 
 #include "PC3D/PC3D.h"
 #include "PC3D/Rend3D.h"
-#include "TrevLib/L_Chunk.h"
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Main.h"
-#include "TrevLib/L_Memory.h"
-#include "TrevLib/L_Queue.h"
 #include "TrevLib/L_Rend2D.h"
 #include "TrevLib/L_Seqncr.h"
-#include "TrevLib/L_Sound.h"
 #include "TrevLib/L_Timers.h"
+#include "bench/engine_setup.h"
 #include "game/core/GameState.h"
 #include "game/core/Presentation.h"
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDHOPS.h"
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDUTILS.h"
-#include "platform/files.h"
 #include "platform/null/null_backend.h"
-#include "platform/window.h"
 #include "tools/DataSet.h"
 #include "tools/DataWriter.h"
 #include "tools/Models.h"
@@ -48,12 +43,7 @@ bool SetUpBoard() {
   std::string folder = (std::filesystem::temp_directory_path() / "estatory-bench-XXXXXX").string();
   if (!mkdtemp(folder.data())) return false;
   folder += "/";
-  plat::SelectBackend(plat::Backend::Null);
-  plat::ResetWindowing();
-  plat::SetHomeFolder(folder);
-  plat::SetDesktopMode(1024, 768, 16);
-  if (!plat::RegisterWindowClass({"BoardViewBench", 0, plat::DefWindowProc, 0})) return false;
-  plat::Window window = plat::CreateMainWindow("BoardViewBench", "Estatory", 0, 0, 0, 800, 600);
+  plat::Window window = benchsetup::OpenMainWindow(folder, "BoardViewBench");
   if (!window) return false;
 
   datawriter::Bytes text, board;
@@ -75,13 +65,7 @@ bool SetUpBoard() {
   std::ofstream(folder + "m.dat", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
                                                           static_cast<std::streamsize>(file.size()));
 
-  LI_MEMORY_InitSystem();
-  LI_QUEUE_InitSystem();
-  LI_DATA_InitSystem();
-  LI_CHUNK_InitSystem();
-  plat::ForceNullSoundDevice(true);
-  LI_SOUND_InitSystem();
-  LI_SEQNCR_InitSystem();
+  StartSequencerSystems();
   main_window = window;
   grafix_window_rect = plat::Rect{0, 0, 800, 600};
   PC3DInstallEngineHooks();

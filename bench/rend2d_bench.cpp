@@ -8,17 +8,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "TrevLib/L_Chunk.h"
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Main.h"
-#include "TrevLib/L_Memory.h"
-#include "TrevLib/L_Queue.h"
 #include "TrevLib/L_Rend2D.h"
 #include "TrevLib/L_Seqncr.h"
-#include "TrevLib/L_Sound.h"
-#include "platform/audio.h"
 #include "platform/window.h"
+#include "tests/TrevLib/sequencer_systems.h"
 #include "tests/TrevLib/two_surface_display.h"
 
 namespace {
@@ -49,14 +45,8 @@ struct Scene {
   LE_DATA_DataId pointer = LED_EI;
   Scene() {
     plat::SelectBackend(plat::Backend::Null);
-    LI_MEMORY_InitSystem();
-    LI_QUEUE_InitSystem();
-    LI_DATA_InitSystem();
-    LI_CHUNK_InitSystem();
+    StartSequencerSystems();
     LE_DATA_CreateMemoryItem(4, LE_DATA_DataUnknown, LE_DATA_GROUP_MEMORY);
-    plat::ForceNullSoundDevice(true);
-    LI_SOUND_InitSystem();
-    LI_SEQNCR_InitSystem();
     TwoSurfaceDisplay::Start(16, kW, kH);
     LI_REND2D_InitSystem();
     LE_REND2D_InitRenderer(2, kW / 2, kH / 2, 0.0f, 1.0f, 0, 0, kW, kH, 1000, 0, &grafix_render_surface,
@@ -80,12 +70,7 @@ struct Scene {
   ~Scene() {
     LI_REND2D_RemoveSystem();
     TwoSurfaceDisplay::Stop();
-    LI_SEQNCR_RemoveSystem();
-    LI_SOUND_RemoveSystem();
-    LI_CHUNK_RemoveSystem();
-    LI_DATA_RemoveSystem();
-    LI_QUEUE_RemoveSystem();
-    LI_MEMORY_RemoveSystem();
+    StopSequencerSystems();
   }
 };
 

@@ -10,18 +10,12 @@
 
 #include "PC3D/PC3D.h"
 #include "PC3D/Rend3D.h"
-#include "TrevLib/L_Chunk.h"
 #include "TrevLib/L_Data.h"
-#include "TrevLib/L_Memory.h"
-#include "TrevLib/L_Queue.h"
-#include "TrevLib/L_Seqncr.h"
-#include "TrevLib/L_Sound.h"
+#include "bench/engine_setup.h"
 #include "game/core/GameState.h"
 #include "game/scene/UDBENCH.h"
 #include "game/scene/UDBOARDTEX.h"
 #include "game/scene/UDUTILS.h"
-#include "platform/audio.h"
-#include "platform/files.h"
 #include "platform/window.h"
 
 namespace {
@@ -33,22 +27,12 @@ void BM_RenderBenchmark(benchmark::State& state) {
   fs::create_directories(home / "Resources");
   for (const char* name : {"104.bmp", "106.bmp", "107.bmp"})
     fs::copy_file(fs::path(ESTATORY_GAME_DIR) / "Resources" / name, home / "Resources" / name);
-  plat::SelectBackend(plat::Backend::Null);
-  plat::SetHomeFolder(home.string() + "/");
-  plat::SetDesktopMode(1024, 768, 16);
-  plat::RegisterWindowClass({"Bench", 0, plat::DefWindowProc, 0});
-  plat::Window window = plat::CreateMainWindow("Bench", "Estatory", 0, 0, 0, 800, 600);
+  plat::Window window = benchsetup::OpenMainWindow(home.string() + "/", "Bench");
   if (!window || PC3DInitialise(window, 800, 600, 16, 1, 0, 0) != 1) {
     state.SkipWithError("no display");
     return;
   }
-  LI_MEMORY_InitSystem();
-  LI_QUEUE_InitSystem();
-  LI_DATA_InitSystem();
-  LI_CHUNK_InitSystem();
-  plat::ForceNullSoundDevice(true);
-  LI_SOUND_InitSystem();
-  LI_SEQNCR_InitSystem();
+  StartSequencerSystems();
   LI_REND3D_InitSystem();
   const std::string models = std::string(ESTATORY_GAME_DIR) + "/Dat_Est/dat_3d.dat";
   plat::FrameBuffer render = pGlobalData->renderTarget.Memory(), primary = pGlobalData->primary.Memory();
@@ -70,12 +54,7 @@ void BM_RenderBenchmark(benchmark::State& state) {
   state.counters["classic_bar"] = UDBENCH_CLASSIC_BAR;
   state.counters["city_bar"] = UDBENCH_CITY_BAR;
   LI_REND3D_RemoveSystem();
-  LI_SEQNCR_RemoveSystem();
-  LI_SOUND_RemoveSystem();
-  LI_CHUNK_RemoveSystem();
-  LI_DATA_RemoveSystem();
-  LI_QUEUE_RemoveSystem();
-  LI_MEMORY_RemoveSystem();
+  StopSequencerSystems();
   PC3DShutDown();
   fs::remove_all(home);
 }

@@ -598,6 +598,8 @@ void UDUTILS_Load2DViews() {
     char name[32];
     std::snprintf(name, sizeof name, "2DBoards\\2DVIEW%02d.BMP", v + 1);
     const std::string path = std::string(custom_board_folder) + name;
+    // The views of an earlier load give way to the new ones.
+    if (custom_board_views[v] != LED_EI) LE_DATA_FreeItem(custom_board_views[v]);
     custom_board_views[v] = LE_DATA_CreateExternalFileItem(path.c_str(), LE_DATA_DataBMP, 0, kExternalGroup);
   }
   UDBOARD_ClearViewSlots();

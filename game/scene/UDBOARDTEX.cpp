@@ -148,10 +148,10 @@ void UDUTILS_SelectBoardMesh() {
   }
   if (!(render_settings[1] & 1)) return;
   const bool city = display_board != 0;
-  if (CurrentDevice()) {
-    SetDithering((bits >> (city ? 6 : 2)) & 1);
-    SetBilinearFiltering(0, (bits >> (city ? 7 : 3)) & 1);
-  }
+  // Without a display the renderers still take the switches and the mesh is
+  // still chosen; its files, which need a device to become textures, are not.
+  SetDithering((bits >> (city ? 6 : 2)) & 1);
+  SetBilinearFiltering(0, (bits >> (city ? 7 : 3)) & 1);
   board_texture_board = display_board;
   SetTextureSet(0);
   void* item = LE_DATA_UseAndLock(mesh_id);

@@ -494,6 +494,18 @@ void UDSCENE_PlaceTokensForNewGame() {
   victory_lap_released = 1;
 }
 
+void UDSCENE_PlaceTokensAfterLoad(int player) {
+  const int seats = SeatCount();
+  for (int seat = 0; seat < seats; ++seat) {
+    const int square = mirror_game_state.seats[seat].square;
+    if (seat == player || square < 0 || square >= SCENE_SLOT_SQUARES) continue;
+    int slot = 0;
+    while (slot < BOARD_TOKEN_SLOTS && scene_slots[square][slot] != -1) ++slot;
+    if (slot == BOARD_TOKEN_SLOTS) slot = 0;
+    scene_slots[square][slot] = static_cast<std::int8_t>(seat);
+  }
+}
+
 void UDSCENE_StartSlotShuffle() {
   if (slot_shuffle_state != 0) return;  // the running shuffle holds its own raise
   slot_shuffle_state = 1;

@@ -128,6 +128,9 @@ int UDSCENE_BuildHopList(int seat, int kind, int from, int to, HopRecord* out);
 
 // The tokens of a new game stand in the slots of the start square.
 void UDSCENE_PlaceTokensForNewGame();
+// A loaded game: every seat but `player` takes the lowest free slot of its
+// square (slot 0 when all are taken); the player is left to the slot shuffle.
+void UDSCENE_PlaceTokensAfterLoad(int player);
 // The turn passes: the previous mover walks into a slot, the new one out of
 // its slot to the square's front (raises the busy count until both stand).
 void UDSCENE_StartSlotShuffle();

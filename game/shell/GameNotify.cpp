@@ -96,8 +96,9 @@ void GAME_ResetClientGame() {
   music_allowed = 1;
 }
 
-void GAME_HandleNotification(const GameMessage* m) {
-  if (!m) return;
+namespace {
+
+void RouteNotification(const GameMessage* m) {
   GAME_UpdateMirror(m);
   if (RULE_IsPromptMessage(m->code)) UDFRONT_HandleSetupMessage(m);
   const int code = m->code;
@@ -177,6 +178,17 @@ void GAME_HandleNotification(const GameMessage* m) {
     default:
       break;
   }
+}
+
+}  // namespace
+
+void GAME_HandleNotification(const GameMessage* m) {
+  if (!m) return;
+  const bool loaded_game_waits = tokens_need_placing != 0;
+  RouteNotification(m);
+  // The first turn of a loaded game: the control bar took its player (the
+  // seat left to the slot shuffle); every other seat's token goes into a slot.
+  if (loaded_game_waits && !tokens_need_placing) UDSCENE_PlaceTokensAfterLoad(slot_shuffle_player);
 }
 
 // The host names the talking machine in i3 from the address its transport

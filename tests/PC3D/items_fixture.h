@@ -17,6 +17,10 @@ class MeshItemsTest : public DisplayTest {
   // Starts the display and the systems and opens the items as group 8.
   void StartWithItems(const std::vector<datawriter::Item>& items) {
     ASSERT_EQ(Start(), 1);
+    StartItems(items);
+  }
+  // The same without starting the display.
+  void StartItems(const std::vector<datawriter::Item>& items) {
     meshtest::MeshTest::Reset();
     StartSequencerSystems();
     LI_REND3D_InitSystem();

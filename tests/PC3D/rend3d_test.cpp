@@ -205,19 +205,20 @@ TEST_F(Rend3DTest, AfterFlipsTheRendererDrawsIntoTheRenderTarget) {
   }
 }
 
-// Renderer 2 as a real 2D renderer on the same picture, showing an opaque
-// red 40x20 picture (label 5) at (x, y) over the view.
+// Renderer 2 (or 0, under the view) as a real 2D renderer on the same
+// picture, showing an opaque red 40x20 picture (label 5) at (x, y).
 class Rend3DWith2DTest : public Rend3DTest {
  protected:
   static constexpr int kW = 40, kH = 20;
   static constexpr std::uint16_t kPictureLabel = 5;
-  void Use2DRenderer() {
+  void Use2DRenderer(int n = 2) {
     grafix_virtual_screen_rect = plat::Rect{0, 0, 800, 600};
     grafix_screen_depth = 16;
-    LE_REND_UnregisterRenderer(flat[2]);
+    LE_REND_UnregisterRenderer(flat[n]);
     LI_REND2D_InitSystem();
-    ASSERT_EQ(LE_REND2D_InitRenderer(2, 400, 300, 0, 1, 0, 0, 800, 600, 1000, 0, &render, &primary, 7), 1);
+    ASSERT_EQ(LE_REND2D_InitRenderer(n, 400, 300, 0, 1, 0, 0, 800, 600, 1000, 0, &render, &primary, 7), 1);
     LE_SEQNCR_RunFrame(1);  // the new renderer takes its view
+    picture_renderers = static_cast<std::uint8_t>(1u << n);
   }
   void StartRedPicture(int left, int top) {
     x = left, y = top;
@@ -231,7 +232,7 @@ class Rend3DWith2DTest : public Rend3DTest {
         LE_DATA_CreateMemoryItem(static_cast<std::uint32_t>(bitmap.size()), LE_DATA_DataNative, LE_DATA_GROUP_MEMORY);
     ASSERT_NE(picture, LED_EI);
     std::memcpy(LE_DATA_UseForWriting(picture), bitmap.data(), bitmap.size());
-    ASSERT_EQ(LE_SEQNCR_StartXYAfter(picture, kPictureLabel, LED_EI, 0, 0, x, y, 4), 1);
+    ASSERT_EQ(LE_SEQNCR_StartXYAfter(picture, kPictureLabel, LED_EI, 0, 0, x, y, picture_renderers), 1);
     LE_SEQNCR_RunFrame(1);
   }
   int RedPixels() const {
@@ -245,11 +246,57 @@ class Rend3DWith2DTest : public Rend3DTest {
     return n;
   }
 
+  // The pixels of the region, the red picture's rectangle left out, that are not black.
+  int LitPixelsOutsidePicture(const plat::Region& region) const {
+    int n = 0;
+    for (int j = 0; j < render.height; ++j)
+      for (int i = 0; i < render.width; ++i) {
+        if (!region.Contains(i, j) || (i >= x && i < x + kW && j >= y && j < y + kH)) continue;
+        std::uint16_t c;
+        std::memcpy(&c, static_cast<const std::uint8_t*>(render.pixels) + j * render.pitch + 2 * i, 2);
+        n += c != 0;
+      }
+    return n;
+  }
+
   const Restore<plat::Rect> screen{grafix_virtual_screen_rect};
   const Restore<int> depth{grafix_screen_depth};
   LE_DATA_DataId picture = LED_EI;
+  std::uint8_t picture_renderers = 4;
   int x = 0, y = 0;
 };
+
+TEST_F(Rend3DWith2DTest, AShrunkViewGivesItsOldAreaBackToThe2DRenderers) {
+  Use2DRenderer(0);
+  if (HasFatalFailure()) return;
+  // A picture under the view, which clears and draws over it.
+  const plat::Rect small{0, 0, 400, 225};
+  StartRedPicture(600, 300);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(RedPixels(), 0);
+  plat::Region given_up(kView);
+  given_up.Subtract(small);
+  ASSERT_GT(LitPixelsOutsidePicture(given_up), 0) << "the board shows where the view will leave";
+
+  ForgetRegions();
+  LE_SEQNCR_SetViewport(&small, 1);
+  LE_SEQNCR_RunFrame(1);
+  EXPECT_EQ(flat[2]->invalid, plat::Region(kView)) << "the renderer over the view draws the whole old area again";
+  EXPECT_EQ(RedPixels(), kW * kH) << "the picture under the old view shows";
+  EXPECT_EQ(LitPixelsOutsidePicture(given_up), 0) << "nothing of the old view is left";
+  const std::vector<std::uint8_t> shrunk = Pixels();
+  ForgetRegions();
+  LE_SEQNCR_RunFrame(1);
+  EXPECT_TRUE(flat[2]->invalid.Empty()) << "given back once";
+  EXPECT_EQ(Pixels(), shrunk);
+
+  // Grown back, the view covers the picture again as before.
+  LE_SEQNCR_SetViewport(&kView, 1);
+  LE_SEQNCR_RunFrame(1);
+  EXPECT_EQ(RedPixels(), 0);
+  EXPECT_GT(LitPixelsOutsidePicture(given_up), 0);
+  LE_DATA_FreeItem(picture);
+}
 
 TEST_F(Rend3DWith2DTest, A2DPictureOverTheViewIsDrawnAgainWhereTheViewRedrew) {
   Use2DRenderer();

@@ -17,6 +17,7 @@
 #include "TrevLib/L_Timers.h"
 #include "platform/bytes.h"
 #include "platform/riff.h"
+#include "sequencer_systems.h"
 #include "tools/ChunkWriter.h"
 
 // RIFF/WAVE bytes: a "fmt " chunk of the fields (and extra bytes), chunks
@@ -127,29 +128,6 @@ struct Notice {
   std::uint32_t a, b, c, d, e;
   bool operator==(const Notice&) const = default;
 };
-
-// The engine systems a sequencer runs on, started and stopped in order,
-// with the clock at 0 and the null sound device (positions follow the clock).
-inline void StartSequencerSystems() {
-  LI_MEMORY_InitSystem();
-  LI_QUEUE_InitSystem();
-  LI_DATA_InitSystem();
-  LI_CHUNK_InitSystem();
-  timers_clock = 0;
-  plat::ForceNullSoundDevice(true);
-  LI_SOUND_InitSystem();
-  LI_SEQNCR_InitSystem();
-}
-inline void StopSequencerSystems() {
-  LI_SOUND_RemoveRenderers();
-  LI_SEQNCR_RemoveSystem();
-  LI_SOUND_RemoveSystem();
-  plat::ForceNullSoundDevice(false);
-  LI_CHUNK_RemoveSystem();
-  LI_DATA_RemoveSystem();
-  LI_QUEUE_RemoveSystem();
-  LI_MEMORY_RemoveSystem();
-}
 
 class SeqncrFixture : public ::testing::Test {
  protected:

@@ -7,54 +7,21 @@
 
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_Grafix.h"
-#include "TrevLib/L_Main.h"
-#include "TrevLib/L_Memory.h"
+#include "data_start.h"
 #include "platform/display.h"
-#include "platform/msgbox.h"
-#include "platform/window.h"
-#include "temp_folder.h"
+#include "tests/TrevLib/two_surface_display.h"
 #include "tools/DataWriter.h"
 
 namespace {
 
 constexpr std::uint16_t kGroup = 2;
 
-plat::DisplayObject* display = nullptr;
-plat::DisplaySurface* primary = nullptr;
-plat::DisplaySurface* render = nullptr;
-
-int Initialise(plat::Window, int width, int height, int, int, int, int) {
-  display = plat::CreateDisplayObject();
-  plat::SurfaceDesc d;
-  d.flags = plat::SD_CAPS | plat::SD_WIDTH | plat::SD_HEIGHT | plat::SD_PIXELFORMAT;
-  d.width = static_cast<std::uint32_t>(width);
-  d.height = static_cast<std::uint32_t>(height);
-  d.format = plat::FormatRGB565();
-  d.caps = plat::CAPS_OFFSCREENPLAIN;
-  return display->CreateSurface(d, &primary) == plat::DD_OK && display->CreateSurface(d, &render) == plat::DD_OK;
-}
-
-const std::string& ScratchFile() {
-  static const TempFolder folder;
-  static const std::string path = folder.path() + "pictures.dat";
-  return path;
-}
-
 void StartOnce() {
   static bool started = false;
   if (started) return;
   started = true;
-  plat::SelectBackend(plat::Backend::Null);
-  plat::SetBoxPresenter([](const plat::BoxRequest&) { return 0; });
-  LI_MEMORY_InitSystem();
-  LI_DATA_InitSystem();
-  LE_GRAFIX_DisplayHooks hooks;
-  hooks.initialise = Initialise;
-  hooks.primary_surface = [] { return primary; };
-  hooks.render_surface = [] { return render; };
-  hooks.direct_draw = [] { return display; };
-  LE_GRAFIX_InstallDisplayHooks(hooks);
-  LE_GRAFIX_InitSystem(64, 48, 1, 0, 2, 28, 0, 0);
+  StartDataSystems();
+  TwoSurfaceDisplay::Start(16, 64, 48);
 }
 
 }  // namespace

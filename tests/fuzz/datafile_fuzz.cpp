@@ -6,30 +6,17 @@
 #include <string>
 
 #include "TrevLib/L_Data.h"
-#include "TrevLib/L_Memory.h"
-#include "platform/msgbox.h"
-#include "platform/window.h"
-#include "temp_folder.h"
+#include "data_start.h"
 
 namespace {
 
 constexpr std::uint16_t kGroup = 2;
 
-// The file of each input, in a folder of its own that goes at exit.
-const std::string& ScratchFile() {
-  static const TempFolder folder;
-  static const std::string path = folder.path() + "input.dat";
-  return path;
-}
-
 void StartOnce() {
   static bool started = false;
   if (started) return;
   started = true;
-  plat::SelectBackend(plat::Backend::Null);
-  plat::SetBoxPresenter([](const plat::BoxRequest&) { return 0; });
-  LI_MEMORY_InitSystem();
-  LI_DATA_InitSystem();
+  StartDataSystems();
 }
 
 }  // namespace

@@ -214,17 +214,22 @@ class Reminders : public AITest {
     AITest::SetUp();
     Computer(1);
   }
+  // Seat 1's turn is to end with cash and a group to build on: the plan
+  // builds first.
+  void PromptTheEndOfATurnWithABuild() {
+    GameState& g = mirror_game_state;
+    Own(g, 1, {6, 8, 9});
+    g.seats[1].cash = 1500;
+    g.current_seat = 1;
+    Notify(NOTIFY_PROMPT_END_TURN, 1);
+    EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_RAISE_CASH});
+  }
 };
 
 // The end of a turn waits for the plan's action; it goes when that result is
 // back, and its own result is counted, so a prompt meanwhile is not answered.
 TEST_F(Reminders, TheEndOfTurnFollowsThePlanAndIsCounted) {
-  GameState& g = mirror_game_state;
-  Own(g, 1, {6, 8, 9});
-  g.seats[1].cash = 1500;
-  g.current_seat = 1;
-  Notify(NOTIFY_PROMPT_END_TURN, 1);
-  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_RAISE_CASH});  // the plan builds first
+  PromptTheEndOfATurnWithABuild();
   EXPECT_EQ(ai_control[1].reminder.code, ACTION_END_TURN);
   Result(ACTION_RAISE_CASH, 0, 1);  // refused: the build is dropped, the turn ends
   const std::vector<GameMessage> sent = Sent();
@@ -283,30 +288,19 @@ TEST_F(Unanswered, ACountNeverAnsweredIsGivenUpAndThePassedPromptAnswered) {
 
 namespace {
 
-class SessionReminders : public AITest {
- protected:
-  void SetUp() override {
-    AITest::SetUp();
-    Computer(1);
-  }
-};
+class SessionReminders : public Reminders {};
 
 // The end of the turn that a plan's building put off waits for the
 // raise-cash session to close, which would refuse it.
 TEST_F(SessionReminders, TheEndOfTurnWaitsForTheSessionToClose) {
-  GameState& g = mirror_game_state;
-  Own(g, 1, {6, 8, 9});
-  g.seats[1].cash = 1500;
-  g.current_seat = 1;
-  Notify(NOTIFY_PROMPT_END_TURN, 1);
-  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_RAISE_CASH});
+  PromptTheEndOfATurnWithABuild();
   Result(ACTION_RAISE_CASH, 1, 1);
   EXPECT_TRUE(Sent().empty());
   Notify(NOTIFY_PROMPT_RAISE_CASH, 1);
   EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_BUILD});
   Result(ACTION_BUILD, 1, 1);
   EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_RESOLVE});  // the session is asked again
-  g.seats[1].cash = 0;  // nothing more to build: the seat closes the session
+  mirror_game_state.seats[1].cash = 0;  // nothing more to build: the seat closes the session
   Notify(NOTIFY_PROMPT_RAISE_CASH, 1);
   EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_END_RAISE_CASH});
   Result(ACTION_END_RAISE_CASH, 1, 1);

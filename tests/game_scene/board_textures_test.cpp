@@ -86,9 +86,12 @@ class BoardMeshes3D : public MeshItemsTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
+    StartWithItems(Meshes());
+  }
+  static std::vector<datawriter::Item> Meshes() {
     std::vector<datawriter::Item> items;
     for (int m = 0; m < 4; ++m) items.push_back(datawriter::Item{16, meshtest::Board(m)});
-    StartWithItems(items);
+    return items;
   }
   void TearDown() override {
     if (board_mesh_element) LE_DATA_Unlock(board_mesh_element);
@@ -146,6 +149,37 @@ TEST_F(BoardMeshes3D, TheBoardInPlayGetsItsMeshAndFiles) {
   EXPECT_EQ(LE_DATA_GetLockCount(kCityMediumMesh), 0);
   UDUTILS_SelectBoardMesh();
   EXPECT_EQ(LE_DATA_GetLockCount(kCityMediumMesh), 0);
+}
+
+// The same meshes as data items, with no display started.
+class BoardMeshesWithoutDisplay : public BoardMeshes3D {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    StartItems(Meshes());
+  }
+};
+
+TEST_F(BoardMeshesWithoutDisplay, TheMeshIsStillChosenAndKeepsItsBuiltInImages) {
+  ASSERT_EQ(pGlobalData, nullptr);
+  ASSERT_EQ(CurrentDevice(), nullptr);
+  const Restore<std::int32_t> board(display_board, 0);
+  const Restore<std::uint8_t[2]> settings(render_settings);
+  const Restore<int> dithering(rend3d_dithering);
+  const Restore<std::uint8_t[3]> filters(textureFilter);
+  render_settings[0] = 0x03 | 0x04 | 0x08;  // classic: high mesh, high textures, dithered, filtered
+  render_settings[1] = 0x01;
+  rend3d_dithering = 0;
+  temp.Write("Cities/City00/High/BRD01_256.bmp", testbmp::Bitmap24(8, 4, 0, 0, 255));
+  UDUTILS_SelectBoardMesh();
+  ASSERT_EQ(board_mesh_element, kClassicHighMesh);
+  EXPECT_EQ(LE_DATA_GetLockCount(kClassicHighMesh), 1);
+  EXPECT_EQ(TextureWidthAt(192, 0), 128) << "no device to make the file a texture";
+  EXPECT_EQ(rend3d_dithering, 1) << "the renderers take the switches";
+  EXPECT_EQ(textureFilter[0], 2);
+  EXPECT_EQ(SetDithering(0), 0) << "no device took it";
+  EXPECT_EQ(SetBilinearFiltering(0, 0), 0);
+  EXPECT_EQ(rend3d_dithering, 0);
 }
 
 // The textured parts of the held mesh whose texture is `side` texels wide.

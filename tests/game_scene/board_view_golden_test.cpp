@@ -249,4 +249,24 @@ TEST_F(BoardViewPictures, ACustomBoardShowsItsOwnViewFiles) {
   display_board = 0;
 }
 
+TEST_F(BoardViewPictures, ACustomBoardLoadedAgainKeepsOneItemAView) {
+  temp.Write("custom/2DBoards/2DVIEW16.BMP", std::string(reinterpret_cast<const char*>(red.data()), red.size()));
+  temp.Write("custom/2DBoards/2DVIEW01.BMP", std::string(reinterpret_cast<const char*>(red.data()), red.size()));
+  ASSERT_EQ(GAME_SetCustomBoardFolder("CD:\\custom\\"), 1);
+  ASSERT_NE(data_external_file_source, nullptr);
+  const std::int32_t before = data_external_file_source->attached_items;
+  UDUTILS_Load2DViews();
+  const std::int32_t loaded = data_external_file_source->attached_items;
+  EXPECT_EQ(loaded, before + 2);
+  for (int load = 0; load < 3; ++load) UDUTILS_Load2DViews();
+  EXPECT_EQ(data_external_file_source->attached_items, loaded);
+  // The views of the last load are the ones shown.
+  display_board = -1;
+  board_3d_enabled = 0;
+  Show(SCREEN_BOARD, kPreset2D);
+  EXPECT_GE(Picture().pixels[(10 * 800 + 10) * 4], 240);
+  GAME_SetCustomBoardFolder(nullptr);
+  display_board = 0;
+}
+
 }  // namespace

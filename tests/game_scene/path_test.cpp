@@ -12,21 +12,27 @@ void ExpectNear(const Vector3& v, const Vector3& want, float tolerance = 1e-4f) 
   EXPECT_NEAR(v.z, want.z, tolerance);
 }
 
+// A path of the modes over the ticks, its progress following the clock.
+MotionPath TimedPath(int ease, int position_mode, int orientation_mode, std::int32_t start, std::int32_t end) {
+  MotionPath p;
+  p.progress_override = -1;
+  p.ease_mode = ease;
+  p.position_mode = position_mode;
+  p.orientation_mode = orientation_mode;
+  p.start_tick = start;
+  p.end_tick = end;
+  return p;
+}
+
 // A straight move from (0, 0, 0) to (100, 50, -20) over ticks 1000-1100.
 MotionPath LinearPath(int ease) {
-  MotionPath p;
+  MotionPath p = TimedPath(ease, MOTION_POSITION_LINEAR, MOTION_ORIENT_LERP, 1000, 1100);
   p.start_position = {0, 0, 0};
   p.end_position = {100, 50, -20};
   p.start_direction = {1, 0, 0};
   p.end_direction = {0, 0, 1};
   p.start_up = {0, 1, 0};
   p.end_up = {1, 0, 0};
-  p.progress_override = -1;
-  p.ease_mode = ease;
-  p.position_mode = MOTION_POSITION_LINEAR;
-  p.orientation_mode = MOTION_ORIENT_LERP;
-  p.start_tick = 1000;
-  p.end_tick = 1100;
   return p;
 }
 
@@ -80,16 +86,7 @@ TEST(MotionPath, EmptySpanJumpsToTheEndAndTicksWrap) {
   ExpectNear(p.current_position, {50, 25, -10});
 }
 
-MotionPath BezierPath() {
-  MotionPath p;
-  p.progress_override = -1;
-  p.ease_mode = MOTION_EASE_NONE;
-  p.position_mode = MOTION_POSITION_BEZIER;
-  p.orientation_mode = MOTION_ORIENT_TANGENT;
-  p.start_tick = 0;
-  p.end_tick = 100;
-  return p;
-}
+MotionPath BezierPath() { return TimedPath(MOTION_EASE_NONE, MOTION_POSITION_BEZIER, MOTION_ORIENT_TANGENT, 0, 100); }
 
 TEST(MotionPath, SegmentsSetTheEndsAndTheirLengths) {
   MotionPath p = BezierPath();

@@ -5,45 +5,24 @@
 
 #include <string>
 
-#include "TrevLib/L_Blit.h"
-#include "TrevLib/L_DirIni.h"
-#include "TrevLib/L_Fonts.h"
 #include "TrevLib/L_Input.h"
-#include "TrevLib/L_Rend2D.h"
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/Lang.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
 #include "game/screens/UDCHAT.h"
+#include "drawn_screen_fixture.h"
 #include "golden.h"
-#include "platform/msgbox.h"
-#include "platform/window.h"
-#include "seqncr_fixture.h"
-#include "two_surface_display.h"
 
 namespace {
 
 constexpr int kW = 520, kH = 116;
 
-class ChatDrawing : public SeqncrFixture {
+class ChatDrawing : public DrawnScreenFixture {
  protected:
   void SetUp() override {
-    plat::SelectBackend(plat::Backend::Null);
-    plat::SetBoxPresenter([](const plat::BoxRequest&) { return 0; });
-    SeqncrFixture::SetUp();
-    ASSERT_EQ(TwoSurfaceDisplay::Start(32, kW, kH), 1);
-    LI_REND2D_InitSystem();
-    ASSERT_EQ(LE_REND2D_InitRenderer(2, kW / 2, kH / 2, 0.0f, 1.0f, 0, 0, kW, kH, 1000, 0, &grafix_render_surface,
-                                     &grafix_primary_surface, 7),
-              1);
-    LE_SEQNCR_SetDefaultRenderers(1u << 2);
-    LI_FONTS_InitSystem();
-    ASSERT_EQ(LE_FONTS_LoadFontFile("Arial.ttf", "Arial"), 1);
-    LE_FONTS_SetPointSize(10);
-    ASSERT_TRUE(LE_DIRINI_AddPath(ESTATORY_GAME_DIR "/", &dirini_global_paths));
-    ASSERT_EQ(LANG_Init(), 1);
-    ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_main.dat", 2, 0, nullptr));
+    ASSERT_NO_FATAL_FAILURE(StartScreen(kW, kH, "Dat_Est/dat_main.dat", 2));
     mirror_game_state = GameState{};
     static const char16_t* names[] = {u"Ann", u"Bob", u"Cleo"};
     mirror_game_state.seat_count = 3;
@@ -67,19 +46,7 @@ class ChatDrawing : public SeqncrFixture {
     NET_Reset();
     for (auto& l : seat_is_local) l = 0;
     mirror_game_state = GameState{};
-    LI_FONTS_RemoveSystem();
-    LI_REND2D_RemoveSystem();
-    TwoSurfaceDisplay::Stop();
-    SeqncrFixture::TearDown();
-    LE_DIRINI_FreePathList(&dirini_global_paths);
-    plat::SetBoxPresenter(nullptr);
-    grafix_screen_depth = 0;
-    LI_BLT_SetScreenMasks(0, 0, 0);
-  }
-  static void FillRender(std::uint32_t rgb) {
-    plat::BltFx fx;
-    fx.fillColor = LE_BLT_RGBToPixel(rgb);
-    TwoSurfaceDisplay::Render()->Blt(nullptr, nullptr, nullptr, plat::BLT_COLORFILL, &fx);
+    StopScreen();
   }
   static void Click(int x, int y) {
     LE_QUEUE_MessageRecord m;
@@ -103,7 +70,6 @@ class ChatDrawing : public SeqncrFixture {
     m.type = UIMSG_LEFT_BUTTON_UP;
     UDCHAT_HandleEvent(&m);
   }
-  static plat::RgbaImage Screen() { return TwoSurfaceDisplay::Primary()->ToRgba(); }
 };
 
 TEST_F(ChatDrawing, TheChatWindowShowsItsLinesReceiversAndEntryLine) {

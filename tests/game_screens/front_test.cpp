@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "TrevLib/L_Blit.h"
-#include "TrevLib/L_DirIni.h"
 #include "TrevLib/L_Fonts.h"
 #include "TrevLib/L_Input.h"
-#include "TrevLib/L_Rend2D.h"
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/Lang.h"
@@ -20,12 +17,9 @@
 #include "game/core/Options.h"
 #include "game/scene/UDBOARD.h"
 #include "game/screens/UDFRONT.h"
+#include "drawn_screen_fixture.h"
 #include "golden.h"
-#include "platform/msgbox.h"
-#include "platform/window.h"
 #include "platform/wstr.h"
-#include "seqncr_fixture.h"
-#include "two_surface_display.h"
 
 namespace {
 
@@ -216,25 +210,11 @@ TEST_F(FrontChoice, TheRosterOffersWhatTheSeatsTheHostAndALobbyAllow) {
 constexpr int kW = 800, kH = 600;
 
 // The front end on the engine's memory display with the built data set.
-class FrontScreens : public SeqncrFixture {
+class FrontScreens : public DrawnScreenFixture {
  protected:
   void SetUp() override {
-    plat::SelectBackend(plat::Backend::Null);
-    plat::SetBoxPresenter([](const plat::BoxRequest&) { return 0; });
-    SeqncrFixture::SetUp();
-    ASSERT_EQ(TwoSurfaceDisplay::Start(32, kW, kH), 1);
-    LI_REND2D_InitSystem();
-    ASSERT_EQ(LE_REND2D_InitRenderer(2, kW / 2, kH / 2, 0.0f, 1.0f, 0, 0, kW, kH, 1000, 0, &grafix_render_surface,
-                                     &grafix_primary_surface, 7),
-              1);
-    LE_SEQNCR_SetDefaultRenderers(1u << 2);
-    LI_FONTS_InitSystem();
-    ASSERT_EQ(LE_FONTS_LoadFontFile("Arial.ttf", "Arial"), 1);
-    LE_FONTS_SetPointSize(10);
+    ASSERT_NO_FATAL_FAILURE(StartScreen(kW, kH, "Dat_Est/dat_pat.dat", 3));
     LE_FONTS_SaveFont(0);
-    ASSERT_TRUE(LE_DIRINI_AddPath(ESTATORY_GAME_DIR "/", &dirini_global_paths));
-    ASSERT_EQ(LANG_Init(), 1);
-    ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_pat.dat", 3, 0, nullptr));
     NET_Reset();
     mirror_game_state = GameState{};
     roster_count = 0;
@@ -252,19 +232,7 @@ class FrontScreens : public SeqncrFixture {
     for (auto& c : computer_seats) c = 0;
     mirror_game_state = GameState{};
     roster_count = 0;
-    LI_FONTS_RemoveSystem();
-    LI_REND2D_RemoveSystem();
-    TwoSurfaceDisplay::Stop();
-    SeqncrFixture::TearDown();
-    LE_DIRINI_FreePathList(&dirini_global_paths);
-    plat::SetBoxPresenter(nullptr);
-    grafix_screen_depth = 0;
-    LI_BLT_SetScreenMasks(0, 0, 0);
-  }
-  static void FillRender(std::uint32_t rgb) {
-    plat::BltFx fx;
-    fx.fillColor = LE_BLT_RGBToPixel(rgb);
-    TwoSurfaceDisplay::Render()->Blt(nullptr, nullptr, nullptr, plat::BLT_COLORFILL, &fx);
+    StopScreen();
   }
   // One frame of the game: the front end's update, then the sequencer.
   static void Tick(int n = 1) {
@@ -297,7 +265,6 @@ class FrontScreens : public SeqncrFixture {
     }
     return out;
   }
-  static plat::RgbaImage Screen() { return TwoSurfaceDisplay::Primary()->ToRgba(); }
   static void Seat(int s, int token, int kind, bool local) {
     mirror_game_state.seat_count = static_cast<std::uint8_t>(std::max<int>(mirror_game_state.seat_count, s + 1));
     mirror_game_state.seats[s].token = token;

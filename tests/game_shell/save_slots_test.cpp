@@ -258,6 +258,30 @@ TEST_F(SaveSlots, ALoadedGameTakesTheBoardOfItsSlot) {
   display_board = 0;
 }
 
+TEST_F(SaveSlots, TheFirstTurnOfALoadedGamePutsTheOtherTokensIntoSlotsOfTheirSquares) {
+  save_slot = 1;
+  save_slot_records[1].board = 0;
+  GAME_StartLoadedGame();
+  ASSERT_EQ(tokens_need_placing, 1);
+  // Seats 0, 1 and the player 3 on square 7, seat 2 in jail, seat 4 on 24.
+  mirror_game_state.seat_count = 5;
+  const int squares[5] = {7, 7, SQUARE_JAIL, 7, 24};
+  for (int s = 0; s < 5; ++s) mirror_game_state.seats[s].square = squares[s];
+  const auto slots = [](int square) { return std::vector<int>(scene_slots[square], scene_slots[square] + 6); };
+  EXPECT_EQ(slots(7), (std::vector<int>(6, -1))) << "nothing is placed before the first turn";
+  GameMessage roll = GAME_MakeMessage(NOTIFY_PROMPT_ROLL, SEAT_HOST, SEAT_ALL, 3);
+  GAME_HandleNotification(&roll);
+  EXPECT_EQ(tokens_need_placing, 0);
+  EXPECT_EQ(slot_shuffle_player, 3) << "the player stands in front of its square";
+  EXPECT_EQ(slots(7), (std::vector<int>{0, 1, -1, -1, -1, -1}));
+  EXPECT_EQ(slots(SQUARE_JAIL), (std::vector<int>{2, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(slots(24), (std::vector<int>{4, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(slots(0), (std::vector<int>(6, -1)));
+  // Later turns leave the slots to the shuffle.
+  GAME_HandleNotification(&roll);
+  EXPECT_EQ(slots(7), (std::vector<int>{0, 1, -1, -1, -1, -1}));
+}
+
 // The child side of the kill test: saves game 1 over game 0 and stops for
 // good at the write step the parent names, after leaving a mark.
 struct ChildStop {

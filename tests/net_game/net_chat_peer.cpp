@@ -21,6 +21,7 @@
 #include "game/rules/Rules.h"
 #include "game/screens/UDCHAT.h"
 #include "game/shell/Game.h"
+#include "peer_loop.h"
 #include "platform/files.h"
 #include "platform/timer.h"
 #include "platform/wstr.h"
@@ -31,21 +32,12 @@ bool lobby_listed = false;
 int last_code = 0;
 
 void Step(std::uint32_t* last_tick) {
-  GameMessage m;
-  if (NET_GetMessage(&m)) {
-    const int code = m.code;
-    GAME_DeliverMessage(&m);
+  netpeer::Step(last_tick, [](GameMessage* m) {
+    const int code = m->code;
+    GAME_DeliverMessage(m);
     if (code == NOTIFY_SEAT_COUNT && last_code == NOTIFY_LOBBY) lobby_listed = true;
     last_code = code;
-    return;
-  }
-  const std::uint32_t now = plat::GetTickCount();
-  if (now - *last_tick >= 20) {
-    *last_tick = now;
-    last_host_tick = now;
-    GAME_DeliverTick();
-  }
-  plat::Sleep(1);
+  });
 }
 
 int SeatNamed(const std::u16string& name) {
@@ -60,15 +52,6 @@ bool AllSeated() {
     if (!mirror_game_state.seats[s].name[0]) return false;
   for (int s = 0; s < 3; ++s)
     if (seat_is_local[s]) return true;
-  return false;
-}
-
-bool HasRemoteSeat() {
-  for (std::uint8_t s = 0; s < GAME_MAX_SEATS; ++s) {
-    PeerAddress a;
-    NET_GetSeatAddress(s, &a);
-    if (!a.IsEmpty()) return true;
-  }
   return false;
 }
 
@@ -138,7 +121,7 @@ int main(int argc, char** argv) {
   std::fclose(out);
   // The host serves until the clients have left.
   if (host)
-    while (HasRemoteSeat() && plat::GetTickCount() < give_up) Step(&last_tick);
+    while (netpeer::HasRemoteSeat() && plat::GetTickCount() < give_up) Step(&last_tick);
   NET_Reset();
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "game/net/NetTransport.h"
 #include "game/rules/Rules.h"
 #include "platform/files.h"
+#include "peer_loop.h"
 #include "platform/timer.h"
 
 namespace {
@@ -63,30 +64,8 @@ void Deliver(GameMessage* m) {
   }
 }
 
-bool HasRemoteSeat() {
-  for (std::uint8_t s = 0; s < GAME_MAX_SEATS; ++s) {
-    PeerAddress a;
-    NET_GetSeatAddress(s, &a);
-    if (!a.IsEmpty()) return true;
-  }
-  return false;
-}
-
-// Delivers what waits; a host tick now and then; true while the game runs.
-void Step(std::uint32_t* last_tick) {
-  GameMessage m;
-  if (NET_GetMessage(&m)) {
-    Deliver(&m);
-    return;
-  }
-  std::uint32_t now = plat::GetTickCount();
-  if (now - *last_tick >= 20) {
-    *last_tick = now;
-    last_host_tick = now;
-    GAME_DeliverTick();
-  }
-  plat::Sleep(1);
-}
+// Delivers what waits; a host tick now and then.
+void Step(std::uint32_t* last_tick) { netpeer::Step(last_tick, Deliver); }
 
 }  // namespace
 
@@ -145,7 +124,7 @@ int main(int argc, char** argv) {
   }
   while (!game_over && is_networked && plat::GetTickCount() < give_up) Step(&last_tick);
   // The host serves until the client has left with the last frames.
-  while (host && game_over && HasRemoteSeat() && plat::GetTickCount() < give_up) Step(&last_tick);
+  while (host && game_over && netpeer::HasRemoteSeat() && plat::GetTickCount() < give_up) Step(&last_tick);
   std::fclose(out);
   NET_Reset();
   if (!game_over) {

@@ -4,29 +4,17 @@ game through their front ends over the loopback: each picks a network game
 (the network dialogs answered beforehand), seats a person of its own, and
 the host starts the game once both seats are taken."""
 import os
-import random
 import socket
 import sys
 import time
 
 import front_steps
+import loopback
 
 game = sys.argv[1]
 
 
-def free_port():
-    for _ in range(200):
-        port = random.randint(20000, 32000)
-        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-            try:
-                s.bind(("", port))
-                return port
-            except OSError:
-                continue
-    sys.exit("no free port")
-
-
-session_port = str(free_port())
+session_port = str(loopback.free_port(socket.SOCK_DGRAM))
 host = front_steps.Front(game, {"ESTATORY_SESSION_PORT": session_port,
                                 "ESTATORY_NET_ANSWERS": "host=1;connection=Loopback"}, "host")
 host.past_intro()

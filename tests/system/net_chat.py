@@ -4,30 +4,18 @@ everyone, a private line to the next person and a canned phrase. Every
 machine shows the three lines and phrases for everyone; a private line shows
 only on the machine of the person it is for, and as the sender's own echo."""
 import os
-import random
-import socket
 import subprocess
 import sys
 import tempfile
 import shutil
 import time
 
+import loopback
+
 peer, game = sys.argv[1], os.path.abspath(sys.argv[2])
 PRIVATE = "(privately)"
 PHRASES = {"Ada": "Good luck, all.", "Bea": "Nice to meet you.", "Cyd": "Ready when you are."}
 NEXT = {"Ada": "Bea", "Bea": "Cyd", "Cyd": "Ada"}
-
-
-def free_port():
-    for _ in range(200):
-        port = random.randint(20000, 32000)
-        with socket.socket() as s:
-            try:
-                s.bind(("127.0.0.1", port))
-                return port
-            except OSError:
-                continue
-    sys.exit("no free port")
 
 
 def expected(name):
@@ -44,7 +32,7 @@ def expected(name):
 home = tempfile.mkdtemp(prefix="estatory-netchat-")
 procs = {}
 try:
-    port = free_port()
+    port = loopback.free_port()
     logs = {}
     for role, name in (("host", "Ada"), ("client", "Bea"), ("client", "Cyd")):
         folder = os.path.join(home, name)
@@ -64,9 +52,6 @@ try:
         assert set(shown) == want, f"{name}:\n  shown {sorted(shown)}\n  wanted {sorted(want)}"
         print(f"{name}: {len(shown)} lines, as they should be")
 finally:
-    for p in procs.values():
-        if p.poll() is None:
-            p.kill()
-            p.wait()
+    loopback.kill_running(procs.values())
     shutil.rmtree(home, ignore_errors=True)
 print("1 passed, 0 failed")

@@ -6,7 +6,6 @@ notification and at the end. While the TCP game runs other connections send
 malformed frames, actions for seats not theirs and notifications, and one
 never reads; the game goes on for the well-behaved client."""
 import os
-import random
 import shutil
 import socket
 import struct
@@ -15,19 +14,9 @@ import sys
 import tempfile
 import time
 
+import loopback
+
 peer, strategies = sys.argv[1], sys.argv[2]
-
-
-def free_port(kind=socket.SOCK_STREAM):
-    for _ in range(200):
-        port = random.randint(20000, 32000)
-        with socket.socket(socket.AF_INET, kind) as s:
-            try:
-                s.bind(("127.0.0.1", port))
-                return port
-            except OSError:
-                continue
-    sys.exit("no free port")
 
 
 def frame(code, sender, to, *values, length=None, magic=b"E2t4t6r8"):
@@ -79,7 +68,7 @@ def play(transport, seed):
     procs = {}
     try:
         logs = {}
-        port = free_port(socket.SOCK_DGRAM if transport == "session" else socket.SOCK_STREAM)
+        port = loopback.free_port(socket.SOCK_DGRAM if transport == "session" else socket.SOCK_STREAM)
         for role in ("host", "client"):
             folder = os.path.join(home, role)
             shutil.copytree(strategies, folder)

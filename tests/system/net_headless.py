@@ -5,7 +5,6 @@ second joins it from the loopback address; the host outlives its client.
 A hundred connections that never send a byte take none of the room a
 machine from elsewhere needs, and a machine the host turns away is told so."""
 import os
-import random
 import signal
 import socket
 import subprocess
@@ -13,24 +12,12 @@ import sys
 import threading
 import time
 import game_settings
+import loopback
 
 game = sys.argv[1]
 game_settings.ship(os.path.dirname(os.path.abspath(game)))
 env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
 env.pop("ESTATORY_NET_ANSWERS", None)
-
-
-def free_port():
-    # -tcpport takes 1-32767.
-    for _ in range(200):
-        port = random.randint(20000, 32000)
-        with socket.socket() as s:
-            try:
-                s.bind(("", port))
-                return port
-            except OSError:
-                continue
-    sys.exit("no free port")
 
 
 class Game:
@@ -62,7 +49,7 @@ class Game:
             sys.exit("the game did not stop on SIGTERM")
 
 
-port = free_port()
+port = loopback.free_port()
 host = Game("-winsock", "-server", "-tcpport", str(port), "-playername", "Hosting")
 host.wait_for(f"TCP port {port}")
 client = Game("-winsock", "-client", "-ipaddress", "127.0.0.1", "-tcpport", str(port), "-playername", "Joining")
@@ -90,7 +77,7 @@ def silent_connections(count, source):
     return out
 
 
-port = free_port()
+port = loopback.free_port()
 host = Game("-winsock", "-server", "-tcpport", str(port), "-playername", "Hosting")
 host.wait_for(f"TCP port {port}")
 silent = silent_connections(100, "127.0.0.2")
@@ -118,7 +105,7 @@ assert refused.stop() == 0 and client.stop() == 0
 assert host.stop() == 0
 
 # The same over the session network, its machines found on the loopback.
-env["ESTATORY_SESSION_PORT"] = str(free_port())
+env["ESTATORY_SESSION_PORT"] = str(loopback.free_port())
 env["ESTATORY_NET_ANSWERS"] = "connection=Loopback"
 host = Game("-directplay", "-server", "-playername", "Hosting")
 host.wait_for("hosting the session")
