@@ -3,14 +3,9 @@
 // card shown with its text (golden pictures), and each step ending.
 #include <gtest/gtest.h>
 
-#include "TrevLib/L_Blit.h"
-#include "TrevLib/L_Rend2D.h"
+#include "drawn_screen_fixture.h"
 #include "golden.h"
-#include "platform/msgbox.h"
-#include "platform/window.h"
-#include "seqncr_fixture.h"
 #include "tools/DataWriter.h"
-#include "two_surface_display.h"
 
 namespace {
 
@@ -20,33 +15,17 @@ constexpr int kW = 300, kH = 200;
 constexpr int kX = kW / 2 - 400, kY = kH / 2 - 150;
 constexpr std::uint16_t kLabel = 1005;
 
-class CardDrawing : public SeqncrFixture {
+// The cards come from the language's pictures, which the texts open.
+class CardDrawing : public DrawnScreenFixture {
  protected:
   void SetUp() override {
-    plat::SelectBackend(plat::Backend::Null);
-    plat::SetBoxPresenter([](const plat::BoxRequest&) { return 0; });
-    SeqncrFixture::SetUp();
-    ASSERT_EQ(TwoSurfaceDisplay::Start(32, kW, kH), 1);
-    LI_REND2D_InitSystem();
-    ASSERT_EQ(LE_REND2D_InitRenderer(2, kW / 2, kH / 2, 0.0f, 1.0f, 0, 0, kW, kH, 1000, 0, &grafix_render_surface,
-                                     &grafix_primary_surface, 7),
-              1);
-    LE_SEQNCR_SetDefaultRenderers(1u << 2);
-    ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_lm01.dat", 5, 0, nullptr));
+    ASSERT_NO_FATAL_FAILURE(StartScreen(kW, kH, "Dat_Est/dat_main.dat", 2));
     // What the card passes over, redrawn where a frame of it was.
     const LE_DATA_DataId ground =
         Item(datawriter::UapPicture(datawriter::PlainPicture(kW, kH, 0x305070), 1), LE_DATA_DataUAP);
     ASSERT_EQ(LE_SEQNCR_StartXY(ground, 1, 0, 0), 1);
   }
-  void TearDown() override {
-    LI_REND2D_RemoveSystem();
-    TwoSurfaceDisplay::Stop();
-    SeqncrFixture::TearDown();
-    plat::SetBoxPresenter(nullptr);
-    grafix_screen_depth = 0;
-    LI_BLT_SetScreenMasks(0, 0, 0);
-  }
-  static plat::RgbaImage Screen() { return TwoSurfaceDisplay::Primary()->ToRgba(); }
+  void TearDown() override { StopScreen(); }
 };
 
 TEST_F(CardDrawing, TheCardTurnsOverAndShowsItsText) {
