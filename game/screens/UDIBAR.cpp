@@ -91,7 +91,6 @@ void BuildRectTables() {
 
 bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 
-int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
 
 std::uint32_t Now() { return timers_clock.load(); }
 
@@ -302,23 +301,8 @@ void UDIBAR_Init() {
   for (std::uint32_t& t : raise_cash_line_tick) t = Now() - IBAR_RAISE_CASH_LINE_TICKS - 1;
   BuildRectTables();
   UDIBAR_ResetLotMasks();
+  UDIBAR_InitDrawing();
   UDTABS_Init();
-}
-
-void UDIBAR_Shutdown() {}
-void UDIBAR_Advance(std::uint32_t) {}
-
-void UDIBAR_Update() {
-  UDIBAR_AdoptRequestedState();
-  UDIBAR_WantSlots();
-  if (ibar_state == IBAR_RAISE_CASH) UDIBAR_RaiseCashLine(ibar_player);
-  UDIBAR_UpdateStripCards();
-  const std::uint32_t now = Now();
-  for (int s = 0; s < SeatCount(); ++s) UDIBAR_StepPanelCash(&panel_cash[s], mirror_game_state.seats[s].cash, now);
-  if (quit_popup_open && static_cast<std::int32_t>(now) - quit_popup_tick >= IBAR_QUIT_TIMEOUT_TICKS)
-    UDIBAR_AnswerQuitPopup(false);
-  UDTABS_Update();
-  ibar_redraw = 0;
 }
 
 // ---- The game's events ----

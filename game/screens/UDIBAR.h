@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "TrevLib/L_Queue.h"
+#include "TrevLib/L_Types.h"
 #include "game/core/GameMessage.h"
 #include "game/core/GameState.h"
 #include "game/core/Presentation.h"
@@ -143,6 +144,44 @@ void UDIBAR_AdoptRequestedState();
 void UDIBAR_WantSlots();
 // The shown player is a local human of this machine.
 bool UDIBAR_IsLocalHuman(int seat);
+
+// ---- The bar's drawing ----
+// Notification state the drawing shows: the money popup (its bitmap, the tick
+// of its last start, a new text waiting) and the card being drawn (-1 none).
+extern LE_DATA_DataId money_popup;
+extern std::int32_t money_popup_tick;
+extern std::int32_t money_popup_new_text;
+extern std::int32_t prompted_card;
+// The trade screen's hovered deed: -1, or area x 100 + square, plus 1000
+// when no deal picker is open.
+extern std::int32_t trade_hover_deed;
+// Button slots: -1 hidden, 0 appearing, 1 shown, 2 hiding, 3 pressed; the
+// picture of each (0 none).
+extern std::int32_t ibar_slot_state[IBAR_SLOTS];
+extern LE_DATA_DataId ibar_slot_picture[IBAR_SLOTS];
+constexpr LE_DATA_DataId IBAR_SLOT_ACTIVE = 0x5008A, IBAR_SLOT_INACTIVE = 0x50106;
+constexpr int IBAR_SLOT_APPEAR = 0, IBAR_SLOT_SHOWN = 1, IBAR_SLOT_HIDE = 2, IBAR_SLOT_PRESS = 3;
+constexpr int IBAR_POPUP_REST_TICKS = 36;
+constexpr int IBAR_MONEY_POPUP_TICKS = 240;
+// The picture of a slot's frame in the set the slot uses now.
+LE_DATA_DataId UDIBAR_SlotFrame(int slot, int frame);
+// The card presentation's step: -1 idle, 0-4 while a card is drawn.
+extern std::int32_t card_step;
+// A title deed's picture for a square of the board shown (0 for no lot).
+LE_DATA_DataId UDIBAR_DeedPicture(int square);
+// The bank's building stock less what stands on the board.
+int UDIBAR_HousesLeft();
+int UDIBAR_HotelsLeft();
+// What the bar shows of a player panel and the bank's counters.
+struct UDIBAR_PanelShown {
+  LE_DATA_DataId token = 0, panel = 0, bars = 0, text = 0;
+  int x = 0, y = 0;
+};
+extern UDIBAR_PanelShown panel_shown[GAME_MAX_SEATS];
+// The last numbers drawn into the houses and hotels counters.
+extern std::int32_t counter_drawn[2];
+// Makes the bar's bitmaps (once) and forgets every element shown.
+void UDIBAR_InitDrawing();
 
 // ---- Input ----
 void UDIBAR_HandleEvent(const LE_QUEUE_MessageRecord* message);
