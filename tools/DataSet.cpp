@@ -11,7 +11,9 @@
 #include "platform/wstr.h"
 #include "tools/BoardModel.h"
 #include "tools/Canvas.h"
+#include "tools/CardPictures.h"
 #include "tools/ChatPictures.h"
+#include "tools/DeedPictures.h"
 #include "tools/ItemPack.h"
 #include "tools/TabPictures.h"
 #include "tools/BarPictures.h"
@@ -351,6 +353,14 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       *error = Where(e.line, "bar takes no parameter and names the control bar's pictures and sequences: " + why);
       return false;
     }
+  } else if (e.kind == "deed" || e.kind == "card") {
+    std::string why;
+    if (!p.empty() || !(e.kind == "deed" ? DeedItem(id, content_dir, *texts, item, &why)
+                                         : CardItem(id, content_dir, *texts, item, &why))) {
+      *error = Where(e.line, e.kind + " takes no parameter and names the " +
+                                 (e.kind == "deed" ? "title deeds" : "card pictures and sequences") + ": " + why);
+      return false;
+    }
   } else if (e.kind == "dice") {
     const int n = static_cast<int>(id - e.id);  // the item's place in its run
     const std::string what = p.size() == 1 ? p[0] : "";
@@ -551,6 +561,13 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
   for (const DataFileName& f : names) groups[f.group];
   TextTable texts;
   bool have_texts = false;
+  // Items drawn with many texts are made after the others, on every processor.
+  struct Deferred {
+    const ManifestEntry* entry;
+    std::uint32_t id;
+    PackedItem* slot;
+  };
+  std::vector<Deferred> deferred;
   for (const ManifestEntry& e : entries) {
     const auto group = static_cast<std::uint16_t>(e.id >> 16);
     auto it = groups.find(group);
@@ -582,6 +599,11 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
         items[index] = made->second;
         continue;
       }
+      if (e.kind == "deed" || e.kind == "card") {
+        if (items.size() <= index) items.resize(index + 1);
+        deferred.push_back({&e, id, nullptr});
+        continue;
+      }
       if (!MakeItem(e, id, content_dir, &item, &texts, error)) {
         if (error->rfind("line ", 0) == 0) *error = "manifest.tsv: " + *error;
         return false;
@@ -594,6 +616,20 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
       items[index] = Pack(item);
     }
   }
+  // Every group has its final size now, so the slots stay where they are.
+  for (Deferred& d : deferred) d.slot = &groups[static_cast<std::uint16_t>(d.id >> 16)][d.id & 0xFFFF];
+  std::vector<std::string> errors(deferred.size());
+  ParallelFor(deferred.size(), plat::UsableProcessors(), [&](std::size_t i) {
+    Item item;
+    TextTable* shared_texts = &texts;  // only read by these kinds
+    if (MakeItem(*deferred[i].entry, deferred[i].id, content_dir, &item, shared_texts, &errors[i]))
+      *deferred[i].slot = Pack(item);
+  });
+  for (const std::string& why : errors)
+    if (!why.empty()) {
+      *error = "manifest.tsv: " + why;
+      return false;
+    }
   if (have_texts) {
     std::vector<PackedItem>& items = groups[kTextGroup];
     items.clear();

@@ -24,6 +24,11 @@
 //                      going sequence (type 12), chosen by its data ID
 //   bar                a control-bar picture (type 3) or a button slot's or the
 //                      current-player marker's sequence (type 12), by its data ID
+//   deed               a title deed (type 3): face or mortgaged back of a lot of a
+//                      board, chosen by its data ID (tools/DeedPictures.h)
+//   card               a card face or back (type 3), the payout cards, or a card-draw
+//                      opening or step (type 12), chosen by its data ID
+//                      (tools/CardPictures.h)
 //   dice throw|rest|face|prompt
 //                      over a run: the 3D throws or resting dice of the pairs
 //                      (type 12, a pair at every second item), the 2D die faces

@@ -104,6 +104,28 @@ std::uint32_t MixRgb(std::uint32_t a, std::uint32_t b, int t, int range) {
   return out;
 }
 
+plat::RgbaImage ToRgbaImage(const IndexedPicture& p) {
+  plat::RgbaImage image{p.width, p.height, {}};
+  image.pixels.reserve(p.indices.size() * 4);
+  for (std::uint8_t i : p.indices) {
+    const std::uint32_t c = i < p.colours.size() ? p.colours[i] : 0;
+    image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                             static_cast<std::uint8_t>(c), i < p.alphas.size() ? p.alphas[i] : std::uint8_t{0}});
+  }
+  return image;
+}
+
+TextStyle FittingStyle(std::u16string_view text, TextStyle style, int width, int height, int max_lines) {
+  for (; style.points > 7; --style.points) {
+    const std::vector<std::u16string> lines = WrapText(text, style, width);
+    bool fits = (max_lines == 0 || static_cast<int>(lines.size()) <= max_lines) &&
+                TextLineHeight(style) * static_cast<int>(lines.size()) <= height;
+    for (const std::u16string& line : lines) fits = fits && TextWidth(line, style) <= width;
+    if (fits) break;
+  }
+  return style;
+}
+
 std::uint8_t AddColour(IndexedPicture* picture, std::uint32_t rgb) {
   rgb &= 0xFFFFFF;
   for (std::size_t i = 1; i < picture->colours.size(); ++i)

@@ -42,6 +42,10 @@ int TextLineHeight(const TextStyle& style);
 // word wider than width stands on a line of its own.
 std::vector<std::u16string> WrapText(std::u16string_view text, const TextStyle& style, int width);
 
+// The style at the largest size up to style.points (down to 7) at which the
+// text, wrapped, fits the box in at most max_lines lines (0: any number).
+TextStyle FittingStyle(std::u16string_view text, TextStyle style, int width, int height, int max_lines = 0);
+
 // The picture's entry of a colour (0xRRGGBB, opaque), added when missing;
 // entry 0 (transparent) is never given.
 std::uint8_t AddColour(IndexedPicture* picture, std::uint32_t rgb);
@@ -63,6 +67,9 @@ bool DrawText(plat::RgbaImage* image, const TextBox& box, std::u16string_view te
 IndexedPicture LabelPicture(int width, int height, std::u16string_view text, const TextStyle& style,
                             std::uint32_t text_rgb, std::uint32_t background_rgb, int frame = 0,
                             std::uint32_t frame_rgb = 0x000000);
+
+// The palette picture as RGBA (for looking at it and for golden images).
+plat::RgbaImage ToRgbaImage(const IndexedPicture& picture);
 
 // The mouse pointer's arrow, black with a white fill, its tip at the
 // picture's top-left corner.

@@ -2,16 +2,37 @@
 // makes every data file of the game from the sources in CONTENT_DIR and
 // writes them into OUTPUT_DIR, keeping the spoken clips in VOICE_CACHE_DIR and
 // taking the rendered board pictures from the packs in RENDERED_DIR.
+// estatory_databuild --deeds CONTENT_DIR: prints what every title deed says.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tools/DataSet.h"
+#include "tools/DeedPictures.h"
+
+namespace {
+
+int PrintDeeds(const char* program, const std::string& content_dir) {
+  std::string text, error;
+  datawriter::TextTable texts;
+  if (!datawriter::ReadTextFile(content_dir + "/texts_en.tsv", &text) ||
+      !datawriter::ParseTextTable(text, &texts, &error) ||
+      !datawriter::DeedRecordsText(content_dir, texts, &text, &error)) {
+    std::fprintf(stderr, "%s: %s\n", program, error.empty() ? "cannot read texts_en.tsv" : error.c_str());
+    return 1;
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--deeds") return PrintDeeds(argv[0], argv[2]);
   if (argc < 3 || argc > 5) {
-    std::fprintf(stderr, "usage: %s CONTENT_DIR OUTPUT_DIR [VOICE_CACHE_DIR [RENDERED_DIR]]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s CONTENT_DIR OUTPUT_DIR [VOICE_CACHE_DIR [RENDERED_DIR]]\n"
+                         "       %s --deeds CONTENT_DIR\n", argv[0], argv[0]);
     return 2;
   }
   std::vector<datawriter::DataSetFile> files;
