@@ -13,6 +13,7 @@
 #include "game/core/BoardSquares.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/Presentation.h"
 #include "game/scene/BoardGeometry.h"
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDHOPS.h"
@@ -291,6 +292,10 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
     case NOTIFY_DICE:
       UDIBAR_EmptyTurnHook(-1);
       UDIBAR_SetIbarState(IBAR_IDLE, ibar_player);
+      // The dice presentation shows the roll and lowers the hold when it ends.
+      dice_roll_shown = 1;
+      dice_roll_tick = timers_clock;
+      GAME_BeginBusy();
       break;
     case NOTIFY_MOVE_FORWARD:
     case NOTIFY_MOVE_BACK:

@@ -180,8 +180,16 @@ TEST_F(IbarNotifyTest, TurnsRollsAndMovesStartTheirPresentations) {
   EXPECT_EQ(dice_overlay_dirty, 1);
   EXPECT_EQ(current_camera_preset, UDBOARD_GetCameraPreset(0, 0));
   ibar_player = 0;
+  // A roll is shown from the tick it arrives and holds the game until the
+  // dice presentation lets it go.
+  dice_roll_shown = 0;
+  timers_clock = 4321;
+  busy = busy_count;
   Notify(NOTIFY_DICE, 3, 4, 0);
   EXPECT_EQ(ibar_requested_state, IBAR_IDLE);
+  EXPECT_EQ(dice_roll_shown, 1);
+  EXPECT_EQ(dice_roll_tick, 4321u);
+  EXPECT_EQ(busy_count, busy + 1);
   // A move starts from the square the notification names (the copy already
   // holds the destination) and holds the game.
   busy = busy_count;

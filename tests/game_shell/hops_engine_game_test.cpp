@@ -78,7 +78,7 @@ class EngineHopsGame : public SeriesTest {
 
 bool Idle() {
   return (scene_hop_current == -1 || (victory_lap_active && victory_lap_released)) && jail_walk_state == 0 &&
-         slot_shuffle_state == 0;
+         slot_shuffle_state == 0 && !dice_roll_shown;
 }
 
 float Distance(const BoardSpot& a, const BoardSpot& b) { return std::hypot(a.x - b.x, a.z - b.z); }

@@ -29,7 +29,7 @@ bool IsSeatInGame(int seat) { return seat >= 0 && seat < mirror_game_state.seat_
 
 bool Idle() {
   return (scene_hop_current == -1 || (victory_lap_active && victory_lap_released)) && jail_walk_state == 0 &&
-         slot_shuffle_state == 0;
+         slot_shuffle_state == 0 && !dice_roll_shown;
 }
 
 TEST_F(HopsGame, AComputerGameIsShownToItsEndWithEveryTokenOnItsSquare) {

@@ -18,6 +18,7 @@
 #include "game/rules/Rules.h"
 #include "platform/files.h"
 #include "platform/timer.h"
+#include "TrevLib/L_Timers.h"
 #include "game_fixture.h"
 #include "temp_folder.h"
 
@@ -312,6 +313,7 @@ bool PumpedGame::Run(const std::function<bool()>& done, int max_steps) {
   for (int step = 0; step < max_steps; ++step) {
     now_ms_ += step_ms;
     pumped_clock_ms = now_ms_;
+    timers_clock = static_cast<std::uint32_t>(now_ms_ / 16);  // the engine's ticks follow the pumped clock
     const std::uint64_t before = host_->messages_handled;
     GAME_PumpStep(now_ms_);
     UDSCENE_Update();
