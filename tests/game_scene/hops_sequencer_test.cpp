@@ -39,6 +39,9 @@ class HopsOnTheSequencer : public MeshItemsTest {
     option_host_lines = option_token_voices = 0;
     UDSOUND_Init();
     busy_count = 0;
+    // The hops' choices and the clock's phase are the same whatever ran before.
+    GAME_SeedPresentRandom(1);
+    timers_clock = 1000;
     UDSCENE_Reset();
     UDSCENE_PlaceTokensForNewGame();
     for (int s = 0; s < GAME_MAX_SEATS; ++s) {
