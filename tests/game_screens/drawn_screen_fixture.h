@@ -14,6 +14,34 @@
 #include "seqncr_fixture.h"
 #include "two_surface_display.h"
 
+// The display, 2D renderer, font and texts a drawn screen needs, once the
+// sequencer runs; under ASSERT_NO_FATAL_FAILURE.
+inline void StartDrawnDisplay(int w, int h) {
+  ASSERT_EQ(TwoSurfaceDisplay::Start(32, w, h), 1);
+  LI_REND2D_InitSystem();
+  ASSERT_EQ(LE_REND2D_InitRenderer(2, w / 2, h / 2, 0.0f, 1.0f, 0, 0, w, h, 1000, 0, &grafix_render_surface,
+                                   &grafix_primary_surface, 7),
+            1);
+  LE_SEQNCR_SetDefaultRenderers(1u << 2);
+  LI_FONTS_InitSystem();
+  ASSERT_EQ(LE_FONTS_LoadFontFile("Arial.ttf", "Arial"), 1);
+  LE_FONTS_SetPointSize(10);
+  ASSERT_TRUE(LE_DIRINI_AddPath(ESTATORY_GAME_DIR "/", &dirini_global_paths));
+  ASSERT_EQ(LANG_Init(), 1);
+}
+// Its undoing, in two halves around the sequencer's own stop.
+inline void StopDrawnDisplay() {
+  LI_FONTS_RemoveSystem();
+  LI_REND2D_RemoveSystem();
+  TwoSurfaceDisplay::Stop();
+}
+inline void ResetDrawnScreenGlobals() {
+  LE_DIRINI_FreePathList(&dirini_global_paths);
+  plat::SetBoxPresenter(nullptr);
+  grafix_screen_depth = 0;
+  LI_BLT_SetScreenMasks(0, 0, 0);
+}
+
 class DrawnScreenFixture : public SeqncrFixture {
  protected:
   // From SetUp, under ASSERT_NO_FATAL_FAILURE: a display of w x h with the
@@ -22,29 +50,14 @@ class DrawnScreenFixture : public SeqncrFixture {
     plat::SelectBackend(plat::Backend::Null);
     plat::SetBoxPresenter([](const plat::BoxRequest&) { return 0; });
     SeqncrFixture::SetUp();
-    ASSERT_EQ(TwoSurfaceDisplay::Start(32, w, h), 1);
-    LI_REND2D_InitSystem();
-    ASSERT_EQ(LE_REND2D_InitRenderer(2, w / 2, h / 2, 0.0f, 1.0f, 0, 0, w, h, 1000, 0, &grafix_render_surface,
-                                     &grafix_primary_surface, 7),
-              1);
-    LE_SEQNCR_SetDefaultRenderers(1u << 2);
-    LI_FONTS_InitSystem();
-    ASSERT_EQ(LE_FONTS_LoadFontFile("Arial.ttf", "Arial"), 1);
-    LE_FONTS_SetPointSize(10);
-    ASSERT_TRUE(LE_DIRINI_AddPath(ESTATORY_GAME_DIR "/", &dirini_global_paths));
-    ASSERT_EQ(LANG_Init(), 1);
+    ASSERT_NO_FATAL_FAILURE(StartDrawnDisplay(w, h));
     ASSERT_TRUE(LE_DATA_InitDatafile((std::string(ESTATORY_GAME_DIR "/") + data_file).c_str(), group, 0, nullptr));
   }
   // From TearDown, after the screen's own clean-up.
   void StopScreen() {
-    LI_FONTS_RemoveSystem();
-    LI_REND2D_RemoveSystem();
-    TwoSurfaceDisplay::Stop();
+    StopDrawnDisplay();
     SeqncrFixture::TearDown();
-    LE_DIRINI_FreePathList(&dirini_global_paths);
-    plat::SetBoxPresenter(nullptr);
-    grafix_screen_depth = 0;
-    LI_BLT_SetScreenMasks(0, 0, 0);
+    ResetDrawnScreenGlobals();
   }
   static void FillRender(std::uint32_t rgb) {
     plat::BltFx fx;

@@ -15,6 +15,7 @@
 #include "game/core/Lang.h"
 #include "game/screens/UDFRONT.h"
 #include "game/screens/UDMONEY.h"
+#include "drawn_screen_fixture.h"
 #include "golden.h"
 #include "ibar_fixture.h"
 #include "platform/msgbox.h"
@@ -130,17 +131,7 @@ class IbarDraw : public IbarTest {
     plat::SetBoxPresenter([](const plat::BoxRequest&) { return 0; });
     StartSequencerSystems();
     LE_DATA_CreateMemoryItem(4, LE_DATA_DataUnknown, LE_DATA_GROUP_MEMORY);
-    ASSERT_EQ(TwoSurfaceDisplay::Start(32, kW, kH), 1);
-    LI_REND2D_InitSystem();
-    ASSERT_EQ(LE_REND2D_InitRenderer(2, kW / 2, kH / 2, 0.0f, 1.0f, 0, 0, kW, kH, 1000, 0, &grafix_render_surface,
-                                     &grafix_primary_surface, 7),
-              1);
-    LE_SEQNCR_SetDefaultRenderers(1u << 2);
-    LI_FONTS_InitSystem();
-    ASSERT_EQ(LE_FONTS_LoadFontFile("Arial.ttf", "Arial"), 1);
-    LE_FONTS_SetPointSize(10);
-    ASSERT_TRUE(LE_DIRINI_AddPath(ESTATORY_GAME_DIR "/", &dirini_global_paths));
-    ASSERT_EQ(LANG_Init(), 1);
+    ASSERT_NO_FATAL_FAILURE(StartDrawnDisplay(kW, kH));
     UDIBAR_Init();  // the button tables the fixture places its slots on
     UDIBAR_Shutdown();
     static const FixtureData data;
@@ -160,14 +151,9 @@ class IbarDraw : public IbarTest {
     UDIBAR_Shutdown();
     IbarTest::TearDown();
     mirror_game_state = GameState{};
-    LI_FONTS_RemoveSystem();
-    LI_REND2D_RemoveSystem();
-    TwoSurfaceDisplay::Stop();
+    StopDrawnDisplay();
     StopSequencerSystems();
-    LE_DIRINI_FreePathList(&dirini_global_paths);
-    plat::SetBoxPresenter(nullptr);
-    grafix_screen_depth = 0;
-    LI_BLT_SetScreenMasks(0, 0, 0);
+    ResetDrawnScreenGlobals();
     offered_deed_sprite = 0;
     hovered_strip_lot = hovered_panel = -1;
   }

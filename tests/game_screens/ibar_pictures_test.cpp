@@ -20,6 +20,7 @@
 #include "platform/bytes.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
+#include "drawn_screen_fixture.h"
 #include "seqncr_fixture.h"
 #include "tools/BarPictures.h"
 #include "two_surface_display.h"
@@ -304,25 +305,12 @@ class IbarSlotsOnScreen : public SeqncrFixture {
     plat::SelectBackend(plat::Backend::Null);
     plat::SetBoxPresenter([](const plat::BoxRequest&) { return 0; });
     SeqncrFixture::SetUp();
-    ASSERT_EQ(TwoSurfaceDisplay::Start(32, kW, kH), 1);
-    LI_REND2D_InitSystem();
-    ASSERT_EQ(LE_REND2D_InitRenderer(2, kW / 2, kH / 2, 0.0f, 1.0f, 0, 0, kW, kH, 1000, 0, &grafix_render_surface,
-                                     &grafix_primary_surface, 7),
-              1);
-    LE_SEQNCR_SetDefaultRenderers(1u << 2);
-    LI_FONTS_InitSystem();
-    ASSERT_TRUE(LE_DIRINI_AddPath(ESTATORY_GAME_DIR "/", &dirini_global_paths));
-    ASSERT_EQ(LANG_Init(), 1);
+    ASSERT_NO_FATAL_FAILURE(StartDrawnDisplay(kW, kH));
   }
   void TearDown() override {
-    LI_FONTS_RemoveSystem();
-    LI_REND2D_RemoveSystem();
-    TwoSurfaceDisplay::Stop();
+    StopDrawnDisplay();
     SeqncrFixture::TearDown();
-    LE_DIRINI_FreePathList(&dirini_global_paths);
-    plat::SetBoxPresenter(nullptr);
-    grafix_screen_depth = 0;
-    LI_BLT_SetScreenMasks(0, 0, 0);
+    ResetDrawnScreenGlobals();
   }
   // The rectangle of what the next frame draws on a black screen (left =
   // right when nothing is).
