@@ -30,29 +30,17 @@ class HopsOnTheSequencer : public MeshItemsTest {
     primary = pGlobalData->primary.Memory();
     ASSERT_EQ(LE_REND3D_InitRenderer(1, 0, 0, 80, 45, &render, &primary, 2), 1);
     LE_SEQNCR_SetDefaultRenderers(2);
-    UDSCENE_UseEngineSequencer();
     mirror_game_state = GameState{};
     mirror_game_state.seat_count = 1;
     mirror_game_state.seats[0].token = kToken;
-    screen_mode = SCREEN_BOARD;
-    option_animations = 1;
-    option_host_lines = option_token_voices = 0;
-    UDSOUND_Init();
-    busy_count = 0;
     // The hops' choices and the clock's phase are the same whatever ran before.
     GAME_SeedPresentRandom(1);
     timers_clock = 1000;
-    UDSCENE_Reset();
+    StartTokenScene();
     UDSCENE_PlaceTokensForNewGame();
-    for (int s = 0; s < GAME_MAX_SEATS; ++s) {
-      resting_token_elements[s] = 0;  // what tests before this one left is not in this sequencer
-      resting_token_poses[s] = token_pose_cache[s] = {};
-    }
   }
   void TearDown() override {
-    UDSCENE_Reset();
-    for (int s = 0; s < GAME_MAX_SEATS; ++s) resting_token_elements[s] = 0;
-    option_host_lines = option_token_voices = 1;
+    StopTokenScene();
     LI_REND3D_RemoveSystem();
     StopItems();
     DisplayTest::TearDown();

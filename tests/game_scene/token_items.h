@@ -5,7 +5,12 @@
 #pragma once
 #include <vector>
 
+#include "game/core/Options.h"
+#include "game/core/Presentation.h"
+#include "game/scene/UDBOARD.h"
 #include "game/scene/UDHOPS.h"
+#include "game/scene/UDSCENE.h"
+#include "game/scene/UDSOUND.h"
 #include "tools/DataWriter.h"
 #include "tools/Models.h"
 #include "tools/TokenMoves.h"
@@ -22,4 +27,25 @@ inline std::vector<datawriter::Item> TokenSceneItems(const std::vector<int>& tok
   for (int n = 0; n < tokenmoves::kEscortSequences; ++n)
     items[SCENE_ESCORT_AFTER_ARREST + n - kGroup] = {12, tokenmoves::EscortSequence(n)};
   return items;
+}
+
+// The scene on the engine's sequencer, on the board with animations and no
+// voices, with nothing on its way and no resting token left by earlier tests.
+inline void StartTokenScene() {
+  UDSCENE_UseEngineSequencer();
+  screen_mode = SCREEN_BOARD;
+  option_animations = 1;
+  option_host_lines = option_token_voices = 0;  // no voice clips in these data files
+  UDSOUND_Init();
+  busy_count = 0;
+  UDSCENE_Reset();
+  for (int s = 0; s < GAME_MAX_SEATS; ++s) {
+    resting_token_elements[s] = 0;  // what tests before this one left is not in this sequencer
+    resting_token_poses[s] = token_pose_cache[s] = {};
+  }
+}
+inline void StopTokenScene() {
+  UDSCENE_Reset();
+  for (int s = 0; s < GAME_MAX_SEATS; ++s) resting_token_elements[s] = 0;
+  option_host_lines = option_token_voices = 1;
 }

@@ -49,23 +49,11 @@ class EngineHopsGame : public SeriesTest {
       primary = pGlobalData->primary.Memory();
       ASSERT_EQ(LE_REND3D_InitRenderer(1, 0, 0, 160, 90, &render, &primary, 2), 1);
       LE_SEQNCR_SetDefaultRenderers(2);
-      UDSCENE_UseEngineSequencer();
-      screen_mode = SCREEN_BOARD;
       board_3d_enabled = 1;
-      option_animations = 1;
-      option_host_lines = option_token_voices = 0;  // no voice clips in this data file
-      UDSOUND_Init();
-      busy_count = 0;
-      UDSCENE_Reset();
-      for (int s = 0; s < GAME_MAX_SEATS; ++s) {
-        resting_token_elements[s] = 0;  // what tests before this one left is not in this sequencer
-        resting_token_poses[s] = token_pose_cache[s] = {};
-      }
+      StartTokenScene();
     }
     void TearDown() override {
-      UDSCENE_Reset();
-      for (int s = 0; s < GAME_MAX_SEATS; ++s) resting_token_elements[s] = 0;
-      option_host_lines = option_token_voices = 1;
+      StopTokenScene();
       board_3d_enabled = 0;
       LI_REND3D_RemoveSystem();
       StopItems();
