@@ -5,12 +5,14 @@
 # Inputs that crash or show undefined behaviour are written to
 # build-fuzz/tests/fuzz/TARGET-artifacts/. The inputs kept in
 # tests/fuzz/regressions/TARGET/ are run first, on every run.
+#   FUZZ_BUILT=1   the targets are built already (several runs side by side)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DESTATORY_BUILD_FUZZ=ON -DESTATORY_BUILD_TESTS=ON
 fi
@@ -21,7 +23,7 @@ if [ "${1:-}" = "--build" ]; then
 fi
 target=${1:?usage: scripts/fuzz.sh TARGET SECONDS}
 seconds=${2:?usage: scripts/fuzz.sh TARGET SECONDS}
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "$target"
+[ "${FUZZ_BUILT:-}" = 1 ] || cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "$target"
 dir="$BUILD_DIR/tests/fuzz"
 mkdir -p "$dir/$target-corpus" "$dir/$target-artifacts"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
