@@ -115,6 +115,47 @@ TEST_F(HopsOnTheSequencer, TheTokenGoesFromHopToHopWithoutAJump) {
   }
 }
 
+// Where the scene places each hop and what the builder's keys make of it:
+// every hop starts where the one before it ended, and the last ends on the
+// square's front, the corner turns too.
+TEST_F(HopsOnTheSequencer, EachHopStartsWhereTheLastEndedAndTheLastOnTheFront) {
+  struct Case {
+    int from, to;
+  };
+  const auto on_board = [](const BoardSpot& at, const tokenmoves::Pose& p) {
+    const float c = std::cos(at.heading), s = std::sin(at.heading);
+    return BoardSpot{at.x + p.x * c + p.z * s, 0, at.z - p.x * s + p.z * c, at.heading + p.heading};
+  };
+  for (const Case& c : {Case{36, 0}, Case{5, 10}, Case{15, 20}, Case{25, 30}, Case{7, 12}, Case{38, 2}}) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+    mirror_game_state.seats[0].square = c.from;
+    slot_shuffle_player = 0;
+    for (int f = 0; f < 3; ++f) Frame();
+    mirror_game_state.seats[0].square = c.to;
+    UDSCENE_BuildMoveAnimation(0, NOTIFY_MOVE_FORWARD, c.from, c.to);
+    BoardSpot end = UDSCENE_GetSquareEdgePoint(c.from);
+    std::int32_t seen = 0;
+    int hops = 0;
+    for (int f = 0; f < 3000 && scene_hop_current != -1; ++f) {
+      Frame();
+      if (scene_hop_current == -1 || scene_hop_element == 0 || scene_hop_element == seen) continue;
+      seen = scene_hop_element;
+      ++hops;
+      BoardSpot placed;
+      ASSERT_TRUE(udscene_sequencer.placed_pose(static_cast<LE_DATA_DataId>(seen), SCENE_HOP_LABEL, &placed));
+      const std::vector<tokenmoves::Key> keys =
+          tokenmoves::TokenMoveKeys(kToken, static_cast<int>(seen - UDSCENE_TokenSequence(kToken, 0)));
+      ASSERT_FALSE(keys.empty());
+      const BoardSpot start = on_board(placed, keys.front().pose);
+      EXPECT_LT(std::hypot(start.x - end.x, start.z - end.z), 0.01f) << "hop " << hops;
+      end = on_board(placed, keys.back().pose);
+    }
+    ASSERT_GT(hops, 0);
+    const BoardSpot front = UDSCENE_GetSquareEdgePoint(c.to);
+    EXPECT_LT(std::hypot(end.x - front.x, end.z - front.z), 0.01f) << "the last hop ends on the front";
+  }
+}
+
 // A move takes the same time on a slow machine as on a fast one: the token
 // follows the engine's clock, not the count of frames drawn, and reaches its
 // square's front with every hop ending where the next begins.
