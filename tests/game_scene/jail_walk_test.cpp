@@ -77,7 +77,7 @@ TEST_F(TokenTest, TheEscortFetchesATokenFromEverySide) {
 
 // The escort drives 60 + 5 ticks a square out and 40 + 5 back, the squares
 // counted from the jail corner the short way round.
-TEST_F(TokenTest, TheEscortsDrivesTakeTheirTicksByDistance) {
+TEST_F(TokenTest, TheEscortDrivesOutAndBackInTicksByDistance) {
   const struct {
     int from, distance;
   } cases[] = {{4, 6}, {9, 1}, {16, 6}, {27, 17}, {29, 19}, {30, 20}, {37, 13}, {39, 11}};
