@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "ai_fixture.h"
@@ -372,6 +373,31 @@ TEST_F(Decisions, ComputerSeatsAgreeToTheRulesTheyAreAskedAbout) {
   EXPECT_EQ(sent[0].from, 0);
   EXPECT_EQ(sent[0].i2, 1);
   EXPECT_EQ(ai_control[0].outstanding, 1);
+}
+
+// A host may send any cash and any bid: the computer player's auction
+// arithmetic stays defined (the sanitizer build checks it) and never bids
+// past what a bid can hold.
+TEST_F(Decisions, ExtremeCashAndBidsFromAHostGiveNoBidBeyondTheRange) {
+  struct Case {
+    std::int32_t cash0, cash1, bid;
+  };
+  const Case cases[] = {{INT32_MIN, INT32_MIN, INT32_MAX},
+                        {INT32_MAX, INT32_MAX, INT32_MAX - 3},
+                        {INT32_MIN, INT32_MAX, 0},
+                        {INT32_MAX, INT32_MIN, INT32_MAX - 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bid);
+    mirror_game_state = Board(2);
+    Computer(0);
+    Computer(1);
+    mirror_game_state.seats[0].cash = c.cash0;
+    mirror_game_state.seats[1].cash = c.cash1;
+    const std::int32_t bid = AI_BidFor(mirror_game_state, 0, 6, c.bid, 1);
+    EXPECT_TRUE(bid == 0 || bid > c.bid);
+    const std::int32_t outbid = AI_WorthOutbidding(mirror_game_state, 0, 6, c.bid, 1);
+    EXPECT_TRUE(outbid == 0 || outbid > c.bid);
+  }
 }
 
 }  // namespace
