@@ -262,7 +262,7 @@ int AI_LoadStrategyFile(int seat, int file_index, int level) {
   if (file_index < 0 || file_index >= AI_STRATEGY_FILES) return 0;
   const std::u16string path = plat::Utf8ToWide(ai_strategy_files[file_index]);
   const int read = AI_ReadStrategyFile(path.c_str(), seat, level);
-  if (!read && !plat::FileExists(ai_strategy_files[file_index])) {
+  if (!read && BlockOfSeat(seat) && !plat::FileExists(ai_strategy_files[file_index])) {
     ++ai_missing_strategy_files;
     std::fprintf(stderr, "estatory: the strategy file \"%s\" is missing; the computer player of seat %d cannot play\n",
                  ai_strategy_files[file_index], seat + 1);
