@@ -116,6 +116,7 @@ void Locked(const Hostile& t) {
 void Dropped(const Hostile& t) {
   Unchanged(t);
   EXPECT_EQ(t.Count(NOTIFY_CHAT), 0);
+  EXPECT_EQ(t.Count(NOTIFY_VOICE), 0);
   EXPECT_EQ(t.Count(NOTIFY_SEAT_COUNT), 0);
   EXPECT_EQ(t.Count(NOTIFY_BOARD_SNAPSHOT), 0);
 }
