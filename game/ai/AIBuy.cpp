@@ -430,6 +430,8 @@ std::int32_t AI_BidFor(const GameState& state, int seat, int lot, std::int32_t b
     if (info.price > v && AI_IsStreet(lot) && AI_EstatoryUnchallenged(state, seat) && !AI_OwnsInGroup(state, seat, lot) &&
         spend >= info.price)
       v = info.price;
+    // Outbidding is judged at the bid, so it alone would follow the bid up.
+    if (g != 1) v = std::min<double>(v, AI_LotValuation(state, seat, lot));
   }
   if (!std::isfinite(v) || std::trunc(v) <= bid) return 0;
   const std::int32_t step = (GAME_Random() & 1) ? 10 : 5;
@@ -469,6 +471,15 @@ std::int32_t AI_WorthOutbidding(const GameState& state, int seat, int lot, std::
   const double score = (odds_b - odds_a) * st.odds_of_winning_factor + (worth_b - worth_a) * st.cash_factor +
                        effect * st.property_strategic_factor;
   return score >= 0 ? bid + 10 : 0;
+}
+
+std::int32_t AI_LotValuation(const GameState& state, int seat, int lot) {
+  if (!IsSeat(seat) || !AI_IsOwnable(lot)) return 0;
+  GameState with = state;
+  with.lots[lot].owner = static_cast<std::uint8_t>(seat);
+  with.lots[lot].mortgaged = 0;
+  return static_cast<std::int32_t>(std::max<std::int64_t>(
+      0, std::int64_t{AI_WeightedWorth(with, seat, seat)} - AI_WeightedWorth(state, seat, seat)));
 }
 
 std::int32_t AI_WeightedWorth(const GameState& state, int seat, int strategy_seat) {

@@ -284,6 +284,44 @@ TEST_F(Decisions, BidsRiseByFiveOrTenNeverPastTheirValueAndNeverAgainstThemselve
   EXPECT_EQ(AI_BidFor(g, 0, 3, 0, 1), 0);  // nothing to spend
 }
 
+// Two computer players bid against each other for one lot, each answering
+// the other's bid, until neither bids: the lot goes at or below the higher of
+// their valuations, however much they have to spend.
+TEST_F(Decisions, TwoComputerPlayersEndAnAuctionAtOrBelowTheHigherValuation) {
+  const struct {
+    const char* name;
+    int lot;
+    std::int32_t cash;
+    std::initializer_list<int> seat1_holds;
+  } cases[] = {
+      {"a_street_between_the_rich", 6, 1000000, {}},
+      {"a_street_beside_the_rival", 6, 1000000, {8}},
+      {"a_railway_beside_the_rival", 15, 1000000, {5, 25}},
+      {"the_dearest_street", 39, 20000, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mirror_game_state = Board(2);
+    GameState& g = mirror_game_state;
+    Computer(0);
+    Computer(1);
+    Own(g, 1, c.seat1_holds);
+    g.seats[0].cash = g.seats[1].cash = c.cash;
+    const std::int32_t valuation = std::max(AI_LotValuation(g, 0, c.lot), AI_LotValuation(g, 1, c.lot));
+    std::int32_t bid = 0;
+    int bidder = SEAT_NONE;
+    int quiet = 0;
+    for (int answer = 0; answer < 2000 && quiet < 2; ++answer) {
+      const int seat = answer % 2;
+      const std::int32_t next = AI_BidFor(g, seat, c.lot, bid, bidder);
+      quiet = next == 0 ? quiet + 1 : 0;
+      if (next != 0) bid = next, bidder = seat;
+    }
+    EXPECT_EQ(quiet, 2) << "still bidding at " << bid;
+    EXPECT_LE(bid, valuation);
+  }
+}
+
 TEST_F(Decisions, AWonBuildingGoesOnALotThePromptAllows) {
   // Seat 1 holds groups 1 (6, 8, 9) and 7 (37, 39) with three houses a lot.
   const struct {
