@@ -19,6 +19,7 @@ import time
 import loopback
 
 peer, strategies = sys.argv[1], sys.argv[2]
+FLOOD_DELAY = 2.0  # seconds from the end of the flood to the client's next notification
 
 
 def frame(code, sender, to, *values, length=None, magic=b"E2t4t6r8"):
@@ -51,12 +52,13 @@ def attacker(port):
     flood = b"".join(body_frame(39, 9, 6, (7,), blob="spam".encode("utf-16-le")) for _ in range(2000))
     flood += b"".join(body_frame(5, 9, 6, (7,)) for _ in range(300))  # ACTION_RESYNC_SEAT for all
     s = socket.create_connection(("127.0.0.1", port))
-    s.setblocking(False)
+    s.settimeout(2)
     for data in attacks + [flood]:
         try:
             s.sendall(data)
-        except (BlockingIOError, OSError):
-            pass
+        except OSError:
+            pass  # the host may drop the connection part way
+    s.setblocking(False)
     tricklers = []
     for _ in range(3):
         t = socket.create_connection(("127.0.0.1", port))
@@ -121,6 +123,17 @@ def play(transport, seed):
         if transport == "tcp":
             wait_for_line(logs["client"], procs.values(), "128 ", "the game did not start")
             extra = rude(port)
+            # The flood has been sent: the client's next notification follows
+            # within a bounded delay.
+            flooded = time.monotonic()
+            seen = len(open(logs["client"]).readlines())
+            while len(open(logs["client"]).readlines()) == seen:
+                if time.monotonic() - flooded > FLOOD_DELAY or procs["client"].poll() is not None:
+                    break
+                time.sleep(0.01)
+            delay = time.monotonic() - flooded
+            assert delay <= FLOOD_DELAY, f"the next notification after the flood came {delay:.2f} s later"
+            print(f"tcp: the next notification {delay:.2f} s after the flood")
         codes = {role: p.wait(timeout=300) for role, p in procs.items()}
         for s in extra:
             s.close()
