@@ -160,6 +160,9 @@ bool AI_AuctionBid(const GameState& state);
 std::int32_t AI_BidFor(const GameState& state, int seat, int lot, std::int32_t bid, int bidder);
 std::int32_t AI_WorthOutbidding(const GameState& state, int seat, int lot, std::int32_t bid, int bidder);
 std::int32_t AI_WeightedWorth(const GameState& state, int seat, int strategy_seat);
+// What the lot adds to the seat's weighted worth: the most it bids for a lot
+// that completes no group.
+std::int32_t AI_LotValuation(const GameState& state, int seat, int lot);
 // The seats' odds of winning judged by the strategy seat's parameters; with
 // out, every seat's odds are written and 0 returned.
 float AI_WinOdds(const GameState& state, int seat, int strategy_seat, float* out);

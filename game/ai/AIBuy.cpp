@@ -3,6 +3,8 @@
 // complete a colour group together, and the odds of winning that bids
 // compare.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -15,6 +17,13 @@
 #include "game/core/Random.h"
 
 namespace {
+
+// Cash less a sum, kept within what the cash field holds (a host may send
+// any cash at all).
+std::int32_t CashLess(std::int32_t cash, std::int64_t sum) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(std::int64_t{cash} - sum, INT32_MIN, INT32_MAX));
+}
 
 bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 const AIStrategy& StrategyOf(int seat) { return IsSeat(seat) ? ai_strategies[seat] : ai_default_strategy; }
@@ -421,28 +430,31 @@ std::int32_t AI_BidFor(const GameState& state, int seat, int lot, std::int32_t b
     if (info.price > v && AI_IsStreet(lot) && AI_EstatoryUnchallenged(state, seat) && !AI_OwnsInGroup(state, seat, lot) &&
         spend >= info.price)
       v = info.price;
+    // Outbidding is judged at the bid, so it alone would follow the bid up.
+    if (g != 1) v = std::min<double>(v, AI_LotValuation(state, seat, lot));
   }
   if (!std::isfinite(v) || std::trunc(v) <= bid) return 0;
   const std::int32_t step = (GAME_Random() & 1) ? 10 : 5;
-  return bid + step <= v ? bid + step : 0;
+  const std::int64_t next = std::int64_t{bid} + step;
+  return next <= v && next <= INT32_MAX ? static_cast<std::int32_t>(next) : 0;
 }
 
 std::int32_t AI_WorthOutbidding(const GameState& state, int seat, int lot, std::int32_t bid, int bidder) {
-  if (!IsSeat(seat) || seat == bidder || !AI_IsOwnable(lot)) return 0;
+  if (!IsSeat(seat) || seat == bidder || !AI_IsOwnable(lot) || bid < 0 || bid > INT32_MAX - 10) return 0;
   const AIStrategy& st = StrategyOf(seat);
   GameState a = state;
   GameState b = state;
   if (IsSeat(bidder)) {
     a.lots[lot].owner = static_cast<std::uint8_t>(bidder);
-    a.seats[bidder].cash -= bid;
+    a.seats[bidder].cash = CashLess(a.seats[bidder].cash, bid);
   }
   b.lots[lot].owner = static_cast<std::uint8_t>(seat);
-  b.seats[seat].cash -= bid + 10;
+  b.seats[seat].cash = CashLess(b.seats[seat].cash, std::int64_t{bid} + 10);
   AI_SimSettleDebts(a);
   AI_SimSettleDebts(b);
   const std::int32_t mortgage = lot_info_table[lot].mortgage;
-  if (IsSeat(bidder) && AI_AvailableMoney(a, bidder, true, true) - mortgage < 0) return 0;
-  if (AI_AvailableMoney(b, seat, true, true) - mortgage < 0) return 0;
+  if (IsSeat(bidder) && AI_AvailableMoney(a, bidder, true, true) < mortgage) return 0;
+  if (AI_AvailableMoney(b, seat, true, true) < mortgage) return 0;
   const float odds_a = AI_WinOdds(a, seat, seat, nullptr);
   const float odds_b = AI_WinOdds(b, seat, seat, nullptr);
   const double worth_a = AI_WeightedWorth(a, seat, seat) + 49.0 * JailCards(a, seat);
@@ -459,6 +471,15 @@ std::int32_t AI_WorthOutbidding(const GameState& state, int seat, int lot, std::
   const double score = (odds_b - odds_a) * st.odds_of_winning_factor + (worth_b - worth_a) * st.cash_factor +
                        effect * st.property_strategic_factor;
   return score >= 0 ? bid + 10 : 0;
+}
+
+std::int32_t AI_LotValuation(const GameState& state, int seat, int lot) {
+  if (!IsSeat(seat) || !AI_IsOwnable(lot)) return 0;
+  GameState with = state;
+  with.lots[lot].owner = static_cast<std::uint8_t>(seat);
+  with.lots[lot].mortgaged = 0;
+  return static_cast<std::int32_t>(std::max<std::int64_t>(
+      0, std::int64_t{AI_WeightedWorth(with, seat, seat)} - AI_WeightedWorth(state, seat, seat)));
 }
 
 std::int32_t AI_WeightedWorth(const GameState& state, int seat, int strategy_seat) {
@@ -533,7 +554,8 @@ float AI_WinOdds(const GameState& state, int seat, int strategy_seat, float* out
     const std::int32_t payments = same_masks ? AI_ExpectedPaymentsOf(copy, s, 0, rents)
                                              : AI_ExpectedPayments(copy, s, 0, true, 0.07f);
     double value = rent * (seats - 1) - payments + copy.rules.salary;
-    const double money = copy.seats[s].cash + AI_RaisableValue(copy, copy_masks[s], false, false) - AI_DebtAmount(s);
+    const double money = static_cast<double>(copy.seats[s].cash) +
+                         AI_RaisableValue(copy, copy_masks[s], false, false) - AI_DebtAmount(s);
     double multiplier;
     switch (stage(s)) {
       case 2:

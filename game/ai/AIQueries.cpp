@@ -1,6 +1,7 @@
 #include "game/ai/AIQueries.h"
 
 #include <algorithm>
+#include <climits>
 #include <bit>
 #include <cmath>
 
@@ -299,8 +300,10 @@ std::int32_t AI_DebtAmount(int seat) { return AI_IsComputerSeat(seat) ? ai_contr
 
 std::int32_t AI_AvailableMoney(const GameState& state, int seat, bool sell, bool whole_groups) {
   if (!IsSeat(seat)) return 0;
-  return state.seats[seat].cash + AI_RaisableValue(state, AI_SeatMask(state, seat), sell, whole_groups) -
-         AI_DebtAmount(seat);
+  // In 64 bits: a host may send any cash at all.
+  const std::int64_t money = std::int64_t{state.seats[seat].cash} +
+                             AI_RaisableValue(state, AI_SeatMask(state, seat), sell, whole_groups) - AI_DebtAmount(seat);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(money, INT32_MIN, INT32_MAX));
 }
 
 std::int32_t AI_MaxOpponentMoney(const GameState& state, int seat, bool flag) {

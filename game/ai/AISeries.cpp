@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/ai/AI.h"
+#include "game/ai/AIStrategy.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
@@ -17,6 +18,7 @@
 #include "game/rules/Rules.h"
 #include "platform/timer.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/wstr.h"
 
 namespace {
@@ -182,7 +184,7 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
   if (tokens.size() < 2) {
     std::fprintf(stderr, "The series needs two to six tokens (TOKENS PLAYING in drone.cfg).\n");
     series_active = false;
-    result.exit_code = 1;
+    result.exit_code = AI_SERIES_EXIT_FAULT;
     return result;
   }
   std::vector<int> levels = options.levels;
@@ -202,6 +204,7 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
   rule_tick_source = SeriesClock;
   RULE_StartClock();
   GAME_SeedRandom(options.seed);
+  ai_missing_strategy_files = 0;
   for (int game = 0; game < games; ++game) {
     NET_Reset();
     game_over = false;
@@ -246,7 +249,18 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
     if (!AppendResult(options.result_file, game + 1, r)) {
       std::fprintf(stderr, "The series cannot write its result file \"%s\"; it stops after game %d.\n",
                    options.result_file.c_str(), game + 1);
-      result.exit_code = 1;
+      result.exit_code = AI_SERIES_EXIT_FAULT;
+      break;
+    }
+    if (ai_missing_strategy_files > 0) {
+      std::fprintf(stderr, "The series stops after game %d: its computer players have no strategy to play.\n",
+                   game + 1);
+      result.exit_code = AI_SERIES_EXIT_FAULT;
+      break;
+    }
+    if (plat::StopRequested()) {
+      std::fprintf(stderr, "The series was stopped after game %d.\n", game + 1);
+      result.exit_code = AI_SERIES_EXIT_STOPPED;
       break;
     }
     if (cycle) {

@@ -39,13 +39,19 @@ struct AIGameResult {
   int trades_executed = 0;  // trades every party accepted
 };
 
+// Exit codes of a series besides 0: a fault (a file that cannot be read or
+// written, no seats to play), and a stop asked for by a signal.
+constexpr int AI_SERIES_EXIT_FAULT = 1;
+constexpr int AI_SERIES_EXIT_STOPPED = 3;
+
 struct AISeriesResult {
   std::vector<AIGameResult> games;
   int exit_code = 0;
 };
 
 // Plays the series; the drone.cfg of the home folder gives what the options
-// leave open. Computer players must be linked (AI_InstallLink).
+// leave open. A stop asked for by a signal ends it after the game under way
+// (its result written); a strategy file missing ends it after that game. Computer players must be linked (AI_InstallLink).
 AISeriesResult AI_RunSeries(const AISeriesOptions& options);
 // "-drone" runs the series (with "-droneseed N", "-dronegames N" and
 // "-dronelevels 3311"); returns true and the exit code when it was asked for.

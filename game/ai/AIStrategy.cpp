@@ -256,10 +256,18 @@ int AI_ReadStrategyFile(const char16_t* path, int seat, int level) {
   return result == READ_FINISHED ? 1 : 0;
 }
 
+int ai_missing_strategy_files = 0;
+
 int AI_LoadStrategyFile(int seat, int file_index, int level) {
   if (file_index < 0 || file_index >= AI_STRATEGY_FILES) return 0;
   const std::u16string path = plat::Utf8ToWide(ai_strategy_files[file_index]);
-  return AI_ReadStrategyFile(path.c_str(), seat, level);
+  const int read = AI_ReadStrategyFile(path.c_str(), seat, level);
+  if (!read && BlockOfSeat(seat) && !plat::FileExists(ai_strategy_files[file_index])) {
+    ++ai_missing_strategy_files;
+    std::fprintf(stderr, "estatory: the strategy file \"%s\" is missing; the computer player of seat %d cannot play\n",
+                 ai_strategy_files[file_index], seat + 1);
+  }
+  return read;
 }
 
 int AI_ReadDroneConfig(const char16_t* path) {

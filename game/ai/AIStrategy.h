@@ -110,6 +110,9 @@ constexpr int AI_DRONE_MAX_TOKENS = 10;
 
 // The strategy file of each token, relative to the game's home folder.
 extern const char* const ai_strategy_files[AI_STRATEGY_FILES];
+// Strategy files a computer player was to read and could not open, since
+// the count was last cleared; each is named on the error stream.
+extern int ai_missing_strategy_files;
 extern const char* const ai_strategy_keys[AI_STRATEGY_KEYS];
 
 // Index of the first key of the table contained in the line; AI_KEY_NONE when none.

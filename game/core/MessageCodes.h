@@ -7,7 +7,8 @@
 
 enum GameMessageCode : std::int32_t {
   // Actions, sent to SEAT_HOST.
-  ACTION_DROP_SEAT = 1,              // transport, host tick: i0 seat, i1 computer level (0 or >3: 3)
+  ACTION_DROP_SEAT = 1,              // transport, host tick: i0 seat, i1 computer level (0 or >3: 3),
+                                     // i2 DROP_SEAT_MACHINE_LEFT from the transport
   ACTION_TICK = 2,                   // pump, once a second, 6 -> 7, never queued
   ACTION_SEED_RANDOM = 3,            // i0 seed
   ACTION_RESOLVE = 4,                // rules engine (6 -> 6), computer players
@@ -119,6 +120,8 @@ enum GameMessageCode : std::int32_t {
 };
 
 constexpr int GAME_FIRST_ACTION = ACTION_DROP_SEAT;
+// ACTION_DROP_SEAT's i2 when the seat's machine left: in the lobby the seat is freed.
+constexpr std::int32_t DROP_SEAT_MACHINE_LEFT = 1;
 constexpr int GAME_LAST_ACTION = ACTION_CLEAR_TRADE_DEALS;
 constexpr int GAME_FIRST_NOTIFY = NOTIFY_TEXT;
 constexpr int GAME_LAST_NOTIFY = NOTIFY_ACK_REQUEST;

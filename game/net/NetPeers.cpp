@@ -78,11 +78,13 @@ void NET_DropPeer(const PeerAddress& dropped) {
   for (int s = 0; s < NET_SEAT_ADDRESSES; ++s) seats[s] = seat_addresses[s] == address;
   for (KnownPeer& peer : known_peers)
     if (peer.address == address) peer = KnownPeer{};
-  for (int s = 0; s < NET_SEAT_ADDRESSES; ++s) {
+  // The highest seat first: a lobby frees a seat by moving its last one into
+  // the gap, which leaves the lower seats where they are.
+  for (int s = NET_SEAT_ADDRESSES - 1; s >= 0; --s) {
     if (!seats[s]) continue;
     seat_addresses[s] = PeerAddress{};
     if (s < SEAT_HOST) {
-      NET_PostMessage(ACTION_DROP_SEAT, SEAT_HOST, SEAT_HOST, s, 0, 0, 0, nullptr, 0, nullptr);
+      NET_PostMessage(ACTION_DROP_SEAT, SEAT_HOST, SEAT_HOST, s, 0, DROP_SEAT_MACHINE_LEFT, 0, nullptr, 0, nullptr);
     } else if (!disconnecting) {
       NET_Disconnect();
       NET_PostMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, 71, 0, SEAT_HOST, 0, nullptr, 0, nullptr);

@@ -1,5 +1,7 @@
 // TCP: the host listens and accepts up to 30 peers (a few from one address),
-// drops those that hold no seat and stay silent, and tells the ones it turns
+// drops those that hold no seat and send no message it takes, makes the
+// oldest of those give way when every slot is taken, holds each peer to a
+// budget a second, and tells the ones it turns
 // away why; a client connects to its host; bytes move without ever blocking,
 // one receive per peer per poll.
 #include <cstdio>
@@ -75,6 +77,43 @@ void DropSilentPeers() {
                  plat::SockFormatIp(RemoteIp(p.address)).c_str(), NET_TCP_SEATLESS_IDLE_SECONDS);
     LoseSlot(k);
   }
+}
+
+// The host takes the peer's message within its budget for the second;
+// beyond it the message is dropped and the peer told, once a second.
+bool WithinBudget(int slot, std::uint32_t bytes) {
+  TcpPeer& p = tcp_peers[slot];
+  const std::uint32_t now = net_tcp_clock();
+  if (now - p.window_at >= 1000u) {
+    p.window_at = now;
+    p.window_messages = p.window_bytes = p.window_dropped = 0;
+  }
+  const bool first = p.window_messages == 0;
+  ++p.window_messages;
+  p.window_bytes += bytes;
+  if (first || (p.window_messages <= NET_TCP_PEER_MESSAGES_PER_SECOND && p.window_bytes <= NET_TCP_PEER_BYTES_PER_SECOND))
+    return true;
+  if (p.window_dropped++ == 0) {
+    std::fprintf(stderr, "estatory: a machine from %s sends more than the host takes; its messages are dropped\n",
+                 plat::SockFormatIp(RemoteIp(p.address)).c_str());
+    std::vector<std::uint8_t> frame;
+    NET_EncodeMessage(GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, NET_TEXT_TOO_FAST, 1), true, &frame);
+    NET_SetTcpSendBuffer(frame.data(), static_cast<std::uint32_t>(frame.size()), slot);
+  }
+  return false;
+}
+
+// With every slot taken, the connection without a seat that came first
+// gives way; NET_TCP_SLOTS when every connection holds a seat.
+int OldestSeatless() {
+  int oldest = NET_TCP_SLOTS;
+  const std::uint32_t now = net_tcp_clock();
+  for (int k = 0; k < NET_TCP_SLOTS; ++k) {
+    const TcpPeer& p = tcp_peers[k];
+    if (p.socket == plat::kInvalidSocket || HoldsASeat(p.address)) continue;
+    if (oldest == NET_TCP_SLOTS || now - p.connected_at > now - tcp_peers[oldest].connected_at) oldest = k;
+  }
+  return oldest;
 }
 
 // A client's host that says it turned this machine away.
@@ -208,6 +247,14 @@ void NET_AcceptTcpPeer() {
       TurnAway(s, NET_REFUSED_ADDRESS);
       continue;
     }
+    if (slot == NET_TCP_SLOTS) {
+      slot = OldestSeatless();
+      if (slot < NET_TCP_SLOTS) {
+        std::fprintf(stderr, "estatory: a machine from %s that took no seat gave way to a new one\n",
+                     plat::SockFormatIp(RemoteIp(tcp_peers[slot].address)).c_str());
+        LoseSlot(slot);
+      }
+    }
     PeerAddress address = NET_TcpAddress(slot, remote);
     if (slot == NET_TCP_SLOTS || !NET_AddPeer(address)) {
       std::fprintf(stderr, "estatory: a machine from %s was turned away: no connection free\n",
@@ -218,7 +265,8 @@ void NET_AcceptTcpPeer() {
     plat::SockSetKeepAlive(s);
     tcp_peers[slot].socket = s;
     tcp_peers[slot].address = address;
-    tcp_peers[slot].heard_at = net_tcp_clock();
+    tcp_peers[slot].heard_at = tcp_peers[slot].connected_at = tcp_peers[slot].window_at = net_tcp_clock();
+    tcp_peers[slot].window_messages = tcp_peers[slot].window_bytes = tcp_peers[slot].window_dropped = 0;
     std::fprintf(stderr, "estatory: a machine joined from %s\n", plat::SockFormatIp(remote.ip).c_str());
   }
 }
@@ -236,7 +284,6 @@ void NET_ReceiveTcp(int slot) {
     int n = plat::SockRecv(p.socket, at, static_cast<int>(wanted));
     if (n < 0 && plat::SockLastError() == plat::SOCK_WOULDBLOCK) return;
     if (n <= 0) return LoseSlot(slot);
-    p.heard_at = net_tcp_clock();
     event = p.reader.Got(static_cast<std::uint32_t>(n));
   }
   if (event == NetFrameReader::TOO_LONG) return LoseSlot(slot);
@@ -250,7 +297,11 @@ void NET_ReceiveTcp(int slot) {
       NET_Disconnect();
       return;
     }
-    NET_ReceiveBody(p.reader.body(), p.reader.body_length(), p.reader.TakeBlock(), sender);
+    // Beyond its budget the body is left to the reader, which frees it.
+    if (is_host && !WithinBudget(slot, p.reader.body_length())) return;
+    // Only whole messages the host takes count as hearing from the peer.
+    if (NET_ReceiveBody(p.reader.body(), p.reader.body_length(), p.reader.TakeBlock(), sender))
+      p.heard_at = net_tcp_clock();
   }
 }
 

@@ -16,9 +16,16 @@
 constexpr int NET_TCP_SLOTS = 30;
 // Connections the host keeps from one address at once; more are turned away.
 constexpr int NET_TCP_PER_ADDRESS = 4;
-// A connection that holds no seat and has sent nothing for this long is
-// dropped, so silent connections never keep the slots from machines that join.
+// A connection that holds no seat and has sent no whole message the host
+// takes for this long is dropped, so silent or trickling connections never
+// keep the slots from machines that join.
 constexpr std::uint32_t NET_TCP_SEATLESS_IDLE_SECONDS = 60;
+// What the host takes from one connection in a second; beyond it the
+// connection's messages are dropped and it is told, once a second.
+constexpr std::uint32_t NET_TCP_PEER_MESSAGES_PER_SECOND = 120;
+constexpr std::uint32_t NET_TCP_PEER_BYTES_PER_SECOND = 4 * NET_MAX_BODY_BYTES;
+// The text of that notice: i1 the messages dropped so far in the second.
+constexpr int NET_TEXT_TOO_FAST = 558;
 // Connections the host takes from the queue in one poll.
 constexpr int NET_TCP_ACCEPTS_PER_POLL = 8;
 // The text a host sends a connection it turns away, just before closing it:
@@ -42,7 +49,13 @@ struct TcpPeer {
   std::vector<std::uint8_t> out;  // frames not yet taken by the socket
   std::size_t out_sent = 0;
   PeerAddress address;
-  std::uint32_t heard_at = 0;  // net_tcp_clock when the peer last sent bytes (or connected)
+  std::uint32_t heard_at = 0;      // net_tcp_clock of the last message taken (or the connection)
+  std::uint32_t connected_at = 0;  // net_tcp_clock of the connection
+  // This second's count of what the peer sent, from window_at on.
+  std::uint32_t window_at = 0;
+  std::uint32_t window_messages = 0;
+  std::uint32_t window_bytes = 0;
+  std::uint32_t window_dropped = 0;
 };
 
 extern TcpPeer tcp_peers[NET_TCP_SLOTS];

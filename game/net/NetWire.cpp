@@ -132,15 +132,17 @@ bool NET_AcceptRemote(GameMessage* m) {
   return true;
 }
 
-void NET_ReceiveBody(const std::uint8_t* body, std::uint32_t length, MemBlock block, const PeerAddress& sender) {
+bool NET_ReceiveBody(const std::uint8_t* body, std::uint32_t length, MemBlock block, const PeerAddress& sender) {
   GameMessage m;
   NET_DecodeBody(body, length, block, sender, &m);
   if (!NET_AcceptRemote(&m)) {
     NET_FreeMessageBlob(&m);
-    return;
+    return false;
   }
   // Received messages are delivered here only, never sent on.
-  if (NET_QueueInsert(&m)) message_queue_state[message_queue_newest] = NET_SEND_LOCAL;
+  if (!NET_QueueInsert(&m)) return false;
+  message_queue_state[message_queue_newest] = NET_SEND_LOCAL;
+  return true;
 }
 
 void NetFrameReader::StartHeader() {

@@ -39,8 +39,9 @@ void NET_DecodeBody(const std::uint8_t* body, std::uint32_t length, MemBlock blo
 // a text field that holds a string.
 bool NET_AcceptRemote(GameMessage* m);
 
-// Decode, check and queue (local only); what is refused is freed.
-void NET_ReceiveBody(const std::uint8_t* body, std::uint32_t length, MemBlock block, const PeerAddress& sender);
+// Decode, check and queue (local only); what is refused is freed. True when
+// the message went into the ring.
+bool NET_ReceiveBody(const std::uint8_t* body, std::uint32_t length, MemBlock block, const PeerAddress& sender);
 
 // Reads frames from a byte stream, header then body, resynchronising on the
 // magic. Where() says where the next bytes go and how many are wanted; Got()

@@ -131,6 +131,13 @@ std::uint8_t RULE_BuildersMask(bool hotel) {
   return mask;
 }
 
+bool RULE_HoldsWholeGroup(const GameState* state, std::uint8_t seat, int square) {
+  if (!state || square < 0 || square >= GAME_SQUARES) return false;
+  for (int q = 0; q < GAME_SQUARES; ++q)
+    if (lot_info_table[q].kind == lot_info_table[square].kind && state->lots[q].owner != seat) return false;
+  return true;
+}
+
 std::int32_t RULE_LotsOwnedMask(const GameState* state, std::uint8_t owner) {
   std::int32_t mask = 0;
   if (!state) return 0;

@@ -37,6 +37,8 @@ std::int32_t RULE_PlaceableLotsMask();
 // The seats that could now build a hotel (flag set) or a house somewhere.
 std::uint8_t RULE_BuildersMask(bool hotel);
 
+// The seat owns every lot of the square's group.
+bool RULE_HoldsWholeGroup(const GameState* state, std::uint8_t seat, int square);
 // Every square whose owner byte equals the value (any value).
 std::int32_t RULE_LotsOwnedMask(const GameState* state, std::uint8_t owner);
 // Houses and hotels on the lots the seat owns.

@@ -4,6 +4,7 @@
 #include "game/core/Net.h"
 #include "game/core/Random.h"
 #include "game/rules/Rules.h"
+#include "game/rules/RulePending.h"
 #include "game/rules/RuleState.h"
 
 RULE_ActionHandler rule_action_handlers[GAME_LAST_ACTION + 1] = {
@@ -85,6 +86,22 @@ void Refuse(const GameMessage* m, int text_number) {
 
 bool RULE_SenderIsSeat(const GameMessage* m) { return m && m->from < RULE_SeatCount(); }
 
+bool RULE_SenderIsHostMachine(const GameMessage* m) { return m && m->sender.IsEmpty(); }
+
+bool RULE_SenderOwnsSeat(const GameMessage* m, int seat) {
+  if (!m || seat < 0 || seat >= RULE_SeatCount()) return false;
+  if (RULE_SenderIsHostMachine(m)) return true;
+  PeerAddress stored;
+  NET_GetSeatAddress(static_cast<std::uint8_t>(seat), &stored);
+  return stored == m->sender;
+}
+
+bool RULE_SenderHoldsASeat(const GameMessage* m) {
+  if (!m) return false;
+  if (RULE_SenderIsHostMachine(m)) return true;
+  return NET_FindSeatByAddress(m->sender) < RULE_SeatCount();
+}
+
 int RULE_HandleAction(const GameMessage* m) {
   if (!m) return 0;
   if (!SenderMatchesSeat(m)) return 0;
@@ -100,8 +117,10 @@ int RULE_HandleAction(const GameMessage* m) {
       if (m->from == SEAT_HOST) GAME_SeedRandom(static_cast<std::uint32_t>(m->i0));
       return 1;
     case ACTION_RESET_GAME:
-      // Only the host and the seats of the game may reset it, whatever the rules.
-      if (m->from != SEAT_HOST && !RULE_SenderIsSeat(m)) {
+      // Only the host and the seats of the game may reset it, whatever the
+      // rules; a game under way only the host machine's.
+      if ((m->from != SEAT_HOST && !RULE_SenderIsSeat(m)) ||
+          (RULE_SeatCount() > 0 && RULE_TopPending().type != PENDING_GAME_OVER && !RULE_SenderIsHostMachine(m))) {
         RULE_RejectSender(m);
         return 1;
       }

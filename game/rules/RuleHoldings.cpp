@@ -149,6 +149,10 @@ void RULE_SellBuilding(const GameMessage* m) {
   GameState& g = RULE_Host();
   const int lot = m->i0;
   if (m->i1 == 1) {
+    if (!RULE_HoldsWholeGroup(&g, m->from, lot)) {
+      RefuseRule(m, BUILD_NOT_WHOLE_GROUP, 0);
+      return;
+    }
     RULE_AcceptAction(m);
     RULE_SellGroupBuildings(lot);
     return;

@@ -12,6 +12,7 @@
 #include "game/rules/RulePending.h"
 #include "game/rules/RuleSaveGame.h"
 #include "game/rules/RuleSeats.h"
+#include "game/rules/RuleTurn.h"
 #include "game/rules/RuleState.h"
 #include "game/rules/Rules.h"
 #include "platform/riff.h"
@@ -187,6 +188,12 @@ void RULE_HostTick(const GameMessage* m) {
       break;
     case PENDING_AUCTION:
     case PENDING_BUILDING_AUCTION_OFFER:
+      // The time limit ends a game in an auction too, which bids could
+      // otherwise hold open past it.
+      if (g.rules.time_limit != 0 && g.game_clock >= g.rules.time_limit) {
+        RULE_EndGame();
+        break;
+      }
       RULE_AuctionTick();
       break;
     case PENDING_SAVE:
@@ -267,7 +274,8 @@ void RULE_ReceiveSeatBlob(const GameMessage* m) {
 
 void RULE_LoadGame(const GameMessage* m) {
   if (!m) return;
-  if (RULE_Host().seat_count > 0 && !RULE_SenderIsSeat(m)) {
+  // A game under way is replaced only from the host machine's seats.
+  if (RULE_Host().seat_count > 0 && (!RULE_SenderIsSeat(m) || !RULE_SenderIsHostMachine(m))) {
     RULE_RejectSender(m);
     return;
   }
@@ -294,6 +302,7 @@ void RULE_LoadGame(const GameMessage* m) {
   RULE_AcceptAction(m);
   RULE_Notify(NOTIFY_SEAT_COUNT, 0, m->i1);
   for (std::uint8_t s = 0; s < GAME_MAX_SEATS; ++s) NET_SetSeatAddress(s, PeerAddress{});
+  RULE_MarkSeatsUnclaimed();
   int computer = -1;
   bool human = false;
   for (int s = 0; s < RULE_SeatCount(); ++s) {
@@ -328,6 +337,11 @@ void RULE_SendRules(const GameMessage* m) {
 
 void RULE_RelayToSeat(const GameMessage* m) {
   if (!m || m->i0 < 0 || m->i0 > SEAT_ALL) return;
+  // Chat comes from a seat of the game, voice from a machine that plays one;
+  // the rest is dropped unanswered (an answer would echo a flood to all).
+  const bool seated =
+      RULE_SenderIsHostMachine(m) || (m->code == ACTION_VOICE ? RULE_SenderHoldsASeat(m) : RULE_SenderIsSeat(m));
+  if (!seated) return;
   GameMessage relay = GAME_MakeMessage(m->code == ACTION_VOICE ? NOTIFY_VOICE : NOTIFY_CHAT, SEAT_HOST,
                                        static_cast<std::uint8_t>(m->i0), m->i0, m->from, m->i2, NetworkId(m->sender));
   relay.blob = CopyBlob(m, &relay.blob_size);

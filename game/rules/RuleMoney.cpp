@@ -44,8 +44,14 @@ std::int32_t RULE_LiquidationValue(std::uint8_t seat) {
   for (int s = 0; s < GAME_SQUARES; ++s) {
     const LotState& lot = RULE_Host().lots[s];
     if (lot.owner != seat) continue;
-    if (!lot.mortgaged) value += lot_info_table[s].mortgage;
-    value += static_cast<std::int64_t>(lot.level) * ((lot_info_table[s].building_cost + 1) / 2);
+    // Buildings are sold only off a group the seat wholly holds, and a lot is
+    // mortgaged only once its group stands bare.
+    const bool whole = RULE_HoldsWholeGroup(&RULE_Host(), seat, s);
+    bool built = false;
+    for (int q = 0; q < GAME_SQUARES; ++q)
+      built = built || (lot_info_table[q].kind == lot_info_table[s].kind && RULE_Host().lots[q].level > 0);
+    if (!lot.mortgaged && (whole || !built)) value += lot_info_table[s].mortgage;
+    if (whole) value += static_cast<std::int64_t>(lot.level) * ((lot_info_table[s].building_cost + 1) / 2);
   }
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }

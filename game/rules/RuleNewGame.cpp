@@ -368,6 +368,7 @@ void RULE_ResetGame(const GameMessage* m) {
   }
   RULE_Notify(NOTIFY_ACTION_RESULT, ACTION_RESET_GAME, 1, m ? m->from : SEAT_HOST, keep);
   RULE_Host() = GameState{};
+  host_unclaimed_seats = 0;
   // No trade, auction or offer of a game before this one is remembered.
   ack_requested = 0;
   trade_outcome = 2;

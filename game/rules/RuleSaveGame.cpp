@@ -1,11 +1,15 @@
 #include "game/rules/RuleSaveGame.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/rules/Cards.h"
+#include "game/rules/RuleBuild.h"
+#include "game/rules/RulePending.h"
 #include "platform/wstr.h"
 
 namespace {
@@ -81,6 +85,38 @@ bool WholeDeck(const CardDeck& deck, int d) {
   return true;
 }
 
+// Buildings stand only on whole colour groups of one seat with no lot of the
+// group mortgaged, evenly where the rules build evenly, and within the
+// bank's stock (houses may pass it only while a hotel is being broken up).
+bool BuildingsStandWhereTheyMay(const GameState& g) {
+  constexpr int kColourGroups = 8;
+  for (int group = 0; group < kColourGroups; ++group) {
+    int owner = -1;
+    bool one_owner = true;
+    bool mortgaged = false;
+    int lowest = INT32_MAX;
+    int highest = 0;
+    for (int q = 0; q < GAME_SQUARES; ++q) {
+      if (lot_bit_table[q] == 0 || lot_info_table[q].kind != group) continue;
+      const LotState& lot = g.lots[q];
+      if (owner < 0) owner = lot.owner;
+      one_owner = one_owner && lot.owner == owner;
+      mortgaged = mortgaged || lot.mortgaged != 0;
+      lowest = std::min<int>(lowest, lot.level);
+      highest = std::max<int>(highest, lot.level);
+    }
+    if (highest == 0) continue;
+    if (!one_owner || mortgaged || !IsSeatOf(g, owner)) return false;
+    if (g.rules.even_building && highest - lowest > 1) return false;
+  }
+  bool breaking_up = false;
+  for (int k = 0; k < g.pending_depth; ++k) breaking_up = breaking_up || g.pending[k].type == PENDING_HOTEL_BREAKUP;
+  int houses_left = 0;
+  int hotels_left = 0;
+  RULE_BankStock(&g, &houses_left, &hotels_left);
+  return hotels_left >= 0 && (houses_left >= 0 || breaking_up);
+}
+
 // What the rest of the game relies on of a loaded state.
 bool Consistent(const GameState& g) {
   if (g.seat_count > GAME_MAX_SEATS) return false;
@@ -120,6 +156,7 @@ bool Consistent(const GameState& g) {
     if (lot.level > 0 && (lot_info_table[q].kind > 7 || !IsSeatOf(g, lot.owner) || lot.level > g.rules.hotel_level))
       return false;
   }
+  if (!BuildingsStandWhereTheyMay(g)) return false;
   for (const CardDeck& deck : g.decks)
     if (!IsSeatOf(g, deck.jail_card_holder) && deck.jail_card_holder != SEAT_NONE) return false;
   for (int d = 0; d < GAME_DECKS; ++d)

@@ -18,6 +18,7 @@
 #include "platform/wstr.h"
 
 MemBlock host_seat_blobs[GAME_MAX_SEATS] = {};
+std::uint8_t host_unclaimed_seats = 0;
 
 namespace {
 
@@ -156,9 +157,17 @@ void RULE_SendFullState(std::uint8_t target, std::uint8_t reason) {
 
 void RULE_ResyncSeat(const GameMessage* m) {
   if (!m) return;
+  // Another machine's seat gets the state for itself; the host machine names
+  // whom. From anyone else the request is dropped unanswered.
+  if (!RULE_SenderIsHostMachine(m)) {
+    if (RULE_SenderIsSeat(m) && RULE_SenderOwnsSeat(m, m->from)) RULE_SendFullState(m->from, 0);
+    return;
+  }
   const auto target = static_cast<std::uint32_t>(m->i0);
   RULE_SendFullState(target < GAME_MAX_SEATS ? static_cast<std::uint8_t>(target) : SEAT_ALL, 0);
 }
+
+void RULE_MarkSeatsUnclaimed() { host_unclaimed_seats = static_cast<std::uint8_t>((1u << RULE_SeatCount()) - 1); }
 
 void RULE_EditLobbySeat(const GameMessage* m) {
   if (!m) return;
@@ -174,7 +183,10 @@ void RULE_EditLobbySeat(const GameMessage* m) {
     return;
   }
   SeatRecord& seat = RULE_Host().seats[index];
-  if (seat.kind == SEAT_KIND_HUMAN && !m->sender.IsEmpty() && m->from != index) {
+  // A seat is changed by its own machine or the host machine; a seat left
+  // unclaimed by a load is taken by the first machine that names itself.
+  const bool unclaimed = (host_unclaimed_seats >> index & 1u) != 0 && length > 0;
+  if (!RULE_SenderOwnsSeat(m, static_cast<int>(index)) && !unclaimed) {
     NotifySeatText(TEXT_SEAT_LOCKED, static_cast<std::int32_t>(index), name);
     return;
   }
@@ -197,6 +209,7 @@ void RULE_EditLobbySeat(const GameMessage* m) {
     SetName(seat, name);
     seat.kind = kind;
     NET_SetSeatAddress(static_cast<std::uint8_t>(index), m->sender);
+    host_unclaimed_seats = static_cast<std::uint8_t>(host_unclaimed_seats & ~(1u << index));
     RULE_NotifySeatInfo(SEAT_ALL, static_cast<int>(index));
     NotifySeatText(TEXT_SEAT_TAKEN_OVER, static_cast<std::int32_t>(index), old_name);
     RULE_Resolve();
@@ -303,13 +316,20 @@ void RULE_StartTurn(const GameMessage* m) {
 void RULE_SeatToComputer(const GameMessage* m) {
   if (!m) return;
   const auto index = static_cast<std::uint32_t>(m->i0);
-  if (index >= static_cast<std::uint32_t>(RULE_SeatCount()) || (m->from != index && !m->sender.IsEmpty())) {
+  if (index >= static_cast<std::uint32_t>(RULE_SeatCount()) || !RULE_SenderOwnsSeat(m, static_cast<int>(index))) {
     RULE_RejectSender(m);
+    return;
+  }
+  // A machine that left the lobby leaves its seat free.
+  if (m->i2 == DROP_SEAT_MACHINE_LEFT && m->from == SEAT_HOST && RULE_SenderIsHostMachine(m) &&
+      RULE_TopPending().type == PENDING_LOBBY) {
+    RemoveSeat(static_cast<int>(index));
     return;
   }
   RULE_AcceptAction(m);
   RULE_Notify(NOTIFY_TEXT, TEXT_SEAT_TO_COMPUTER, 0, static_cast<std::int32_t>(index));
   NET_SetSeatAddress(static_cast<std::uint8_t>(index), PeerAddress{});
+  host_unclaimed_seats = static_cast<std::uint8_t>(host_unclaimed_seats & ~(1u << index));
   SeatRecord& seat = RULE_Host().seats[index];
   const auto level = static_cast<std::uint8_t>(m->i1);
   seat.kind = level == 0 || level > SEAT_KIND_LAST ? SEAT_KIND_LAST : level;

@@ -12,6 +12,9 @@
 // The computer seats' saved data (u32 tag, u32 size, data); null when none.
 extern MemBlock host_seat_blobs[GAME_MAX_SEATS];
 void RULE_FreeSeatBlobs();
+// Seats a load left without a machine (bit per seat): any machine may take one.
+extern std::uint8_t host_unclaimed_seats;
+void RULE_MarkSeatsUnclaimed();
 
 // NOTIFY_SEAT_INFO of one seat to the target.
 void RULE_NotifySeatInfo(std::uint8_t target, int seat);

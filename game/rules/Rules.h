@@ -21,6 +21,13 @@ void RULE_RejectSender(const GameMessage* message);
 void RULE_RejectWrongState(const GameMessage* message);
 // The sender is a seat of the game: a number below the seat count.
 bool RULE_SenderIsSeat(const GameMessage* message);
+// The message was posted on this machine (no sender address): the host's.
+bool RULE_SenderIsHostMachine(const GameMessage* message);
+// The message's machine plays the seat (the seat's address is the sender's),
+// or is the host machine.
+bool RULE_SenderOwnsSeat(const GameMessage* message, int seat);
+// The message's machine plays a seat of the game, or is the host machine.
+bool RULE_SenderHoldsASeat(const GameMessage* message);
 
 // Handlers of the action codes.
 void RULE_SeatToComputer(const GameMessage* message);

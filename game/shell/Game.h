@@ -54,6 +54,8 @@ constexpr LE_DATA_DataId GAME_INTRO_SPLASH = 0x50004;
 constexpr LE_DATA_DataId GAME_POINTER_IMAGE = 0x20323;
 constexpr std::uint32_t GAME_SPLASH_TICKS = 540;
 constexpr std::uint32_t GAME_HOST_TICK_MS = 1000;
+// The longest one pump step spends delivering game messages.
+constexpr std::uint32_t GAME_PUMP_BUDGET_MS = 10;
 constexpr std::uint32_t GAME_VOICE_CROWDED = 50;  // waiting messages above which voice is dropped
 
 extern std::int32_t intro_step;  // -1 over; 0 splash; 1-3 videos; 4 last video playing

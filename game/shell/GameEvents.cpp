@@ -1,6 +1,7 @@
 // The event router (every engine message), the intro, and the pump that
-// delivers one game message per step to the rules engine, the notification
+// delivers the waiting game messages each step to the rules engine, the notification
 // router and the computer players.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -216,7 +217,18 @@ void GAME_PumpStep(std::uint32_t now) {
     MakeHostTick(now);
     return;
   }
-  if (NET_GetMessage(&m)) GAME_DeliverMessage(&m);
+  // What waits when the step begins is delivered in it, within a bounded
+  // time, so that a flood leaves no backlog of one message a frame. What the
+  // deliveries post waits for the next step, and a presentation that starts
+  // holds the rest.
+  NET_PollTransports();
+  const std::uint32_t started = plat::GetTickCount();
+  for (std::uint32_t waiting = std::max<std::uint32_t>(NET_QueueCount(), 1); waiting > 0 && busy_count == 0;
+       --waiting) {
+    if (!NET_GetMessage(&m)) return;
+    GAME_DeliverMessage(&m);
+    if (plat::GetTickCount() - started >= GAME_PUMP_BUDGET_MS) return;
+  }
 }
 
 void GAME_DispatchNotification(const GameMessage* m) {

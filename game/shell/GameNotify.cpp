@@ -134,7 +134,8 @@ void RouteNotification(const GameMessage* m) {
       break;
     case NOTIFY_SAVED_GAME:
       // A rules block (NOTIFY_RULES_BLOB) is no saved game and never reaches the save slot.
-      GAME_WriteSaveFiles(m);
+      // Only the game this machine asked for, into the slot it chose.
+      GAME_ReceiveSavedGame(m);
       break;
     case NOTIFY_AUCTION_BID:
     case NOTIFY_AUCTION_STEP:
@@ -156,6 +157,7 @@ void RouteNotification(const GameMessage* m) {
       UDIBAR_HandleActionResult(m);
       if (m->i0 == ACTION_RESET_GAME || m->i0 == ACTION_OPEN_TRADE) UDTRADE_HandleTradeMessage(m);
       if (m->i0 == ACTION_START_GAME && m->i1 != 0) UDFRONT_HandleSetupMessage(m);
+      if (m->i0 == ACTION_SAVE_GAME && m->i1 == 0) GAME_ForgetSaveRequest(static_cast<std::uint8_t>(m->i2));
       break;
     case NOTIFY_VOICE:
       if (ForThisMachine(m->i0)) GAME_PlayVoiceData(m);

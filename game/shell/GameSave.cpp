@@ -11,6 +11,7 @@
 #include "game/shell/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/Net.h"
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDSOUND.h"
@@ -36,6 +37,11 @@ constexpr std::size_t kTrailerBytes = 8;
 constexpr std::uint32_t kSlotTag = plat::FourCC("SLOT");
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < UDMENU_SAVE_SLOTS; }
+
+// This machine's request for a saved game: the asking seat (SEAT_NONE: none)
+// and the slot it chose.
+std::uint8_t save_request_seat = SEAT_NONE;
+int save_request_slot = 0;
 
 // "game<n>.esv" or "game<n>.sgd" with the six characters a file replacement
 // adds to the file it writes first.
@@ -146,6 +152,24 @@ int GAME_WriteSaveFiles(const GameMessage* m) {
   }
   save_slot_records[save_slot] = record;
   return 1;
+}
+
+int GAME_AskSavedGame(std::uint8_t seat, int slot) {
+  if (seat >= GAME_MAX_SEATS || !ValidSlot(slot)) return 0;
+  save_request_seat = seat;
+  save_request_slot = slot;
+  return NET_PostMessage(ACTION_SAVE_GAME, seat, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+}
+
+int GAME_ReceiveSavedGame(const GameMessage* m) {
+  if (!m || m->code != NOTIFY_SAVED_GAME || save_request_seat == SEAT_NONE || m->to != save_request_seat) return 0;
+  save_request_seat = SEAT_NONE;
+  save_slot = save_request_slot;
+  return GAME_WriteSaveFiles(m);
+}
+
+void GAME_ForgetSaveRequest(std::uint8_t seat) {
+  if (seat == save_request_seat) save_request_seat = SEAT_NONE;
 }
 
 void GAME_StartLoadedGame() {

@@ -29,6 +29,15 @@ std::string GAME_SaveFileName(int slot);
 // game and record it held before, or the new ones, never one of each. 1 when
 // the file was written.
 int GAME_WriteSaveFiles(const GameMessage* message);
+// Asks the host for the saved game on behalf of a seat of this machine; the
+// game it sends back goes into the slot. 1 when the request was posted.
+int GAME_AskSavedGame(std::uint8_t seat, int slot);
+// A saved game that arrived: written (into the slot asked for) only when it
+// answers this machine's request for that seat; anything else is ignored.
+// 1 when it was written.
+int GAME_ReceiveSavedGame(const GameMessage* message);
+// Forgets the seat's request (the host turned it down).
+void GAME_ForgetSaveRequest(std::uint8_t seat);
 // Deletes the half-written files that saves stopped part-way left beside the
 // slots in the save folder.
 void GAME_RemoveStaleSaveFiles();

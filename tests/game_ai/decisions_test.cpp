@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "ai_fixture.h"
@@ -283,6 +284,44 @@ TEST_F(Decisions, BidsRiseByFiveOrTenNeverPastTheirValueAndNeverAgainstThemselve
   EXPECT_EQ(AI_BidFor(g, 0, 3, 0, 1), 0);  // nothing to spend
 }
 
+// Two computer players bid against each other for one lot, each answering
+// the other's bid, until neither bids: the lot goes at or below the higher of
+// their valuations, however much they have to spend.
+TEST_F(Decisions, TwoComputerPlayersEndAnAuctionAtOrBelowTheHigherValuation) {
+  const struct {
+    const char* name;
+    int lot;
+    std::int32_t cash;
+    std::initializer_list<int> seat1_holds;
+  } cases[] = {
+      {"a_street_between_the_rich", 6, 1000000, {}},
+      {"a_street_beside_the_rival", 6, 1000000, {8}},
+      {"a_railway_beside_the_rival", 15, 1000000, {5, 25}},
+      {"the_dearest_street", 39, 20000, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mirror_game_state = Board(2);
+    GameState& g = mirror_game_state;
+    Computer(0);
+    Computer(1);
+    Own(g, 1, c.seat1_holds);
+    g.seats[0].cash = g.seats[1].cash = c.cash;
+    const std::int32_t valuation = std::max(AI_LotValuation(g, 0, c.lot), AI_LotValuation(g, 1, c.lot));
+    std::int32_t bid = 0;
+    int bidder = SEAT_NONE;
+    int quiet = 0;
+    for (int answer = 0; answer < 2000 && quiet < 2; ++answer) {
+      const int seat = answer % 2;
+      const std::int32_t next = AI_BidFor(g, seat, c.lot, bid, bidder);
+      quiet = next == 0 ? quiet + 1 : 0;
+      if (next != 0) bid = next, bidder = seat;
+    }
+    EXPECT_EQ(quiet, 2) << "still bidding at " << bid;
+    EXPECT_LE(bid, valuation);
+  }
+}
+
 TEST_F(Decisions, AWonBuildingGoesOnALotThePromptAllows) {
   // Seat 1 holds groups 1 (6, 8, 9) and 7 (37, 39) with three houses a lot.
   const struct {
@@ -372,6 +411,31 @@ TEST_F(Decisions, ComputerSeatsAgreeToTheRulesTheyAreAskedAbout) {
   EXPECT_EQ(sent[0].from, 0);
   EXPECT_EQ(sent[0].i2, 1);
   EXPECT_EQ(ai_control[0].outstanding, 1);
+}
+
+// A host may send any cash and any bid: the computer player's auction
+// arithmetic stays defined (the sanitizer build checks it) and never bids
+// past what a bid can hold.
+TEST_F(Decisions, ExtremeCashAndBidsFromAHostGiveNoBidBeyondTheRange) {
+  struct Case {
+    std::int32_t cash0, cash1, bid;
+  };
+  const Case cases[] = {{INT32_MIN, INT32_MIN, INT32_MAX},
+                        {INT32_MAX, INT32_MAX, INT32_MAX - 3},
+                        {INT32_MIN, INT32_MAX, 0},
+                        {INT32_MAX, INT32_MIN, INT32_MAX - 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bid);
+    mirror_game_state = Board(2);
+    Computer(0);
+    Computer(1);
+    mirror_game_state.seats[0].cash = c.cash0;
+    mirror_game_state.seats[1].cash = c.cash1;
+    const std::int32_t bid = AI_BidFor(mirror_game_state, 0, 6, c.bid, 1);
+    EXPECT_TRUE(bid == 0 || bid > c.bid);
+    const std::int32_t outbid = AI_WorthOutbidding(mirror_game_state, 0, 6, c.bid, 1);
+    EXPECT_TRUE(outbid == 0 || outbid > c.bid);
+  }
 }
 
 }  // namespace

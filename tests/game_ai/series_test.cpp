@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -5,6 +6,8 @@
 
 #include "series_fixture.h"
 #include "game/ai/AISeries.h"
+#include "game/ai/AIStrategy.h"
+#include "platform/process.h"
 #include "game/core/AILink.h"
 #include "game/rules/Rules.h"
 #include "rules_harness.h"
@@ -53,6 +56,52 @@ TEST_F(Series, AResultFileThatCannotBeWrittenStopsTheSeriesAndFails) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.games.size(), 1u);
   EXPECT_NE(said.find("cannot write its result file \"drone.res\""), std::string::npos) << said;
+}
+
+// Without its strategy files a computer player cannot play: the series
+// names the file and fails rather than counting games without a winner.
+TEST_F(Series, AMissingStrategyFileIsNamedAndTheSeriesFails) {
+  for (int f = 0; f < AI_STRATEGY_FILES; ++f) std::filesystem::remove(folder_.path() + ai_strategy_files[f]);
+  AISeriesOptions o;
+  o.seed = 5;
+  o.games = 3;
+  o.tokens = {0, 1};
+  o.print_summary = false;
+  o.max_game_seconds = 60;
+  testing::internal::CaptureStderr();
+  const AISeriesResult r = AI_RunSeries(o);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.exit_code, AI_SERIES_EXIT_FAULT);
+  EXPECT_EQ(r.games.size(), 1u);
+  EXPECT_NE(said.find(std::string("strategy file \"") + ai_strategy_files[0] + "\" is missing"), std::string::npos)
+      << said;
+}
+
+// A stop asked for by a signal ends the series after the game under way,
+// its result written, with an exit code that says so.
+TEST_F(Series, AStopSignalEndsTheSeriesAfterTheGameUnderWay) {
+  plat::InstallStopSignals();
+  AISeriesOptions o;
+  o.seed = 5;
+  o.games = 3;
+  o.tokens = {0, 1};
+  o.print_summary = false;
+  bool raised = false;
+  o.on_message = [&](const GameMessage& m) {
+    if (!raised && m.code == NOTIFY_TURN_START) {
+      raised = true;
+      std::raise(SIGTERM);
+    }
+  };
+  testing::internal::CaptureStderr();
+  const AISeriesResult r = AI_RunSeries(o);
+  testing::internal::GetCapturedStderr();
+  plat::ClearStopRequest();
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal_number, SIG_DFL);
+  EXPECT_EQ(r.exit_code, AI_SERIES_EXIT_STOPPED);
+  ASSERT_EQ(r.games.size(), 1u);
+  EXPECT_FALSE(r.games[0].stalled);
+  EXPECT_EQ(ResultLines().size(), 1u);
 }
 
 }  // namespace

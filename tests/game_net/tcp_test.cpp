@@ -284,32 +284,88 @@ bool ToldRefused(Raw& r, int reason) {
   return false;
 }
 
-TEST_F(Tcp, MachinesWithoutASeatThatStaySilentPastTheIdleLimitAreDropped) {
+// Machines without a seat are timed by the whole messages the host takes,
+// not by bytes: one that trickles a byte now and then goes with the silent.
+TEST_F(Tcp, MachinesWithoutASeatThatSendNoWholeMessagePastTheIdleLimitAreDropped) {
   Restore<std::uint32_t (*)()> clock(net_tcp_clock, FakeClock);
   fake_now = 1000;
   Host();
-  Raw silent, seated, talker;
-  for (Raw* r : {&silent, &seated, &talker}) {
+  Raw silent, trickler, seated, talker;
+  for (Raw* r : {&silent, &trickler, &seated, &talker}) {
     ASSERT_TRUE(r->Connect(tcp_port));
     const int before = PeersKnown();
     ASSERT_TRUE(PumpUntil([before] { return PeersKnown() == before + 1; }));
   }
-  const int seated_slot = known_peers[NET_KNOWN_PEERS - 2].address.id;
+  NET_MarkPeersAnnounced();
+  const int seated_slot = known_peers[NET_KNOWN_PEERS - 3].address.id;
   seat_addresses[1] = tcp_peers[seated_slot].address;
   const std::uint32_t limit_ms = NET_TCP_SEATLESS_IDLE_SECONDS * 1000;
-  fake_now += limit_ms - 1;
-  talker.Send({'E', '2', 't', '4'});  // bytes, not yet a whole frame
-  ASSERT_TRUE(PumpUntil([] { return true; }));
-  for (int k = 0; k < 20; ++k) PumpUntil([] { return true; });
-  EXPECT_EQ(PeersKnown(), 3);
+  const std::vector<std::uint8_t> header = Header(NET_BODY_FIXED_BYTES);
+  for (std::uint32_t at = 0; at + 20000 < limit_ms; at += 20000) {
+    fake_now += 20000;
+    trickler.Send({header[at / 20000]});  // a byte every 20 s, never a whole frame
+    ASSERT_TRUE(PumpUntil([] { return true; }));
+  }
+  fake_now = 1000 + limit_ms - 1;
+  talker.Send(Frame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7)));
+  ASSERT_TRUE(PumpUntil([] { return NET_QueueCount() > 0; }));
+  Drain();
+  EXPECT_EQ(PeersKnown(), 4);
   fake_now += 1;
-  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 2; }, {&silent}));
-  ASSERT_TRUE(PumpUntil([&] { return silent.closed; }, {&silent}));
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 2; }, {&silent, &trickler}));
+  ASSERT_TRUE(PumpUntil([&] { return silent.closed && trickler.closed; }, {&silent, &trickler}));
   // Long after, the seat keeps its machine; the talker goes in its turn.
   fake_now += 10 * limit_ms;
   ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 1; }));
   EXPECT_NE(tcp_peers[seated_slot].socket, plat::kInvalidSocket);
   EXPECT_EQ(seat_addresses[1], tcp_peers[seated_slot].address);
+}
+
+// One machine's flood costs the others nothing: beyond its budget for the
+// second its messages are dropped and it is told; the next second it is
+// heard again.
+TEST_F(Tcp, AMachineSendingBeyondItsBudgetIsDroppedAndToldWhileTheOthersAreHeard) {
+  Restore<std::uint32_t (*)()> clock(net_tcp_clock, FakeClock);
+  fake_now = 1000;
+  Host();
+  Raw flooder, other;
+  ASSERT_TRUE(flooder.Connect(tcp_port));
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 1; }));
+  ASSERT_TRUE(other.Connect(tcp_port));
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 2; }));
+  NET_MarkPeersAnnounced();
+  constexpr std::uint32_t kFlood = 3 * NET_TCP_PEER_MESSAGES_PER_SECOND;
+  std::vector<std::uint8_t> flood;
+  for (std::uint32_t k = 0; k < kFlood; ++k) {
+    const std::vector<std::uint8_t> f = Frame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7, 0, 1));
+    flood.insert(flood.end(), f.begin(), f.end());
+  }
+  flooder.Send(flood);
+  int from_flooder = 0;
+  int from_other = 0;
+  auto count = [&] {
+    for (const GameMessage& m : Drain()) (m.i2 == 1 ? from_flooder : from_other) += m.code == ACTION_CHAT;
+  };
+  bool told = false;
+  ASSERT_TRUE(PumpUntil([&] {
+    count();
+    for (const GameMessage& m : flooder.Messages()) told = told || (m.code == NOTIFY_TEXT && m.i0 == NET_TEXT_TOO_FAST);
+    return told;
+  }, {&flooder}));
+  other.Send(Frame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7, 0, 2)));
+  ASSERT_TRUE(PumpUntil([&] {
+    count();
+    return from_other == 1;
+  }));
+  for (int k = 0; k < 50; ++k) PumpUntil([&] { count(); return true; });
+  EXPECT_EQ(from_flooder, static_cast<int>(NET_TCP_PEER_MESSAGES_PER_SECOND));
+  EXPECT_EQ(PeersKnown(), 2) << "a flood is dropped, not the machine";
+  fake_now += 1000;
+  flooder.Send(Frame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7, 0, 1)));
+  ASSERT_TRUE(PumpUntil([&] {
+    count();
+    return from_flooder > static_cast<int>(NET_TCP_PEER_MESSAGES_PER_SECOND);
+  }));
 }
 
 TEST_F(Tcp, AFewConnectionsAreTakenFromOneAddressAndTheRestAreToldWhy) {
@@ -358,27 +414,36 @@ TEST_F(Tcp, AClientTurnedAwaySaysSoAndPlaysAlone) {
   plat::SockClose(listener);
 }
 
-TEST_F(Tcp, AThirtyFirstMachineIsClosedAndTheFirstThirtyStay) {
+// With every slot taken, the machine without a seat that came first gives
+// way to a new one; a seated machine never does.
+TEST_F(Tcp, AThirtyFirstMachineTakesTheSlotOfTheOldestWithoutASeat) {
   Restore<int> per_address(net_tcp_per_address, NET_TCP_SLOTS);
+  Restore<std::uint32_t (*)()> clock(net_tcp_clock, FakeClock);
+  fake_now = 1000;
   Host();
   std::vector<Raw> clients(31);
   // One at a time: the listening queue holds five.
   for (int k = 0; k < 30; ++k) {
+    fake_now += 10;
     ASSERT_TRUE(clients[static_cast<std::size_t>(k)].Connect(tcp_port));
     ASSERT_TRUE(PumpUntil([k] { return PeersKnown() == k + 1; }));
   }
+  const int seated_slot = known_peers[NET_KNOWN_PEERS - 1].address.id;
+  seat_addresses[0] = tcp_peers[seated_slot].address;  // the first to come holds a seat
+  fake_now += 10;
   ASSERT_TRUE(clients[30].Connect(tcp_port));
-  ASSERT_TRUE(PumpUntil([&] { return clients[30].closed; }, {&clients[30]}));
-  EXPECT_TRUE(ToldRefused(clients[30], NET_REFUSED_FULL));
+  ASSERT_TRUE(PumpUntil([&] { return clients[1].closed; }, {&clients[1]}));
   EXPECT_EQ(PeersKnown(), 30);
+  EXPECT_EQ(tcp_peers[seated_slot].address, seat_addresses[0]);
   NET_MarkPeersAnnounced();
-  clients[29].Send(Frame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7)));
+  clients[30].Send(Frame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7)));
   std::vector<GameMessage> got;
   ASSERT_TRUE(PumpUntil([&] {
     for (const GameMessage& m : Drain()) got.push_back(m);
     return !got.empty();
-  }));
+  }, {&clients[30]}));
   EXPECT_EQ(got[0].code, ACTION_CHAT);
+  EXPECT_FALSE(clients[30].closed);
 }
 
 TEST_F(Tcp, AClientSendsToItsHostHearsItAndBecomesAStandAloneHostWhenItGoes) {

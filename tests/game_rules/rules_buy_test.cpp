@@ -276,4 +276,30 @@ TEST_F(Shortage, OnlySeatsThatCouldBuildMayDemand) {
   EXPECT_EQ(rules_test::TopType(), PENDING_BUILDING_AUCTION_OFFER);
 }
 
+// Two seats outbidding each other every tick would hold an auction open
+// without end: the game's time limit ends the game in the auction.
+TEST_F(Buying, TheTimeLimitEndsAGameWhoseAuctionNeverCloses) {
+  HouseRules rules = rules_test::TestRules();
+  rules.auction_pace = 5;
+  rules.time_limit = 3600;
+  StartAt(2, rules);
+  LandOnLot();
+  Send(ACTION_BUY, 0);
+  ASSERT_EQ(rules_test::TopType(), PENDING_AUCTION);
+  G().game_clock = rules.time_limit - 30;
+  std::int32_t bid = 10;
+  int ticks = 0;
+  for (; rules_test::TopType() == PENDING_AUCTION && ticks < 200; ++ticks) {
+    Send(ACTION_BID, bid, ticks % 2);
+    bid += 5;
+    host->Tick();
+    host->Pump();
+  }
+  EXPECT_LT(ticks, 60);
+  EXPECT_EQ(rules_test::TopType(), PENDING_GAME_OVER);
+  bool time_up = false;
+  for (const GameMessage* m : host->Notes(NOTIFY_TEXT)) time_up = time_up || m->i0 == 58;
+  EXPECT_TRUE(time_up);
+}
+
 }  // namespace

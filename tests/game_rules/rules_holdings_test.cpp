@@ -1,6 +1,7 @@
 // Building, selling, mortgages, hotel break-ups, the bank's stock running
 // out, raise-cash sessions and bankruptcy, as seats send them to the host.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "game/rules/RuleBuild.h"
@@ -337,14 +338,29 @@ TEST_F(Holdings, ARaiseCashSessionKeepsItsAmountAndClosesOnlyForItsSeat) {
 TEST_F(Holdings, BankruptcyIsRefusedWhileSellingAndMortgagingWouldPay) {
   // Lot 39 mortgages for its value; a debt up to cash plus that value can be paid.
   const std::int32_t value = lot_info_table[39].mortgage;
+  const auto lot_39 = [] { Own(39, 0); };
+  // Houses on lot 6 of a group seat 1 shares (a damaged state): the rules let
+  // seat 0 neither sell them nor mortgage the lot, so only its cash counts.
+  const auto split_group = [] {
+    Own(6, 0, 2);
+    Own(8, 1);
+    Own(9, 1);
+  };
   const struct {
+    const char* name;
+    std::function<void()> holdings;
     std::int32_t above_cash;
     bool bankrupt;
-  } cases[] = {{value - 50, false}, {value, false}, {value + 1, true}};
+  } cases[] = {
+      {"below_the_mortgage", lot_39, value - 50, false},
+      {"the_mortgage", lot_39, value, false},
+      {"above_the_mortgage", lot_39, value + 1, true},
+      {"houses_on_a_split_group", split_group, 1, true},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.above_cash);
+    SCOPED_TRACE(c.name);
     Start(2);
-    Own(39, 0);
+    c.holdings();
     Owe(0, 1, Seat(0).cash + c.above_cash);
     const GameState before = G();
     host->ClearNotes();
@@ -359,6 +375,23 @@ TEST_F(Holdings, BankruptcyIsRefusedWhileSellingAndMortgagingWouldPay) {
     EXPECT_EQ(G().lots[39].owner, 0);
     EXPECT_EQ(rules_test::TopType(), PENDING_DEBT);
   }
+}
+
+TEST_F(Holdings, HousesOnAGroupAnotherSeatSharesAreNeitherSoldNorTheirLotMortgaged) {
+  Start(2);
+  Own(6, 0, 2);
+  Own(8, 1, 1);
+  Own(9, 1);
+  const std::int32_t cash = Seat(0).cash;
+  Do(0, ACTION_SELL_BUILDING, 6, 1);
+  EXPECT_EQ(Result(ACTION_SELL_BUILDING), 0);
+  Do(0, ACTION_SELL_BUILDING, 6);
+  EXPECT_EQ(Result(ACTION_SELL_BUILDING), 0);
+  Do(0, ACTION_TOGGLE_MORTGAGE, 6);
+  EXPECT_EQ(Result(ACTION_TOGGLE_MORTGAGE), 0);
+  EXPECT_EQ(G().lots[6].level, 2);
+  EXPECT_EQ(G().lots[8].level, 1);
+  EXPECT_EQ(Seat(0).cash, cash);
 }
 
 TEST_F(Holdings, ARaiseCashSessionAsksForWhatItsSeatSaysAndShowsTheDebtBelow) {

@@ -74,13 +74,16 @@ TEST_P(Liquidation, IsCashMortgagesAndHalfTheBuildingsRoundedUp) {
   Start();
   host->SetCash(0, 100);
   Own(c.lot, 0, c.level, c.mortgaged);
+  // Buildings stand on a group the seat wholly holds; the rest of it is bare.
+  for (int q = 0; q < GAME_SQUARES; ++q)
+    if (c.level > 0 && q != c.lot && lot_info_table[q].kind == lot_info_table[c.lot].kind) Own(q, 0);
   Seat(0).square = c.square;
   EXPECT_EQ(RULE_LiquidationValue(0), c.value);
 }
 
 const LiquidationCase kLiquidations[] = {
-    {"houses_on_a_lot", 1, 2, false, 0, 100 + 30 + 2 * 25},
-    {"hotel", 39, 5, false, 0, 100 + 200 + 5 * 100},
+    {"houses_on_a_lot", 1, 2, false, 0, 100 + 30 + 30 + 2 * 25},  // and lot 3
+    {"hotel", 39, 5, false, 0, 100 + 200 + 175 + 5 * 100},        // and lot 37
     {"mortgaged_lot", 6, 0, true, 0, 100},
     {"in_jail", 6, 0, false, SQUARE_JAIL, 100 + 50},
     {"out_of_the_game", 6, 0, false, SQUARE_OUT, 0},
@@ -92,11 +95,12 @@ TEST_F(Money, AnOddBuildingCostIsHalvedUpwards) {
   Start();
   host->SetCash(0, 100);
   Own(1, 0, 2);
+  Own(3, 0);
   const std::int32_t cost = lot_info_table[1].building_cost;
   lot_info_table[1].building_cost = 75;
   const std::int32_t value = RULE_LiquidationValue(0);
   lot_info_table[1].building_cost = cost;
-  EXPECT_EQ(value, 100 + 30 + 2 * 38);
+  EXPECT_EQ(value, 100 + 30 + 30 + 2 * 38);
 }
 
 TEST_F(Money, ThePotGrowsSilentlyUnlessFreeParkingIsOn) {

@@ -229,6 +229,24 @@ const BadBlock kBadBlocks[] = {
     {"houses_on_a_railway", [](GameState& g) { g.lots[5].level = 1; }, nullptr},
     {"houses_of_the_bank", [](GameState& g) { g.lots[12].level = 1; g.lots[12].owner = SEAT_HOST; }, nullptr},
     {"above_a_hotel", [](GameState& g) { g.lots[6].level = 6; }, nullptr},
+    // Lots 6, 8 and 9 (one colour group) are seat 0's, two houses on each.
+    {"houses_on_a_group_split_between_owners", [](GameState& g) { g.lots[8].owner = 1; }, nullptr},
+    {"houses_beside_a_mortgaged_lot_of_the_group", [](GameState& g) { g.lots[9].level = 0, g.lots[9].mortgaged = 1; },
+     nullptr},
+    {"houses_built_unevenly", [](GameState& g) { g.rules.even_building = 1, g.lots[6].level = 4; }, nullptr},
+    {"more_houses_than_the_bank_holds",
+     [](GameState& g) {
+       g.rules.bank_houses = 12;  // the least the rules allow
+       for (int q : {6, 8, 9}) g.lots[q].level = 4;
+       for (int q : {1, 3}) g.lots[q].owner = 0, g.lots[q].level = 1;
+     },
+     nullptr},
+    {"more_hotels_than_the_bank_holds",
+     [](GameState& g) {
+       g.rules.bank_hotels = 2;
+       for (int q : {6, 8, 9}) g.lots[q].level = g.rules.hotel_level;
+     },
+     nullptr},
     {"mortgage_flag_not_a_flag", [](GameState& g) { g.lots[39].mortgaged = 2; }, nullptr},
     {"jail_card_held_by_no_seat", [](GameState& g) { g.decks[1].jail_card_holder = 5; }, nullptr},
     {"deal_for_no_seat", [](GameState& g) { g.deals[3].receiver = 4; }, nullptr},

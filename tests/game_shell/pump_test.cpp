@@ -120,17 +120,39 @@ TEST_F(Pump, LongGapMakesOneTickNotABurst) {
   EXPECT_EQ(last_host_tick, 4500u);
 }
 
-// A flood of messages does not hold the tick back.
-TEST_F(Pump, TickComesOnTimeWhileMessagesKeepArriving) {
+// A flood of messages does not hold the tick back, and what waits is
+// delivered in one step, not one message a frame.
+TEST_F(Pump, TickComesOnTimeAndTheWaitingMessagesGoInOneStep) {
   for (int i = 0; i < 20; ++i) Post(ACTION_ROLL, SEAT_HOST);
   last_host_tick = kNow - 1001;
   GAME_PumpStep(kNow);
   ASSERT_EQ(rules_saw, (std::vector<int>{ACTION_TICK}));
-  for (int i = 0; i < 5; ++i) GAME_PumpStep(kNow + 10 * i);
-  EXPECT_EQ(rules_saw.size(), 6u);
+  GAME_PumpStep(kNow + 10);
+  EXPECT_EQ(rules_saw.size(), 21u);
+  EXPECT_EQ(NET_QueueCount(), 0u);
   GAME_PumpStep(kNow + 1000);
   EXPECT_EQ(rules_saw.back(), ACTION_TICK);
-  EXPECT_EQ(NET_QueueCount(), 15u);
+}
+
+// A delivery that starts a presentation holds the rest; what a delivery
+// posts waits for the next step.
+TEST_F(Pump, ThePresentationAndWhatDeliveriesPostWaitForTheNextStep) {
+  rule_action_handlers[ACTION_ROLL] = [](const GameMessage* m) {
+    rules_saw.push_back(m->code);
+    if (m->i0 == 1) GAME_BeginBusy();
+    if (m->i0 == 2) NET_PostMessage(ACTION_ROLL, 0, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+  };
+  Post(ACTION_ROLL, SEAT_HOST, 2);
+  Post(ACTION_ROLL, SEAT_HOST, 1);
+  Post(ACTION_ROLL, SEAT_HOST, 0);
+  last_host_tick = kNow;
+  GAME_PumpStep(kNow);
+  EXPECT_EQ(rules_saw.size(), 2u);
+  EXPECT_EQ(NET_QueueCount(), 2u);
+  GAME_EndBusy();
+  GAME_PumpStep(kNow);
+  EXPECT_EQ(rules_saw.size(), 4u);
+  EXPECT_EQ(NET_QueueCount(), 0u);
 }
 
 TEST_F(Pump, ClientsMakeTheirOwnTickWithoutTheRules) {

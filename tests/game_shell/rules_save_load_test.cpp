@@ -10,6 +10,7 @@
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
+#include "game/shell/Game.h"
 #include "game/rules/RuleMoney.h"
 #include "game/rules/RulePending.h"
 #include "game/rules/RuleSaveGame.h"
@@ -104,10 +105,15 @@ TEST(SaveAndLoad, FiftyPointsOfWholeGamesLoadAsSavedAndGoOnIdentically) {
       game.Run([] { return RULE_TopPending().type != PENDING_LOBBY; }, 10);
       // The game that was saved, less what belongs to its moment.
       EXPECT_TRUE(host_game_state == rules_test::WithoutTheMoment(at_save, at_save.game_clock));
-      game.Run([seats] {
+      // What the load says before its full state goes out as one step
+      // would deliver it, up to that state (a pump step takes all that waits).
+      for (int n = 0; n < 100 && NET_QueueCount() > 0; ++n) {
         const GameMessage& next = message_queue[message_queue_oldest];
-        return NET_QueueCount() == 0 || (next.code == NOTIFY_SEAT_COUNT && next.i0 == seats);
-      }, 100);
+        if (next.code == NOTIFY_SEAT_COUNT && next.i0 == seats) break;
+        GameMessage m;
+        ASSERT_TRUE(NET_GetMessage(&m));
+        GAME_DeliverMessage(&m);
+      }
       game.step_ms = 50;
       game.Run(PumpedGame::GameOver, kContinuationSteps);
       for (const auto& f : game.host().failures) ADD_FAILURE() << "loaded: message " << f.message_index << ": " << f.what;

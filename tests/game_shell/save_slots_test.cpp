@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "game/shell/GameNotify.h"
 #include "game/shell/GameSave.h"
+#include "game/core/Net.h"
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Options.h"
@@ -370,5 +372,63 @@ TEST_F(SaveSlots, ASaveKilledAtAnyPointOfItsWriteLeavesTheSlotsGameWithItsOwnRec
   EXPECT_GT(old_seen, 0);
   EXPECT_GT(new_seen, 0);
 }
+
+// A saved game reaches this machine's slots only as the answer to its own
+// request: the seat that asked, the slot it chose, once.
+struct ArrivalCase {
+  const char* name;
+  int ask_seat;       // -1: nobody asked
+  bool refused;       // the host turned the request down first
+  std::uint8_t to;    // the notification's receiver
+  int arrivals;
+  bool written;
+};
+
+class SaveArrival : public SaveSlots, public ::testing::WithParamInterface<ArrivalCase> {};
+
+TEST_P(SaveArrival, OnlyTheAskedForGameIsWrittenIntoTheChosenSlot) {
+  const ArrivalCase& c = GetParam();
+  constexpr int kChosen = 3;
+  save_slot = 0;
+  ASSERT_TRUE(Save(1));  // the player's own game in the slot in use
+  if (c.ask_seat >= 0) {
+    ASSERT_EQ(GAME_AskSavedGame(static_cast<std::uint8_t>(c.ask_seat), kChosen), 1);
+  }
+  if (c.refused) {
+    GameMessage no = GAME_MakeMessage(NOTIFY_ACTION_RESULT, SEAT_HOST, SEAT_ALL, ACTION_SAVE_GAME, 0, c.ask_seat);
+    GAME_HandleNotification(&no);
+  }
+  NET_Reset();
+  for (int n = 0; n < c.arrivals; ++n) {
+    GameMessage m = SavedGameMessage(2 + n);
+    m.to = c.to;
+    GAME_HandleNotification(&m);
+    NET_FreeMessageBlob(&m);
+  }
+  std::vector<std::uint8_t> game;
+  SaveSlotRecord r;
+  ASSERT_TRUE(GAME_ReadSlot(0, &game, &r));
+  GameMessage own = SavedGameMessage(1);
+  EXPECT_EQ(game, BlobOf(own)) << "the slot in use is never overwritten";
+  NET_FreeMessageBlob(&own);
+  EXPECT_EQ(GAME_ReadSlot(kChosen, &game, &r), c.written);
+  if (c.written) {
+    GameMessage first = SavedGameMessage(2);
+    EXPECT_EQ(game, BlobOf(first)) << "a second arrival is not written over the first";
+    NET_FreeMessageBlob(&first);
+  }
+  GAME_ForgetSaveRequest(static_cast<std::uint8_t>(c.ask_seat));
+}
+
+const ArrivalCase kArrivals[] = {
+    {"unasked", -1, false, 0, 1, false},
+    {"asked", 0, false, 0, 1, true},
+    {"asked_by_another_seat", 1, false, 0, 1, false},
+    {"sent_to_every_machine", 0, false, SEAT_ALL, 1, false},
+    {"after_a_refusal", 0, true, 0, 1, false},
+    {"twice", 0, false, 0, 2, true},
+};
+INSTANTIATE_TEST_SUITE_P(Table, SaveArrival, ::testing::ValuesIn(kArrivals),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -81,6 +81,9 @@ class VoiceRelay : public GameCore {
 
 TEST_F(VoiceRelay, TheHostNamesTheTalkerByTheTransportsAddress) {
   const std::vector<std::uint8_t> chat = ChatPacket();
+  // Voice is relayed from a machine that plays a seat.
+  host_game_state.seat_count = 1;
+  NET_SetSeatAddress(0, TcpPeer(5, 2000));
   Arrive(chat, TcpPeer(5, 2000), 12345);  // the i3 a peer put in is not believed
   GAME_PumpStep(kNow);                     // the host relays
   ASSERT_EQ(NET_QueueCount(), 1u);

@@ -4,7 +4,9 @@ again over the session network: the client's seat and the host's computer
 seat play to the end, and the client's mirror equals the host's after every
 notification and at the end. While the TCP game runs other connections send
 malformed frames, actions for seats not theirs and notifications, and one
-never reads; the game goes on for the well-behaved client."""
+never reads; a third machine tries to take over the client's seat, to load
+and reset the game, floods chat and resync requests, and trickles bytes on
+other connections; the game goes on for the well-behaved client."""
 import os
 import shutil
 import socket
@@ -17,12 +19,52 @@ import time
 import loopback
 
 peer, strategies = sys.argv[1], sys.argv[2]
+FLOOD_DELAY = 2.0  # seconds from the end of the flood to the client's next notification
 
 
 def frame(code, sender, to, *values, length=None, magic=b"E2t4t6r8"):
     values = (list(values) + [0] * 5)[:5]
     body = struct.pack("<BBBB5iII", code, sender, to, 0, *values, 0, 0)
     return magic + struct.pack("<I", len(body) if length is None else length) + body
+
+
+def body_frame(code, sender, to, values=(), text=b"", blob=b""):
+    """A whole frame with a text and a blob, as a peer frames a message."""
+    values = (list(values) + [0] * 5)[:5]
+    body = struct.pack("<BBBB5iI", code, sender, to, 0, *values, len(text)) + text
+    body += struct.pack("<I", len(blob)) + blob
+    return b"E2t4t6r8" + struct.pack("<I", len(body)) + body
+
+
+def attacker(port):
+    """A third machine with no seat: it names the client's seat and the
+    host's, loads a game it made and resets the game, floods chat and resync
+    requests, and keeps connections open with a byte now and then."""
+    name = "Mal".encode("utf-16-le")
+    attacks = [
+        body_frame(9, 9, 6, (1, 0, 0, 0), text=name),   # ACTION_SET_SEAT on the client's seat
+        body_frame(9, 9, 6, (0, 0, 0, 0), text=name),   # and on the host's
+        body_frame(9, 1, 6, (1, 0, 0, 0), text=name),   # claiming to be seat 1
+        body_frame(8, 9, 6, blob=bytes(range(256)) * 4),  # ACTION_LOAD_GAME
+        body_frame(6, 9, 6),                           # ACTION_RESET_GAME
+        body_frame(6, 1, 6),
+    ]
+    flood = b"".join(body_frame(39, 9, 6, (7,), blob="spam".encode("utf-16-le")) for _ in range(2000))
+    flood += b"".join(body_frame(5, 9, 6, (7,)) for _ in range(300))  # ACTION_RESYNC_SEAT for all
+    s = socket.create_connection(("127.0.0.1", port))
+    s.settimeout(2)
+    for data in attacks + [flood]:
+        try:
+            s.sendall(data)
+        except OSError:
+            pass  # the host may drop the connection part way
+    s.setblocking(False)
+    tricklers = []
+    for _ in range(3):
+        t = socket.create_connection(("127.0.0.1", port))
+        t.sendall(b"E")
+        tricklers.append(t)
+    return [s] + tricklers
 
 
 def rude(port):
@@ -48,7 +90,7 @@ def rude(port):
     truncated = socket.create_connection(("127.0.0.1", port))
     truncated.sendall(frame(14, 0, 6)[:20])
     truncated.close()
-    return [sleeper] + others
+    return [sleeper] + others + attacker(port)
 
 
 def wait_for_line(log, procs, prefix, what, limit=60):
@@ -81,6 +123,17 @@ def play(transport, seed):
         if transport == "tcp":
             wait_for_line(logs["client"], procs.values(), "128 ", "the game did not start")
             extra = rude(port)
+            # The flood has been sent: the client's next notification follows
+            # within a bounded delay.
+            flooded = time.monotonic()
+            seen = len(open(logs["client"]).readlines())
+            while len(open(logs["client"]).readlines()) == seen:
+                if time.monotonic() - flooded > FLOOD_DELAY or procs["client"].poll() is not None:
+                    break
+                time.sleep(0.01)
+            delay = time.monotonic() - flooded
+            assert delay <= FLOOD_DELAY, f"the next notification after the flood came {delay:.2f} s later"
+            print(f"tcp: the next notification {delay:.2f} s after the flood")
         codes = {role: p.wait(timeout=300) for role, p in procs.items()}
         for s in extra:
             s.close()
