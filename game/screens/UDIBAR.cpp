@@ -125,14 +125,16 @@ int UDIBAR_PanelX(int index, int seat_count) {
 }
 
 int UDIBAR_PanelAt(int x, int y, int seat_count) {
+  // Six panels reach under the bank's left edge; a seat's panel is drawn there.
+  if (y >= IBAR_PANEL_Y && y < IBAR_PANEL_Y + IBAR_PANEL_HEIGHT) {
+    for (int i = 0; i < std::min(seat_count, GAME_MAX_SEATS); ++i) {
+      const int left = UDIBAR_PanelX(i, seat_count);
+      if (x >= left && x < left + UDIBAR_PanelWidth(seat_count)) return i;
+    }
+  }
   if (x >= IBAR_BANK_PANEL_X && x < IBAR_BANK_PANEL_X + IBAR_BANK_PANEL_W && y >= IBAR_PANEL_Y &&
       y < IBAR_BANK_PANEL_BOTTOM)
     return IBAR_BANK;
-  if (y < IBAR_PANEL_Y || y >= IBAR_PANEL_Y + IBAR_PANEL_HEIGHT) return -1;
-  for (int i = 0; i < std::min(seat_count, GAME_MAX_SEATS); ++i) {
-    const int left = UDIBAR_PanelX(i, seat_count);
-    if (x >= left && x < left + UDIBAR_PanelWidth(seat_count)) return i;
-  }
   return -1;
 }
 

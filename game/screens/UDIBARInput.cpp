@@ -255,13 +255,17 @@ void UDIBAR_PressButton(int button) {
         if (!quit_pending) HandleEscape();
         break;
       }
+      // Done leaves any view of the bank's or a player's holdings for the game.
+      if (state == IBAR_MANAGE || state == IBAR_VIEW_OTHER) {
+        ibar_follows_game = 1;
+        break;
+      }
       if (!active) break;
       switch (state) {
         case IBAR_ROLL: SendAsLocal(ACTION_ROLL); break;
         case IBAR_PICK_BUILD: case IBAR_PICK_SELL: case IBAR_PICK_MORTGAGE: case IBAR_PICK_UNMORTGAGE:
           LeavePick(true);
           break;
-        case IBAR_MANAGE: case IBAR_VIEW_OTHER: ibar_follows_game = 1; break;
         case IBAR_RAISE_CASH: SendAsShown(ACTION_GO_BANKRUPT); break;
         case IBAR_END_TURN: SendAsLocal(ACTION_END_TURN); break;
         case IBAR_SQUARE_ACTIONS: LeavePick(false); break;
@@ -321,7 +325,8 @@ void UDIBAR_ClickCard(int s) {
 
 void UDIBAR_ClickPanel(int p) {
   if (screen_mode == SCREEN_FRONT_END || screen_mode == SCREEN_RULES_SETUP) {
-    UDFRONT_RemoveRosterPlayer(p);
+    // Only a panel on show is removed; the bank has none here.
+    if (p < SeatCount() && UDIBAR_PanelEnabled(p)) UDFRONT_RemoveRosterPlayer(p);
     return;
   }
   if (p == ibar_requested_player) {
