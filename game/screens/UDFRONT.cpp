@@ -1001,8 +1001,11 @@ namespace {
 
 // A new game's set-up: the bar, the scene and the status tabs start afresh
 // (the mirror cleared itself before this), and the front end shows unless
-// the host asked to keep the screen.
+// the host asked to keep the screen. The first set-up since start-up leaves
+// the screen alone: the front end came up after the intro and may already be
+// taking a person's name.
 void ResetClientForSetUp(std::int32_t seat_count, std::int32_t keep_screen) {
+  const bool first_since_start = !front_mirror_ready;
   front_mirror_ready = true;
   GAME_ResetRoster();
   game_running = 0;
@@ -1014,7 +1017,7 @@ void ResetClientForSetUp(std::int32_t seat_count, std::int32_t keep_screen) {
   ibar_follows_game = 1;
   UDSCENE_Reset();
   UDTABS_ResetStatusTabs();
-  if (seat_count != 0 || keep_screen != 0) return;
+  if (first_since_start || seat_count != 0 || keep_screen != 0) return;
   if (screen_mode == SCREEN_FRONT_END || screen_mode == SCREEN_RULES_SETUP) {
     if (lobby_launched || front_screen <= FRONT_MAIN) return;
     UDBOARD_SetScreenMode(SCREEN_FRONT_END);

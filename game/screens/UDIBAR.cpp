@@ -142,8 +142,29 @@ bool UDIBAR_IsLocalHuman(int seat) { return IsSeat(seat) && local_human_seats[se
 
 // ---- State ----
 
+bool UDIBAR_IsDecision(int state) {
+  switch (state) {
+    case IBAR_ROLL: case IBAR_RAISE_CASH: case IBAR_END_TURN: case IBAR_BUY_OR_AUCTION: case IBAR_DRAW_CARD:
+    case IBAR_JAIL_ROLL_PAY_CARD: case IBAR_JAIL_ROLL_PAY: case IBAR_JAIL_PAY_CARD: case IBAR_JAIL_PAY:
+    case IBAR_TRADE_REVIEW: case IBAR_RECEIVED_MORTGAGES: case IBAR_INCOME_TAX: case IBAR_BUILDING_AUCTION_OFFER:
+    case IBAR_BUILDING_AUCTION_OFFER + 1: case IBAR_PLACE_WON_BUILDING: case IBAR_PLACE_WON_BUILDING + 1:
+    case IBAR_HOTEL_BREAK_UP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool UDIBAR_PersonHereAsked() {
+  return UDIBAR_IsLocalHuman(ibar_requested_player) && UDIBAR_IsDecision(ibar_requested_state);
+}
+
 void UDIBAR_SetIbarState(int state, int player) {
   if (state < 0 || state >= IBAR_STATES) return;
+  // Another seat's decision waits behind one asked of a person here.
+  if (UDIBAR_IsDecision(state) && player != ibar_requested_player && !UDIBAR_IsLocalHuman(player) &&
+      UDIBAR_PersonHereAsked())
+    return;
   ibar_requested_state = state;
   ibar_requested_player = player;
   if (tokens_need_placing && state != 0) PlaceTokensAfterLoad(player);

@@ -40,7 +40,11 @@ void Send(int code, int from, std::int32_t i0 = 0, std::int32_t i1 = 0, std::int
 void SendAsShown(int code, std::int32_t i0 = 0, std::int32_t i1 = 0, std::int32_t i3 = 0) {
   Send(code, ibar_player, i0, i1, i3);
 }
-void SendAsLocal(int code, std::int32_t i0 = 0, std::int32_t i1 = 0) { Send(code, local_player, i0, i1); }
+// A person's decision comes from the person the bar shows it for, whichever
+// seat a notification since made the local player.
+void SendAsLocal(int code, std::int32_t i0 = 0, std::int32_t i1 = 0) {
+  Send(code, UDIBAR_IsLocalHuman(ibar_player) ? ibar_player : local_player, i0, i1);
+}
 
 bool ShownSquareIs(int square) {
   return IsSeat(ibar_player) && mirror_game_state.seats[ibar_player].square == square;

@@ -279,7 +279,8 @@ TEST_F(IbarDraw, ShowingAnotherSeatSwapsTheLookAtOnceButNotOfThePermanentButtons
   ASSERT_EQ(ibar_slot_state[17], IBAR_SLOT_SHOWN);
   ASSERT_EQ(ibar_slot_state[18], IBAR_SLOT_SHOWN);
   const LE_DATA_DataId board_button = ibar_slot_picture[18];
-  Show(IBAR_ROLL, 1);  // a seat not played here
+  UDIBAR_SetIbarState(IBAR_IDLE, 1);  // the turn passes
+  Show(IBAR_ROLL, 1);                 // to a seat not played here
   EXPECT_EQ(ibar_inactive, 1);
   EXPECT_EQ(ibar_slot_state[17], IBAR_SLOT_HIDE) << "the roll button goes at once, though the bar moved";
   EXPECT_EQ(ibar_slot_picture[17], IBAR_SLOT_INACTIVE + 4 * 17 + IBAR_SLOT_HIDE);

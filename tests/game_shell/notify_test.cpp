@@ -275,6 +275,7 @@ TEST_F(Notify, ASeatCountOfNoneSetsANewGameUpOnTheFrontEnd) {
     GameMessage m = Note(NOTIFY_SEAT_COUNT, seats, keep_screen);
     GAME_HandleNotification(&m);
   };
+  count(0);  // the set-up at start-up
   in_a_game();
   UDFRONT_RegisterPlayerRecords();  // the game started
   count(0);
