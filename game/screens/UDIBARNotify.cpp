@@ -313,7 +313,8 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
       UDIBAR_SetIbarState(IBAR_RAISE_CASH, m->i0);
       UDIBAR_RaiseCashLine(m->i0);
       debt_amount = m->i2;
-      DebtPopup(debt_amount);
+      // The popup says what is short (i3, the debt less the cash in hand), not the whole debt.
+      DebtPopup(m->i3 > 0 ? m->i3 : debt_amount);
       debt_uncoverable = m->i4;
       break;
     case NOTIFY_LOT_OWNER:

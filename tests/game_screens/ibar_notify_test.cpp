@@ -410,8 +410,8 @@ TEST_F(IbarNotifyTest, TheMoneyPopupShowsPaymentsDebtsAndHousesToSell) {
   EXPECT_EQ(money_popup_tick, static_cast<std::int32_t>(kNow));
   money_popup_new_text = 0;
   timers_clock = kNow + 50;
-  Notify(NOTIFY_PROMPT_PAY, 0, 1, 300, 100, 1);
-  const std::string debt = Narrow(UDBRASS_MoneyText(-300, 1).c_str());
+  Notify(NOTIFY_PROMPT_PAY, 0, 1, 300, 100, 1);  // 300 owed, 100 of it short
+  const std::string debt = Narrow(UDBRASS_MoneyText(-100, 1).c_str());
   EXPECT_EQ(Narrow(money_popup_text), debt);
   EXPECT_EQ(money_popup_colour, 0x4040FFu);
   EXPECT_EQ(money_popup_new_text, 1);
