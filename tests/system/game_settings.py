@@ -68,7 +68,9 @@ def game_copy(game):
     before = _read(settings)
     folder = tempfile.mkdtemp(prefix="estatory-game-")
     copy = os.path.join(folder, "game")
-    shutil.copytree(source, copy, symlinks=True)
+    # The build's own files there (libraries, CMake's records) are no part of the game.
+    shutil.copytree(source, copy, symlinks=True,
+                    ignore=shutil.ignore_patterns("CMakeFiles", "*.a", "cmake_install.cmake"))
     ship(copy)
 
     def done():
