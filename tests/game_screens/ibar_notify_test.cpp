@@ -576,3 +576,29 @@ TEST_F(IbarNotifyTest, APersonsOpenDecisionStaysOnTheBarWhileComputersAct) {
   EXPECT_EQ(ibar_state, IBAR_PLACE_WON_BUILDING);
   EXPECT_EQ(ibar_player, 1);
 }
+
+TEST_F(IbarNotifyTest, EnteringEachPickSaysItsHostLine) {
+  Seats(2, {0});
+  Own(0, {1, 3, 5, 6, 8, 9});
+  mirror_game_state.lots[1].level = 1;
+  mirror_game_state.lots[5].mortgaged = 1;
+  struct Case {
+    const char* pick;
+    int button, state;
+    const char* line;
+  };
+  const Case cases[] = {{"build", 2, IBAR_PICK_BUILD, "host 72"},
+                        {"sell", 4, IBAR_PICK_SELL, "host 73"},
+                        {"mortgage", 5, IBAR_PICK_MORTGAGE, "host 70"},
+                        {"redeem", 3, IBAR_PICK_UNMORTGAGE, "host 71"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pick);
+    Show(IBAR_END_TURN, 0);
+    Sounds();
+    ClickButton(c.button);
+    ASSERT_EQ(ibar_state, c.state);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{c.line});
+    ClickButton(6);
+    Frame();
+  }
+}
