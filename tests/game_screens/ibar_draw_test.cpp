@@ -407,6 +407,13 @@ TEST_F(IbarDraw, TheBankViewShowsTheBuildingCountersWhereTheJailCardsWouldBe) {
   Tick();
   EXPECT_TRUE(Running(0x50992, 256)) << "seat 0 holds the first deck's card";
   EXPECT_FALSE(Running(0x50993, 257));
+  // The cards drawn are those of the player the bar shows, not of the seat whose turn it is.
+  mirror_game_state.current_seat = 0;
+  UDIBAR_ClickPanel(1);
+  Tick();
+  ASSERT_EQ(ibar_player, 1);
+  EXPECT_TRUE(Running(0x50993, 257)) << "seat 1 holds the second deck's card";
+  EXPECT_FALSE(Running(0x50992, 256));
   UDIBAR_ClickPanel(IBAR_BANK);
   Tick();
   EXPECT_EQ(UDIBAR_HousesLeft(), mirror_game_state.rules.bank_houses - 5);
