@@ -2,6 +2,7 @@
 // and a client with a raw test host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -288,28 +289,39 @@ TEST_F(Tcp, MachinesWithoutASeatThatStaySilentPastTheIdleLimitAreDropped) {
   Restore<std::uint32_t (*)()> clock(net_tcp_clock, FakeClock);
   fake_now = 1000;
   Host();
-  Raw silent, seated, talker;
-  for (Raw* r : {&silent, &seated, &talker}) {
+  // Machines holding seat 0 and seat 1 stay however silent they are.
+  Raw silent, first_seat, second_seat, talker;
+  std::vector<int> slots;
+  for (Raw* r : {&silent, &first_seat, &second_seat, &talker}) {
     ASSERT_TRUE(r->Connect(tcp_port));
     const int before = PeersKnown();
     ASSERT_TRUE(PumpUntil([before] { return PeersKnown() == before + 1; }));
+    for (const KnownPeer& p : known_peers)
+      if (p.address.kind == PEER_TCP && std::find(slots.begin(), slots.end(), p.address.id) == slots.end())
+        slots.push_back(p.address.id);
   }
-  const int seated_slot = known_peers[NET_KNOWN_PEERS - 2].address.id;
-  seat_addresses[1] = tcp_peers[seated_slot].address;
+  ASSERT_EQ(slots.size(), 4u);
+  const struct {
+    int seat, slot;
+  } held[] = {{0, slots[1]}, {1, slots[2]}};
+  for (const auto& h : held) seat_addresses[h.seat] = tcp_peers[h.slot].address;
   const std::uint32_t limit_ms = NET_TCP_SEATLESS_IDLE_SECONDS * 1000;
   fake_now += limit_ms - 1;
   talker.Send({'E', '2', 't', '4'});  // bytes, not yet a whole frame
   ASSERT_TRUE(PumpUntil([] { return true; }));
   for (int k = 0; k < 20; ++k) PumpUntil([] { return true; });
-  EXPECT_EQ(PeersKnown(), 3);
+  EXPECT_EQ(PeersKnown(), 4);
   fake_now += 1;
-  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 2; }, {&silent}));
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 3; }, {&silent}));
   ASSERT_TRUE(PumpUntil([&] { return silent.closed; }, {&silent}));
-  // Long after, the seat keeps its machine; the talker goes in its turn.
+  // Long after, the seats keep their machines; the talker goes in its turn.
   fake_now += 10 * limit_ms;
-  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 1; }));
-  EXPECT_NE(tcp_peers[seated_slot].socket, plat::kInvalidSocket);
-  EXPECT_EQ(seat_addresses[1], tcp_peers[seated_slot].address);
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 2; }));
+  for (const auto& h : held) {
+    SCOPED_TRACE(h.seat);
+    EXPECT_NE(tcp_peers[h.slot].socket, plat::kInvalidSocket);
+    EXPECT_EQ(seat_addresses[h.seat], tcp_peers[h.slot].address);
+  }
 }
 
 TEST_F(Tcp, AFewConnectionsAreTakenFromOneAddressAndTheRestAreToldWhy) {
