@@ -326,7 +326,10 @@ TEST_F(Decisions, AWonBuildingGoesOnALotThePromptAllows) {
 TEST_F(Decisions, ABuildingAtAuctionIsWorthItsCostAndTheRentItAddsWithinTheCash) {
   // Seat 0 holds group 7 (37, 39) with two houses a lot; seat 1 bids against it.
   const LotInfo& top = lot_info_table[39];
-  const std::int32_t worth = top.building_cost + (top.rent[3] - top.rent[2]);
+  // Its cost and half the rent it adds on the lot it fits best (the group's dearer one).
+  const double worth = top.building_cost + (top.rent[3] - top.rent[2]) / 2.0;
+  ASSERT_LT(lot_info_table[37].building_cost + (lot_info_table[37].rent[3] - lot_info_table[37].rent[2]) / 2.0,
+            worth - 10);
   const struct {
     const char* what;
     int bank_houses;  // the bank's stock: the board holds 4
@@ -352,7 +355,7 @@ TEST_F(Decisions, ABuildingAtAuctionIsWorthItsCostAndTheRentItAddsWithinTheCash)
     }
     EXPECT_LE(last, worth);
     if (c.cash > 10 * worth) {
-      EXPECT_GE(last, top.building_cost - 10) << "the building saves its cost";
+      EXPECT_GT(last, worth - 10) << "the bidding goes as far as the building is worth";
     }
     EXPECT_EQ(AI_BidFor(g, 0, 41, 0, 1), 0) << "no lot of the group takes a hotel yet";
   }
