@@ -297,6 +297,11 @@ TEST_F(Decisions, AWonBuildingGoesOnALotThePromptAllows) {
       {"without cash: the building is paid for", lot_bit_table[6], -1, 0, 6},
       {"a lot of another seat", lot_bit_table[1], -1, 1500, -1},
       {"no lot", 0, -1, 1500, -1},
+      // Of several allowed lots the best-scoring one: a lot an opponent lands on
+      // with a seven, else the group that pays best for a house.
+      {"of several, the one seven ahead of an opponent", lot_bit_table[6] | lot_bit_table[8] | lot_bit_table[37], -1,
+       1500, 8},
+      {"of several, the better group", lot_bit_table[9] | lot_bit_table[37], -1, 1500, 37},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -305,6 +310,8 @@ TEST_F(Decisions, AWonBuildingGoesOnALotThePromptAllows) {
     Own(g, 1, {6, 8, 9, 37, 39}, 3);
     Own(g, 2, {1, 3});
     g.seats[1].cash = c.cash;
+    g.seats[0].square = 1;
+    g.seats[2].square = g.seats[3].square = 20;
     ai_control[1] = AIControlBlock{};
     Notify(NOTIFY_PROMPT_PLACE_BUILDING, 1, c.hotel, c.allowed);
     const std::vector<GameMessage> sent = Sent();
@@ -316,11 +323,6 @@ TEST_F(Decisions, AWonBuildingGoesOnALotThePromptAllows) {
     EXPECT_EQ(sent[0].from, 1);
     EXPECT_EQ(sent[0].i0, c.lot);
   }
-  // Of several allowed lots one is taken, and only one.
-  Notify(NOTIFY_PROMPT_PLACE_BUILDING, 1, -1, lot_bit_table[9] | lot_bit_table[37]);
-  const std::vector<GameMessage> sent = Sent();
-  ASSERT_EQ(Codes(sent), std::vector<int>{ACTION_BUILD});
-  EXPECT_TRUE(sent[0].i0 == 9 || sent[0].i0 == 37) << sent[0].i0;
 }
 
 TEST_F(Decisions, ABuildingAtAuctionIsWorthItsCostAndTheRentItAddsWithinTheCash) {
