@@ -279,6 +279,10 @@ TEST_F(SaveSlots, TheFirstTurnOfALoadedGamePutsTheOtherTokensIntoSlotsOfTheirSqu
   for (int s = 0; s < 5; ++s) mirror_game_state.seats[s].square = squares[s];
   const auto slots = [](int square) { return std::vector<int>(scene_slots[square], scene_slots[square] + 6); };
   EXPECT_EQ(slots(7), (std::vector<int>(6, -1))) << "nothing is placed before the first turn";
+  // A request for the idle state is no turn: only the first real state places the tokens.
+  UDIBAR_SetIbarState(IBAR_IDLE, 1);
+  EXPECT_EQ(tokens_need_placing, 1);
+  EXPECT_EQ(slots(7), (std::vector<int>(6, -1)));
   GameMessage roll = GAME_MakeMessage(NOTIFY_PROMPT_ROLL, SEAT_HOST, SEAT_ALL, 3);
   GAME_HandleNotification(&roll);
   EXPECT_EQ(tokens_need_placing, 0);
