@@ -16,7 +16,7 @@ using chunkwriter::Timing;
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kStep = BOARD_SQUARE_STEP;  // one square along a side
-constexpr float kCornerReach = 15.5f;       // a corner square's point past the side's line
+constexpr float kCornerReach = BOARD_CORNER_REACH;  // a corner's front past the side's line
 constexpr std::uint32_t kFirstTokenModelItem = 6;
 constexpr int kTicksPerJump = 12;
 constexpr int kResting = 23;  // the resting pose; + squares: the hops along a side
@@ -139,7 +139,7 @@ Bytes Sequence(std::uint32_t model_item, const std::vector<Key>& keys) {
 }  // namespace
 
 std::vector<Key> TokenMoveKeys(int token, int offset) {
-  if (offset == 0) return Jumps({{0, 0}, {0, 15}, {16, 15}}, 0, kPi / 2, 1, 16, 6);
+  if (offset == 0) return Jumps({{0, 0}, {0, kCornerReach}, {kCornerReach, kCornerReach}}, 0, kPi / 2, 1, 16, 6);
   if (offset >= 1 && offset <= 4) {
     // Squares before and after the corner.
     const int before = offset == 3 || offset == 4 ? 2 : 1;
@@ -171,16 +171,14 @@ std::vector<Key> TokenMoveKeys(int token, int offset) {
   if (offset == 97)
     return {{0, {}}, {20, {0, 10, 0, kPi, 0.8f}}, {50, {0, 16, 0, 2 * kPi, 0.02f}}};
   if (offset == 98) {
-    const float turn =
-        BOARD_TokenTurnsInSlot(token) ? static_cast<float>(token_slot_offsets[LAYOUT_JAIL_CELL][0][2]) * kPi / 180 : 0;
-    const float dx = static_cast<float>(token_slot_offsets[LAYOUT_JAIL_CELL][0][0]);
-    const float dz = static_cast<float>(token_slot_offsets[LAYOUT_JAIL_CELL][0][1]);
-    const Pose cell{-dz, 0, dx, turn, 1};
-    Pose above = cell;
-    above.y = 24, above.scale = 0.02f, above.heading = turn - kPi;
-    Pose landing = cell;
+    // Down into the cell at its front, where a token rests until the turn
+    // passes and walks it into its place in the cell.
+    const Pose front{};
+    Pose above = front;
+    above.y = 24, above.scale = 0.02f, above.heading = -kPi;
+    Pose landing = front;
     landing.y = 3;
-    return {{0, above}, {30, landing}, {40, cell}};
+    return {{0, above}, {30, landing}, {40, front}};
   }
   return {};
 }

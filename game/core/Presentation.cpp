@@ -7,6 +7,20 @@
 std::int32_t busy_count = 0;
 std::uint32_t busy_since = 0;
 std::uint32_t busy_generation = 0;
+GameBusyHold dice_roll_hold;
+
+void GameBusyHold::Raise() {
+  GAME_BeginBusy();
+  held = true;
+  generation = busy_generation;
+}
+
+void GameBusyHold::Release() {
+  if (Holds()) GAME_EndBusy();
+  held = false;
+}
+
+bool GameBusyHold::Holds() const { return held && generation == busy_generation; }
 
 int GAME_BeginBusy() {
   busy_since = timers_clock.load();

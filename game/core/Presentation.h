@@ -19,6 +19,22 @@ int GAME_EndBusy();
 // presentation that raised it before a time-out has nothing left to lower.
 extern std::uint32_t busy_generation;
 
+// One raise of the busy count that a presentation holds: lowered once, and
+// not at all when the pump's time-out has dropped every raise since. Every
+// hold on the game goes through one of these.
+struct GameBusyHold {
+  bool held = false;
+  std::uint32_t generation = 0;
+  void Raise();
+  void Release();
+  // Holds a raise that no time-out has dropped.
+  bool Holds() const;
+};
+
+// The dice presentation's hold: raised when a roll arrives, lowered when
+// its presentation ends.
+extern GameBusyHold dice_roll_hold;
+
 // The menu's presentation options (1 on).
 extern std::int32_t option_token_voices;
 extern std::int32_t option_host_lines;

@@ -172,7 +172,14 @@ constexpr BoardSpot Spot(int square, float across, float back) {
 
 // The point in front of a square where a moving token stands, and the side's
 // heading.
-constexpr BoardSpot UDSCENE_GetSquareEdgePoint(int square) { return board_detail::Spot(square, 30, 19); }
+constexpr float BOARD_EDGE_ACROSS = 30;  // from the board's outer edge
+constexpr float BOARD_EDGE_BACK = 19;    // back from the square's point
+constexpr BoardSpot UDSCENE_GetSquareEdgePoint(int square) {
+  return board_detail::Spot(square, BOARD_EDGE_ACROSS, BOARD_EDGE_BACK);
+}
+// How far a corner's front lies past the line the side's fronts lead along,
+// along that line and across it.
+constexpr float BOARD_CORNER_REACH = BOARD_FIRST_SQUARE - BOARD_EDGE_BACK - BOARD_EDGE_ACROSS;
 
 // Where the token waits in slot 0-5 of a square: the edge point plus the
 // slot's offset for the square's layout, turned by the side (the start and

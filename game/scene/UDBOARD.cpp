@@ -96,6 +96,9 @@ constexpr float kFieldOfView = BOARD_PI / 4;
 constexpr float kNearPlane = 10;
 constexpr float kFarPlane = 1540;
 const Vector3 kOrbitCentre{243, 10, 243};
+// The steered eye stays this high over the board's surface at every tilt
+// and zoom: lower, the view would pass under the board and show nothing.
+constexpr float kLowestEyeHeight = 20;
 constexpr float kAmbientWithLights = 0.53f;
 constexpr float kAmbientPlain = 0.84f;
 constexpr int kLights = 4;  // slot 3 is made and never lit
@@ -430,6 +433,20 @@ void UpdateWander(std::uint32_t elapsed, std::int32_t now) {
   }
 }
 
+// Raises a steered eye that has sunk below the lowest height back onto it,
+// at the same distance from the orbit centre.
+Vector3 AboveTheBoard(const Vector3& eye) {
+  Vector3 offset = eye - kOrbitCentre;
+  const float lowest = kLowestEyeHeight - kOrbitCentre.y;
+  if (offset.y >= lowest) return eye;
+  const float length = offset.Magnitude();
+  const float flat = std::hypot(offset.x, offset.z);
+  const float wanted = std::sqrt(std::max(0.0f, length * length - lowest * lowest));
+  offset.y = lowest;
+  if (flat > 1e-6f) offset.x *= wanted / flat, offset.z *= wanted / flat;
+  return kOrbitCentre + offset;
+}
+
 void AdoptPendingMove(std::int32_t now) {
   if (!camera_pending || !(PathAtEnd(camera_path) || camera_drifting)) return;
   if ((!camera_fixed && !camera_user_control) || camera_return_requested) {
@@ -521,6 +538,21 @@ void UDBOARD_MoveToCameraPreset(int preset) {
   UDBOARD_StartCameraMove(preset);
 }
 
+void UDBOARD_PropertyCameraCut(int square, int kind) {
+  constexpr int kBuildingRemoved = 1;
+  if (kind < 0 || square < 0 || square >= GAME_SQUARES) return;
+  const bool showing = temp_view_state > 0;
+  if (kind > kBuildingRemoved && !showing) return;
+  const bool free = (PathAtEnd(camera_path) || camera_drifting) && !camera_fixed && !camera_wandering &&
+                    !camera_user_control;
+  if (!showing && !free) return;
+  if (!showing) temp_view_return_preset = current_camera_preset;
+  current_camera_preset = UDSCENE_GetCloseCamera(square);
+  temp_view_preset = current_camera_preset;
+  temp_view_state = 1;
+  temp_view_since = Now();
+}
+
 int UDBOARD_GetCameraPreset(int kind, int) {
   if (kind == 0) {
     int s = mirror_game_state.seats[CurrentSeat()].square;
@@ -571,13 +603,14 @@ void UDBOARD_SelectBoardView(int view) {
   if (screen_mode != SCREEN_BOARD) return;
   int chosen = -1;
   for (int i = 0; i < BOARD_VIEW_SLOTS && chosen < 0; ++i)
-    if (board_view_slots[i].view == view) chosen = i;
+    if (board_view_slots[i].view == view && board_view_slots[i].board == display_board) chosen = i;
   if (chosen < 0) {
     chosen = 0;
     for (int i = 1; i < BOARD_VIEW_SLOTS; ++i)
       if (board_view_slots[i].last_use < board_view_slots[chosen].last_use) chosen = i;
     UDBOARD_ShowBoardView(view, chosen);
     board_view_slots[chosen].view = view;
+    board_view_slots[chosen].board = display_board;
   }
   board_view_slots[chosen].last_use = Now();
   board_view_slot = chosen;
@@ -586,6 +619,7 @@ void UDBOARD_SelectBoardView(int view) {
 void UDBOARD_ClearViewSlots() {
   for (BoardViewSlot& s : board_view_slots) {
     s.view = -1;
+    s.board = 0;
     s.last_use = 0;
   }
 }
@@ -755,6 +789,7 @@ void UDBOARD_HandleEvent(const LE_QUEUE_MessageRecord* message) {
       const float distance = std::clamp(offset.Magnitude() + std::clamp(dy, -42.0f, 42.0f) / 0.47f, 100.0f, 1200.0f);
       p.end_position = kOrbitCentre + offset.Normalize() * distance;
     }
+    p.end_position = AboveTheBoard(p.end_position);
   }
   if (camera_user_control && drag) {
     MotionPath& p = camera_path;

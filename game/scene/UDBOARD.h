@@ -87,6 +87,7 @@ extern LE_DATA_DataId ownership_marker_elements[42];
 // one half-size bitmap.
 struct BoardViewSlot {
   std::int32_t view = -1;  // camera preset drawn in it, -1 none
+  std::int32_t board = 0;  // the board (display_board) it was drawn for
   std::int32_t last_use = 0;
   LE_DATA_DataId bitmap = 0;
 };
@@ -108,7 +109,8 @@ LE_DATA_DataId UDBOARD_MarkerId(int square, int owner, int mortgaged, int preset
 // `slot` (mode 5).
 void UDBOARD_ShowBoardView(int view, int slot);
 // Picks the bitmap that shows a view: the half-size one, or in mode 5 the
-// slot already holding it or else the least recently used, drawn afresh.
+// slot already holding it for the board in play or else the least recently
+// used, drawn afresh.
 void UDBOARD_SelectBoardView(int view);
 // Forgets what the full-size slots hold.
 void UDBOARD_ClearViewSlots();
@@ -119,6 +121,11 @@ void UDBOARD_StartCameraMove(int preset);
 void UDBOARD_MoveToCameraPreset(int preset);
 // Kind 0: the wide preset of the current seat's square; kind 1: the jail corner; else the current one.
 int UDBOARD_GetCameraPreset(int kind, int second);
+// A property event on a square (the sound module's kinds: 0 building added,
+// 1 removed, 2 mortgaged, 3 paid off): a building cuts to the square's close
+// view for a while when the camera is free for it, a mortgage only while
+// such a view already shows.
+void UDBOARD_PropertyCameraCut(int square, int kind);
 
 void UDBOARD_Init();
 void UDBOARD_Shutdown();

@@ -149,7 +149,7 @@ void UDDICE_Update() {
     if (since > UDDICE_ROLL_TICKS || !board) {
       Show3D(0, false);
       dice_roll_shown = 0;
-      GAME_EndBusy();
+      dice_roll_hold.Release();
     }
   }
   if (!dice_roll_shown) Show3D(board ? UDDICE_RestId(d1, d2) : 0, true);

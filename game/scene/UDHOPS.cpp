@@ -38,12 +38,12 @@ constexpr int kEndLoop = 3;
 constexpr int kFollowTicks = 120;
 
 // The raise of the busy count held by the playing list, the slot shuffle.
-SceneBusyHold list_hold, shuffle_hold;
+GameBusyHold list_hold, shuffle_hold;
 
 // A move that arrived while a list was playing; it starts when that ends.
 struct QueuedMove {
   std::int32_t seat, kind, from, to;
-  SceneBusyHold hold;
+  GameBusyHold hold;
 };
 constexpr int kQueuedMoves = 4;
 QueuedMove queued_moves[kQueuedMoves];
@@ -162,10 +162,10 @@ void StopHopElement() {
   scene_hop_element = 0;
 }
 
-void StartList(int seat, int kind, int from, int to, const SceneBusyHold& hold) {
+void StartList(int seat, int kind, int from, int to, const GameBusyHold& hold) {
   const int n = UDSCENE_BuildHopList(seat, kind, from, to, scene_hops);
   if (n == 0) {
-    SceneBusyHold h = hold;
+    GameBusyHold h = hold;
     h.Release();
     return;
   }
@@ -246,12 +246,15 @@ void StartRecord(int h) {
     const LE_DATA_DataId seq = static_cast<LE_DATA_DataId>(r.sequence);
     if (seq >= SCENE_TOKEN_SEQUENCES && (seq - SCENE_TOKEN_SEQUENCES) % SCENE_SEQUENCES_PER_TOKEN == 0 &&
         r.from % 10 == 0 && r.from < 40) {
+      // The turn starts where the side's hops end, a corner's reach short of
+      // the corner's front either way, and ends on the front.
       at.heading -= BOARD_PI / 2;
+      constexpr float reach = BOARD_CORNER_REACH;
       switch (r.from) {
-        case 0: at.x += 16, at.z -= 15; break;
-        case 10: at.x -= 16, at.z -= 15; break;
-        case 20: at.x -= 15, at.z += 16; break;
-        default: at.x += 15, at.z += 16; break;
+        case 0: at.x += reach, at.z -= reach; break;
+        case 10: at.x -= reach, at.z -= reach; break;
+        case 20: at.x -= reach, at.z += reach; break;
+        default: at.x += reach, at.z += reach; break;
       }
     }
     if (seq) StartAt(seq, SCENE_HOP_LABEL, at, kEndHold);
@@ -364,7 +367,12 @@ void FinishShuffleElement(std::int32_t* seat, std::int32_t* element) {
 }
 
 void PlayShuffle() {
-  if (slot_shuffle_state == 1) StartShuffle();
+  if (slot_shuffle_state == 1) {
+    StartShuffle();
+    // The sequencer starts the walks at its next frame: they are looked at
+    // from the frame after this one.
+    if (shuffle_arriving_seat != -1 || shuffle_leaving_seat != -1) return;
+  }
   if (slot_shuffle_state != 2) return;
   FinishShuffleElement(&shuffle_arriving_seat, &shuffle_arriving_element);
   FinishShuffleElement(&shuffle_leaving_seat, &shuffle_leaving_element);
@@ -468,7 +476,7 @@ void UDSCENE_BuildMoveAnimation(int seat, int kind, int from, int to) {
     scene_hop_current = -1;
     follow_camera_active = 0;
   }
-  SceneBusyHold hold;
+  GameBusyHold hold;
   hold.Raise();
   if (scene_hop_current != -1 || queued_count > 0) {
     if (queued_count < kQueuedMoves) {
@@ -621,13 +629,3 @@ constexpr UDSCENE_TokenSequencer kEngineSequencer = {EngineStart,      LE_SEQNCR
 UDSCENE_TokenSequencer udscene_sequencer = kEngineSequencer;
 void UDSCENE_UseEngineSequencer() { udscene_sequencer = kEngineSequencer; }
 
-void SceneBusyHold::Raise() {
-  GAME_BeginBusy();
-  held = true;
-  generation = busy_generation;
-}
-
-void SceneBusyHold::Release() {
-  if (held && generation == busy_generation) GAME_EndBusy();
-  held = false;
-}

@@ -89,15 +89,6 @@ extern MotionPath jail_walk_path;
 extern std::int32_t jail_escort_element, jailed_token_element;
 extern Matrix4 jail_escort_matrix;
 
-// One raise of the busy count that a presentation holds: lowered once, and
-// not at all when the pump's time-out has dropped every raise since.
-struct SceneBusyHold {
-  bool held = false;
-  std::uint32_t generation = 0;
-  void Raise();
-  void Release();
-};
-
 // What the tokens ask of the sequencer: the engine's by default, a recorder
 // in tests. Every element starts at scale 1 on the presentation clock.
 struct UDSCENE_TokenSequencer {

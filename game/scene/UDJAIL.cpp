@@ -25,7 +25,7 @@ constexpr float kForward = 0.0005f;
 constexpr float kReverse = -0.0005f;
 constexpr int kLastState = 14;
 
-SceneBusyHold walk_hold;
+GameBusyHold walk_hold;
 // 0 until the state has started what it waits for.
 int walk_step = 0;
 

@@ -138,10 +138,9 @@ void UDSOUND_Advance(std::uint32_t) {
       voice_wait_list.clips[i] = LED_EI;
     }
   }
-  if (held_voice_clip.id && !voice_wait_list.holds_busy) held_voice_clip = {};
-  if (voice_wait_list.holds_busy && !playing) {
-    voice_wait_list.holds_busy = 0;
-    GAME_EndBusy();
+  if (held_voice_clip.id && !voice_wait_list.hold.held) held_voice_clip = {};
+  if (voice_wait_list.hold.held && !playing) {
+    voice_wait_list.hold.Release();
     voice_wait_list = {};
     if (held_voice_clip.id) {
       const UDSOUND_HeldClip held = held_voice_clip;
@@ -200,10 +199,7 @@ void UDSOUND_QueueVoiceClip(LE_DATA_DataId id) {
   for (int i = kept; i < UDSOUND_WAIT_CLIPS; ++i) voice_wait_list.clips[i] = LED_EI;
   voice_wait_list.count = kept;
   if (!listed && kept < UDSOUND_WAIT_CLIPS) voice_wait_list.clips[voice_wait_list.count++] = id;
-  if (!voice_wait_list.holds_busy) {
-    voice_wait_list.holds_busy = 1;
-    GAME_BeginBusy();
-  }
+  if (!voice_wait_list.hold.Holds()) voice_wait_list.hold.Raise();
 }
 
 void UDSOUND_StopVoices() {

@@ -15,6 +15,7 @@
 
 #include "TrevLib/L_Types.h"
 #include "game/core/GameState.h"
+#include "game/core/Presentation.h"
 #include "game/scene/UDUTILS.h"  // music_on, music_tune
 
 constexpr LE_DATA_DataId UDSOUND_ERROR_SOUND = 0x20849;
@@ -58,7 +59,7 @@ struct UDSOUND_VoiceSlots {
 struct UDSOUND_WaitList {
   LE_DATA_DataId clips[UDSOUND_WAIT_CLIPS];
   std::int32_t count;
-  std::int32_t holds_busy;  // the list holds one raise of the busy count
+  GameBusyHold hold;  // one raise of the busy count while clips are listed
 };
 struct UDSOUND_HeldClip {
   LE_DATA_DataId id;  // 0 none

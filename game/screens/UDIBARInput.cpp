@@ -21,6 +21,9 @@
 
 namespace {
 
+// Quitting holds the game's messages until the program ends.
+GameBusyHold quit_hold;
+
 constexpr std::uint32_t kKeyEscape = 29, kKeyYes = 25, kKeyNo = 14, kKeySpace = 31, kKeyControl = 65;
 constexpr LE_DATA_DataId kQuitBox = 0x502F4, kQuitYes = 0x516BA, kQuitNo = 0x50E4F;
 constexpr std::uint16_t kQuitBoxLabel = 5000, kQuitButtonLabel = 5001;
@@ -152,7 +155,7 @@ void UDIBAR_AnswerQuitPopup(bool yes) {
     } else {
       quit_pending = 1;
       NET_Disconnect();
-      GAME_BeginBusy();
+      quit_hold.Raise();
       menu_page = 2;
       UDIBAR_SelectMenuPage(2);
       if (screen_mode == SCREEN_GAME_MENU) UDMENU_ShowCreditsAtOnce();

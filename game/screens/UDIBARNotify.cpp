@@ -295,7 +295,7 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
       // The dice presentation shows the roll and lowers the hold when it ends.
       dice_roll_shown = 1;
       dice_roll_tick = timers_clock;
-      GAME_BeginBusy();
+      dice_roll_hold.Raise();
       break;
     case NOTIFY_MOVE_FORWARD:
     case NOTIFY_MOVE_BACK:

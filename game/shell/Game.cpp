@@ -151,6 +151,7 @@ void GAME_InstallSoundQueries() {
   udsound_queries.square_rent = AI_GetSquareRent;
   udsound_queries.lots_owned_mask = RULE_LotsOwnedMask;
   udsound_queries.has_moved = RULE_HasMoved;
+  udsound_queries.property_camera_cut = UDBOARD_PropertyCameraCut;
 }
 
 int GAME_InitModules() {

@@ -44,6 +44,7 @@ void StartNewGameOnScreens() {
   ibar_follows_game = 1;
   GAME_ResetClientGame();
   UDCHAT_ResetTargets();
+  UDSCENE_Reset();  // nothing of the scene of a game before
   UDSCENE_PlaceTokensForNewGame();
   ibar_player_remote = seat_is_local[0] == 0;
 }

@@ -101,13 +101,15 @@ TEST_F(TokenMovesDraw, ATokenHalfwayRoundACorner) {
   EXPECT_NEAR(end.y, 0.0f, 0.01f);
 }
 
-TEST_F(TokenMovesDraw, TheEscortAtTheJailWithTheTokenInTheCell) {
+// The token put down at the cell's front, where it rests until the turn
+// passes and its slot walk takes it inside.
+TEST_F(TokenMovesDraw, TheEscortAtTheJailWithTheTokenAtTheCell) {
   Camera(16);
   StartAt(kIntoCell, 77, UDSCENE_GetSquareEdgePoint(10));
   const BoardSpot j = UDSCENE_GetSquareEdgePoint(11);
   StartAt(kEscortWaiting, 78, {j.x, 0, j.z, BOARD_PI / 2});
   Ticks(60);
-  const BoardSpot cell = UDSCENE_GetSlotSpot(BOARD_SQUARE_JAIL, 0, kToken);
+  const BoardSpot cell = UDSCENE_GetSquareEdgePoint(BOARD_SQUARE_JAIL);
   const BoardSpot token = MeshPose(kIntoCell, 77);
   EXPECT_NEAR(token.x, cell.x, 0.5f);
   EXPECT_NEAR(token.z, cell.z, 0.5f);

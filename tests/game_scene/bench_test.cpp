@@ -71,6 +71,7 @@ class Benchmark : public MeshItemsTest {
     for (LE_DATA_DataId id = kCityHighMesh; id <= kClassicMediumMesh; ++id)
       while (LE_DATA_GetLockCount(id) > 0) LE_DATA_Unlock(id);
     board_mesh_element = 0;
+    display_board = 0;  // the voices of the lots' names follow the board in play
     // A quit stays posted; DisplayTest resets the windowing.
     plat::Msg msg;
     for (int i = 0; i < 100 && plat::PeekMessage(msg, true) && msg.message != plat::WM_QUIT; ++i) {

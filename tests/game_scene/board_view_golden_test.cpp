@@ -10,6 +10,7 @@
 #include "PC3D/board_fixture.h"
 #include "PC3D/items_fixture.h"
 #include "TrevLib/L_Grafix.h"
+#include "TrevLib/L_Input.h"
 #include "TrevLib/L_Main.h"
 #include "TrevLib/L_Rend2D.h"
 #include "TrevLib/L_Timers.h"
@@ -18,6 +19,7 @@
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDHOPS.h"
 #include "game/scene/UDBOARDTEX.h"
+#include "game/scene/UDBUILDINGS.h"
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDUTILS.h"
 #include "restore.h"
@@ -43,6 +45,8 @@ class BoardViewPictures : public MeshItemsTest {
     static const std::vector<std::uint8_t> board = meshtest::Board(3);
     std::vector<datawriter::Item> models(UDSCENE_TokenSequence(kTokens[1], SCENE_SEQ_RESTING) - 0x80000 + 1);
     models[3] = {16, board};
+    models[4] = {16, meshwriter::HotelModel()};
+    models[5] = {16, meshwriter::HouseModel()};
     for (int t = 0; t < 11; ++t) models[6 + t] = {16, meshwriter::TokenModel(t)};
     for (int t : kTokens)
       models[UDSCENE_TokenSequence(t, SCENE_SEQ_RESTING) - 0x80000] = {
@@ -212,6 +216,49 @@ TEST_F(BoardViewPictures, TheSpotlightTakesTheCurrentPlayersColour) {
     Play(300);  // the colour has faded in
     EXPECT_TRUE(MatchesGolden("board_view_spot_seat_" + std::to_string(seat), Picture()));
   }
+}
+
+// A house built on the owned lot: the camera cuts to the lot's close view
+// and rests there, the house by the lot's marker.
+TEST_F(BoardViewPictures, AHouseBuiltIsShownClose) {
+  constexpr int kLot = 6;
+  mirror_game_state.lots[kLot].owner = 0;
+  Show(SCREEN_BOARD, CAMERA_PRESET_DEFAULT);
+  UDBUILDINGS_Init();
+  mirror_game_state.lots[kLot].level = 1;
+  UDBUILDINGS_Update();
+  UDBOARD_PropertyCameraCut(kLot, 0);
+  Play(220);  // the move and its excursion are over; the view has not yet returned
+  EXPECT_EQ(current_camera_preset, UDSCENE_GetCloseCamera(kLot));
+  EXPECT_EQ(temp_view_state, 2);
+  EXPECT_TRUE(MatchesGolden("board_view_house_built_close", Picture()));
+  mirror_game_state.lots[kLot].level = 0;
+  UDBUILDINGS_Update();
+  Play(100);
+  EXPECT_EQ(current_camera_preset, CAMERA_PRESET_DEFAULT) << "back where it was";
+}
+
+// The user zooms in all the way and tilts the camera as low as it goes: the
+// eye stays over the board and sees its surface.
+TEST_F(BoardViewPictures, TheLowestTiltAtTheNearestZoomSeesTheBoard) {
+  Show(SCREEN_BOARD, CAMERA_PRESET_DEFAULT);
+  const auto drag = [](int dy) {
+    LE_QUEUE_MessageRecord m;
+    m.type = UIMSG_MOUSE_MOVE;
+    m.a = 400, m.b = 200, m.c = 0;
+    m.d = static_cast<std::uint32_t>(dy);
+    UDBOARD_HandleEvent(&m);
+  };
+  const Restore<std::uint8_t> left(mouse_button_down[0], 1);
+  for (int i = 0; i < 200; ++i) drag(-42);
+  {
+    const Restore<std::uint8_t> right(mouse_button_down[1], 1);
+    for (int i = 0; i < 200; ++i) drag(-50);
+  }
+  Play(100);
+  EXPECT_EQ(camera_user_control, 1);
+  EXPECT_GE(camera_path.current_position.y, 20.0f - 0.01f);
+  EXPECT_TRUE(MatchesGolden("board_view_lowest_tilt_nearest", Picture()));
 }
 
 TEST_F(BoardViewPictures, Without3DTheViewPictureCarriesThe2DMarkers) {

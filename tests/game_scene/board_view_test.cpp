@@ -245,6 +245,43 @@ TEST_F(BoardView, TheWanderStepsThroughEveryPresetAndReturns) {
   EXPECT_EQ(camera_wandering, 0);
 }
 
+// Left alone, the wander visits every preset once round and one step more,
+// from any preset it starts at, and comes back to it.
+TEST_F(BoardView, TheWanderVisitsEveryPresetOnceRoundFromAnyStart) {
+  for (int start : {15, 38, 0}) {
+    SCOPED_TRACE(start);
+    RestAt(start);
+    AdvanceTo(timers_clock + 5401);
+    ASSERT_EQ(camera_wandering, 1);
+    // The first step may come in the tick the wander starts.
+    std::vector<int> visited;
+    if (wander_preset != start) visited.push_back(wander_preset);
+    int last = wander_preset;
+    for (int t = 0; t < 41 * 118 + 200 && camera_wandering; ++t) {
+      AdvanceTo(timers_clock + 1);
+      if (camera_wandering && wander_preset != last) visited.push_back(last = wander_preset);
+    }
+    EXPECT_EQ(camera_wandering, 0);
+    ASSERT_EQ(visited.size(), static_cast<std::size_t>(CAMERA_PRESET_COUNT + 1)) << "one cycle and a step";
+    for (std::size_t i = 0; i < visited.size(); ++i)
+      EXPECT_EQ(visited[i], static_cast<int>((start + 1 + i) % CAMERA_PRESET_COUNT)) << i;
+    AdvanceTo(timers_clock + 120);
+    EXPECT_EQ(camera_path.current_position == UDPATH_PresetPose(start).position, 1) << "back where it started";
+  }
+}
+
+// A move to a preset ends in an excursion, but never at the top view.
+TEST_F(BoardView, NoExcursionAtTheTopView) {
+  for (int preset : {0, 1}) {
+    SCOPED_TRACE(preset);
+    RestAt(2);
+    current_camera_preset = preset;
+    UDBOARD_StartCameraMove(preset);
+    AdvanceTo(timers_clock + 80);
+    EXPECT_EQ(camera_drifting, preset != 0);
+  }
+}
+
 TEST_F(BoardView, TheWanderIntervalIsInItsRange) {
   int low = 1000, high = 0;
   for (std::uint32_t seed = 0; seed < 400; ++seed) {
@@ -278,6 +315,48 @@ TEST_F(BoardView, ATemporaryViewReturnsAfterItsTicksUnlessThePresetChanged) {
     AdvanceTo(static_cast<std::uint32_t>(temp_view_since + 301));
     EXPECT_EQ(temp_view_state, 0);
     EXPECT_EQ(current_camera_preset, changed ? 9 : 15);
+  }
+}
+
+// A house or hotel built or sold cuts to the square's close view when the
+// camera is free for it; a mortgage only follows a close view already shown.
+TEST_F(BoardView, PropertyEventsCutToTheSquaresCloseView) {
+  enum Busy { kNone, kMoving, kDrifting, kFixed, kWandering, kSteered };
+  const struct {
+    const char* name;
+    int kind;
+    bool showing;  // a close view already shows
+    Busy busy;
+    bool cut;
+  } cases[] = {
+      {"house built", 0, false, kNone, true},          {"house sold", 1, false, kNone, true},
+      {"mortgaged", 2, false, kNone, false},           {"paid off", 3, false, kNone, false},
+      {"mortgaged after a house", 2, true, kNone, true}, {"during a move", 0, false, kMoving, false},
+      {"while drifting", 0, false, kDrifting, true},   {"camera fixed", 0, false, kFixed, false},
+      {"wandering", 1, false, kWandering, false},      {"steered", 0, false, kSteered, false},
+      {"a view shows, moving", 0, true, kMoving, true},
+  };
+  constexpr int kSquare = 6;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RestAt(15);
+    temp_view_state = c.showing ? 2 : 0;
+    temp_view_return_preset = c.showing ? 27 : 0;
+    if (c.busy == kMoving) camera_path.end_tick = camera_path.now_tick + 40;
+    camera_drifting = c.busy == kDrifting;
+    camera_fixed = c.busy == kFixed;
+    camera_wandering = c.busy == kWandering;
+    camera_user_control = c.busy == kSteered;
+    UDBOARD_PropertyCameraCut(kSquare, c.kind);
+    EXPECT_EQ(current_camera_preset, c.cut ? UDSCENE_GetCloseCamera(kSquare) : 15);
+    if (c.cut) {
+      EXPECT_EQ(temp_view_state, 1);
+      EXPECT_EQ(temp_view_preset, UDSCENE_GetCloseCamera(kSquare));
+      EXPECT_EQ(temp_view_since, static_cast<std::int32_t>(timers_clock));
+      EXPECT_EQ(temp_view_return_preset, c.showing ? 27 : 15) << "back to where it was before the first cut";
+    }
+    camera_fixed = camera_wandering = camera_user_control = camera_drifting = 0;
+    temp_view_state = 0;
   }
 }
 
@@ -322,7 +401,8 @@ TEST_F(BoardView, DragsOrbitZoomAndTiltWithinTheirClamps) {
     EXPECT_NEAR(distance, dy < 0 ? 100.0f : 1200.0f, 0.01f) << dy;
     camera_user_control = 0;
   }
-  // Tilt: the height over the centre stays within -50 and 0.98 of the distance.
+  // Tilt: the height over the centre stays below 0.98 of the distance, and
+  // the eye stays 20 over the board's surface (the centre is 10 over it).
   for (int dy : {-50, 50}) {
     RestAt(1);
     mouse_button_down[0] = mouse_button_down[1] = 1;
@@ -330,12 +410,28 @@ TEST_F(BoardView, DragsOrbitZoomAndTiltWithinTheirClamps) {
     for (int i = 0; i < 200; ++i) Drag(400, 200, 0, dy);
     const Vector3 offset = camera_path.end_position - kCentre;
     EXPECT_NEAR(offset.Magnitude(), length, 0.05f);
-    EXPECT_GE(offset.y, -50.0f * 1.001f);
     EXPECT_LE(offset.y, 0.98f * length + 0.05f);
-    EXPECT_NEAR(offset.y, dy < 0 ? -50.0f : 0.98f * length, 0.5f) << dy;
+    EXPECT_NEAR(offset.y, dy < 0 ? 10.0f : 0.98f * length, 0.5f) << dy;
     mouse_button_down[1] = 0;
     camera_user_control = 0;
   }
+  // Tilted to the lowest at the nearest zoom, then zoomed all the way out and
+  // in again: the eye never goes under the board.
+  RestAt(1);
+  mouse_button_down[0] = 1;
+  for (int i = 0; i < 200; ++i) Drag(400, 200, 0, -42);
+  mouse_button_down[1] = 1;
+  for (int i = 0; i < 200; ++i) Drag(400, 200, 0, -50);
+  mouse_button_down[1] = 0;
+  float lowest = camera_path.end_position.y;
+  for (int dy : {42, -42})
+    for (int i = 0; i < 100; ++i) {
+      Drag(400, 200, 0, dy);
+      lowest = std::min(lowest, camera_path.end_position.y);
+    }
+  EXPECT_GE(lowest, 20.0f - 0.01f);
+  EXPECT_NEAR((camera_path.end_position - kCentre).Magnitude(), 100.0f, 0.05f);
+  camera_user_control = 0;
 }
 
 TEST_F(BoardView, DragsAreTakenInsideTheViewInLayoutUnits) {
@@ -544,6 +640,25 @@ TEST_F(BoardView, ViewSlotsAreReusedByLeastRecentUse) {
   for (int i = 0; i < BOARD_VIEW_SLOTS; ++i) EXPECT_EQ(board_view_slots[i].view, held[i]) << i;
   UDSCENE_Reset();
   for (const BoardViewSlot& s : board_view_slots) EXPECT_EQ(s.view, -1);
+}
+
+// A slot holds a view of one board: the same view on another board is drawn
+// afresh, and the first board's slot is found again when it comes back.
+TEST_F(BoardView, ViewSlotsAreKeptByBoard) {
+  screen_mode = SCREEN_BOARD;
+  display_board = 0;
+  timers_clock = timers_clock + 10;
+  UDBOARD_SelectBoardView(15);
+  const int first = board_view_slot;
+  display_board = 3;
+  timers_clock = timers_clock + 10;
+  UDBOARD_SelectBoardView(15);
+  EXPECT_NE(board_view_slot, first) << "the other board's view is not the old picture";
+  EXPECT_EQ(board_view_slots[board_view_slot].board, 3);
+  display_board = 0;
+  timers_clock = timers_clock + 10;
+  UDBOARD_SelectBoardView(15);
+  EXPECT_EQ(board_view_slot, first);
 }
 
 TEST_F(BoardView, WithThe3DBoardOffThePresetsViewIsTheBackground) {

@@ -136,7 +136,7 @@ class DiceScene : public MeshItemsTest {
     m.code = NOTIFY_DICE;
     m.i0 = d1, m.i1 = d2;
     GAME_UpdateMirror(&m);
-    GAME_BeginBusy();
+    dice_roll_hold.Raise();
     dice_roll_shown = 1;
     dice_roll_tick = timers_clock;
   }
@@ -240,6 +240,22 @@ TEST_F(DiceScene, EveryRollLandsOnItsFacesAndTheRestingDiceKeepThem) {
     }
   EXPECT_EQ(busy_count, 0);
   EXPECT_TRUE(reports.empty());
+}
+
+// The pump gave up on the roll: when it ends, the dice lower nothing of
+// what a newer presentation raised since.
+TEST_F(DiceScene, ARollEndingAfterThePumpsTimeOutLowersNoNewerRaise) {
+  Roll(2, 4);
+  Frames(10);
+  busy_count = 0;  // the pump's time-out drops every raise
+  ++busy_generation;
+  GameBusyHold hops;
+  hops.Raise();
+  Frames(static_cast<int>(UDDICE_ROLL_TICKS) + 1);
+  EXPECT_EQ(dice_roll_shown, 0);
+  EXPECT_EQ(busy_count, 1) << "the hops still hold the game";
+  hops.Release();
+  EXPECT_EQ(busy_count, 0);
 }
 
 TEST_F(DiceScene, ARollsTimelineOnTheBoardScreens) {

@@ -139,6 +139,44 @@ TEST_F(TokenTest, AListEndingAfterThePumpsTimeOutLowersNoOtherRaise) {
   EXPECT_EQ(busy_count, 1);
 }
 
+// More moves than the scene keeps waiting: the oldest waiting one is dropped
+// and its hold with it, so the game is let go once the rest have played.
+TEST_F(TokenTest, ADroppedMoveLetsGoOfItsHold) {
+  Move(0, NOTIFY_MOVE_FORWARD, 0, 4);
+  Frame();
+  for (int i = 0; i < 5; ++i) Move(1 + i % 2, NOTIFY_MOVE_FORWARD, i, i + 2);
+  EXPECT_EQ(busy_count, 5) << "the playing move and four waiting ones";
+  RunUntilIdle();
+  EXPECT_EQ(busy_count, 0);
+}
+
+// Landing on the start square says the start line once; passing it says the
+// passed-start line, which is the same line, once.
+TEST_F(TokenTest, TheStartLineIsSaidOnceOnLandingOrPassing) {
+  option_host_lines = 1;
+  constexpr const char* kStartLine = "host 58";
+  const struct {
+    const char* name;
+    int from, to, said;
+  } cases[] = {{"landing", 36, 0, 1}, {"passing", 36, 3, 1}, {"short of it", 33, 38, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UDSOUND_Init();
+    sound_calls.clear();
+    Move(0, NOTIFY_MOVE_FORWARD, c.from, c.to);
+    int said = 0;
+    for (int f = 0; f < 2000 && (f < 10 || scene_hop_current != -1 || voice_wait_list.count > 0); ++f) {
+      Frame();
+      NextFrame();
+      UDSOUND_Advance(1);
+      for (LE_DATA_DataId id : TakeStarts()) said += VoiceOf(id) == kStartLine;
+    }
+    EXPECT_EQ(said, c.said);
+    EXPECT_EQ(scene_hop_current, -1);
+  }
+  option_host_lines = 0;
+}
+
 TEST_F(TokenTest, OffTheBoardScreensAMoveEndsInOneFrame) {
   screen_mode = SCREEN_AUCTION;
   Move(2, NOTIFY_MOVE_FORWARD, 0, 8);

@@ -32,6 +32,7 @@ TEST_F(TokenTest, TheEscortFetchesATokenFromEverySide) {
     UDSCENE_Reset();
     token_calls.clear();
     GAME_SeedPresentRandom(3);
+    slot_shuffle_player = 0;  // the mover stands at its square's front
     Move(0, NOTIFY_MOVE_DIRECT, c.from, BOARD_SQUARE_JAIL);
     EXPECT_EQ(busy_count, 1);
     bool drawn_in_cell_early = false;
@@ -67,9 +68,31 @@ TEST_F(TokenTest, TheEscortFetchesATokenFromEverySide) {
     EXPECT_EQ(current_camera_preset, UDSCENE_GetCloseCamera(BOARD_SQUARE_JAIL));
     EXPECT_TRUE(token_elements.empty() || token_elements.count({kArrested, SCENE_JAIL_LABEL}) == 0);
     Frame();
-    const BoardSpot cell = UDSCENE_GetSlotSpot(BOARD_SQUARE_JAIL, 0, 0);
-    EXPECT_FLOAT_EQ(resting_token_poses[0].x, cell.x) << "resting in the cell";
+    // Where the cell sequence leaves it, until the turn passes.
+    const BoardSpot cell = UDSCENE_GetSquareEdgePoint(BOARD_SQUARE_JAIL);
+    EXPECT_FLOAT_EQ(resting_token_poses[0].x, cell.x) << "resting at the cell's front";
     EXPECT_FLOAT_EQ(resting_token_poses[0].z, cell.z);
+  }
+}
+
+// The escort drives 60 + 5 ticks a square out and 40 + 5 back, the squares
+// counted from the jail corner the short way round.
+TEST_F(TokenTest, TheEscortDrivesOutAndBackInTicksByDistance) {
+  const struct {
+    int from, distance;
+  } cases[] = {{4, 6}, {9, 1}, {16, 6}, {27, 17}, {29, 19}, {30, 20}, {37, 13}, {39, 11}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    UDSCENE_Reset();
+    Move(0, NOTIFY_MOVE_DIRECT, c.from, BOARD_SQUARE_JAIL);
+    int out = -1, back = -1;
+    for (int f = 0; f < 3000 && jail_walk_state != 0; ++f) {
+      Frame();
+      if (jail_walk_state == 3 && out < 0) out = jail_walk_path.end_tick - jail_walk_path.start_tick;
+      if (jail_walk_state == 8 && back < 0) back = jail_walk_path.end_tick - jail_walk_path.start_tick;
+    }
+    EXPECT_EQ(out, 60 + 5 * c.distance);
+    EXPECT_EQ(back, 40 + 5 * c.distance);
   }
 }
 

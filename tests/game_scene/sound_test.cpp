@@ -115,7 +115,7 @@ TEST_F(SoundTest, TheWaitListHoldsFourClipsAndOneRaise) {
 TEST_F(SoundTest, AnEmptyHostSlotQueuesNothingAndRaisesNothing) {
   UDSOUND_QueueVoiceClip(voice_slots.host);
   EXPECT_EQ(voice_wait_list.count, 0);
-  EXPECT_EQ(voice_wait_list.holds_busy, 0);
+  EXPECT_FALSE(voice_wait_list.hold.Holds());
   EXPECT_EQ(busy_count, 0);
 }
 
@@ -133,6 +133,30 @@ TEST_F(SoundTest, PrunedEntriesMakeRoomOnTheList) {
   const std::set<LE_DATA_DataId> listed(voice_wait_list.clips, voice_wait_list.clips + voice_wait_list.count);
   EXPECT_EQ(listed, (std::set<LE_DATA_DataId>{Clip(102), Clip(103), Clip(200)}));
   EXPECT_EQ(busy_count, 1);
+}
+
+// The pump gave up on the voices: when they end, the list lowers nothing of
+// what a newer presentation (a token's hops) raised since.
+TEST_F(SoundTest, AListEndingAfterThePumpsTimeOutLowersNoNewerRaise) {
+  UDSOUND_QueueVoiceClip(Clip(100));
+  Playing(Clip(100));
+  busy_count = 0;  // the pump's time-out drops every raise
+  ++busy_generation;
+  GameBusyHold hops;
+  hops.Raise();
+  Gone(Clip(100));
+  NextFrame();
+  UDSOUND_Advance(1);
+  EXPECT_EQ(busy_count, 1) << "the hops still hold the game";
+  EXPECT_EQ(voice_wait_list.count, 0);
+  // A clip listed now holds the game afresh, and lets go once.
+  UDSOUND_QueueVoiceClip(Clip(101));
+  EXPECT_EQ(busy_count, 2);
+  Gone(Clip(101));
+  UDSOUND_Advance(1);
+  EXPECT_EQ(busy_count, 1);
+  hops.Release();
+  EXPECT_EQ(busy_count, 0);
 }
 
 TEST_F(SoundTest, TheBusyCountFallsOnceWhenTheListedClipsEndAndTheHeldClipThenStarts) {

@@ -25,9 +25,12 @@ namespace {
 constexpr int kTicksPerFrame = 3;
 constexpr int kFramesPerMove = 2000;  // a list or walk not over by then has stalled
 const std::vector<int> kTokens = {4, 7, 10};
-// How near the last hop ends to the square's front: a corner's front lies a
-// unit or so aside of where a side's squares lead.
-constexpr float kOnTheSpot = 2.0f;
+// How near the last hop ends to the square's front, and a walk to where the
+// token then rests.
+constexpr float kOnTheSpot = 1.0f;
+// The widest step of a token walking between its slot and its square's front
+// in one frame: a slot walk covers some 20-45 units in 28 ticks.
+constexpr float kWalkStep = 8.0f;
 
 class EngineHopsGame : public SeriesTest {
  protected:
@@ -73,7 +76,7 @@ float Distance(const BoardSpot& a, const BoardSpot& b) { return std::hypot(a.x -
 
 // What the watcher saw of the game.
 struct Watched {
-  int moves = 0, lists = 0, walks = 0;
+  int moves = 0, lists = 0, walks = 0, slot_walks = 0;
   int stalls = 0, unshown = 0, misplaced = 0, jumps = 0, busy_left = 0;
   std::string first_fault;
   void Fault(int* count, const std::string& what) {
@@ -87,6 +90,35 @@ void Frame() {
   UDSCENE_Update();
   timers_clock += kTicksPerFrame;
   LE_SEQNCR_RunFrame(kTicksPerFrame);
+}
+
+// Where each seat's token was drawn after the last frame, once it was.
+BoardSpot drawn[GAME_MAX_SEATS];
+bool drawn_once[GAME_MAX_SEATS];
+
+// The seats that walk between slot and front in the coming frame: the two
+// the shuffle walks, or, when it is asked for, the two it will walk.
+bool InSlotWalk(int seat) {
+  if (slot_shuffle_state == 1) return seat == slot_shuffle_player || seat == mirror_game_state.current_seat;
+  return slot_shuffle_state == 2 && (seat == shuffle_arriving_seat || seat == shuffle_leaving_seat);
+}
+
+// One frame, watching the slot walks: a walk takes its frames, and neither
+// token jumps between two frames, nor when it comes to rest.
+void WatchedFrame(Watched* w, const std::string& what) {
+  bool walking[GAME_MAX_SEATS];
+  for (int s = 0; s < GAME_MAX_SEATS; ++s) walking[s] = s < mirror_game_state.seat_count && InSlotWalk(s);
+  const bool asked = slot_shuffle_state == 1;
+  Frame();
+  if (asked) ++w->slot_walks;
+  if (asked && slot_shuffle_state == 0) w->Fault(&w->unshown, "a slot walk over in its first frame at " + what);
+  for (int s = 0; s < mirror_game_state.seat_count && s < GAME_MAX_SEATS; ++s) {
+    const BoardSpot now = UDSCENE_GetTokenPose(s);
+    if (walking[s] && drawn_once[s] && Distance(now, drawn[s]) > kWalkStep)
+      w->Fault(&w->jumps, "a jump in the slot walk of seat " + std::to_string(s) + " at " + what);
+    drawn[s] = now;
+    drawn_once[s] = true;
+  }
 }
 
 // Plays the frames of the presentation the message started until it is
@@ -110,7 +142,7 @@ void Watch(const GameMessage& m, Watched* w) {
   while (!Idle() && frames < kFramesPerMove) {
     const bool hopping = scene_hop_current != -1 && scene_hop_seat == seat && !victory_lap_active;
     const bool walking = jail_walk_seat == seat && jailed_token_element != 0;
-    Frame();
+    WatchedFrame(w, what);
     ++frames;
     if (hops && hopping && scene_hop_current != -1 && scene_hop_element != 0) {
       const BoardSpot now = UDSCENE_GetTokenPose(seat);
@@ -127,7 +159,7 @@ void Watch(const GameMessage& m, Watched* w) {
   if (!Idle()) w->Fault(&w->stalls, "a stall at " + what);
   if (busy_count != 0) w->Fault(&w->busy_left, "busy after " + what);
   if (!in_game) return;
-  Frame();  // the token comes to rest
+  WatchedFrame(w, what);  // the token comes to rest
   const int square = mirror_game_state.seats[seat].square;
   if (hops && square == m.i0) {
     if (!sampled) w->Fault(&w->unshown, "no hops shown at " + what);
@@ -137,12 +169,11 @@ void Watch(const GameMessage& m, Watched* w) {
       w->Fault(&w->misplaced, "the hops end off the square at " + what);
   }
   if (to_cell) {
-    // Put down in the cell's first place, and shown on square 40 from then on.
-    const BoardSpot cell = UDSCENE_GetSlotSpot(BOARD_SQUARE_JAIL, 0, mirror_game_state.seats[seat].token);
+    // Put down where it then rests, and shown on square 40 from then on.
     if (!walked) w->Fault(&w->unshown, "no walk shown at " + what);
     if (scene_shown_squares[seat] != BOARD_SQUARE_JAIL || square != BOARD_SQUARE_JAIL ||
-        (walked && Distance(walk_last, cell) > kOnTheSpot))
-      w->Fault(&w->misplaced, "the walk ends off the cell at " + what);
+        (walked && Distance(walk_last, UDSCENE_GetTokenPose(seat)) > kOnTheSpot))
+      w->Fault(&w->misplaced, "the walk ends off the token's resting place at " + what);
   }
 }
 
@@ -155,6 +186,7 @@ TEST_F(EngineHopsGame, AComputerGameIsShownToItsEndWithEveryTokenOnItsSquare) {
   o.cycle_players = 0;
   o.max_game_seconds = 7200;
   Watched w;
+  for (bool& once : drawn_once) once = false;
   o.on_message = [&](const GameMessage& m) { Watch(m, &w); };
   const AISeriesResult r = AI_RunSeries(o);
   ASSERT_EQ(r.games.size(), 1u);
@@ -165,6 +197,7 @@ TEST_F(EngineHopsGame, AComputerGameIsShownToItsEndWithEveryTokenOnItsSquare) {
   EXPECT_EQ(busy_count, 0);
   EXPECT_GT(w.lists, 50);
   EXPECT_GT(w.walks, 0) << "somebody went to jail";
+  EXPECT_GT(w.slot_walks, 50) << "the turn passed";
   EXPECT_EQ(w.stalls, 0) << w.first_fault;
   EXPECT_EQ(w.unshown, 0) << w.first_fault;
   EXPECT_EQ(w.jumps, 0) << w.first_fault;

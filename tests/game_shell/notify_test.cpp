@@ -4,6 +4,7 @@
 
 #include "game/core/Options.h"
 #include "game/scene/UDBOARD.h"
+#include "game/scene/UDHOPS.h"
 #include "game/core/Lang.h"
 #include "game/screens/UDCHAT.h"
 #include "game/screens/UDFRONT.h"
@@ -246,8 +247,17 @@ TEST_F(Notify, RulesFromTheHostReachTheMirror) {
 
 TEST_F(Notify, NewGameResetsThePerGameState) {
   mirror_game_state.deals[3] = DealRecord{1, 0, 2, DEAL_IMMUNITY, 0, 3};
+  // What the scene kept of the game before: the last mover at its square's
+  // front, a token in a slot of square 7, a board view drawn.
+  slot_shuffle_player = 1;
+  scene_slots[7][0] = 2;
+  board_view_slots[0].view = 15;
   GameMessage m = Note(NOTIFY_GAME_STARTED);
   GAME_HandleNotification(&m);
+  EXPECT_EQ(slot_shuffle_player, -1) << "nobody stands at the start square's front";
+  EXPECT_EQ(scene_slots[7][0], -1);
+  for (int s = 0; s < 3; ++s) EXPECT_EQ(scene_slots[0][s], 2 - s) << "every token in a slot of the start square";
+  for (const BoardViewSlot& s : board_view_slots) EXPECT_EQ(s.view, -1);
   EXPECT_EQ(mirror_game_state.deals[3].receiver, SEAT_NONE);
   EXPECT_EQ(screen_mode, SCREEN_BOARD);
   EXPECT_EQ(ibar_follows_game, 1);
@@ -320,6 +330,24 @@ TEST_F(Notify, ASeatCountOfNoneSetsANewGameUpOnTheFrontEnd) {
   EXPECT_EQ(ibar_follows_game, 1) << "the bar follows the new seats";
   game_running = 0;
   last_seat_count = -1;
+}
+
+// The program lets the sound module cut the board camera: a house built
+// shows its square in the close view.
+TEST_F(Notify, AHouseBuiltShowsItsSquareClose) {
+  GAME_InstallSoundQueries();
+  constexpr int kSquare = 6;
+  mirror_game_state.lots[kSquare].owner = 0;
+  current_camera_preset = CAMERA_PRESET_DEFAULT;
+  camera_path.now_tick = camera_path.end_tick;  // the camera rests
+  camera_fixed = camera_wandering = camera_user_control = 0;
+  temp_view_state = 0;
+  GameMessage m = Note(NOTIFY_LOT_BUILDINGS, kSquare, 1, 5);
+  GAME_HandleNotification(&m);
+  EXPECT_EQ(current_camera_preset, UDSCENE_GetCloseCamera(kSquare));
+  EXPECT_EQ(temp_view_state, 1);
+  EXPECT_EQ(temp_view_return_preset, CAMERA_PRESET_DEFAULT);
+  temp_view_state = 0;
 }
 
 TEST_F(Notify, TradeResetsOfTheMirror) {

@@ -21,11 +21,13 @@ BoardSpot OnBoard(const BoardSpot& at, const tokenmoves::Pose& p) {
   return {at.x + p.x * c + p.z * s, p.y, at.z - p.x * s + p.z * c, at.heading + p.heading};
 }
 
-// Where the scene starts a corner turn on corner square `corner`.
+// Where the scene starts a corner turn on corner square `corner`: where the
+// side's hops end, a corner's reach short of the corner's front either way.
 BoardSpot CornerTurnStart(int corner) {
   BoardSpot at = UDSCENE_GetSquareEdgePoint(corner);
   at.heading -= kPi / 2;
-  const float dx[4] = {16, -16, -15, 15}, dz[4] = {-15, -15, 16, 16};
+  const float r = BOARD_CORNER_REACH;
+  const float dx[4] = {r, -r, -r, r}, dz[4] = {-r, -r, r, r};
   at.x += dx[corner / 10], at.z += dz[corner / 10];
   return at;
 }
@@ -42,28 +44,33 @@ void ExpectAt(const BoardSpot& got, const BoardSpot& want, float tolerance, cons
 TEST(TokenMoves, HopsEndWhereTheNextStepStarts) {
   struct Case {
     const char* why;
-    int offset, from;
-    BoardSpot end;
+    int offset;
+    BoardSpot start, end;
   };
+  const auto E = UDSCENE_GetSquareEdgePoint;
   const Case cases[] = {
-      {"one square", 24, 3, UDSCENE_GetSquareEdgePoint(4)},
-      {"seven squares from a corner", 30, 20, UDSCENE_GetSquareEdgePoint(27)},
-      {"to a corner: the corner turn follows", 28, 15, CornerTurnStart(20)},
-      {"nine to a corner", 32, 31, CornerTurnStart(0)},
-      {"a whole side, corner to corner", 33, 10, UDSCENE_GetSquareEdgePoint(20)},
-      {"corner turn", 0, -20, UDSCENE_GetSquareEdgePoint(20)},
-      {"two around a corner", 1, 9, UDSCENE_GetSquareEdgePoint(11)},
-      {"three, ending two past", 2, 39, UDSCENE_GetSquareEdgePoint(2)},
-      {"three, ending one past", 3, 28, UDSCENE_GetSquareEdgePoint(31)},
-      {"four around a corner", 4, 18, UDSCENE_GetSquareEdgePoint(22)},
+      {"one square", 24, E(3), E(4)},
+      {"seven squares from a corner", 30, E(20), E(27)},
+      {"to a corner: the corner turn follows", 28, E(15), CornerTurnStart(20)},
+      {"nine to a corner", 32, E(31), CornerTurnStart(0)},
+      {"three to the jail corner", 26, E(7), CornerTurnStart(10)},
+      {"three to the go-to-jail corner", 26, E(27), CornerTurnStart(30)},
+      {"a whole side, corner to corner", 33, E(10), E(20)},
+      {"corner turn on the start corner", 0, CornerTurnStart(0), E(0)},
+      {"corner turn on the jail corner", 0, CornerTurnStart(10), E(10)},
+      {"corner turn on the third corner", 0, CornerTurnStart(20), E(20)},
+      {"corner turn on the go-to-jail corner", 0, CornerTurnStart(30), E(30)},
+      {"two around a corner", 1, E(9), E(11)},
+      {"three, ending two past", 2, E(39), E(2)},
+      {"three, ending one past", 3, E(28), E(31)},
+      {"four around a corner", 4, E(18), E(22)},
   };
   for (const Case& c : cases)
     for (int token : {0, 5, 10}) {
       const std::vector<Key> keys = TokenMoveKeys(token, c.offset);
       ASSERT_GE(keys.size(), 2u) << c.why;
-      const BoardSpot start = c.from < 0 ? CornerTurnStart(-c.from) : UDSCENE_GetSquareEdgePoint(c.from);
-      ExpectAt(OnBoard(start, keys.front().pose), start, 1e-3f, std::string(c.why) + " starts in place");
-      ExpectAt(OnBoard(start, keys.back().pose), c.end, 1.0f, c.why);
+      ExpectAt(OnBoard(c.start, keys.front().pose), c.start, 1e-3f, std::string(c.why) + " starts in place");
+      ExpectAt(OnBoard(c.start, keys.back().pose), c.end, 0.01f, c.why);
       for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_GT(keys[i].tick, keys[i - 1].tick) << c.why;
     }
 }
@@ -100,11 +107,13 @@ TEST(TokenMoves, SlotWalksJoinTheSquareFrontAndTheSlot) {
       }
 }
 
+// The token sent to jail is the mover: it rests at the cell's front until the
+// turn passes, and the turn's slot walk takes it into its place.
 TEST(TokenMoves, TheTokenDropsIntoTheCellWhereItThenRests) {
   for (int token = 0; token < 11; ++token) {
     const std::vector<Key> keys = TokenMoveKeys(token, 98);
     const BoardSpot at = UDSCENE_GetSquareEdgePoint(10);
-    ExpectAt(OnBoard(at, keys.back().pose), UDSCENE_GetSlotSpot(BOARD_SQUARE_JAIL, 0, token), 1e-3f, "cell");
+    ExpectAt(OnBoard(at, keys.back().pose), UDSCENE_GetSquareEdgePoint(BOARD_SQUARE_JAIL), 1e-3f, "cell's front");
     EXPECT_EQ(keys.back().pose.scale, 1.0f);
   }
 }
