@@ -17,8 +17,11 @@
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/scene/UDBOARD.h"
+#include "game/scene/UDSCENE.h"
 #include "game/scene/UDSOUND.h"
 #include "game/screens/UDCHAT.h"
+#include "game/screens/UDIBAR.h"
+#include "game/screens/UDTABS.h"
 #include "platform/window.h"
 #include "platform/wstr.h"
 
@@ -40,6 +43,7 @@ char16_t token_names[UDFRONT_TOKENS][UDFRONT_NAME_CHARS] = {};
 char16_t board_display_names[UDFRONT_BOARDS][100] = {};
 std::int32_t front_prompt_line = 0, front_played_line = 0, front_prompt_mode = 0;
 std::int32_t remove_local_seats_only = 0, remove_computer_seats_only = 0;
+std::int32_t last_seat_count = -1;
 
 namespace {
 
@@ -993,23 +997,56 @@ int UDFRONT_RosterButtonMask() {
   return mask;
 }
 
+namespace {
+
+// A new game's set-up: the bar, the scene and the status tabs start afresh
+// (the mirror cleared itself before this), and the front end shows unless
+// the host asked to keep the screen. The first set-up since start-up leaves
+// the screen alone: the front end came up after the intro and may already be
+// taking a person's name.
+void ResetClientForSetUp(std::int32_t seat_count, std::int32_t keep_screen) {
+  const bool first_since_start = !front_mirror_ready;
+  front_mirror_ready = true;
+  GAME_ResetRoster();
+  game_running = 0;
+  GAME_ResetComputerPlayers();
+  prompted_card = -1;
+  offered_deed_sprite = 0;
+  hovered_strip_lot = -1;
+  UDIBAR_SetIbarState(IBAR_IDLE, 0);
+  ibar_follows_game = 1;
+  UDSCENE_Reset();
+  UDTABS_ResetStatusTabs();
+  if (first_since_start || seat_count != 0 || keep_screen != 0) return;
+  if (screen_mode == SCREEN_FRONT_END || screen_mode == SCREEN_RULES_SETUP) {
+    if (lobby_launched || front_screen <= FRONT_MAIN) return;
+    UDBOARD_SetScreenMode(SCREEN_FRONT_END);
+    UDFRONT_SetScreen(FRONT_MAIN);
+  } else {
+    UDBOARD_SetScreenMode(SCREEN_FRONT_END);
+    UDFRONT_SetScreen(FRONT_HALL_OF_FAME);
+  }
+}
+
+}  // namespace
+
 void UDFRONT_HandleSetupMessage(const GameMessage* message) {
   if (!message) return;
   switch (message->code) {
     case NOTIFY_SEAT_COUNT:
-      if (message->i0 == 0 || !front_mirror_ready) {
-        front_mirror_ready = true;
-        GAME_ResetRoster();
-        GAME_ResetComputerPlayers();
-      } else {
-        front_roster_changed = 1;
-      }
+      turns_started = 0;
+      if (!game_reset_requested && message->i0 == last_seat_count) break;
+      last_seat_count = message->i0;
+      game_reset_requested = 0;
+      if (message->i0 != 0 && front_mirror_ready) front_roster_changed = 1;
+      else ResetClientForSetUp(message->i0, message->i1);
       break;
     case NOTIFY_SEAT_INFO:
     case NOTIFY_SEAT_NAME:
     case NOTIFY_SEAT_REMOVED:
       GAME_HandleRosterMessage(message);
       front_roster_changed = 1;
+      ibar_follows_game = 1;
       break;
     case NOTIFY_ACTION_RESULT:
       if (message->i0 == ACTION_START_GAME && message->i1 != 0 && !is_host) UDFRONT_SetScreen(FRONT_HOUSE_RULES);
@@ -1019,5 +1056,6 @@ void UDFRONT_HandleSetupMessage(const GameMessage* message) {
   }
 }
 
-void UDFRONT_RegisterPlayerRecords() {}
+// A started game's first seat count of the next set-up is always acted on.
+void UDFRONT_RegisterPlayerRecords() { last_seat_count = -1; }
 void UDFRONT_RecordPlayerWin(const char16_t*, std::int32_t, int) {}

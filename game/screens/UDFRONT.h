@@ -79,6 +79,8 @@ extern char16_t token_names[UDFRONT_TOKENS][UDFRONT_NAME_CHARS];
 extern char16_t board_display_names[UDFRONT_BOARDS][100];
 extern std::int32_t front_prompt_line, front_played_line, front_prompt_mode;
 extern std::int32_t remove_local_seats_only, remove_computer_seats_only;
+// The seat count of the last set-up notification acted on (-1 none since a game started).
+extern std::int32_t last_seat_count;
 
 void UDFRONT_Init();
 void UDFRONT_Shutdown();

@@ -125,14 +125,16 @@ int UDIBAR_PanelX(int index, int seat_count) {
 }
 
 int UDIBAR_PanelAt(int x, int y, int seat_count) {
+  // Six panels reach under the bank's left edge; a seat's panel is drawn there.
+  if (y >= IBAR_PANEL_Y && y < IBAR_PANEL_Y + IBAR_PANEL_HEIGHT) {
+    for (int i = 0; i < std::min(seat_count, GAME_MAX_SEATS); ++i) {
+      const int left = UDIBAR_PanelX(i, seat_count);
+      if (x >= left && x < left + UDIBAR_PanelWidth(seat_count)) return i;
+    }
+  }
   if (x >= IBAR_BANK_PANEL_X && x < IBAR_BANK_PANEL_X + IBAR_BANK_PANEL_W && y >= IBAR_PANEL_Y &&
       y < IBAR_BANK_PANEL_BOTTOM)
     return IBAR_BANK;
-  if (y < IBAR_PANEL_Y || y >= IBAR_PANEL_Y + IBAR_PANEL_HEIGHT) return -1;
-  for (int i = 0; i < std::min(seat_count, GAME_MAX_SEATS); ++i) {
-    const int left = UDIBAR_PanelX(i, seat_count);
-    if (x >= left && x < left + UDIBAR_PanelWidth(seat_count)) return i;
-  }
   return -1;
 }
 
@@ -140,8 +142,29 @@ bool UDIBAR_IsLocalHuman(int seat) { return IsSeat(seat) && local_human_seats[se
 
 // ---- State ----
 
+bool UDIBAR_IsDecision(int state) {
+  switch (state) {
+    case IBAR_ROLL: case IBAR_RAISE_CASH: case IBAR_END_TURN: case IBAR_BUY_OR_AUCTION: case IBAR_DRAW_CARD:
+    case IBAR_JAIL_ROLL_PAY_CARD: case IBAR_JAIL_ROLL_PAY: case IBAR_JAIL_PAY_CARD: case IBAR_JAIL_PAY:
+    case IBAR_TRADE_REVIEW: case IBAR_RECEIVED_MORTGAGES: case IBAR_INCOME_TAX: case IBAR_BUILDING_AUCTION_OFFER:
+    case IBAR_BUILDING_AUCTION_OFFER + 1: case IBAR_PLACE_WON_BUILDING: case IBAR_PLACE_WON_BUILDING + 1:
+    case IBAR_HOTEL_BREAK_UP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool UDIBAR_PersonHereAsked() {
+  return UDIBAR_IsLocalHuman(ibar_requested_player) && UDIBAR_IsDecision(ibar_requested_state);
+}
+
 void UDIBAR_SetIbarState(int state, int player) {
   if (state < 0 || state >= IBAR_STATES) return;
+  // Another seat's decision waits behind one asked of a person here.
+  if (UDIBAR_IsDecision(state) && player != ibar_requested_player && !UDIBAR_IsLocalHuman(player) &&
+      UDIBAR_PersonHereAsked())
+    return;
   ibar_requested_state = state;
   ibar_requested_player = player;
   if (tokens_need_placing && state != 0) PlaceTokensAfterLoad(player);

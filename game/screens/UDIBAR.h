@@ -129,6 +129,12 @@ int UDIBAR_PanelWidth(int seat_count);
 constexpr int IBAR_PANEL_HEIGHT = 32;
 // The panel under a point: 0 to seat_count - 1, IBAR_BANK, or -1.
 int UDIBAR_PanelAt(int x, int y, int seat_count);
+// A seat's panel is drawn (the remove screen shows only the seats it may remove).
+bool UDIBAR_PanelEnabled(int seat);
+// A state that asks its seat for a decision (a roll, a buy, a card, jail, a debt...).
+bool UDIBAR_IsDecision(int state);
+// The game asks a person at this machine for a decision the bar shows or is to show.
+bool UDIBAR_PersonHereAsked();
 
 // ---- Lot eligibility (on the game's copy) ----
 int UDIBAR_CanMortgageSquare(int square);

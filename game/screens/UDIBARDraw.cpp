@@ -367,11 +367,7 @@ void DrawDeedPopups(std::uint32_t now) {
 }
 
 // ---- 12. Player panels ----
-bool PanelEnabled(int i) {
-  if (remove_local_seats_only && !seat_is_local[i]) return false;
-  if (remove_computer_seats_only && !computer_seats[i]) return false;
-  return true;
-}
+bool PanelEnabled(int i) { return UDIBAR_PanelEnabled(i); }
 
 void DrawPanelText(int i, LE_DATA_DataId picture, bool narrow) {
   const LE_DATA_DataId bitmap = panel_bitmaps[i];
@@ -472,6 +468,13 @@ void ForgetElements() {
 }
 
 }  // namespace
+
+bool UDIBAR_PanelEnabled(int seat) {
+  if (seat < 0 || seat >= GAME_MAX_SEATS) return false;
+  if (remove_local_seats_only && !seat_is_local[seat]) return false;
+  if (remove_computer_seats_only && !computer_seats[seat]) return false;
+  return true;
+}
 
 LE_DATA_DataId UDIBAR_SlotFrame(int slot, int frame) {
   if (slot < 0 || slot >= IBAR_SLOTS || frame < 0 || frame > 3) return 0;

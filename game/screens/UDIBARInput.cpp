@@ -43,7 +43,11 @@ void Send(int code, int from, std::int32_t i0 = 0, std::int32_t i1 = 0, std::int
 void SendAsShown(int code, std::int32_t i0 = 0, std::int32_t i1 = 0, std::int32_t i3 = 0) {
   Send(code, ibar_player, i0, i1, i3);
 }
-void SendAsLocal(int code, std::int32_t i0 = 0, std::int32_t i1 = 0) { Send(code, local_player, i0, i1); }
+// A person's decision comes from the person the bar shows it for, whichever
+// seat a notification since made the local player.
+void SendAsLocal(int code, std::int32_t i0 = 0, std::int32_t i1 = 0) {
+  Send(code, UDIBAR_IsLocalHuman(ibar_player) ? ibar_player : local_player, i0, i1);
+}
 
 bool ShownSquareIs(int square) {
   return IsSeat(ibar_player) && mirror_game_state.seats[ibar_player].square == square;
@@ -258,13 +262,17 @@ void UDIBAR_PressButton(int button) {
         if (!quit_pending) HandleEscape();
         break;
       }
+      // Done leaves any view of the bank's or a player's holdings for the game.
+      if (state == IBAR_MANAGE || state == IBAR_VIEW_OTHER) {
+        ibar_follows_game = 1;
+        break;
+      }
       if (!active) break;
       switch (state) {
         case IBAR_ROLL: SendAsLocal(ACTION_ROLL); break;
         case IBAR_PICK_BUILD: case IBAR_PICK_SELL: case IBAR_PICK_MORTGAGE: case IBAR_PICK_UNMORTGAGE:
           LeavePick(true);
           break;
-        case IBAR_MANAGE: case IBAR_VIEW_OTHER: ibar_follows_game = 1; break;
         case IBAR_RAISE_CASH: SendAsShown(ACTION_GO_BANKRUPT); break;
         case IBAR_END_TURN: SendAsLocal(ACTION_END_TURN); break;
         case IBAR_SQUARE_ACTIONS: LeavePick(false); break;
@@ -324,7 +332,8 @@ void UDIBAR_ClickCard(int s) {
 
 void UDIBAR_ClickPanel(int p) {
   if (screen_mode == SCREEN_FRONT_END || screen_mode == SCREEN_RULES_SETUP) {
-    UDFRONT_RemoveRosterPlayer(p);
+    // Only a panel on show is removed; the bank has none here.
+    if (p < SeatCount() && UDIBAR_PanelEnabled(p)) UDFRONT_RemoveRosterPlayer(p);
     return;
   }
   if (p == ibar_requested_player) {

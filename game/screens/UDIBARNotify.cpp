@@ -313,7 +313,8 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
       UDIBAR_SetIbarState(IBAR_RAISE_CASH, m->i0);
       UDIBAR_RaiseCashLine(m->i0);
       debt_amount = m->i2;
-      DebtPopup(debt_amount);
+      // The popup says what is short (i3, the debt less the cash in hand), not the whole debt.
+      DebtPopup(m->i3 > 0 ? m->i3 : debt_amount);
       debt_uncoverable = m->i4;
       break;
     case NOTIFY_LOT_OWNER:
@@ -381,6 +382,11 @@ void UDIBAR_HandleActionResult(const GameMessage* m) {
   if (!m || m->code != NOTIFY_ACTION_RESULT) return;
   if (m->i0 == ACTION_ANSWER_TRADE) ibar_follows_game = 1;
   const int seat = m->i2;
+  // A person's settled debt asks nothing more of them.
+  if (m->i0 == NOTIFY_PROMPT_PAY && m->i1 && seat == ibar_requested_player && ibar_requested_state == IBAR_RAISE_CASH) {
+    UDIBAR_SetIbarState(IBAR_IDLE, seat);
+    return;
+  }
   if (!m->i1) {
     if (m->i0 == ACTION_GO_BANKRUPT) UDSOUND_PlayErrorSound();
     if (m->i0 == ACTION_SAVE_GAME && IsSeat(seat) && seat_is_local[seat])
@@ -412,6 +418,8 @@ void UDIBAR_HandleActionResult(const GameMessage* m) {
     case ACTION_JOIN_BUILDING_AUCTION: pressed = ibar_state == IBAR_BUILDING_AUCTION_OFFER ? 24 : 25; break;
     default: return;
   }
+  // Another seat's answer leaves a person's open decision on the bar.
+  if (seat != ibar_requested_player && UDIBAR_PersonHereAsked()) return;
   UDIBAR_SetIbarState(IBAR_IDLE, ibar_player);
   ibar_pressed_button = pressed;
 }

@@ -34,7 +34,8 @@ extern std::int32_t menu_return_mode;
 extern std::int32_t menu_opened_from_screen;
 extern std::int32_t menu_opened_from_game;
 extern std::int32_t menu_exit_mark;
-// The last step of quitting: ends the program.
+// The last step of quitting: asks the engine to stop the program (once).
+extern std::int32_t menu_quit_posted;
 void UDMENU_QuitProgram();
 // Hides the page on show and shows the credits page at once.
 void UDMENU_ShowCreditsAtOnce();

@@ -35,7 +35,8 @@ constexpr int kHostLineMode = 3;
 bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 
 void StartNewGameOnScreens() {
-  std::fprintf(stderr, "estatory: the game starts with %d players\n", static_cast<int>(mirror_game_state.seat_count));
+  std::fprintf(stderr, "estatory: the game starts with %d players on board %d\n",
+               static_cast<int>(mirror_game_state.seat_count), static_cast<int>(display_board));
   GAME_UpdateVoiceCapture();
   UDFRONT_RegisterPlayerRecords();
   UDBOARD_SetScreenMode(SCREEN_BOARD);

@@ -336,6 +336,11 @@ TEST_F(Decisions, AWonBuildingGoesOnALotThePromptAllows) {
       {"without cash: the building is paid for", lot_bit_table[6], -1, 0, 6},
       {"a lot of another seat", lot_bit_table[1], -1, 1500, -1},
       {"no lot", 0, -1, 1500, -1},
+      // Of several allowed lots the best-scoring one: a lot an opponent lands on
+      // with a seven, else the group that pays best for a house.
+      {"of several, the one seven ahead of an opponent", lot_bit_table[6] | lot_bit_table[8] | lot_bit_table[37], -1,
+       1500, 8},
+      {"of several, the better group", lot_bit_table[9] | lot_bit_table[37], -1, 1500, 37},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -344,6 +349,8 @@ TEST_F(Decisions, AWonBuildingGoesOnALotThePromptAllows) {
     Own(g, 1, {6, 8, 9, 37, 39}, 3);
     Own(g, 2, {1, 3});
     g.seats[1].cash = c.cash;
+    g.seats[0].square = 1;
+    g.seats[2].square = g.seats[3].square = 20;
     ai_control[1] = AIControlBlock{};
     Notify(NOTIFY_PROMPT_PLACE_BUILDING, 1, c.hotel, c.allowed);
     const std::vector<GameMessage> sent = Sent();
@@ -355,17 +362,15 @@ TEST_F(Decisions, AWonBuildingGoesOnALotThePromptAllows) {
     EXPECT_EQ(sent[0].from, 1);
     EXPECT_EQ(sent[0].i0, c.lot);
   }
-  // Of several allowed lots one is taken, and only one.
-  Notify(NOTIFY_PROMPT_PLACE_BUILDING, 1, -1, lot_bit_table[9] | lot_bit_table[37]);
-  const std::vector<GameMessage> sent = Sent();
-  ASSERT_EQ(Codes(sent), std::vector<int>{ACTION_BUILD});
-  EXPECT_TRUE(sent[0].i0 == 9 || sent[0].i0 == 37) << sent[0].i0;
 }
 
 TEST_F(Decisions, ABuildingAtAuctionIsWorthItsCostAndTheRentItAddsWithinTheCash) {
   // Seat 0 holds group 7 (37, 39) with two houses a lot; seat 1 bids against it.
   const LotInfo& top = lot_info_table[39];
-  const std::int32_t worth = top.building_cost + (top.rent[3] - top.rent[2]);
+  // Its cost and half the rent it adds on the lot it fits best (the group's dearer one).
+  const double worth = top.building_cost + (top.rent[3] - top.rent[2]) / 2.0;
+  ASSERT_LT(lot_info_table[37].building_cost + (lot_info_table[37].rent[3] - lot_info_table[37].rent[2]) / 2.0,
+            worth - 10);
   const struct {
     const char* what;
     int bank_houses;  // the bank's stock: the board holds 4
@@ -391,7 +396,7 @@ TEST_F(Decisions, ABuildingAtAuctionIsWorthItsCostAndTheRentItAddsWithinTheCash)
     }
     EXPECT_LE(last, worth);
     if (c.cash > 10 * worth) {
-      EXPECT_GE(last, top.building_cost - 10) << "the building saves its cost";
+      EXPECT_GT(last, worth - 10) << "the bidding goes as far as the building is worth";
     }
     EXPECT_EQ(AI_BidFor(g, 0, 41, 0, 1), 0) << "no lot of the group takes a hotel yet";
   }

@@ -2,6 +2,7 @@
 // and a client with a raw test host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -290,15 +291,24 @@ TEST_F(Tcp, MachinesWithoutASeatThatSendNoWholeMessagePastTheIdleLimitAreDropped
   Restore<std::uint32_t (*)()> clock(net_tcp_clock, FakeClock);
   fake_now = 1000;
   Host();
-  Raw silent, trickler, seated, talker;
-  for (Raw* r : {&silent, &trickler, &seated, &talker}) {
-    ASSERT_TRUE(r->Connect(tcp_port));
+  // Machines holding seat 0 and seat 1 stay however silent they are.
+  Raw silent, trickler, first_seat, second_seat, talker;
+  std::vector<int> slots;
+  for (Raw* r : {&silent, &trickler, &first_seat, &second_seat, &talker}) {
+    // The seated machines from an address of their own (four to an address).
+    ASSERT_TRUE(r->Connect(tcp_port, r == &first_seat || r == &second_seat ? plat::kLoopbackIp + 1 : 0));
     const int before = PeersKnown();
     ASSERT_TRUE(PumpUntil([before] { return PeersKnown() == before + 1; }));
+    for (const KnownPeer& p : known_peers)
+      if (p.address.kind == PEER_TCP && std::find(slots.begin(), slots.end(), p.address.id) == slots.end())
+        slots.push_back(p.address.id);
   }
+  ASSERT_EQ(slots.size(), 5u);
   NET_MarkPeersAnnounced();
-  const int seated_slot = known_peers[NET_KNOWN_PEERS - 3].address.id;
-  seat_addresses[1] = tcp_peers[seated_slot].address;
+  const struct {
+    int seat, slot;
+  } held[] = {{0, slots[2]}, {1, slots[3]}};
+  for (const auto& h : held) seat_addresses[h.seat] = tcp_peers[h.slot].address;
   const std::uint32_t limit_ms = NET_TCP_SEATLESS_IDLE_SECONDS * 1000;
   const std::vector<std::uint8_t> header = Header(NET_BODY_FIXED_BYTES);
   for (std::uint32_t at = 0; at + 20000 < limit_ms; at += 20000) {
@@ -310,15 +320,18 @@ TEST_F(Tcp, MachinesWithoutASeatThatSendNoWholeMessagePastTheIdleLimitAreDropped
   talker.Send(Frame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7)));
   ASSERT_TRUE(PumpUntil([] { return NET_QueueCount() > 0; }));
   Drain();
-  EXPECT_EQ(PeersKnown(), 4);
+  EXPECT_EQ(PeersKnown(), 5);
   fake_now += 1;
-  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 2; }, {&silent, &trickler}));
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 3; }, {&silent, &trickler}));
   ASSERT_TRUE(PumpUntil([&] { return silent.closed && trickler.closed; }, {&silent, &trickler}));
-  // Long after, the seat keeps its machine; the talker goes in its turn.
+  // Long after, the seats keep their machines; the talker goes in its turn.
   fake_now += 10 * limit_ms;
-  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 1; }));
-  EXPECT_NE(tcp_peers[seated_slot].socket, plat::kInvalidSocket);
-  EXPECT_EQ(seat_addresses[1], tcp_peers[seated_slot].address);
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 2; }));
+  for (const auto& h : held) {
+    SCOPED_TRACE(h.seat);
+    EXPECT_NE(tcp_peers[h.slot].socket, plat::kInvalidSocket);
+    EXPECT_EQ(seat_addresses[h.seat], tcp_peers[h.slot].address);
+  }
 }
 
 // One machine's flood costs the others nothing: beyond its budget for the

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "game/ai/AIStrategy.h"
 #include "game/scene/UDSOUND.h"
@@ -56,6 +58,42 @@ TEST(VoiceLines, EveryPlayableClipIsALineOfItsSpeakerAndEveryLineIsPlayable) {
     EXPECT_EQ(line->second.speaker, speaker) << "clip " << clip;
   }
   for (const auto& [clip, line] : v.script) EXPECT_TRUE(clips.count(static_cast<int>(clip))) << "clip " << clip;
+}
+
+// The front end's prompt for each screen says what the screen is for: every
+// variant of its line names one of the screen's words.
+TEST(VoiceLines, TheFrontEndsPromptsSayWhatTheirScreensAreFor) {
+  const Voices v;
+  struct Prompt {
+    int line;
+    std::vector<std::string> words;
+  };
+  const Prompt prompts[] = {
+      {107, {"champion", "hall of fame", "won", "best", "name be up"}},
+      {108, {"play", "game"}},
+      {109, {"name", "list"}},
+      {110, {"name"}},
+      {112, {"token", "playing piece"}},
+      {113, {"computer"}},
+      {115, {"level", "strong", "hard", "well should"}},
+      {116, {"more player"}},
+      {117, {"start"}},
+      {118, {"start", "full"}},
+      {119, {"board", "city", "where"}},
+      {123, {"rules"}},
+  };
+  for (const Prompt& p : prompts) {
+    const UDSOUND_ClipRun& run = host_lines[p.line];
+    for (int c = run.first; c < run.first + run.count; ++c) {
+      const auto line = v.script.find(static_cast<std::uint32_t>(c));
+      ASSERT_NE(line, v.script.end()) << "clip " << c;
+      std::string text = line->second.text;
+      std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
+      const bool says = std::any_of(p.words.begin(), p.words.end(),
+                                    [&](const std::string& w) { return text.find(w) != std::string::npos; });
+      EXPECT_TRUE(says) << "host line " << p.line << ", clip " << c << ": " << line->second.text;
+    }
+  }
 }
 
 TEST(VoiceLines, EachSpeakerHasAVoiceOfItsOwn) {

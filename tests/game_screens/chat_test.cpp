@@ -307,7 +307,9 @@ TEST_F(Chat, TheRecallRingKeeps100AndStopsAtItsEnds) {
   ASSERT_EQ(UDCHAT_RecallCount(), 100);
   EXPECT_EQ(UDCHAT_RecallStep(false), nullptr) << "nothing newer than the line being typed";
   EXPECT_EQ(std::u16string(UDCHAT_RecallStep(true)), u"e101");
-  for (int i = 0; i < 98; ++i) UDCHAT_RecallStep(true);
+  EXPECT_EQ(UDCHAT_RecallStep(false), nullptr) << "nothing newer than the newest recalled line";
+  EXPECT_EQ(std::u16string(UDCHAT_RecallStep(true)), u"e100") << "and the recall stayed on e101";
+  for (int i = 0; i < 97; ++i) UDCHAT_RecallStep(true);
   EXPECT_EQ(std::u16string(UDCHAT_RecallStep(true)), u"e2");
   EXPECT_EQ(UDCHAT_RecallStep(true), nullptr) << "e1 was dropped";
   EXPECT_EQ(std::u16string(UDCHAT_RecallStep(false)), u"e3");

@@ -279,7 +279,8 @@ TEST_F(IbarDraw, ShowingAnotherSeatSwapsTheLookAtOnceButNotOfThePermanentButtons
   ASSERT_EQ(ibar_slot_state[17], IBAR_SLOT_SHOWN);
   ASSERT_EQ(ibar_slot_state[18], IBAR_SLOT_SHOWN);
   const LE_DATA_DataId board_button = ibar_slot_picture[18];
-  Show(IBAR_ROLL, 1);  // a seat not played here
+  UDIBAR_SetIbarState(IBAR_IDLE, 1);  // the turn passes
+  Show(IBAR_ROLL, 1);                 // to a seat not played here
   EXPECT_EQ(ibar_inactive, 1);
   EXPECT_EQ(ibar_slot_state[17], IBAR_SLOT_HIDE) << "the roll button goes at once, though the bar moved";
   EXPECT_EQ(ibar_slot_picture[17], IBAR_SLOT_INACTIVE + 4 * 17 + IBAR_SLOT_HIDE);
@@ -406,6 +407,13 @@ TEST_F(IbarDraw, TheBankViewShowsTheBuildingCountersWhereTheJailCardsWouldBe) {
   Tick();
   EXPECT_TRUE(Running(0x50992, 256)) << "seat 0 holds the first deck's card";
   EXPECT_FALSE(Running(0x50993, 257));
+  // The cards drawn are those of the player the bar shows, not of the seat whose turn it is.
+  mirror_game_state.current_seat = 0;
+  UDIBAR_ClickPanel(1);
+  Tick();
+  ASSERT_EQ(ibar_player, 1);
+  EXPECT_TRUE(Running(0x50993, 257)) << "seat 1 holds the second deck's card";
+  EXPECT_FALSE(Running(0x50992, 256));
   UDIBAR_ClickPanel(IBAR_BANK);
   Tick();
   EXPECT_EQ(UDIBAR_HousesLeft(), mirror_game_state.rules.bank_houses - 5);

@@ -2,6 +2,7 @@
 // requests, dice, moves, voices, the money popup), the account history lines
 // and file, and the action results' extras.
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -409,8 +410,8 @@ TEST_F(IbarNotifyTest, TheMoneyPopupShowsPaymentsDebtsAndHousesToSell) {
   EXPECT_EQ(money_popup_tick, static_cast<std::int32_t>(kNow));
   money_popup_new_text = 0;
   timers_clock = kNow + 50;
-  Notify(NOTIFY_PROMPT_PAY, 0, 1, 300, 100, 1);
-  const std::string debt = Narrow(UDBRASS_MoneyText(-300, 1).c_str());
+  Notify(NOTIFY_PROMPT_PAY, 0, 1, 300, 100, 1);  // 300 owed, 100 of it short
+  const std::string debt = Narrow(UDBRASS_MoneyText(-100, 1).c_str());
   EXPECT_EQ(Narrow(money_popup_text), debt);
   EXPECT_EQ(money_popup_colour, 0x4040FFu);
   EXPECT_EQ(money_popup_new_text, 1);
@@ -510,3 +511,94 @@ TEST_F(IbarNotifyTest, TheHistoryReaderSkipsRecordsItCannotTrust) {
 }
 
 }  // namespace
+
+// While a person here decides, what the computer players of this machine are
+// asked or answer stays off the bar: the person's decision and its buttons
+// stay, and the click posts it from the person's seat. Once nothing is asked
+// of the person, the computers' states show again.
+TEST_F(IbarNotifyTest, APersonsOpenDecisionStaysOnTheBarWhileComputersAct) {
+  Seats(3, {0});
+  seat_is_local[1] = computer_seats[1] = 1;
+  game_running = 1;
+  mirror_game_state.current_seat = 0;
+  mirror_game_state.seats[0].square = 1;
+  struct Asked {
+    int code, i1, state, button, action;
+  };
+  const Asked asked[] = {
+      {NOTIFY_PROMPT_ROLL, 0, IBAR_ROLL, 6, ACTION_ROLL},
+      {NOTIFY_PROMPT_BUY, 1, IBAR_BUY_OR_AUCTION, 6, ACTION_BUY},
+      {NOTIFY_PROMPT_CARD, 0, IBAR_DRAW_CARD, 6, ACTION_DRAW_CARD},
+      {NOTIFY_PROMPT_JAIL, 1, IBAR_JAIL_ROLL_PAY, 6, ACTION_JAIL_CHOICE},
+  };
+  struct Other {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Other others[] = {
+      {"a computer's debt", [] { Notify(NOTIFY_PROMPT_PAY, 1, 0, 50); }},
+      {"a computer's building to place", [] { Notify(NOTIFY_PROMPT_PLACE_BUILDING, 1, -1, 2); }},
+      {"a computer's houses to sell", [] { Notify(NOTIFY_PROMPT_BREAK_UP, 1, 2); }},
+      {"a computer's accepted answer", [] { Result(ACTION_JOIN_BUILDING_AUCTION, 1, 1); }},
+  };
+  for (const Asked& a : asked) {
+    for (const Other& o : others) {
+      SCOPED_TRACE(std::to_string(a.state) + " with " + o.what);
+      Notify(NOTIFY_TURN_START, 0);
+      Notify(a.code, 0, a.i1);
+      Frame();
+      ASSERT_EQ(ibar_state, a.state);
+      o.act();
+      Frame();
+      EXPECT_EQ(ibar_state, a.state);
+      EXPECT_EQ(ibar_player, 0);
+      EXPECT_EQ(ibar_inactive, 0);
+      Posted();
+      ClickButton(a.button);
+      const auto sent = Posted();
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0].code, a.action);
+      EXPECT_EQ(sent[0].from, 0);
+    }
+  }
+  // The person's answer accepted: a computer's debt shows, greyed.
+  Result(ACTION_ROLL, 1, 0);
+  Notify(NOTIFY_PROMPT_PAY, 1, 0, 50);
+  Frame();
+  EXPECT_EQ(ibar_state, IBAR_RAISE_CASH);
+  EXPECT_EQ(ibar_player, 1);
+  EXPECT_EQ(ibar_inactive, 1);
+  // A person's settled debt leaves the bar free for the computers' states.
+  Notify(NOTIFY_PROMPT_PAY, 0, 0, 50);
+  Result(NOTIFY_PROMPT_PAY, 1, 0);
+  Notify(NOTIFY_PROMPT_PLACE_BUILDING, 1, -1, 2);
+  Frame();
+  EXPECT_EQ(ibar_state, IBAR_PLACE_WON_BUILDING);
+  EXPECT_EQ(ibar_player, 1);
+}
+
+TEST_F(IbarNotifyTest, EnteringEachPickSaysItsHostLine) {
+  Seats(2, {0});
+  Own(0, {1, 3, 5, 6, 8, 9});
+  mirror_game_state.lots[1].level = 1;
+  mirror_game_state.lots[5].mortgaged = 1;
+  struct Case {
+    const char* pick;
+    int button, state;
+    const char* line;
+  };
+  const Case cases[] = {{"build", 2, IBAR_PICK_BUILD, "host 72"},
+                        {"sell", 4, IBAR_PICK_SELL, "host 73"},
+                        {"mortgage", 5, IBAR_PICK_MORTGAGE, "host 70"},
+                        {"redeem", 3, IBAR_PICK_UNMORTGAGE, "host 71"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pick);
+    Show(IBAR_END_TURN, 0);
+    Sounds();
+    ClickButton(c.button);
+    ASSERT_EQ(ibar_state, c.state);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{c.line});
+    ClickButton(6);
+    Frame();
+  }
+}

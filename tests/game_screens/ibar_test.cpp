@@ -3,10 +3,13 @@
 // quit box and the camera button.
 #include <string>
 
+#include "TrevLib/L_Main.h"
 #include "game/scene/BoardGeometry.h"
 #include "game/scene/UDSOUND.h"
+#include "game/screens/UDFRONT.h"
 #include "game/screens/UDTRADE.h"
 #include "ibar_fixture.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -30,6 +33,11 @@ TEST_F(IbarTest, CardsAndPanelsSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(UDIBAR_PanelAt(760, 592, 4), -1);
   EXPECT_EQ(UDIBAR_PanelAt(200, 570, 4), 1);
   EXPECT_EQ(UDIBAR_PanelAt(200, 570, 1), -1);
+  // Six panels reach under the bank's left edge: there the last seat's panel is drawn and hit.
+  const int sixth_right = UDIBAR_PanelX(5, 6) + UDIBAR_PanelWidth(6);
+  ASSERT_GT(sixth_right, IBAR_BANK_PANEL_X);
+  EXPECT_EQ(UDIBAR_PanelAt(sixth_right - 1, 570, 6), 5);
+  EXPECT_EQ(UDIBAR_PanelAt(sixth_right, 570, 6), IBAR_BANK);
   // The buy, tax and trade tables move buttons 5 and 6 and empty 2 and 3.
   EXPECT_EQ(R(ibar_button_rects_buy[6]), "251,455,354,483");
   EXPECT_EQ(R(ibar_button_rects_trade[4]), "224,420,324,448");
@@ -290,6 +298,55 @@ TEST_F(IbarTest, PanelsBrowseOtherPlayersAndTheBank) {
   Frame();
   EXPECT_EQ(ibar_state, IBAR_END_TURN);
   EXPECT_EQ(ibar_player, 0);
+  // The bank's view is left by its Done button and by Space, back to the game's state.
+  for (const bool by_space : {false, true}) {
+    SCOPED_TRACE(by_space ? "Space" : "Done");
+    Click(770, 575);
+    Frame();
+    ASSERT_EQ(ibar_player, IBAR_BANK);
+    if (by_space) Key(kSpace);
+    else ClickButton(6);
+    EXPECT_EQ(ibar_follows_game, 1);
+    Frame();
+    EXPECT_EQ(ibar_state, IBAR_END_TURN);
+    EXPECT_EQ(ibar_player, 0);
+    EXPECT_TRUE(Posted().empty());
+  }
+}
+
+// The remove screen offers only the panels it draws: a click where another
+// machine's or a person's hidden panel would be, or at the bank's place,
+// removes nobody and leaves the screen as it is.
+TEST_F(IbarTest, TheRemoveScreenRemovesOnlyPanelsOnShow) {
+  Seats(3, {0});
+  seat_is_local[1] = computer_seats[1] = 1;  // seat 2 is another machine's
+  roster_count = 2;
+  screen_mode = SCREEN_FRONT_END;
+  front_screen = FRONT_REMOVE_PLAYER;
+  front_requested_screen = FRONT_REMOVE_PLAYER;
+  struct Case {
+    int local_only, computers_only, x;
+    bool removes;
+  };
+  const Case cases[] = {
+      {1, 0, UDIBAR_PanelX(2, 3) + 10, false},  // another machine's seat, hidden
+      {1, 0, UDIBAR_PanelX(0, 3) + 10, true},
+      {0, 1, UDIBAR_PanelX(0, 3) + 10, false},  // a person here, hidden among computers
+      {0, 1, UDIBAR_PanelX(1, 3) + 10, true},
+      {1, 0, 770, false},                        // the bank has no panel here
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    remove_local_seats_only = c.local_only;
+    remove_computer_seats_only = c.computers_only;
+    front_screen = front_requested_screen = FRONT_REMOVE_PLAYER;
+    Click(c.x, 575);
+    EXPECT_EQ(Posted().size(), c.removes ? 1u : 0u);
+    EXPECT_EQ(front_requested_screen, c.removes ? FRONT_ROSTER : FRONT_REMOVE_PLAYER);
+  }
+  remove_local_seats_only = remove_computer_seats_only = 0;
+  front_screen = front_requested_screen = 0;
+  roster_count = 0;
 }
 
 TEST_F(IbarTest, ThePermanentButtonsSwitchScreens) {
@@ -519,6 +576,30 @@ TEST_F(IbarTest, TheQuitBoxAnswersClosesAndTimesOut) {
   EXPECT_EQ(menu_page, 2);
   Key(kNo);  // nothing is open
   EXPECT_EQ(quit_pending, 1);
+}
+
+// A confirmed quit ends the program the way the window's close does: the
+// engine is asked once to stop, with exit code 0, from the menu's next frame.
+TEST_F(IbarTest, AConfirmedQuitAsksTheEngineToStopOnce) {
+  plat::SelectBackend(plat::Backend::Null);
+  plat::ResetWindowing();
+  ASSERT_TRUE(plat::RegisterWindowClass({"T", 0, plat::DefWindowProc, 0}));
+  main_window = plat::CreateMainWindow("T", "T", 0, 0, 0, 800, 600);
+  ASSERT_NE(main_window, nullptr);
+  UDMENU_Init();
+  screen_mode = SCREEN_FRONT_END;
+  Key(kEscape);
+  Key(kYes);
+  ASSERT_EQ(quit_pending, 1);
+  for (int frame = 0; frame < 3; ++frame) UDMENU_Update();
+  Key(kEscape);  // Escape while the quit is pending asks again
+  std::vector<plat::LParam> stops;
+  for (plat::Msg msg; plat::PeekMessage(msg, true);)
+    if (msg.message == LE_MAIN_MSG_SHUTDOWN) stops.push_back(msg.lParam);
+  EXPECT_EQ(stops, std::vector<plat::LParam>{0});
+  plat::ResetWindowing();
+  main_window = nullptr;
+  UDMENU_Init();
 }
 
 TEST_F(IbarTest, TheCameraButtonStepsThroughThePresetGroups) {

@@ -260,6 +260,7 @@ class BarGame : public SeriesTest {
   decltype(option_token_voices) saved_token_voices_ = 0;
   bool started_ = false;
   int mismatches_ = 0;
+  std::vector<int> lost_clicks_;
   int builds_this_turn_ = 0;
   bool picked_ = false;
 };
@@ -294,9 +295,16 @@ TEST_F(BarGame, APersonPlaysAWholeGameOnTheBarAgainstTwoComputers) {
   while (!over_ && steps++ < 200000) {
     timers_clock += 61;  // a frame, far enough apart for the bar's lot masks to refresh
     UDIBAR_Update();
-    if (Decide(&t) && NET_QueueCount() > 0) {
-      DeliverWaiting();
-      continue;
+    const int state = ibar_state;
+    if (Decide(&t)) {
+      // A click on the main button of a decision always posts the decision.
+      const bool main_decision = state == IBAR_ROLL || state == IBAR_BUY_OR_AUCTION || state == IBAR_DRAW_CARD ||
+                                 state == IBAR_INCOME_TAX || (state >= IBAR_JAIL_ROLL_PAY_CARD && state <= IBAR_JAIL_PAY);
+      if (main_decision && NET_QueueCount() == 0) lost_clicks_.push_back(state);
+      if (NET_QueueCount() > 0) {
+        DeliverWaiting();
+        continue;
+      }
     }
     if (DeliverWaiting()) break;
     bar_clock_ms += 1000;
@@ -307,6 +315,7 @@ TEST_F(BarGame, APersonPlaysAWholeGameOnTheBarAgainstTwoComputers) {
                      << busy_count << ", pending " << rules_test::TopType() << ", steps " << steps << ", clock "
                      << bar_clock_ms << ", requested " << ibar_requested_state << "/" << ibar_requested_player;
   EXPECT_EQ(mismatches_, 0);
+  EXPECT_EQ(lost_clicks_, std::vector<int>{}) << "the bar states whose click posted nothing";
   EXPECT_GT(t.rolls, 5);
   EXPECT_GT(t.end_turns, 5);
   EXPECT_GT(t.buys, 0);

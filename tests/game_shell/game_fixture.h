@@ -7,6 +7,7 @@
 #include "game/shell/GameNotify.h"
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDSOUND.h"
+#include "game/screens/UDFRONT.h"
 #include "game/screens/UDIBAR.h"
 #include "core_fixture.h"
 
@@ -17,6 +18,7 @@ inline void ResetShell() {
   intro_video_item = LED_EI;
   game_tick_started = false;
   tokens_need_placing = 0;  // no loaded game waits for its tokens
+  last_seat_count = -1;     // the front end has acted on no set-up yet
   UDSCENE_Reset();
   UDSOUND_Init();
 }

@@ -7,7 +7,9 @@
 #include "game/scene/UDHOPS.h"
 #include "game/core/Lang.h"
 #include "game/screens/UDCHAT.h"
+#include "game/screens/UDFRONT.h"
 #include "game/screens/UDIBAR.h"
+#include "game/screens/UDTABS.h"
 #include "game_fixture.h"
 
 namespace {
@@ -260,6 +262,74 @@ TEST_F(Notify, NewGameResetsThePerGameState) {
   EXPECT_EQ(screen_mode, SCREEN_BOARD);
   EXPECT_EQ(ibar_follows_game, 1);
   EXPECT_EQ(ibar_player_remote, 1);
+}
+
+// A seat count of 0 sets a new game up: the bar, the tabs and the game flags
+// start afresh and the front end shows; the same count again does nothing
+// unless a new game was asked for; i1 1 keeps the screen; a later count is an
+// ordinary change of the roster.
+TEST_F(Notify, ASeatCountOfNoneSetsANewGameUpOnTheFrontEnd) {
+  auto in_a_game = [] {
+    game_running = 1;
+    turns_started = 1;
+    screen_mode = SCREEN_BOARD;
+    UDIBAR_SetIbarState(IBAR_GAME_OVER, 1);
+    ibar_follows_game = 0;
+    prompted_card = 4;
+    hovered_strip_lot = 3;
+    status_tab = 2;
+    front_requested_screen = front_screen;
+    front_roster_changed = 0;
+  };
+  auto count = [](std::int32_t seats, std::int32_t keep_screen = 0) {
+    GameMessage m = Note(NOTIFY_SEAT_COUNT, seats, keep_screen);
+    GAME_HandleNotification(&m);
+  };
+  count(0);  // the set-up at start-up
+  in_a_game();
+  UDFRONT_RegisterPlayerRecords();  // the game started
+  count(0);
+  EXPECT_EQ(game_running, 0);
+  EXPECT_EQ(turns_started, 0);
+  EXPECT_EQ(last_seat_count, 0);
+  EXPECT_EQ(ibar_requested_state, IBAR_IDLE);
+  EXPECT_EQ(ibar_follows_game, 1);
+  EXPECT_EQ(prompted_card, -1);
+  EXPECT_EQ(hovered_strip_lot, -1);
+  EXPECT_EQ(status_tab, 0);
+  EXPECT_EQ(screen_mode, SCREEN_FRONT_END);
+  EXPECT_EQ(front_requested_screen, FRONT_MAIN) << "the hall of fame, passed by without player records";
+  EXPECT_EQ(mirror_game_state.seat_count, 0);
+
+  in_a_game();
+  count(0);
+  EXPECT_EQ(game_running, 1) << "a repeated count is not acted on";
+  EXPECT_EQ(turns_started, 0) << "but the turns start afresh";
+  EXPECT_EQ(screen_mode, SCREEN_BOARD);
+
+  in_a_game();
+  game_reset_requested = 1;
+  count(0);
+  EXPECT_EQ(game_reset_requested, 0);
+  EXPECT_EQ(game_running, 0) << "a new game asked for here acts on the same count";
+  EXPECT_EQ(screen_mode, SCREEN_FRONT_END);
+
+  in_a_game();
+  game_reset_requested = 1;
+  count(0, 1);
+  EXPECT_EQ(game_running, 0);
+  EXPECT_EQ(ibar_requested_state, IBAR_IDLE);
+  EXPECT_EQ(screen_mode, SCREEN_BOARD) << "i1 1 keeps the screen";
+
+  in_a_game();
+  count(3);
+  EXPECT_EQ(front_roster_changed, 1);
+  EXPECT_EQ(game_running, 1) << "a roster change resets nothing";
+  ibar_follows_game = 0;
+  SeatInfo(0, 3, 1, 0, u"Ann");
+  EXPECT_EQ(ibar_follows_game, 1) << "the bar follows the new seats";
+  game_running = 0;
+  last_seat_count = -1;
 }
 
 // The program lets the sound module cut the board camera: a house built

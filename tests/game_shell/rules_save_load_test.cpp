@@ -93,7 +93,8 @@ TEST(SaveAndLoad, FiftyPointsOfWholeGamesLoadAsSavedAndGoOnIdentically) {
     {
       PumpedGame game(seed, seats, rules, policy, false);
       GAME_SeedRandom(dice_seed);
-      GameMessage load = GAME_MakeMessage(ACTION_LOAD_GAME, SEAT_UNSEATED, SEAT_HOST);
+      // i1 1: the screen the load was asked from stays until the loaded game shows.
+      GameMessage load = GAME_MakeMessage(ACTION_LOAD_GAME, SEAT_UNSEATED, SEAT_HOST, 0, 1);
       load.blob = GAME_BlockAlloc(saved.size());
       std::memcpy(GAME_BlockLock(load.blob), saved.data(), saved.size());
       GAME_BlockUnlock(load.blob);

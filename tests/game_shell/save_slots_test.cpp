@@ -129,12 +129,17 @@ TEST_F(SaveSlots, TheRecordTellsTheBoardTheCurrencyAndThisMachinesRents) {
     const char* folder;
     const char* recorded_folder;
   };
-  // A folder too long for the record is left out, never cut to another one.
+  // A folder too long for the record is left out, never cut to another one;
+  // the longest that fits (99 bytes and the record's ending zero) is kept whole.
   const std::string long_folder = std::string(120, 'x') + "\\";
+  const std::string fullest_folder = std::string(98, 'y') + "\\";
+  const std::string one_over_folder = std::string(99, 'z') + "\\";
   const Case cases[] = {{0, "", ""},
                         {3, "ignored", ""},
                         {-1, "boards\\mine\\", "boards\\mine\\"},
-                        {-1, long_folder.c_str(), ""}};
+                        {-1, long_folder.c_str(), ""},
+                        {-1, fullest_folder.c_str(), fullest_folder.c_str()},
+                        {-1, one_over_folder.c_str(), ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.board);
     save_slot = 2;
@@ -180,8 +185,12 @@ TEST_F(SaveSlots, ADamagedSlotFileIsRefusedWhole) {
   const std::string path = "savegame/game1.esv";
   const std::string whole = folder_.Read(path);
   const std::size_t game_size = whole.size() - SAVE_SLOT_RECORD_BYTES - 8;
-  std::string other_size = whole;
-  other_size[game_size + SAVE_SLOT_RECORD_BYTES] ^= 1;
+  // The trailer names a game one byte shorter, or one longer, than the bytes before the record.
+  auto with_size = [&](std::size_t named) {
+    std::string bytes = whole;
+    for (int b = 0; b < 4; ++b) bytes[game_size + SAVE_SLOT_RECORD_BYTES + b] = static_cast<char>(named >> (8 * b));
+    return bytes;
+  };
   std::string other_tag = whole;
   other_tag.back() = 'X';
   struct Case {
@@ -195,7 +204,8 @@ TEST_F(SaveSlots, ADamagedSlotFileIsRefusedWhole) {
       {"cut in the trailer", whole.substr(0, whole.size() - 3)},
       {"a byte more", whole + "x"},
       {"a byte less of the game", whole.substr(1)},
-      {"another game size", other_size},
+      {"a game size one smaller", with_size(game_size - 1)},
+      {"a game size one larger", with_size(game_size + 1)},
       {"another tag", other_tag},
   };
   for (const Case& c : cases) {
@@ -271,6 +281,10 @@ TEST_F(SaveSlots, TheFirstTurnOfALoadedGamePutsTheOtherTokensIntoSlotsOfTheirSqu
   for (int s = 0; s < 5; ++s) mirror_game_state.seats[s].square = squares[s];
   const auto slots = [](int square) { return std::vector<int>(scene_slots[square], scene_slots[square] + 6); };
   EXPECT_EQ(slots(7), (std::vector<int>(6, -1))) << "nothing is placed before the first turn";
+  // A request for the idle state is no turn: only the first real state places the tokens.
+  UDIBAR_SetIbarState(IBAR_IDLE, 1);
+  EXPECT_EQ(tokens_need_placing, 1);
+  EXPECT_EQ(slots(7), (std::vector<int>(6, -1)));
   GameMessage roll = GAME_MakeMessage(NOTIFY_PROMPT_ROLL, SEAT_HOST, SEAT_ALL, 3);
   GAME_HandleNotification(&roll);
   EXPECT_EQ(tokens_need_placing, 0);

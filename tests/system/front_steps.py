@@ -10,6 +10,7 @@ import zlib
 from Xlib import X
 from Xlib.ext import xtest
 
+import game_settings
 import x11_session
 
 
@@ -17,6 +18,7 @@ class Front:
     def __init__(self, game, env=None, name="front"):
         self.name = name
         self.lines = []
+        game = game_settings.game_copy(game)
         self.server = x11_session.start_server()
         self.proc = subprocess.Popen([game], env=dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
                                                       **(env or {})),
@@ -135,12 +137,21 @@ class Front:
         self.click(425, 452)
         self.wait_for(lambda: not self.backdrop(), "the roster after a computer player")
 
-    def start(self):
+    def start(self, board=0):
+        """Starts the game on the classic board, or on the board that many steps along the board arrows."""
         self.wait_for(lambda: self.lit(296, 359), "the start button")
         self.shot("roster")
         self.click(400, 359)
         self.wait_for(lambda: self.lit(78, 245), "the board screen")
         self.shot("board")
-        self.click(183, 245)  # the classic board
+        if board == 0:
+            self.click(183, 245)  # the classic board
+        else:
+            time.sleep(0.5)
+            for _ in range(board):
+                self.click(469, 414)  # the next board
+                time.sleep(0.2)
+            self.shot("board-chosen")
+            self.click(404, 452)  # OK
         self.wait_for(lambda: self.lit(80, 285) and not self.lit(78, 245), "the rules choice")
         self.click(185, 285)  # standard rules

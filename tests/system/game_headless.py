@@ -9,7 +9,7 @@ import time
 import game_settings
 
 game = sys.argv[1]
-game_settings.ship(os.path.dirname(os.path.abspath(game)))
+game = game_settings.game_copy(game)
 env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
 proc = subprocess.Popen([game], env=env, cwd=os.path.dirname(game))
 time.sleep(1.0)

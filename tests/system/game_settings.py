@@ -1,7 +1,13 @@
-"""The render settings the system tests ship beside the game (Estatory.ini of
-this folder), so that no test runs the first start's render benchmark, which
-waits for a key. Keys the game's file already holds are kept."""
+"""The game folder a system test plays in: a copy of the built one, with the
+render settings of this folder's Estatory.ini shipped into it, so that no test
+runs the first start's render benchmark (which waits for a key) and no test
+changes the folder a person plays from. Keys the game's file already holds are
+kept."""
+import atexit
 import os
+import shutil
+import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -43,3 +49,35 @@ def ship(folder):
             f.write(f"[{name}]\n")
             for line in sections[name.lower()]:
                 f.write(line + "\n")
+
+
+def _read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
+def game_copy(game):
+    """The game in a temporary copy of its folder with the render settings shipped; returns the copy's
+    executable. The copy goes when the test ends, and the test fails if the built folder's settings changed."""
+    game = os.path.abspath(game)
+    source = os.path.dirname(game)
+    settings = os.path.join(source, "Estatory.ini")
+    before = _read(settings)
+    folder = tempfile.mkdtemp(prefix="estatory-game-")
+    copy = os.path.join(folder, "game")
+    # The build's own files there (libraries, CMake's records) are no part of the game.
+    shutil.copytree(source, copy, symlinks=True,
+                    ignore=shutil.ignore_patterns("CMakeFiles", "*.a", "cmake_install.cmake"))
+    ship(copy)
+
+    def done():
+        shutil.rmtree(folder, ignore_errors=True)
+        if _read(settings) != before:
+            print(f"the test changed {settings}, the settings of the game a person plays", file=sys.stderr)
+            sys.stderr.flush()
+            os._exit(1)
+    atexit.register(done)
+    return os.path.join(copy, os.path.basename(game))

@@ -15,7 +15,7 @@ import game_settings
 import loopback
 
 game = sys.argv[1]
-game_settings.ship(os.path.dirname(os.path.abspath(game)))
+game = game_settings.game_copy(game)
 env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
 env.pop("ESTATORY_NET_ANSWERS", None)
 

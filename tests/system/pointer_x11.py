@@ -15,7 +15,7 @@ import game_settings
 import os
 
 game = sys.argv[1]
-game_settings.ship(os.path.dirname(os.path.abspath(game)))
+game = game_settings.game_copy(game)
 
 session = x11_session.Session(game)
 proc, d, root, window, finish = session.proc, session.display, session.root, session.window, session.finish
