@@ -20,6 +20,15 @@ def cpu_seconds(pid):
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
+# Its start-up (slow under the sanitizers on a busy machine) is over once a
+# half second passes with the game mostly waiting; then the idle game is timed.
+started_up = time.monotonic() + 30
+while time.monotonic() < started_up:
+    before = cpu_seconds(proc.pid)
+    time.sleep(0.5)
+    if cpu_seconds(proc.pid) - before < 0.25:
+        break
+assert proc.poll() is None, f"the game stopped by itself with {proc.returncode}"
 start_cpu, start = cpu_seconds(proc.pid), time.monotonic()
 time.sleep(2.0)
 used = cpu_seconds(proc.pid) - start_cpu
