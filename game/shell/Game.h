@@ -63,6 +63,10 @@ extern LE_DATA_DataId intro_splash_item;
 extern std::uint32_t intro_splash_since;
 extern LE_DATA_DataId intro_video_item;
 extern std::uint32_t last_host_tick;
+// The clock a pump step's delivery budget is measured on (the tick count; a
+// harness that pumps on a clock of its own sets that clock, so that how many
+// messages a step delivers does not depend on how busy the machine is).
+extern std::uint32_t (*game_pump_clock)();
 // Sees every game message the pump takes out, after its delivery (tests
 // play seats through it); null: none.
 extern void (*game_delivery_observer)(const GameMessage* message);

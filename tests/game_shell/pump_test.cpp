@@ -25,6 +25,10 @@ class Pump : public GameCore {
     rule_action_handlers[ACTION_TICK] = RecordRule;
     quit_pending = 0;
   }
+  void TearDown() override {
+    game_pump_clock = plat::GetTickCount;
+    GameCore::TearDown();
+  }
   static void Post(int code, std::uint8_t to, std::int32_t i0 = 0, MemBlock blob = nullptr) {
     ASSERT_TRUE(NET_PostMessage(code, 0, to, i0, 0, 0, 0, nullptr, 0, blob));
   }
@@ -132,6 +136,42 @@ TEST_F(Pump, TickComesOnTimeAndTheWaitingMessagesGoInOneStep) {
   EXPECT_EQ(NET_QueueCount(), 0u);
   GAME_PumpStep(kNow + 1000);
   EXPECT_EQ(rules_saw.back(), ACTION_TICK);
+}
+
+// A step delivers what waits until the budget is spent on the pump's clock,
+// and only then: on a clock that stands still during the step (a harness's
+// own), it delivers everything however long the deliveries take, so a
+// harness's game does not depend on how busy the machine is.
+std::uint32_t budget_clock_ms = 0;
+std::uint32_t BudgetClock() { return budget_clock_ms; }
+
+TEST_F(Pump, AStepDeliversWhatWaitsUntilItsBudgetIsSpentOnThePumpsClock) {
+  struct Case {
+    const char* what;
+    std::uint32_t ms_per_delivery;
+    std::size_t delivered;
+  };
+  const Case cases[] = {
+      {"the clock stands still", 0, 8},
+      {"each delivery takes 4 ms: the third spends the budget", 4, 3},
+      {"each delivery takes the whole budget", GAME_PUMP_BUDGET_MS, 1},
+  };
+  static std::uint32_t ms_per_delivery = 0;
+  rule_action_handlers[ACTION_ROLL] = [](const GameMessage* m) {
+    rules_saw.push_back(m->code);
+    budget_clock_ms += ms_per_delivery;
+  };
+  game_pump_clock = BudgetClock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rules_saw.clear();
+    ms_per_delivery = c.ms_per_delivery;
+    for (int i = 0; i < 8; ++i) Post(ACTION_ROLL, SEAT_HOST);
+    last_host_tick = kNow;
+    GAME_PumpStep(kNow);
+    EXPECT_EQ(rules_saw.size(), c.delivered);
+    TakeAll();
+  }
 }
 
 // A delivery that starts a presentation holds the rest; what a delivery
