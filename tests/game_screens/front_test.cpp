@@ -455,18 +455,29 @@ TEST_F(FrontScreens, OldButtonsTakeClicksWhileTheyFadeOut) {
 TEST_F(FrontScreens, TheBoardArrowsWrapAndStandardRulesAgreeFromThePersonHere) {
   Seat(0, 0, 2, true);  // a computer player of this machine
   Seat(1, 1, SEAT_KIND_HUMAN, true);
+  front_board_choice = 0;
   UDFRONT_SetScreen(FRONT_BOARD);
   Settle();
-  front_board_choice = 0;
+  // The frame shows the chosen board's own thumbnail, and follows the arrows.
+  constexpr LE_DATA_DataId kThumbnails = 0x51F40;
+  constexpr std::uint16_t kThumbnailLabel = 1501;
+  EXPECT_NE(Find(kThumbnails, kThumbnailLabel), nullptr);
   Click(325, 410);  // previous
   EXPECT_EQ(front_board_choice, 10);
+  Tick();
+  EXPECT_EQ(Find(kThumbnails, kThumbnailLabel), nullptr);
+  EXPECT_NE(Find(kThumbnails + 10, kThumbnailLabel), nullptr);
   Click(460, 410);  // next
   EXPECT_EQ(front_board_choice, 0);
   Click(460, 410);
+  Tick();
+  EXPECT_EQ(Find(kThumbnails + 10, kThumbnailLabel), nullptr);
+  EXPECT_NE(Find(kThumbnails + 1, kThumbnailLabel), nullptr);
   Click(350, 440);  // OK
   EXPECT_EQ(display_board, 1);
   Settle();
   ASSERT_EQ(front_shown_screen, FRONT_RULES_CHOICE);
+  EXPECT_EQ(Find(kThumbnails + 1, kThumbnailLabel), nullptr) << "the thumbnail leaves with its frame";
   Click(80, 260);  // standard rules
   Click(80, 260);
   const std::vector<GameMessage> posted = Posted();
