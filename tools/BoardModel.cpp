@@ -414,6 +414,13 @@ const std::vector<ImageSlot>& BoardImageSlots(int mesh) {
 
 int BoardPhotoCount(int mesh) { return mesh < 2 ? 6 : 0; }
 
+Canvas BoardMiddlePicture(int city) {
+  Canvas c(kImageSize, kImageSize, kMiddle);
+  if (city > 0) DrawPhoto(c, 0, city, 1);
+  else DrawEmblem(c, 1);
+  return c;
+}
+
 int BoardPictureCount(int mesh) { return High(mesh) ? 3 : 4; }
 
 std::vector<Canvas> BoardPictures(int mesh, const BoardDescription& board, TextPainter text, int scale) {

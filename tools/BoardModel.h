@@ -65,4 +65,8 @@ std::vector<Canvas> BoardPictures(int mesh, const BoardDescription& board, TextP
 
 bool BoardModel(int mesh, const BoardDescription& board, TextPainter text, Bytes* out, std::string* error);
 
+// The picture that tells a board from the others, 128 texels a side: a
+// city's first photo, or the classic board's emblem (city 0).
+Canvas BoardMiddlePicture(int city);
+
 }  // namespace meshwriter

@@ -336,12 +336,10 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
     }
     *item = Item{LE_DATA_DataUAP, UapPicture(picture)};
   } else if (e.kind == "tabs") {
-    TabPictureOut tab;
-    if (!p.empty() || !TabPicture(id, &tab)) {
+    if (!p.empty() || !TabItem(id, item)) {
       *error = Where(e.line, "tabs takes no parameter and names the tab pictures of the status panel and the menu");
       return false;
     }
-    *item = Item{LE_DATA_DataUAP, UapPicture(tab.picture, 0, 0, tab.x, tab.y)};
   } else if (e.kind == "front") {
     if (!p.empty() || !FrontItem(id, *texts, item)) {
       *error = Where(e.line, "front takes no parameter and names the front end's pictures and sequences");
@@ -369,11 +367,13 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       const int d1 = n / 12 + 1, d2 = n % 12 / 2 + 1;
       *item = n % 2 ? Item{} : Item{LE_DATA_DataChunky, what == "throw" ? DiceThrowSequence(d1, d2) : DiceRestSequence(d1, d2)};
     } else if (what == "face" && n < 6) {
+      *item = Item{LE_DATA_DataChunky, ChunkySequence(kDieFacePictureIds + static_cast<std::uint32_t>(n))};
+    } else if (what == "picture" && n < 6) {
       *item = Item{LE_DATA_DataUAP, UapPicture(DieFacePicture(n + 1), 0, 0, kDieFaceX, kDieFaceY)};
     } else if (what == "prompt" && n == 0) {
       *item = Item{LE_DATA_DataChunky, DicePromptSequence()};
     } else {
-      *error = Where(e.line, "dice takes throw or rest (a run of 72), face (6) or prompt (1)");
+      *error = Where(e.line, "dice takes throw or rest (a run of 72), face or picture (6) or prompt (1)");
       return false;
     }
   } else if (e.kind == "empty") {

@@ -249,7 +249,7 @@ Bytes DicePromptSequence() {
     shown.end = kFaceTicks;
     shown.parent_clock = true;
     shown.absolute_ids = true;
-    grouping.Add(cw::Bitmap(shown, 0x20095 + order[i]));
+    grouping.Add(cw::Bitmap(shown, kDieFacePictureIds + order[i] - 1));
   }
   return grouping.Encode();
 }

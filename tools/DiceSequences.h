@@ -28,10 +28,16 @@ Bytes DiceThrowSequence(int d1, int d2);
 Bytes DiceRestSequence(int d1, int d2);
 
 // The 2D face f (1-6) and the looping dice of the roll prompt, which shows
-// the faces (the data IDs 0x20096-0x2009B) in turn.
+// the faces' pictures in turn.
 IndexedPicture DieFacePicture(int face);
-// Where the faces sit: the scene starts them at (24 d - 35, 0).
-constexpr int kDieFaceX = 735, kDieFaceY = 458;
+// Where the faces sit: the scene starts them at (24 d - 35, 0), which puts
+// them in the control bar's gap between the deed strip's halves, on the
+// place a click rolls the dice (390-459, 483-530).
+constexpr int kDieFaceX = 435, kDieFaceY = 496;
+// The scene starts the faces (0x20096-0x2009B) by command, which places a
+// bare picture without its own offset; so those are sequences, and the
+// pictures with their offsets are the six items from here on.
+constexpr std::uint32_t kDieFacePictureIds = 0x20860;
 Bytes DicePromptSequence();
 
 }  // namespace datawriter

@@ -7,6 +7,7 @@
 
 #include "TrevLib/L_Types.h"
 
+#include "tools/BoardModel.h"
 #include "tools/Models.h"
 #include "tools/TextPicture.h"
 
@@ -18,6 +19,10 @@ constexpr std::uint32_t kBaizeTop = 0x0E4A34, kBaizeBottom = 0x06261A, kBrass = 
 constexpr std::uint32_t kFaceTop = 0x9A2A22, kFaceBottom = 0x5E1410, kIvory = 0xFFF6DC, kInk = 0x1A1A1A;
 constexpr std::uint32_t kCard = 0xF2E8CC, kPlate = 0x24406E;
 constexpr int kLayoutHeight = 450;  // the part of the screen above the control bar
+// The chat window of a network game opens at 10, 10 with 246 x 99 over these
+// screens; titles stand clear of it, centred between x 266 and 534.
+constexpr int kChatRight = 10 + 246;
+constexpr int kTitleLeft = kChatRight + 10, kTitleWidth = 800 - 2 * kTitleLeft;
 
 // A picture of transparent pixels only.
 IndexedPicture Clear(int w, int h) {
@@ -42,6 +47,12 @@ void Text(IndexedPicture* p, int x, int y, int w, int h, const std::u16string& t
   DrawText(p, {x, y, w, h, align}, text, {"Arial", points, bold}, AddColour(p, rgb));
 }
 
+// A screen's title in brass, at most the given size, as large as fits beside the chat window.
+void Title(IndexedPicture* p, int y, int h, const std::u16string& text, int points) {
+  const TextStyle style = FittingStyle(text, {"Arial", points, true}, kTitleWidth, h, 1);
+  DrawText(p, {kTitleLeft, y, kTitleWidth, h, TextAlign::Centre}, text, style, AddColour(p, kBrass));
+}
+
 // A rounded brass-edged button with its text.
 IndexedPicture Button(int w, int h, const std::u16string& text, int points) {
   IndexedPicture p = Clear(w, h);
@@ -58,7 +69,7 @@ IndexedPicture Background(const std::u16string& title, const std::u16string& lin
   Shade(&p, 0, 0, 800, kLayoutHeight, kBaizeTop, kBaizeBottom, 0);
   FillRect(&p, 0, 0, 800, 4, AddColour(&p, kBrass));
   FillRect(&p, 0, kLayoutHeight - 4, 800, 4, AddColour(&p, kBrass));
-  Text(&p, 0, 60, 800, 60, title, 32, kBrass);
+  Title(&p, 60, 60, title, 32);
   FillRect(&p, 250, 130, 300, 2, AddColour(&p, kBrassDark));
   if (!line.empty()) Text(&p, 0, 145, 800, 30, line, 14, kIvory, false);
   return p;
@@ -134,30 +145,43 @@ IndexedPicture TokenMedallion(const std::u16string& name, int token) {
   return p;
 }
 
-// The board screen's frame: a small board in a brass frame, a dark strip for
-// the board's name at the bottom (40, 114, 130 x 13) between the arrows.
+// The board screen's frame: a brass frame whose field holds the chosen
+// board's thumbnail (the game shows it at 65, 10 in the frame), a dark strip
+// for the board's name at the bottom (40, 114, 130 x 13) between the arrows.
 IndexedPicture BoardFrame() {
   IndexedPicture p = Frame(210, 133);
-  const std::uint8_t board = AddColour(&p, 0xCFE6C8), line = AddColour(&p, 0x2E4A2A);
-  FillRect(&p, 65, 10, 80, 80, board);
-  FrameRect(&p, 65, 10, 80, 80, 1, line);
-  FrameRect(&p, 76, 21, 58, 58, 1, line);
+  FillRect(&p, 24, 112, 162, 17, AddColour(&p, 0x081810));
+  return p;
+}
+
+// A board in small: its squares round the edge, its colour groups' bands and
+// in the middle what tells the board from the others (its emblem or its
+// city's picture).
+IndexedPicture BoardThumbnail(int board) {
+  constexpr int kSide = kBoardThumbnailSide, kEdge = 11, kInner = kSide - 2 * kEdge;
+  IndexedPicture p = PlainPicture(kSide, kSide, 0xCFE6C8);
+  const std::uint8_t line = AddColour(&p, 0x2E4A2A);
+  FrameRect(&p, 0, 0, kSide, kSide, 1, line);
+  FrameRect(&p, kEdge, kEdge, kInner, kInner, 1, line);
   for (int k = 1; k < 9; ++k) {
-    const int at = 76 + k * 58 / 9;
-    FillRect(&p, at, 10, 1, 11, line);
-    FillRect(&p, at, 79, 1, 11, line);
-    FillRect(&p, 65, at - 66 + 21, 11, 1, line);
-    FillRect(&p, 134, at - 66 + 21, 11, 1, line);
+    const int at = kEdge + k * kInner / 9;
+    FillRect(&p, at, 0, 1, kEdge, line);
+    FillRect(&p, at, kSide - kEdge, 1, kEdge, line);
+    FillRect(&p, 0, at, kEdge, 1, line);
+    FillRect(&p, kSide - kEdge, at, kEdge, 1, line);
   }
   const std::uint32_t groups[4] = {0x9A5A2A, 0x3A9ADA, 0xDA3A8A, 0x2A5ADA};
-  for (int g = 0; g < 4; ++g) {
-    const std::uint8_t c = AddColour(&p, groups[g]);
-    if (g == 0) FillRect(&p, 77, 76, 56, 3, c);
-    if (g == 1) FillRect(&p, 76, 22, 3, 56, c);
-    if (g == 2) FillRect(&p, 77, 21, 56, 3, c);
-    if (g == 3) FillRect(&p, 131, 22, 3, 56, c);
-  }
-  FillRect(&p, 24, 112, 162, 17, AddColour(&p, 0x081810));
+  FillRect(&p, kEdge + 1, kSide - kEdge - 3, kInner - 2, 3, AddColour(&p, groups[0]));
+  FillRect(&p, kEdge, kEdge + 1, 3, kInner - 2, AddColour(&p, groups[1]));
+  FillRect(&p, kEdge + 1, kEdge, kInner - 2, 3, AddColour(&p, groups[2]));
+  FillRect(&p, kSide - kEdge - 3, kEdge + 1, 3, kInner - 2, AddColour(&p, groups[3]));
+  // The middle picture, scaled to the field inside the bands.
+  const meshwriter::Canvas middle = meshwriter::BoardMiddlePicture(board);
+  const int m0 = kEdge + 4, m = kInner - 8;
+  for (int y = 0; y < m; ++y)
+    for (int x = 0; x < m; ++x)
+      p.indices[static_cast<std::size_t>(m0 + y) * kSide + m0 + x] =
+          AddColour(&p, middle.At(x * middle.width() / m, y * middle.height() / m));
   return p;
 }
 
@@ -245,7 +269,7 @@ IndexedPicture Backdrop() {
   IndexedPicture p = PlainPicture(800, 600, kBaizeBottom);
   Shade(&p, 0, 0, 800, 600, kBaizeTop, kBaizeBottom, 0);
   FillRect(&p, 0, 0, 800, 4, AddColour(&p, kBrass));
-  Text(&p, 0, 50, 800, 80, u"ESTATORY", 54, kBrass);
+  Title(&p, 50, 80, u"ESTATORY", 54);
   Text(&p, 0, 130, 800, 30, u"Buy, build, trade and bargain your way to the top", 14, kIvory, false);
   return p;
 }
@@ -331,6 +355,10 @@ Item Showing(int k, std::uint32_t ticks) {
 }  // namespace
 
 bool FrontItem(std::uint32_t id, const TextTable& texts, Item* out) {
+  if (id >= kBoardThumbnailIds && id < kBoardThumbnailIds + kBoardThumbnails) {
+    *out = Item{LE_DATA_DataUAP, UapPicture(BoardThumbnail(static_cast<int>(id - kBoardThumbnailIds)))};
+    return true;
+  }
   if (id >= kFrontPictureIds && id < kFrontPictureIds + kPlacedCount) {
     IndexedPicture picture;
     int x = 0, y = 0;

@@ -19,6 +19,12 @@ bool FrontItem(std::uint32_t id, const TextTable& texts, Item* out);
 constexpr std::uint32_t kFrontPictureIds = 0x51700;
 int FrontPictureCount();
 
+// The board screen's thumbnails of boards 0-10, each its own board, shown
+// in the board frame's field; kBoardThumbnailSide a side.
+constexpr std::uint32_t kBoardThumbnailIds = 0x51F40;
+constexpr std::uint32_t kBoardThumbnails = 11;
+constexpr int kBoardThumbnailSide = 80;
+
 // Ticks a button's coming-on and going sequences last.
 constexpr std::uint32_t kFrontTransitionTicks = 8;
 

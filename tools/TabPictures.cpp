@@ -1,7 +1,9 @@
 #include "tools/TabPictures.h"
 
+#include <iterator>
 #include <string>
 
+#include "TrevLib/L_Types.h"
 #include "tools/TextPicture.h"
 
 namespace datawriter {
@@ -61,6 +63,8 @@ IndexedPicture Face(const Tab& t, bool pressed) {
 
 }  // namespace
 
+const int kTabFaceCount = 3 * static_cast<int>(std::size(kTabs));
+
 bool TabPicture(std::uint32_t id, TabPictureOut* out) {
   for (const Tab& t : kTabs) {
     if (id != t.up && id != t.pressed && id != t.released) continue;
@@ -68,6 +72,26 @@ bool TabPicture(std::uint32_t id, TabPictureOut* out) {
     out->x = t.x;
     out->y = t.top;
     return true;
+  }
+  return false;
+}
+
+bool TabItem(std::uint32_t id, Item* out) {
+  if (id >= kTabFaceIds && id < kTabFaceIds + static_cast<std::uint32_t>(kTabFaceCount)) {
+    const Tab& t = kTabs[(id - kTabFaceIds) / 3];
+    const std::uint32_t ids[3] = {t.up, t.pressed, t.released};
+    TabPictureOut face;
+    TabPicture(ids[(id - kTabFaceIds) % 3], &face);
+    *out = Item{LE_DATA_DataUAP, UapPicture(face.picture, 0, 0, face.x, face.y)};
+    return true;
+  }
+  for (std::size_t k = 0; k < std::size(kTabs); ++k) {
+    const std::uint32_t ids[3] = {kTabs[k].up, kTabs[k].pressed, kTabs[k].released};
+    for (std::uint32_t n = 0; n < 3; ++n) {
+      if (id != ids[n]) continue;
+      *out = Item{LE_DATA_DataChunky, ChunkySequence(kTabFaceIds + static_cast<std::uint32_t>(3 * k) + n)};
+      return true;
+    }
   }
   return false;
 }

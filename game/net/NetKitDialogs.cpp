@@ -28,6 +28,10 @@ void Add(plat::Dialog& d, int id, plat::DialogControlKind kind, std::string text
   d.controls.push_back(plat::DialogControl::Of(id, kind, std::move(text)));
 }
 
+// Every dialog that asks has a way back: Cancel, as closing the window.
+constexpr int kCancelText = 951;
+void AddCancel(plat::Dialog& d) { Add(d, kCancel, plat::DialogControlKind::Button, Text(kCancelText)); }
+
 int Run(plat::Dialog& d) {
   plat::ShowCursor(true);
   int r = plat::RunDialog(nullptr, d);
@@ -42,6 +46,7 @@ int KitNetDialogs::AskHostOrJoin() {
   Add(d, kStatic, plat::DialogControlKind::Label, Text(935));
   Add(d, kHost, plat::DialogControlKind::Button, Text(936));
   Add(d, kJoin, plat::DialogControlKind::Button, Text(937));
+  AddCancel(d);
   int r = Run(d);
   return r == kHost ? 1 : r == kJoin ? 0 : -1;
 }
@@ -51,6 +56,7 @@ int KitNetDialogs::ChooseConnection(const std::vector<std::string>& names) {
   Add(d, kConnections, plat::DialogControlKind::List);
   d.Find(kConnections)->items = names;
   Add(d, kOk, plat::DialogControlKind::Button, Text(933));
+  AddCancel(d);
   if (Run(d) != kOk || names.empty()) return -1;
   return d.Find(kConnections)->selection;
 }
@@ -61,6 +67,7 @@ bool KitNetDialogs::AskAddress(std::u16string* text) {
   Add(d, kAddress, plat::DialogControlKind::Text);
   d.Find(kAddress)->value = plat::WideToUtf8(*text);
   Add(d, kOk, plat::DialogControlKind::Button, Text(933));
+  AddCancel(d);
   if (Run(d) != kOk) return false;
   *text = plat::Utf8ToWide(d.Find(kAddress)->value.substr(0, 2002)).substr(0, 79);
   return true;
@@ -81,6 +88,7 @@ int KitNetDialogs::ChooseSession(const std::function<std::vector<plat::SessionIn
   Add(d, kSessions, plat::DialogControlKind::List);
   Add(d, kRefresh, plat::DialogControlKind::Button, "Refresh");
   Add(d, kOk, plat::DialogControlKind::Button, Text(933));
+  AddCancel(d);
   fill(d);
   for (;;) {
     int r = Run(d);
@@ -105,13 +113,14 @@ void KitNetDialogs::ShowAddress(const std::u16string& text) {
 
 int KitNetDialogs::ChooseNetworkSystem(bool is_host, std::uint16_t* port) {
   NetSystemChoice choice(is_host, *port);
-  plat::Dialog d = Make(946, 378, 218);
+  plat::Dialog d = Make(946, 378, 260);
   Add(d, kStatic, plat::DialogControlKind::Label, Text(947));
   Add(d, kWinsock, plat::DialogControlKind::Check, Text(949));
   Add(d, kSession, plat::DialogControlKind::Check, Text(948));
   Add(d, kPortLabel, plat::DialogControlKind::Label, Text(950));
   Add(d, kPort, plat::DialogControlKind::Text);
   Add(d, kOk, plat::DialogControlKind::Button, Text(933));
+  AddCancel(d);
   d.Find(kSession)->checked = true;
   d.Find(kPort)->value = std::to_string(*port);
   d.on_change = [&choice](plat::Dialog& dlg, int id) {

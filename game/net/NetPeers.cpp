@@ -88,6 +88,8 @@ void NET_DropPeer(const PeerAddress& dropped) {
     } else if (!disconnecting) {
       NET_Disconnect();
       NET_PostMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, 71, 0, SEAT_HOST, 0, nullptr, 0, nullptr);
+      // Said on this machine's screen, which no longer has a game of the host's.
+      NET_Notice(NET_TEXT_HOST_LOST, 0, 0, nullptr);
     }
   }
 }

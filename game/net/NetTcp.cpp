@@ -26,6 +26,7 @@ int net_tcp_per_address = NET_TCP_PER_ADDRESS;
 namespace {
 
 constexpr int kConnectTimeoutMs = 5000;
+std::uint32_t keepalive_sent_at = 0;  // net_tcp_clock of the client's last keep-alive
 
 void ClearSlot(int slot) {
   TcpPeer& p = tcp_peers[slot];
@@ -116,10 +117,52 @@ int OldestSeatless() {
   return oldest;
 }
 
+// The address of a peer as the notices show it.
+std::u16string Shown(const PeerAddress& a) {
+  const plat::SockAddress remote = plat::SockAddressFromBytes(a.socket_address);
+  return plat::Utf8ToWide(plat::SockFormatIp(remote.ip)) + u":" + plat::IntToWide(remote.port);
+}
+
+// The connection of a slot ended from the other side: the host says so when
+// the machine held a seat.
+void SlotEnded(int slot) {
+  if (is_host && HoldsASeat(tcp_peers[slot].address)) {
+    const std::u16string shown = Shown(tcp_peers[slot].address);
+    NET_Notice(NET_TEXT_MACHINE_LEFT, 0, 0, shown.c_str());
+  }
+  LoseSlot(slot);
+}
+
+bool IsKeepAlive(const std::uint8_t* body, std::uint32_t length) {
+  return length >= NET_BODY_FIXED_BYTES && body[0] == ACTION_TICK;
+}
+
+// A client with its host: a keep-alive now and then.
+void SendKeepAlive() {
+  const std::uint32_t now = net_tcp_clock();
+  if (tcp_peers[0].socket == plat::kInvalidSocket || now - keepalive_sent_at < NET_TCP_KEEPALIVE_SECONDS * 1000u)
+    return;
+  keepalive_sent_at = now;
+  std::vector<std::uint8_t> frame;
+  NET_EncodeMessage(GAME_MakeMessage(ACTION_TICK, SEAT_ALL, SEAT_HOST), true, &frame);
+  NET_SetTcpSendBuffer(frame.data(), static_cast<std::uint32_t>(frame.size()), 0);
+}
+
 // A client's host that says it turned this machine away.
 bool IsRefusal(const std::uint8_t* body, std::uint32_t length) {
   return length >= NET_BODY_FIXED_BYTES && body[0] == NOTIFY_TEXT && body[1] == SEAT_HOST &&
          plat::GetLE32(body + 4) == static_cast<std::uint32_t>(NET_TEXT_REFUSED);
+}
+
+// The host part of an address text (leading blanks skipped, up to a blank or
+// ':', at most 78 characters); a ':' and a port after it sets tcp_port.
+std::u16string HostPart(const std::u16string& text) {
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == u' ') ++at;
+  std::size_t end = at;
+  while (end < text.size() && text[end] != u' ' && text[end] != u':' && end - at < 78) ++end;
+  if (end < text.size() && text[end] == u':') NET_ReadPortAfter(text, end + 1, &tcp_port);
+  return text.substr(at, end - at);
 }
 
 }  // namespace
@@ -166,12 +209,7 @@ void NET_StartWinsock(const std::u16string& command_line) {
       if (tcp_address_text.size() > 79) tcp_address_text.resize(79);
       text = tcp_address_text;
     }
-    std::size_t at = 0;
-    while (at < text.size() && text[at] == u' ') ++at;
-    std::size_t end = at;
-    while (end < text.size() && text[end] != u' ' && text[end] != u':' && end - at < 78) ++end;
-    std::u16string host = text.substr(at, end - at);
-    if (end < text.size() && text[end] == u':') NET_ReadPortAfter(text, end + 1, &tcp_port);
+    const std::u16string host = HostPart(text);
     client = plat::SockOpenTcp();
     std::uint32_t ip = 0;
     if (client == plat::kInvalidSocket || !plat::SockResolve(plat::WideToUtf8(host), &ip)) {
@@ -181,8 +219,9 @@ void NET_StartWinsock(const std::u16string& command_line) {
     plat::SockAddress remote{ip, tcp_port};
     if (!plat::SockConnect(client, remote, kConnectTimeoutMs) || !plat::SockSetNonBlocking(client)) {
       // Said, not just left as a game of one machine.
+      const int error = plat::SockLastError();
       std::u16string shown = host + u":" + plat::IntToWide(tcp_port);
-      NET_Notice(552, plat::SockLastError(), tcp_port, shown.c_str());
+      NET_Notice(error == plat::SOCK_CONNREFUSED ? NET_TEXT_NOBODY_HOSTS : 552, error, tcp_port, shown.c_str());
       return Fail(client);
     }
     plat::SockSetKeepAlive(client);
@@ -191,18 +230,32 @@ void NET_StartWinsock(const std::u16string& command_line) {
     seat_addresses[SEAT_HOST] = tcp_peers[0].address;
     NET_AddPeer(tcp_peers[0].address);
     NET_MarkPeersAnnounced();
+    keepalive_sent_at = net_tcp_clock();
     std::fprintf(stderr, "estatory: joined the game at %s:%u\n", plat::WideToUtf8(host).c_str(), tcp_port);
     return;
   }
+  // A host given an address listens on that address (and its port) alone.
+  std::uint32_t bind_ip = tcp_bind_ip;
+  if (std::size_t at = command_line.find(u"-ipaddress"); at != std::u16string::npos) {
+    const std::u16string host = HostPart(command_line.substr(at + 10));
+    if (!plat::SockResolve(plat::WideToUtf8(host), &bind_ip)) {
+      NET_Notice(553, plat::SOCK_OTHER, tcp_port, nullptr);
+      return Fail(client);
+    }
+  }
   listen_socket = plat::SockOpenTcp();
-  if (listen_socket == plat::kInvalidSocket || !plat::SockBind(listen_socket, {tcp_bind_ip, tcp_port}) ||
+  if (listen_socket == plat::kInvalidSocket || !plat::SockBind(listen_socket, {bind_ip, tcp_port}) ||
       !plat::SockListen(listen_socket, 5) || !plat::SockSetNonBlocking(listen_socket)) {
     NET_Notice(553, plat::SockLastError(), tcp_port, nullptr);
     return Fail(client);
   }
   // Port 0 (tests only; no option sets it) listens on a free port.
   if (plat::SockAddress bound; tcp_port == 0 && plat::SockLocalAddress(listen_socket, &bound)) tcp_port = bound.port;
-  if (!NET_GetOwnAddressText(&tcp_address_text, 80)) tcp_address_text.assign(1, u'?');
+  if (bind_ip != tcp_bind_ip && bind_ip != 0) {
+    tcp_address_text = plat::Utf8ToWide(plat::SockFormatIp(bind_ip)) + u":" + plat::IntToWide(tcp_port);
+  } else if (!NET_GetOwnAddressText(&tcp_address_text, 80)) {
+    tcp_address_text.assign(1, u'?');
+  }
   if (NetDialogs* dialogs = NET_GetDialogs()) dialogs->ShowAddress(tcp_address_text);
   std::fprintf(stderr, "estatory: hosting on %s (TCP port %u)\n", plat::WideToUtf8(tcp_address_text).c_str(), tcp_port);
 }
@@ -283,7 +336,7 @@ void NET_ReceiveTcp(int slot) {
   } else {
     int n = plat::SockRecv(p.socket, at, static_cast<int>(wanted));
     if (n < 0 && plat::SockLastError() == plat::SOCK_WOULDBLOCK) return;
-    if (n <= 0) return LoseSlot(slot);
+    if (n <= 0) return SlotEnded(slot);
     event = p.reader.Got(static_cast<std::uint32_t>(n));
   }
   if (event == NetFrameReader::TOO_LONG) return LoseSlot(slot);
@@ -299,6 +352,10 @@ void NET_ReceiveTcp(int slot) {
     }
     // Beyond its budget the body is left to the reader, which frees it.
     if (is_host && !WithinBudget(slot, p.reader.body_length())) return;
+    if (is_host && IsKeepAlive(p.reader.body(), p.reader.body_length())) {
+      p.heard_at = net_tcp_clock();
+      return;
+    }
     // Only whole messages the host takes count as hearing from the peer.
     if (NET_ReceiveBody(p.reader.body(), p.reader.body_length(), p.reader.TakeBlock(), sender))
       p.heard_at = net_tcp_clock();
@@ -309,6 +366,7 @@ void NET_PollWinsock() {
   if (!winsock_active) return;
   for (int k = 0; k < NET_TCP_SLOTS && winsock_active; ++k) NET_ReceiveTcp(k);
   if (winsock_active && is_host) DropSilentPeers();
+  if (winsock_active && !is_host) SendKeepAlive();
   if (winsock_active) NET_AcceptTcpPeer();
   NET_FlushTcp();
 }
@@ -340,7 +398,7 @@ int NET_FlushTcp() {
     int n = plat::SockSend(p.socket, p.out.data() + p.out_sent, static_cast<int>(p.out.size() - p.out_sent));
     if (n < 0) {
       if (plat::SockLastError() != plat::SOCK_WOULDBLOCK) {
-        LoseSlot(k);
+        SlotEnded(k);
         continue;
       }
       n = 0;

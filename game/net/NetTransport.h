@@ -31,6 +31,15 @@ constexpr int NET_TCP_ACCEPTS_PER_POLL = 8;
 // The text a host sends a connection it turns away, just before closing it:
 // i1 is the reason (NET_REFUSED_*).
 constexpr int NET_TEXT_REFUSED = 554;
+// A client tells its host it is there this often (an ACTION_TICK, which the
+// host's transport takes as a sign of life and passes on to nobody), so that
+// a machine whose person is still on the set-up screens is not dropped.
+constexpr std::uint32_t NET_TCP_KEEPALIVE_SECONDS = 20;
+// Notices a machine shows on its own screen.
+constexpr int NET_TEXT_HOST_LOST = 952;      // a client's connection to its host ended
+constexpr int NET_TEXT_MACHINE_LEFT = 953;   // ^A: a machine holding a seat left the host
+constexpr int NET_TEXT_LEFT_NETWORK = 954;   // this machine left its network game on purpose
+constexpr int NET_TEXT_NOBODY_HOSTS = 955;   // ^A: nothing listens there
 constexpr int NET_REFUSED_FULL = 0;
 constexpr int NET_REFUSED_ADDRESS = 1;
 constexpr std::uint16_t NET_DEFAULT_TCP_PORT = 19991;

@@ -10,6 +10,7 @@
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Input.h"
 #include "TrevLib/L_Seqncr.h"
+#include "TrevLib/L_Timers.h"
 #include "game/core/AILink.h"
 #include "game/core/GameNotify.h"
 #include "game/core/Lang.h"
@@ -90,6 +91,38 @@ void ShowBackdrop(bool show) {
   backdrop_shown = show;
   if (show) LE_SEQNCR_StartXY(kBackdrop, kBackdropLabel, 0, 0);
   else LE_SEQNCR_Stop(kBackdrop, kBackdropLabel);
+}
+
+// The chosen board's thumbnail in the board frame's field, while the frame
+// stands steady; boards 0-10 have one each.
+constexpr LE_DATA_DataId kBoardThumbnails = 0x51F40;
+constexpr std::uint16_t kBoardThumbnailLabel = 1501;
+constexpr int kBoardThumbnailX = 295 + 65, kBoardThumbnailY = 294 + 10;
+LE_DATA_DataId board_thumbnail_shown = 0;
+
+void ShowBoardThumbnail(bool frame_steady) {
+  const LE_DATA_DataId wanted =
+      frame_steady && front_board_choice >= 0 && front_board_choice <= 10
+          ? kBoardThumbnails + static_cast<LE_DATA_DataId>(front_board_choice)
+          : 0;
+  if (wanted == board_thumbnail_shown) return;
+  if (board_thumbnail_shown) LE_SEQNCR_Stop(board_thumbnail_shown, kBoardThumbnailLabel);
+  board_thumbnail_shown = wanted;
+  if (wanted) LE_SEQNCR_StartXY(wanted, kBoardThumbnailLabel, kBoardThumbnailX, kBoardThumbnailY);
+}
+
+// The notice line under the screens' titles.
+constexpr int kNoticeX = 50, kNoticeY = 176, kNoticeW = 700, kNoticeH = 36;
+constexpr std::uint16_t kNoticeLabel = 1600;
+constexpr int kNoticePoints = 12, kNoticeSmallest = 7;
+LE_DATA_DataId notice_bitmap = 0;
+bool notice_shown = false;
+std::uint32_t notice_since = 0;
+
+void HideNotice() {
+  if (!notice_shown) return;
+  LE_SEQNCR_Stop(notice_bitmap, kNoticeLabel);
+  notice_shown = false;
 }
 
 struct ButtonRow {
@@ -250,6 +283,15 @@ void DrawBoardName(int board) {
   if (board >= 0 && board < UDFRONT_BOARDS) DrawCentred(bitmap, 0, 0, 130, 13, kWhite, board_display_names[board]);
   EndPanel();
   RedrawPanel(kBoardNamePanel);
+}
+
+void DrawNotice(const char16_t* text) {
+  BeginPanel(notice_bitmap, kNoticePoints, true);
+  // The largest size at which the notice fits the line.
+  int points = kNoticePoints;
+  while (points > kNoticeSmallest && LE_FONTS_GetStringWidth(text) > kNoticeW) LE_FONTS_SetPointSize(--points);
+  DrawCentred(notice_bitmap, 0, 0, kNoticeW, kNoticeH, kWhite, text);
+  EndPanel();
 }
 
 void DrawNameListPage() {
@@ -543,6 +585,12 @@ void ShowNameRowsOfPage() {
 }
 
 void StartNetworkGame() {
+  // A machine networked already (from its command line) keeps its game.
+  if (is_networked) {
+    UDCHAT_ShowPanel();
+    UDFRONT_SetScreen(FRONT_NAME_LIST);
+    return;
+  }
   UDCHAT_HidePanel();
   NET_Disconnect();
   PauseDisplay(1);
@@ -560,6 +608,8 @@ void Click(int button) {
       break;
     case kThisMachine:
       UDCHAT_HidePanel();
+      // Leaving a network game is said, not done silently.
+      if (is_networked) UDFRONT_ShowNotice(LANG_GetText(UDFRONT_TEXT_LEFT_NETWORK));
       NET_Disconnect();
       UDFRONT_SetScreen(FRONT_NAME_LIST);
       break;
@@ -811,10 +861,25 @@ void UDFRONT_Init() {
         static_cast<std::int32_t>(LE_GRAFIX_ObjectCreate(kLabelWidth, kLabelHeight, 0));
   for (FrontEndButton& b : front_end_buttons) b.after_appear_item = b.normal_item;
   DrawRemovePrompt();
+  notice_bitmap = LE_GRAFIX_ObjectCreate(kNoticeW, kNoticeH, 0);
+  notice_shown = false;
+}
+
+void UDFRONT_ShowNotice(const char16_t* text) {
+  if (!text || !notice_bitmap || notice_bitmap == LE_GRAFIX_NO_OBJECT || !FrontModeActive()) return;
+  DrawNotice(text);
+  if (notice_shown) LE_SEQNCR_Redraw(notice_bitmap, kNoticeLabel);
+  else LE_SEQNCR_StartXY(notice_bitmap, kNoticeLabel, kNoticeX, kNoticeY);
+  notice_shown = true;
+  notice_since = timers_clock.load();
 }
 
 void UDFRONT_Shutdown() {
   ShowBackdrop(false);
+  ShowBoardThumbnail(false);
+  HideNotice();
+  if (notice_bitmap && notice_bitmap != LE_GRAFIX_NO_OBJECT) LE_DATA_FreeItem(notice_bitmap);
+  notice_bitmap = 0;
   auto free_panel = [](int button) {
     FrontEndButton& b = B(button);
     if (b.shown_item) LE_SEQNCR_Stop(static_cast<LE_DATA_DataId>(b.shown_item), static_cast<std::uint16_t>(b.priority));
@@ -828,12 +893,14 @@ void UDFRONT_Shutdown() {
 
 void UDFRONT_Update() {
   ShowBackdrop(screen_mode == SCREEN_FRONT_END);
+  if (notice_shown && (!FrontModeActive() || timers_clock.load() - notice_since > UDFRONT_NOTICE_TICKS)) HideNotice();
   if (!FrontModeActive()) {
     if (front_screen_ready) {
       front_screen_ready = 0;
       UDFRONT_HideAllButtons();
       UDFRONT_AnimateButtons();
     }
+    ShowBoardThumbnail(false);
     return;
   }
   if (front_requested_screen != front_screen) {
@@ -874,6 +941,8 @@ void UDFRONT_Update() {
     front_screen_ready = 1;
   }
   UDFRONT_AnimateButtons();
+  const FrontEndButton& frame = B(kBoardFrame);
+  ShowBoardThumbnail(frame.shown_item != 0 && frame.shown_item == frame.normal_item);
   if (front_prompt_line != front_played_line) {
     front_played_line = front_prompt_line;
     if (front_prompt_line) UDSOUND_PlayHostLine(front_prompt_line, front_prompt_mode);

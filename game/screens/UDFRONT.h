@@ -39,6 +39,9 @@ constexpr int UDFRONT_TEXT_TOKEN_NAMES = 920;
 constexpr int UDFRONT_TEXT_BOARD_NAMES = 960;
 constexpr int UDFRONT_TEXT_REMOVE_LINE = 3173;
 constexpr int UDFRONT_TEXT_REMOVE_TITLE = 3174;
+constexpr int UDFRONT_TEXT_LEFT_NETWORK = 954;
+// How long a notice stays on the front end, in engine ticks (60 a second).
+constexpr std::uint32_t UDFRONT_NOTICE_TICKS = 10 * 60;
 
 struct FrontRect {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -88,6 +91,10 @@ void UDFRONT_Update();
 void UDFRONT_HandleEvent(const LE_QUEUE_MessageRecord* message);
 // Asks for a front-end screen; the change happens in a later update.
 void UDFRONT_SetScreen(int screen);
+// A notice of the network (a refusal, a connection lost) shown under the
+// title of the front end's screens for UDFRONT_NOTICE_TICKS; nothing in other
+// screen modes, where the chat window shows it.
+void UDFRONT_ShowNotice(const char16_t* text);
 // A player panel clicked on the remove screen: the seat is given up.
 void UDFRONT_RemoveRosterPlayer(int seat);
 // Set-up notifications, prompts, and the result of ACTION_START_GAME. Passes

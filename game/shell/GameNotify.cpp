@@ -210,6 +210,8 @@ void GAME_NetworkNotice(int text_number, std::int32_t a, std::int32_t b, std::in
   static char16_t text[GAME_EXPANDED_TEXT_CHARS];
   GAME_ExpandMessageText(&m, text);
   UDCHAT_AddLine(text, 0, SEAT_HOST, SEAT_ALL);
+  // The front end shows no chat window outside a network game: said there too.
+  UDFRONT_ShowNotice(text);
 }
 
 // The rules engine's notices are expanded where they are shown (the screens'

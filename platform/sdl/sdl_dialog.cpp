@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -91,7 +92,8 @@ int DrawControls(Dialog& dialog, std::vector<std::vector<char>>& text_buffers) {
     ImGui::PushID(static_cast<int>(i));
     switch (c.kind) {
       case DialogControlKind::Label:
-        ImGui::TextUnformatted(c.text.c_str());
+        // Wrapped at the window's edge, so a long text is read whole.
+        ImGui::TextWrapped("%s", c.text.c_str());
         break;
       case DialogControlKind::List: {
         const char* shown = c.items.empty() ? "" : c.items[static_cast<std::size_t>(c.selection)].c_str();
@@ -118,7 +120,10 @@ int DrawControls(Dialog& dialog, std::vector<std::vector<char>>& text_buffers) {
         break;
       }
       case DialogControlKind::Button:
-        if (ImGui::Button(c.text.c_str(), ImVec2(80, 0))) pressed = c.id;
+        // As wide as its text needs, and never narrower than 80.
+        if (ImGui::Button(c.text.c_str(),
+                          ImVec2(std::max(80.0f, ImGui::CalcTextSize(c.text.c_str()).x + 16.0f), 0)))
+          pressed = c.id;
         ImGui::SameLine();
         break;
     }

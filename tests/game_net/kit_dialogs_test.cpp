@@ -40,6 +40,26 @@ TEST_F(KitDialogs, TheButtonsListsAndFieldsGiveTheAnswers) {
   EXPECT_EQ(address, u"10.0.0.5:20000");
 }
 
+TEST_F(KitDialogs, EveryDialogThatAsksHasACancelThatTurnsBack) {
+  // Cancel is a button of its own; pressing it gives up as closing the window does.
+  int offered = 0;
+  plat::SetDialogPresenter([&offered](plat::Dialog& d) {
+    const plat::DialogControl* cancel = d.Find(2);
+    if (cancel && cancel->kind == plat::DialogControlKind::Button) ++offered;
+    return 2;
+  });
+  std::u16string address = u"10.0.0.1";
+  std::uint16_t port = 19991;
+  EXPECT_EQ(dialogs.AskHostOrJoin(), -1);
+  EXPECT_EQ(dialogs.ChooseConnection({"Loopback"}), -1);
+  EXPECT_FALSE(dialogs.AskAddress(&address));
+  EXPECT_EQ(dialogs.ChooseSession([] { return std::vector<plat::SessionInfo>{}; }), -1);
+  EXPECT_EQ(dialogs.ChooseNetworkSystem(true, &port), -1);
+  EXPECT_EQ(offered, 5);
+  EXPECT_EQ(address, u"10.0.0.1");
+  EXPECT_EQ(port, 19991);
+}
+
 TEST_F(KitDialogs, OnAClientCheckingOneNetworkUnchecksTheOther) {
   plat::SetDialogPresenter([](plat::Dialog& d) {
     d.Find(1009)->checked = true;

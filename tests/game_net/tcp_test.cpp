@@ -133,6 +133,16 @@ class Tcp : public NetCore {
     tcp_port = bound.port;
     return listener;
   }
+  // This machine joins a raw test host on the loopback: *listener (which the
+  // test closes) and the host's end of the connection in *host. Under
+  // ASSERT_NO_FATAL_FAILURE.
+  static void JoinRawHost(plat::Socket* listener, Raw* host) {
+    *listener = RawHostListener();
+    ASSERT_NE(*listener, plat::kInvalidSocket);
+    ASSERT_EQ(NET_StartNetworkFrom(u"estatory -winsock -client -ipaddress 127.0.0.1"), 1);
+    host->s = plat::SockAccept(*listener, nullptr);
+    ASSERT_NE(host->s, plat::kInvalidSocket);
+  }
   void Host() {
     ASSERT_EQ(NET_StartNetworkFrom(u"estatory -winsock -server"), 1);
     ASSERT_TRUE(is_host);
@@ -405,12 +415,9 @@ TEST_F(Tcp, AFewConnectionsAreTakenFromOneAddressAndTheRestAreToldWhy) {
 }
 
 TEST_F(Tcp, AClientTurnedAwaySaysSoAndPlaysAlone) {
-  plat::Socket listener = RawHostListener();
-  ASSERT_NE(listener, plat::kInvalidSocket);
-  ASSERT_EQ(NET_StartNetworkFrom(u"estatory -winsock -client -ipaddress 127.0.0.1"), 1);
+  plat::Socket listener = plat::kInvalidSocket;
   Raw host;
-  host.s = plat::SockAccept(listener, nullptr);
-  ASSERT_NE(host.s, plat::kInvalidSocket);
+  ASSERT_NO_FATAL_FAILURE(JoinRawHost(&listener, &host));
   Restore<decltype(shell_link.network_notice)> notice(shell_link.network_notice, RecordNotice);
   notices.clear();
   host.Send(Frame(GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, NET_TEXT_REFUSED, NET_REFUSED_FULL)));
@@ -485,6 +492,8 @@ TEST_F(Tcp, AClientSendsToItsHostHearsItAndBecomesAStandAloneHostWhenItGoes) {
   EXPECT_EQ(got[0].code, NOTIFY_DICE);
   EXPECT_EQ(got[0].sender, seat_addresses[SEAT_HOST]);
 
+  Restore<decltype(shell_link.network_notice)> notice(shell_link.network_notice, RecordNotice);
+  notices.clear();
   plat::SockClose(host.s);
   got.clear();
   ASSERT_TRUE(PumpUntilAlone(&got));
@@ -493,7 +502,113 @@ TEST_F(Tcp, AClientSendsToItsHostHearsItAndBecomesAStandAloneHostWhenItGoes) {
   int lost = 0;
   for (const GameMessage& m : got) lost += m.code == NOTIFY_TEXT && m.i0 == 71 && m.i2 == SEAT_HOST;
   EXPECT_EQ(lost, 1);
+  // And said on this machine's screen.
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].first, NET_TEXT_HOST_LOST);
   plat::SockClose(listener);
+}
+
+// A client whose person is still on the set-up screens tells its host it is
+// there, and the host keeps it past the idle limit of silent connections.
+TEST_F(Tcp, AClientSendsKeepAlivesWhileItHoldsNoSeat) {
+  Restore<std::uint32_t (*)()> clock(net_tcp_clock, FakeClock);
+  fake_now = 1000;
+  plat::Socket listener = plat::kInvalidSocket;
+  Raw host;
+  ASSERT_NO_FATAL_FAILURE(JoinRawHost(&listener, &host));
+  auto ticks = [&host] {
+    int n = 0;
+    for (const GameMessage& m : host.Messages()) n += m.code == ACTION_TICK && m.to == SEAT_HOST;
+    return n;
+  };
+  fake_now += NET_TCP_KEEPALIVE_SECONDS * 1000 - 1;
+  ASSERT_TRUE(PumpUntil([] { return true; }, {&host}));
+  EXPECT_EQ(ticks(), 0);
+  for (int k = 1; k <= 3; ++k) {
+    fake_now += NET_TCP_KEEPALIVE_SECONDS * 1000;
+    ASSERT_TRUE(PumpUntil([&] { return ticks() == k; }, {&host})) << k;
+  }
+  plat::SockClose(listener);
+}
+
+TEST_F(Tcp, TheHostHearsKeepAlivesPastTheIdleLimitAndPassesThemToNobody) {
+  Restore<std::uint32_t (*)()> clock(net_tcp_clock, FakeClock);
+  fake_now = 1000;
+  Host();
+  Raw waiting, silent;
+  for (Raw* r : {&waiting, &silent}) {
+    ASSERT_TRUE(r->Connect(tcp_port));
+    const int before = PeersKnown();
+    ASSERT_TRUE(PumpUntil([before] { return PeersKnown() == before + 1; }));
+  }
+  NET_MarkPeersAnnounced();
+  for (int k = 0; k < 4; ++k) {
+    fake_now += NET_TCP_KEEPALIVE_SECONDS * 1000;
+    waiting.Send(Frame(GAME_MakeMessage(ACTION_TICK, SEAT_ALL, SEAT_HOST)));
+    ASSERT_TRUE(PumpUntil([] { return true; }, {&waiting, &silent}));
+  }
+  ASSERT_TRUE(PumpUntil([&] { return silent.closed; }, {&silent}));
+  waiting.Read();
+  EXPECT_FALSE(waiting.closed);
+  EXPECT_EQ(PeersKnown(), 1);
+  EXPECT_EQ(NET_QueueCount(), 0) << "a keep-alive reaches no module";
+}
+
+// A machine holding a seat that goes is said on the host's screen, with its address.
+TEST_F(Tcp, AMachineWithASeatThatLeavesIsSaidOnTheHost) {
+  Host();
+  Raw seated, seatless;
+  for (Raw* r : {&seated, &seatless}) {
+    ASSERT_TRUE(r->Connect(tcp_port));
+    const int before = PeersKnown();
+    ASSERT_TRUE(PumpUntil([before] { return PeersKnown() == before + 1; }));
+  }
+  const int slot = SlotOf(known_peers[NET_KNOWN_PEERS - 1].address);
+  ASSERT_GE(slot, 0);
+  seat_addresses[0] = tcp_peers[slot].address;
+  Restore<decltype(shell_link.network_notice)> notice(shell_link.network_notice, RecordNotice);
+  notices.clear();
+  plat::SockClose(seatless.s);
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 1; }));
+  EXPECT_TRUE(notices.empty()) << "a machine without a seat leaves unsaid";
+  plat::SockClose(seated.s);
+  ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 0; }));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].first, NET_TEXT_MACHINE_LEFT);
+  EXPECT_EQ(notices[0].second.rfind(u"127.0.0.1:", 0), 0u) << plat::WideToUtf8(notices[0].second);
+  Drain();
+}
+
+// A host given an address listens there alone, on the address's port.
+TEST_F(Tcp, AHostGivenAnAddressListensOnThatAddressAndPort) {
+  std::uint16_t port = 0;
+  for (std::uint16_t p = 24001; p < 25000 && port == 0; ++p) {
+    plat::Socket probe = plat::SockOpenTcp();
+    if (plat::SockBind(probe, {plat::kLoopbackIp + 1, p})) port = p;
+    plat::SockClose(probe);
+  }
+  ASSERT_NE(port, 0);
+  const std::string line = "estatory -winsock -server -ipaddress 127.0.0.2:" + std::to_string(port);
+  ASSERT_EQ(NET_StartNetworkFrom(std::u16string(line.begin(), line.end()).c_str()), 1);
+  EXPECT_EQ(tcp_port, port);
+  EXPECT_EQ(tcp_address_text, u"127.0.0.2:" + plat::IntToWide(port));
+  plat::SockAddress bound;
+  ASSERT_TRUE(plat::SockLocalAddress(listen_socket, &bound));
+  EXPECT_EQ(bound.ip, plat::kLoopbackIp + 1);
+  EXPECT_EQ(bound.port, port);
+}
+
+// A client whose host is not there says so in words.
+TEST_F(Tcp, AClientThatFindsNobodyListeningSaysSo) {
+  plat::Socket listener = RawHostListener();  // a free port, then nothing listens there
+  ASSERT_NE(listener, plat::kInvalidSocket);
+  plat::SockClose(listener);
+  Restore<decltype(shell_link.network_notice)> notice(shell_link.network_notice, RecordNotice);
+  notices.clear();
+  EXPECT_EQ(NET_StartNetworkFrom(u"estatory -winsock -client -ipaddress 127.0.0.1"), 0);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].first, NET_TEXT_NOBODY_HOSTS);
+  EXPECT_EQ(notices[0].second, u"127.0.0.1:" + plat::IntToWide(tcp_port));
 }
 
 TEST_F(Tcp, AnAddressWithAPortConnectsToThatPort) {

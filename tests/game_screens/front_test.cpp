@@ -9,6 +9,7 @@
 
 #include "TrevLib/L_Fonts.h"
 #include "TrevLib/L_Input.h"
+#include "TrevLib/L_Timers.h"
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/Lang.h"
@@ -16,6 +17,7 @@
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/scene/UDBOARD.h"
+#include "game/screens/UDCHAT.h"
 #include "game/screens/UDFRONT.h"
 #include "drawn_screen_fixture.h"
 #include "golden.h"
@@ -455,18 +457,29 @@ TEST_F(FrontScreens, OldButtonsTakeClicksWhileTheyFadeOut) {
 TEST_F(FrontScreens, TheBoardArrowsWrapAndStandardRulesAgreeFromThePersonHere) {
   Seat(0, 0, 2, true);  // a computer player of this machine
   Seat(1, 1, SEAT_KIND_HUMAN, true);
+  front_board_choice = 0;
   UDFRONT_SetScreen(FRONT_BOARD);
   Settle();
-  front_board_choice = 0;
+  // The frame shows the chosen board's own thumbnail, and follows the arrows.
+  constexpr LE_DATA_DataId kThumbnails = 0x51F40;
+  constexpr std::uint16_t kThumbnailLabel = 1501;
+  EXPECT_NE(Find(kThumbnails, kThumbnailLabel), nullptr);
   Click(325, 410);  // previous
   EXPECT_EQ(front_board_choice, 10);
+  Tick();
+  EXPECT_EQ(Find(kThumbnails, kThumbnailLabel), nullptr);
+  EXPECT_NE(Find(kThumbnails + 10, kThumbnailLabel), nullptr);
   Click(460, 410);  // next
   EXPECT_EQ(front_board_choice, 0);
   Click(460, 410);
+  Tick();
+  EXPECT_EQ(Find(kThumbnails + 10, kThumbnailLabel), nullptr);
+  EXPECT_NE(Find(kThumbnails + 1, kThumbnailLabel), nullptr);
   Click(350, 440);  // OK
   EXPECT_EQ(display_board, 1);
   Settle();
   ASSERT_EQ(front_shown_screen, FRONT_RULES_CHOICE);
+  EXPECT_EQ(Find(kThumbnails + 1, kThumbnailLabel), nullptr) << "the thumbnail leaves with its frame";
   Click(80, 260);  // standard rules
   Click(80, 260);
   const std::vector<GameMessage> posted = Posted();
@@ -481,6 +494,43 @@ TEST_F(FrontScreens, TheBoardArrowsWrapAndStandardRulesAgreeFromThePersonHere) {
   Tick();
   for (const FrontEndButton& b : front_end_buttons) EXPECT_EQ(b.shown_item, 0);
   EXPECT_EQ(UDFRONT_ButtonAt(80, 260), -1);
+}
+
+// A machine its command line networked: the network game keeps the network,
+// a game on this machine leaves it and says so under the title.
+TEST_F(FrontScreens, TheMainScreenKeepsANetworkForTheNetworkGameAndSaysWhenItIsLeft) {
+  auto notice_lit = [] {
+    FillRender(0x000000);
+    LE_GRAFIX_InvalidateRect(nullptr);
+    Tick();
+    const plat::RgbaImage s = Screen();
+    int lit = 0;
+    for (int y = 176; y < 212; ++y)
+      for (int x = 50; x < 750; ++x) {
+        const std::uint8_t* p = &s.pixels[(static_cast<std::size_t>(y) * s.width + x) * 4];
+        lit += p[0] > 200 && p[1] > 200 && p[2] > 200;
+      }
+    return lit;
+  };
+  UDFRONT_SetScreen(FRONT_MAIN);
+  Settle();
+  is_networked = 1;
+  Click(300, 300);  // a network game
+  EXPECT_EQ(is_networked, 1) << "the network stays";
+  EXPECT_EQ(front_requested_screen, FRONT_NAME_ENTRY);
+  UDCHAT_HidePanel();
+  Settle();
+  UDFRONT_SetScreen(FRONT_MAIN);
+  Settle();
+  EXPECT_EQ(notice_lit(), 0);
+  is_networked = 1;
+  Click(300, 230);  // on this machine
+  EXPECT_EQ(front_requested_screen, FRONT_NAME_ENTRY);
+  is_networked = 0;
+  EXPECT_GT(notice_lit(), 50) << "the notice under the title";
+  Tick(UDFRONT_NOTICE_TICKS / 2);
+  timers_clock += UDFRONT_NOTICE_TICKS + 1;
+  EXPECT_EQ(notice_lit(), 0) << "and gone after a while";
 }
 
 TEST_F(FrontScreens, StandardRulesAreAgreedFromAPersonHereElseFromAComputerPlayerHere) {

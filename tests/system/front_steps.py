@@ -15,13 +15,14 @@ import x11_session
 
 
 class Front:
-    def __init__(self, game, env=None, name="front"):
+    def __init__(self, game, env=None, name="front", args=None):
         self.name = name
         self.lines = []
         game = game_settings.game_copy(game)
         self.server = x11_session.start_server()
-        self.proc = subprocess.Popen([game], env=dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
-                                                      **(env or {})),
+        self.proc = subprocess.Popen([game] + (args or []),
+                                     env=dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
+                                              **(env or {})),
                                      cwd=os.path.dirname(game), stderr=subprocess.PIPE, text=True)
         threading.Thread(target=self._read, daemon=True).start()
         self.display = x11_session.display.Display()
