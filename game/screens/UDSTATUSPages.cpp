@@ -98,11 +98,13 @@ void WriteOrder(const std::int8_t* order) {
 
 void LabelAmount(int square, std::int32_t amount) {
   StatusValueLabel& l = lot_value_labels[square];
-  if (Usable(l.bitmap)) LE_GRAFIX_BlitUAP(l.bitmap, 0, 0, STATUS_VALUE_BACKGROUND);
-  LE_FONTS_RestoreFont(STATUS_FONT_SMALL);
-  const std::u16string s = Money(amount, 0);
-  Draw(l.bitmap, STATUS_VALUE_W - Width(s), 0, kLightGrey, s);
-  LE_FONTS_RestoreFont(STATUS_FONT_BASE);
+  if (Usable(l.bitmap)) {
+    LE_GRAFIX_BlitUAP(l.bitmap, 0, 0, STATUS_VALUE_BACKGROUND);
+    LE_FONTS_RestoreFont(STATUS_FONT_SMALL);
+    const std::u16string s = Money(amount, 0);
+    Draw(l.bitmap, STATUS_VALUE_W - Width(s), 0, kLightGrey, s);
+    LE_FONTS_RestoreFont(STATUS_FONT_BASE);
+  }
   l.has_value = true;
   l.label = STATUS_CARD_LABEL;
 }
@@ -351,8 +353,8 @@ int UDSTATUS_PlateGap(int seat_count) {
   const int n = std::clamp(seat_count, 1, GAME_MAX_SEATS);
   const int w = UDSTATUS_PlateLayout(n).width;
   // Four wide plates would reach past the screen with the usual gap.
-  if (STATUS_PLATE_GAP + n * (w + STATUS_PLATE_GAP) <= STATUS_LAYOUT_WIDTH) return STATUS_PLATE_GAP;
-  return (STATUS_LAYOUT_WIDTH - n * w) / (n + 1);
+  if (n * (w + STATUS_PLATE_GAP) <= STATUS_LAYOUT_WIDTH) return STATUS_PLATE_GAP;
+  return (STATUS_LAYOUT_WIDTH - n * w) / n;
 }
 
 int UDSTATUS_PlateX(int position, int seat_count) {
