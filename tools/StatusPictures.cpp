@@ -1,6 +1,7 @@
 #include "tools/StatusPictures.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "TrevLib/L_Types.h"
 #include "tools/BarPictures.h"
@@ -160,23 +161,34 @@ constexpr TabRow kTabRows[] = {
 };
 constexpr int kRowTop = 490, kRowPlateTop = 505, kRowBottom = 555;
 
-bool TabRowItem(std::uint32_t id, Item* out) {
-  for (const TabRow& r : kTabRows) {
-    if (id == r.first) {
-      IndexedPicture p = Blank(r.w, kRowBottom - kRowPlateTop);
-      Box(&p, 0, 0, r.w, p.height, kWell);
-      Rim(&p, 0, 0, r.w, p.height, 1, kTrimDark);
-      *out = PictureItem(p, r.x, kRowPlateTop);
-      return true;
-    }
-    if (id == r.first + 1) {
-      IndexedPicture p = Blank(r.w, kRowPlateTop - kRowTop);
-      Words(&p, {4, 0, r.w - 8, p.height, TextAlign::Left}, r.caption, 9, kTrim, true);
-      *out = PictureItem(p, r.x, kRowTop);
-      return true;
-    }
+// The row's pictures, each at its place by its offset.
+bool TabRowPicture(std::uint32_t id, Item* out) {
+  if (id < kStatusRowPictures || id >= kStatusRowPictures + 2 * std::size(kTabRows)) return false;
+  const std::size_t n = id - kStatusRowPictures;
+  const TabRow& r = kTabRows[n / 2];
+  if (n % 2 == 0) {
+    IndexedPicture p = Blank(r.w, kRowBottom - kRowPlateTop);
+    Box(&p, 0, 0, r.w, p.height, kWell);
+    Rim(&p, 0, 0, r.w, p.height, 1, kTrimDark);
+    *out = PictureItem(p, r.x, kRowPlateTop);
+  } else {
+    IndexedPicture p = Blank(r.w, kRowPlateTop - kRowTop);
+    Words(&p, {4, 0, r.w - 8, p.height, TextAlign::Left}, r.caption, 9, kTrim, true);
+    *out = PictureItem(p, r.x, kRowTop);
   }
-  return false;
+  return true;
+}
+
+// A row's backgrounds are started without a place: each is a sequence
+// showing its picture, which a sequence places by the picture's offset.
+bool TabRowItem(std::uint32_t id, Item* out) {
+  for (std::size_t k = 0; k < std::size(kTabRows); ++k)
+    for (std::uint32_t half = 0; half < 2; ++half)
+      if (id == kTabRows[k].first + half) {
+        *out = Item{LE_DATA_DataChunky, ChunkySequence(kStatusRowPictures + 2 * static_cast<std::uint32_t>(k) + half)};
+        return true;
+      }
+  return TabRowPicture(id, out);
 }
 
 }  // namespace

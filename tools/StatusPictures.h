@@ -12,6 +12,9 @@ namespace datawriter {
 
 // The picture the panel's background sequence (0x50089) shows.
 constexpr std::uint32_t kStatusPanelPicture = 0x51F00;
+// The pictures the tab rows' background sequences show: the plate and the
+// caption of each of the four rows (main, players, properties, bank).
+constexpr std::uint32_t kStatusRowPictures = 0x51F01;
 
 // The item of a status-panel data ID, the lot cards coloured by the groups
 // of board.tsv in content_dir; false (with a message) for another ID.

@@ -211,6 +211,7 @@ void UDSTATUS_Init() {
 }
 
 void UDSTATUS_Shutdown() {
+  if (!status_panel_hidden) UDSTATUS_LeavePanel();
   StatusFreeBitmaps();
   status_panel_hidden = 1;
 }

@@ -216,13 +216,21 @@ LE_DATA_DataId jail_cards_shown[GAME_DECKS] = {};
 
 // ---- Sort orders ----
 
-void UDSTATUS_SelectionSortDescending(const std::int32_t* keys, int n, std::int8_t* order) {
-  std::int32_t k[GAME_SQUARES];
+namespace {
+// The keys in index order, to be sorted with the indices; the count kept in range.
+int StartOrder(const std::int32_t* keys, int n, std::int8_t* order, std::int32_t* k) {
   n = std::clamp(n, 0, GAME_SQUARES);
   for (int i = 0; i < n; ++i) {
     order[i] = static_cast<std::int8_t>(i);
     k[i] = keys[i];
   }
+  return n;
+}
+}  // namespace
+
+void UDSTATUS_SelectionSortDescending(const std::int32_t* keys, int n, std::int8_t* order) {
+  std::int32_t k[GAME_SQUARES];
+  n = StartOrder(keys, n, order, k);
   for (int i = 0; i < n; ++i) {
     int best = i;
     for (int j = i + 1; j < n; ++j)
@@ -234,11 +242,7 @@ void UDSTATUS_SelectionSortDescending(const std::int32_t* keys, int n, std::int8
 
 void UDSTATUS_BubbleSortAscending(const std::int32_t* keys, int n, std::int8_t* order) {
   std::int32_t k[GAME_SQUARES];
-  n = std::clamp(n, 0, GAME_SQUARES);
-  for (int i = 0; i < n; ++i) {
-    order[i] = static_cast<std::int8_t>(i);
-    k[i] = keys[i];
-  }
+  n = StartOrder(keys, n, order, k);
   for (int pass = 0; pass < GAME_SQUARES; ++pass)
     for (int j = 0; j + 1 < n; ++j)
       if (k[j + 1] < k[j]) {

@@ -35,8 +35,14 @@ const SubPictures kSubPictures[3] = {
 
 int sub_row_tab = -1;  // the main tab whose sub-page backgrounds are on show; -1 none
 
-void StartHeld(LE_DATA_DataId id, std::uint16_t label) {
-  LE_SEQNCR_Start(id, label);
+// A tab's picture at its place: a bitmap started on its own is placed
+// without its built-in offset.
+void StartAt(const PageTabButton& t, LE_DATA_DataId id, std::uint16_t label) {
+  LE_SEQNCR_StartXY(id, label, t.x, t.rect.top);
+}
+
+void StartHeld(const PageTabButton& t, LE_DATA_DataId id, std::uint16_t label) {
+  StartAt(t, id, label);
   LE_SEQNCR_SetEndMode(id, label, kHoldEndMode);
 }
 
@@ -49,20 +55,20 @@ void StopByState(PageTabButton& t, std::uint16_t up, std::uint16_t pressed) {
 void Press(PageTabButton& t, std::uint16_t up, std::uint16_t pressed) {
   if (t.state == TAB_PRESSED) return;
   StopByState(t, up, pressed);
-  StartHeld(t.pressed, pressed);
+  StartHeld(t, t.pressed, pressed);
   t.state = TAB_PRESSED;
 }
 
 void Release(PageTabButton& t, std::uint16_t up, std::uint16_t pressed) {
   if (t.state != TAB_PRESSED) return;
   LE_SEQNCR_Stop(t.pressed, pressed);
-  StartHeld(t.released, up);
+  StartHeld(t, t.released, up);
   t.state = TAB_RELEASED;
 }
 
 void ShowUp(PageTabButton& t, std::uint16_t up, std::uint16_t pressed) {
   StopByState(t, up, pressed);
-  LE_SEQNCR_Start(t.up, up);
+  StartAt(t, t.up, up);
   t.state = TAB_UP;
 }
 
@@ -218,7 +224,7 @@ void UDTABS_ShowMenuRow() {
     StopByState(t, kMenuUp[i], kMenuPressed[i]);
     t.state = TAB_HIDDEN;
     if (i == 0 && menu_page_ready) {
-      StartHeld(t.pressed, kMenuPressed[i]);
+      StartHeld(t, t.pressed, kMenuPressed[i]);
       t.state = TAB_PRESSED;
     } else {
       ShowUp(t, kMenuUp[i], kMenuPressed[i]);
@@ -291,10 +297,10 @@ void UDTABS_Update() {
       PageTabButton& t = status_main_tabs[i];
       if (t.state != TAB_HIDDEN) continue;
       if (i == status_tab) {
-        StartHeld(t.pressed, kMainPressed[i]);
+        StartHeld(t, t.pressed, kMainPressed[i]);
         t.state = TAB_PRESSED;
       } else {
-        LE_SEQNCR_Start(t.up, kMainUp[i]);
+        StartAt(t, t.up, kMainUp[i]);
         t.state = TAB_UP;
       }
     }

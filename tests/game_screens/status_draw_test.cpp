@@ -201,6 +201,14 @@ TEST_F(StatusDrawing, TheFourPropertiesPagesAndADeedCard) {
   for (const auto& page : pages) {
     SCOPED_TRACE(page.name);
     PropertiesPage(page.sort);
+    if (page.sort == UDSTATUS_SortLotsByOwner) {
+      // An unowned lot's label (square 34) is cleared to the transparent colour, not black.
+      const auto* bits = static_cast<const std::uint32_t*>(LE_GRAFIX_LockObjectBits(lot_value_labels[34].bitmap));
+      ASSERT_NE(bits, nullptr);
+      EXPECT_EQ(bits[0] & 0xFFFFFF, 0x00FF00u);
+      EXPECT_EQ(bits[STATUS_VALUE_W * STATUS_VALUE_H / 2] & 0xFFFFFF, 0x00FF00u);
+      LE_GRAFIX_UnlockObjectBits(lot_value_labels[34].bitmap);
+    }
     Frame(0);
     Frames(2);
     EXPECT_TRUE(MatchesGolden(page.name, Screen()));
