@@ -441,31 +441,36 @@ IndexedPicture BarBackground(std::uint32_t seat_rgb) {
 
 // The deed strip's small card of a lot: its group's band over a deed's lines.
 // A railway's band is black with rails, a utility's grey with a bolt.
+// The status panel's cards are wider; a mortgaged one is dimmed under a red stamp.
 constexpr int kCardW = 34, kCardH = 42;
-enum class CardLook { Selectable, Other, Payable };
+enum class CardLook { Selectable, Other, Payable, Normal, Mortgaged };
 
-IndexedPicture StripCard(std::uint32_t band, const std::string& kind, CardLook look) {
-  const bool dim = look == CardLook::Other;
+IndexedPicture StripCard(std::uint32_t band, const std::string& kind, CardLook look, int card_w = kCardW) {
+  const bool dim = look == CardLook::Other || look == CardLook::Mortgaged;
   const auto tone = [&](std::uint32_t rgb) { return dim ? MixRgb(Grey(rgb), 0x505050, 1, 3) : rgb; };
-  Canvas c(kCardW, kCardH, kKey);
-  c.Fill(0, 0, kCardW, kCardH, tone(look == CardLook::Selectable ? kBrass : 0x404040));
-  c.Fill(1, 1, kCardW - 1, kCardH - 1, tone(kCardBody));
+  Canvas c(card_w, kCardH, kKey);
+  c.Fill(0, 0, card_w, kCardH, tone(look == CardLook::Selectable ? kBrass : 0x404040));
+  c.Fill(1, 1, card_w - 1, kCardH - 1, tone(kCardBody));
   if (kind == "railway") band = 0x202020;
   if (kind == "utility") band = 0xA8A8A8;
-  c.Fill(2, 2, kCardW - 2, 12, tone(band));
+  c.Fill(2, 2, card_w - 2, 12, tone(band));
   if (kind == "railway") {
-    c.Fill(5, 5, kCardW - 5, 6, tone(0xE0E0E0));
-    c.Fill(5, 8, kCardW - 5, 9, tone(0xE0E0E0));
-    for (int x = 7; x < kCardW - 5; x += 4) c.Fill(x, 4, x + 1, 10, tone(0x8A6A40));
+    c.Fill(5, 5, card_w - 5, 6, tone(0xE0E0E0));
+    c.Fill(5, 8, card_w - 5, 9, tone(0xE0E0E0));
+    for (int x = 7; x < card_w - 5; x += 4) c.Fill(x, 4, x + 1, 10, tone(0x8A6A40));
   }
   if (kind == "utility") c.Polygon({{18, 3}, {13, 8}, {17, 8}, {15, 11}, {21, 6}, {17, 6}}, tone(0xFFE040));
-  for (int row = 0; row < 4; ++row) c.Fill(5, 16 + row * 5, row == 3 ? 20 : kCardW - 5, 18 + row * 5, tone(0xB8B0A0));
-  if (look == CardLook::Selectable) c.Frame(0, 0, kCardW, kCardH, 2, kBrass);
+  for (int row = 0; row < 4; ++row) c.Fill(5, 16 + row * 5, row == 3 ? 20 : card_w - 5, 18 + row * 5, tone(0xB8B0A0));
+  if (look == CardLook::Selectable) c.Frame(0, 0, card_w, kCardH, 2, kBrass);
   if (look == CardLook::Payable) {
     // A coin: the lot can be paid off.
-    c.Ellipse(kCardW - 9.5, kCardH - 9.5, 6.5, 6.5, kBrassDark);
-    c.Ellipse(kCardW - 9.5, kCardH - 9.5, 5, 5, 0xF0C848);
-    c.Fill(kCardW - 10, kCardH - 13, kCardW - 9, kCardH - 6, kBrassDark);
+    c.Ellipse(card_w - 9.5, kCardH - 9.5, 6.5, 6.5, kBrassDark);
+    c.Ellipse(card_w - 9.5, kCardH - 9.5, 5, 5, 0xF0C848);
+    c.Fill(card_w - 10, kCardH - 13, card_w - 9, kCardH - 6, kBrassDark);
+  }
+  if (look == CardLook::Mortgaged) {
+    c.Fill(2, 24, card_w - 2, 33, 0xB02020);
+    c.Fill(3, 25, card_w - 3, 32, 0xD83C30);
   }
   return FromCanvas(c);
 }
@@ -579,6 +584,34 @@ BarSlotPlace BarSlotRect(int slot) {
   return {s.left, s.top, s.right - s.left, s.bottom - s.top};
 }
 
+namespace {
+
+// A lot's card in its group's colours from board.tsv.
+bool LotCard(int lot, CardLook look, int width, const std::string& content_dir, Item* out, std::string* error) {
+  meshwriter::BoardDescription board;
+  std::string text;
+  if (!ReadTextFile(content_dir + "/board.tsv", &text) || !meshwriter::ParseBoard(text, &board, error)) {
+    if (text.empty()) *error = "cannot read board.tsv";
+    return false;
+  }
+  int square = 0;
+  while (square < 40 && square_lot_index[square] != lot) ++square;
+  const meshwriter::BoardSquare& s = board.squares[square];
+  const std::uint32_t band = s.group >= 0 ? board.group_colour[s.group] : 0;
+  *out = Picture(StripCard(band, s.kind, look, width));
+  return true;
+}
+
+}  // namespace
+
+bool LotCardItem(int lot, bool mortgaged, int width, const std::string& content_dir, Item* out, std::string* error) {
+  if (lot < 0 || lot >= BOARD_OWNABLE_LOTS || width < 20) {
+    *error = "no such lot card";
+    return false;
+  }
+  return LotCard(lot, mortgaged ? CardLook::Mortgaged : CardLook::Normal, width, content_dir, out, error);
+}
+
 bool BarItem(std::uint32_t id, const std::string& content_dir, Item* out, std::string* error) {
   *error = "not a control-bar picture";
   if (id >= kBarPictureIds && id < kBarPictureIds + static_cast<std::uint32_t>(BarPictureCount())) {
@@ -610,20 +643,9 @@ bool BarItem(std::uint32_t id, const std::string& content_dir, Item* out, std::s
     return true;
   }
   if (id >= 0x20163 && id <= 0x201B6) {
-    const int n = static_cast<int>(id - 0x20163), lot = n % BOARD_OWNABLE_LOTS;
-    meshwriter::BoardDescription board;
-    std::string text;
-    if (!ReadTextFile(content_dir + "/board.tsv", &text) || !meshwriter::ParseBoard(text, &board, error)) {
-      if (text.empty()) *error = "cannot read board.tsv";
-      return false;
-    }
-    int square = 0;
-    while (square < 40 && square_lot_index[square] != lot) ++square;
-    const meshwriter::BoardSquare& s = board.squares[square];
-    const std::uint32_t band = s.group >= 0 ? board.group_colour[s.group] : 0;
+    const int n = static_cast<int>(id - 0x20163);
     const CardLook look = n < 28 ? CardLook::Selectable : n < 56 ? CardLook::Other : CardLook::Payable;
-    *out = Picture(StripCard(band, s.kind, look));
-    return true;
+    return LotCard(n % BOARD_OWNABLE_LOTS, look, kCardW, content_dir, out, error);
   }
   switch (id) {
     case 0x20162: *out = Picture(BarBackground(kBankColour)); return true;

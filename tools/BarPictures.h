@@ -16,6 +16,11 @@ namespace datawriter {
 // one of them or when board.tsv cannot be read.
 bool BarItem(std::uint32_t id, const std::string& content_dir, Item* out, std::string* error);
 
+// A lot's small card (0-27) of the given width, as the deed strip's (34
+// wide) in the normal look or mortgaged; false (with a message) when
+// board.tsv cannot be read.
+bool LotCardItem(int lot, bool mortgaged, int width, const std::string& content_dir, Item* out, std::string* error);
+
 // The slots' sequences: slot k's frame f (0 coming on, 1 shown and looping,
 // 2 going, 3 pressed) in the active or greyed look.
 constexpr int kBarSlots = 28;

@@ -17,6 +17,7 @@
 #include "tools/ItemPack.h"
 #include "tools/TabPictures.h"
 #include "tools/BarPictures.h"
+#include "tools/StatusPictures.h"
 #include "tools/FrontPictures.h"
 #include "tools/DiceSequences.h"
 #include "tools/Models.h"
@@ -349,6 +350,12 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
     std::string why;
     if (!p.empty() || !BarItem(id, content_dir, item, &why)) {
       *error = Where(e.line, "bar takes no parameter and names the control bar's pictures and sequences: " + why);
+      return false;
+    }
+  } else if (e.kind == "status") {
+    std::string why;
+    if (!p.empty() || !StatusItem(id, content_dir, item, &why)) {
+      *error = Where(e.line, "status takes no parameter and names the status panel's pictures: " + why);
       return false;
     }
   } else if (e.kind == "deed" || e.kind == "card") {

@@ -218,7 +218,18 @@ void GAME_UpdateMirror(const GameMessage* m) {
       if (m->i0 == NOTIFY_PROMPT_PAY) DropDebt(m->i2);  // the host's report of a debt paid
       if (m->i0 == ACTION_RESET_GAME && m->i1) g.trade_open = 0;
       break;
+    case NOTIFY_TEXT:
+      if (m->i0 == TEXT_RENT && IsSquare(m->i3) && m->i1 > 0) {
+        std::int32_t& collected = g.lots[m->i3].rent_collected;
+        collected = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{collected} + m->i1, INT32_MAX));
+      }
+      break;
+    case NOTIFY_CARD_DRAWN:
+      if (m->i2 == CARD_BANK_PAYS_50) ++bank_card_50_count;
+      if (m->i2 == CARD_BANK_PAYS_200) ++bank_card_200_count;
+      break;
     case NOTIFY_GAME_STARTED:
+      for (LotState& lot : g.lots) lot.rent_collected = 0;
       for (DealRecord& deal : g.deals) {
         deal.receiver = SEAT_NONE;
         deal.is_pending = 0;

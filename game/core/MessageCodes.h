@@ -134,3 +134,8 @@ const char* GAME_MessageCodeName(int code);
 constexpr int TEXT_REFUSED_WRONG_STATE = 5;  // ^1 action, ^P sender, ^3 pending type
 constexpr int TEXT_REFUSED_SENDER = 6;
 constexpr int TEXT_SEAT_TO_COMPUTER = 71;
+// A rent paid: i1 amount, i2 payee, i3 square. Every machine's copy of the
+// game adds it to the square's rent collected.
+constexpr int TEXT_RENT = 39;
+// The cards whose bank payouts (50 and 200) the bank pages count.
+constexpr int CARD_BANK_PAYS_50 = 5, CARD_BANK_PAYS_200 = 71;

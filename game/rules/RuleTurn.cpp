@@ -20,7 +20,6 @@ constexpr int TEXT_OFF_BOARD = 8;
 constexpr int TEXT_JAIL_REFUSED = 10;  // + the choice
 constexpr int TEXT_FINE_ABOVE_CASH = 11;
 constexpr int TEXT_CARD_WITHOUT_EFFECT = 22;
-constexpr int TEXT_RENT = 39;
 constexpr int TEXT_TAX = 40;
 constexpr int TEXT_IMMUNITY_USED = 56;
 constexpr int TEXT_GAME_OVER_WORTH = 57;
@@ -371,7 +370,7 @@ void RULE_ChargeRent() {
   if (amount > 0) {
     RULE_Notify(NOTIFY_TEXT, TEXT_RENT, amount, payee, square);
     RULE_PushDebt(payer, payee, amount);
-    mirror_game_state.lots[square].rent_collected += amount;
+    RULE_Host().lots[square].rent_collected += amount;
   }
   if (future_rent) {
     const std::int32_t receiver = future_rent->receiver;
@@ -464,7 +463,6 @@ void RULE_ApplyCard(const GameMessage* m) {
         break;
       case 5:
         Collect(seat, 50);
-        ++bank_card_50_count;
         break;
       case 6:
         CollectFromOthers(seat, true);
@@ -493,7 +491,6 @@ void RULE_ApplyCard(const GameMessage* m) {
         break;
       case 71:
         Collect(seat, 200);
-        ++bank_card_200_count;
         break;
       case 72:
         Collect(seat, 20);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/rules/Cards.h"
+#include "game/core/GameNotify.h"
 #include "game/core/Random.h"
 #include "game/screens/UDSTATUS.h"
 #include "rules_fixture.h"
@@ -107,6 +108,8 @@ TEST_P(EveryCard, HasItsEffect) {
     EXPECT_EQ(deck.count, 16);
     EXPECT_EQ(deck.cards[15], c.card);
   }
+  // Every machine counts the bank's payouts from the notification.
+  GAME_UpdateMirror(drawn);
   EXPECT_EQ(bank_card_50_count - counters[0], c.card == 5 ? 1 : 0);
   EXPECT_EQ(bank_card_200_count - counters[1], c.card == 71 ? 1 : 0);
 }

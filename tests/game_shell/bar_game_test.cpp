@@ -25,6 +25,9 @@
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSOUND.h"
 #include "game/screens/UDIBAR.h"
+#include "game/screens/UDSTATUS.h"
+#include "game/screens/UDTABS.h"
+#include "game/rules/RuleNewGame.h"
 #include "game_ai/series_fixture.h"
 #include "platform/null/null_backend.h"
 #include "platform/timer.h"
@@ -255,6 +258,33 @@ class BarGame : public SeriesTest {
     }
   }
 
+  int StartGame(const std::vector<const char16_t*>& computers);
+  // The bar's and the status panel's frame.
+  static void PanelFrame() {
+    timers_clock += 61;
+    UDIBAR_Update();
+    UDSTATUS_Update();
+  }
+  // A message to the bar, then to the status panel, as the module manager hands it on.
+  static void PanelEvent(std::uint8_t type, int x, int y) {
+    LE_QUEUE_MessageRecord m{};
+    m.type = type;
+    m.a = static_cast<std::uint32_t>(x);
+    m.b = static_cast<std::uint32_t>(y);
+    UDIBAR_HandleEvent(&m);
+    UDSTATUS_HandleEvent(&m);
+  }
+  // Clicks the square's card on the properties page the panel shows now;
+  // false when the page shows no card of it.
+  static bool ClickPanelCard(int square) {
+    PanelFrame();
+    PanelEvent(UIMSG_MOUSE_MOVE, 790, 20);  // a page switch asked for runs first
+    const plat::Rect r = lot_display_order[square].rect;
+    if (!lot_display_order[square].picture) return false;
+    PanelEvent(UIMSG_LEFT_BUTTON_DOWN, r.left + 4, r.top + 4);
+    return true;
+  }
+
   bool over_ = false;
   decltype(option_host_lines) saved_host_lines_ = 0;
   decltype(option_token_voices) saved_token_voices_ = 0;
@@ -265,15 +295,18 @@ class BarGame : public SeriesTest {
   bool picked_ = false;
 };
 
-TEST_F(BarGame, APersonPlaysAWholeGameOnTheBarAgainstTwoComputers) {
+// Starts a game of the person against the computers (roster names, tokens
+// and colours); the person's seat.
+int BarGame::StartGame(const std::vector<const char16_t*>& computers) {
   GAME_SeedRandom(1);
   NET_Reset();
   RULE_ResetGame(nullptr);
   DeliverWaiting();
   over_ = false;
   GAME_AddRosterPlayer(u"Person", 0, 0, SEAT_KIND_HUMAN, 0);
-  GAME_AddRosterPlayer(u"Drone B", 4, 1, 2, 0);
-  GAME_AddRosterPlayer(u"Drone C", 9, 2, 3, 0);
+  int token = 4;
+  for (std::size_t i = 0; i < computers.size(); ++i, token += 5)
+    GAME_AddRosterPlayer(computers[i], token, static_cast<int>(i) + 1, static_cast<int>(i) + 2, 0);
   DeliverWaiting();
   NET_PostMessage(ACTION_START_GAME, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
   HouseRules rules;
@@ -288,6 +321,11 @@ TEST_F(BarGame, APersonPlaysAWholeGameOnTheBarAgainstTwoComputers) {
   int person = -1;
   for (int s = 0; s < GAME_MAX_SEATS; ++s)
     if (local_human_seats[s]) person = s;
+  return person;
+}
+
+TEST_F(BarGame, APersonPlaysAWholeGameOnTheBarAgainstTwoComputers) {
+  const int person = StartGame({u"Drone B", u"Drone C"});
   ASSERT_GE(person, 0);
 
   Tally t;
@@ -326,6 +364,87 @@ TEST_F(BarGame, APersonPlaysAWholeGameOnTheBarAgainstTwoComputers) {
               "%d raised, %d bankrupt, %d answers, %d other\n",
               t.rolls, t.buys, t.declines, t.builds, t.end_turns, t.jail, t.cards, t.taxes, t.raised, t.bankrupt,
               t.answers, t.other);
+}
+
+// The person builds, sells, mortgages and pays off on the status panel's
+// properties page: the bar's buttons enter the picking states, the clicks
+// land on the panel's lot cards, and the host's rules accept every pick.
+TEST_F(BarGame, APersonPicksLotsOnTheStatusPanel) {
+  const int person = StartGame({u"Drone B"});
+  ASSERT_GE(person, 0);
+  UDSTATUS_Init();
+  Tally t;
+  for (int steps = 0; steps < 20000; ++steps) {
+    PanelFrame();
+    if (ibar_state == IBAR_ROLL && ibar_player == person && !ibar_inactive) break;
+    if (Decide(&t) && NET_QueueCount() > 0) {
+      DeliverWaiting();
+      continue;
+    }
+    DeliverWaiting();
+    bar_clock_ms += 1000;
+    GAME_ShellTick(bar_clock_ms);
+    DeliverWaiting();
+  }
+  ASSERT_EQ(ibar_state, IBAR_ROLL);
+  // The host gives the person the first colour group; its snapshot brings every copy along.
+  GameState& h = host_game_state;
+  for (int q : {1, 3}) {
+    h.lots[q].owner = static_cast<std::uint8_t>(person);
+    h.lots[q].level = 0;
+    h.lots[q].mortgaged = 0;
+  }
+  h.seats[person].cash = 3000;
+  RULE_SendBoardSnapshot(SEAT_ALL, 0);
+  DeliverWaiting();
+  ASSERT_EQ(mirror_game_state.lots[3].owner, person);
+  // The status panel's properties page.
+  screen_mode = SCREEN_STATUS_PANEL;
+  PanelFrame();
+  const plat::Rect& lots_tab = status_main_tabs[1].rect;
+  PanelEvent(UIMSG_LEFT_BUTTON_DOWN, lots_tab.left + 5, lots_tab.top + 5);
+  PanelFrame();
+  PanelEvent(UIMSG_MOUSE_MOVE, 790, 20);
+  ASSERT_EQ(status_tab, 1);
+
+  struct Pick {
+    int button, state, square;
+    const char* what;
+  };
+  const Pick picks[] = {
+      {2, IBAR_PICK_BUILD, 1, "a house on the first lot"}, {2, IBAR_PICK_BUILD, 3, "a house on the second"},
+      {4, IBAR_PICK_SELL, 3, "the second's house sold"},   {4, IBAR_PICK_SELL, 1, "the first's house sold"},
+      {5, IBAR_PICK_MORTGAGE, 1, "the first mortgaged"},  {3, IBAR_PICK_UNMORTGAGE, 1, "and paid off"},
+  };
+  for (const Pick& p : picks) {
+    SCOPED_TRACE(p.what);
+    PanelFrame();
+    ASSERT_EQ(ibar_state, IBAR_ROLL);
+    ClickButton(p.button);
+    ASSERT_EQ(ibar_state, p.state);
+    const GameState before = h;
+    ASSERT_TRUE(ClickPanelCard(p.square));
+    ASSERT_GT(NET_QueueCount(), 0) << "the pick posted nothing";
+    DeliverWaiting();
+    const std::int32_t paid = before.seats[person].cash - h.seats[person].cash;
+    switch (p.state) {
+      case IBAR_PICK_BUILD: EXPECT_EQ(h.lots[p.square].level, before.lots[p.square].level + 1); break;
+      case IBAR_PICK_SELL: EXPECT_EQ(h.lots[p.square].level, before.lots[p.square].level - 1); break;
+      default: EXPECT_NE(h.lots[p.square].mortgaged != 0, before.lots[p.square].mortgaged != 0); break;
+    }
+    if (p.state == IBAR_PICK_BUILD || p.state == IBAR_PICK_UNMORTGAGE) EXPECT_GT(paid, 0);
+    else EXPECT_LT(paid, 0);
+    EXPECT_EQ(mirror_game_state.lots[p.square].level, h.lots[p.square].level);
+    EXPECT_EQ(mirror_game_state.lots[p.square].mortgaged != 0, h.lots[p.square].mortgaged != 0);
+    // Done: back to the roll.
+    PanelFrame();
+    ClickButton(6);
+    DeliverWaiting();
+  }
+  EXPECT_EQ(mismatches_, 0);
+  screen_mode = SCREEN_BOARD;
+  PanelFrame();
+  UDSTATUS_Shutdown();
 }
 
 }  // namespace

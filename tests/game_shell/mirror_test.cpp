@@ -57,6 +57,32 @@ TEST_F(Mirror, NotificationsWriteTheirValues) {
   }
 }
 
+// What only the host's rules counted before: the rent collected per lot and
+// the bank's card payouts follow the host's notifications on every machine.
+TEST_F(Mirror, RentsAndCardPayoutsAreCountedFromTheNotifications) {
+  const std::uint16_t cards[2] = {bank_card_50_count, bank_card_200_count};
+  Deliver(NOTIFY_TEXT, TEXT_RENT, 26, 1, 39);
+  Deliver(NOTIFY_TEXT, TEXT_RENT, 50, 1, 39);
+  Deliver(NOTIFY_TEXT, TEXT_RENT, 12, 2, 1);
+  Deliver(NOTIFY_TEXT, TEXT_RENT, 12, 2, 42);  // no square
+  Deliver(NOTIFY_TEXT, TEXT_RENT, -5, 2, 1);   // no rent
+  Deliver(NOTIFY_TEXT, TEXT_SEAT_TO_COMPUTER, 30, 2, 1);
+  EXPECT_EQ(mirror_game_state.lots[39].rent_collected, 76);
+  EXPECT_EQ(mirror_game_state.lots[1].rent_collected, 12);
+  mirror_game_state.lots[3].rent_collected = INT32_MAX - 1;
+  Deliver(NOTIFY_TEXT, TEXT_RENT, 500, 2, 3);
+  EXPECT_EQ(mirror_game_state.lots[3].rent_collected, INT32_MAX);
+  Deliver(NOTIFY_CARD_DRAWN, 0, 0, CARD_BANK_PAYS_50);
+  Deliver(NOTIFY_CARD_DRAWN, 0, 1, CARD_BANK_PAYS_200);
+  Deliver(NOTIFY_CARD_DRAWN, 0, 1, CARD_BANK_PAYS_200);
+  Deliver(NOTIFY_CARD_DRAWN, 0, 0, 4);
+  EXPECT_EQ(bank_card_50_count - cards[0], 1);
+  EXPECT_EQ(bank_card_200_count - cards[1], 2);
+  // A new game starts with nothing collected.
+  Deliver(NOTIFY_GAME_STARTED);
+  EXPECT_EQ(mirror_game_state.lots[39].rent_collected, 0);
+}
+
 // Values from the host are used as indices only when they are in range.
 TEST_F(Mirror, OutOfRangeValuesChangeNothing) {
   struct Case {

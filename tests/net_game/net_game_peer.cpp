@@ -19,6 +19,7 @@
 #include "game/net/NetScriptedDialogs.h"
 #include "game/net/NetTransport.h"
 #include "game/rules/Rules.h"
+#include "game/screens/UDSTATUS.h"
 #include "platform/files.h"
 #include "peer_loop.h"
 #include "platform/timer.h"
@@ -38,6 +39,19 @@ std::string Line(const GameState& g, bool current = true) {
   s += " | lots";
   for (const LotState& lot : g.lots)
     s += " " + std::to_string(lot.owner) + "/" + std::to_string(lot.level) + "/" + std::to_string(lot.mortgaged);
+  s += " | rents";
+  for (const LotState& lot : g.lots) s += " " + std::to_string(lot.rent_collected);
+  return s;
+}
+
+// What this machine's status panel lists on its rent-collected page: the
+// squares in their order with their amounts.
+std::string CollectedPage() {
+  UDSTATUS_SortLotsByCollected();
+  std::string s = "collected page |";
+  for (const StatusLotEntry& e : lot_display_order)
+    if (e.square >= 0 && lot_value_labels[e.square].has_value)
+      s += " " + std::to_string(e.square) + ":" + std::to_string(mirror_game_state.lots[e.square].rent_collected);
   return s;
 }
 
@@ -59,6 +73,7 @@ void Deliver(GameMessage* m) {
   std::fprintf(out, "%d %d %d %d | %s\n", copy.code, copy.i0, copy.i1, copy.i2, Line(mirror_game_state).c_str());
   if (copy.code == NOTIFY_GAME_OVER) {
     game_over = true;
+    std::fprintf(out, "%s\n", CollectedPage().c_str());
     // What the game ended with: the host's own state, the client's mirror.
     std::fprintf(out, "final | %s\n", Line(is_host ? host_game_state : mirror_game_state, false).c_str());
   }

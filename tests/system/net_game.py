@@ -150,7 +150,12 @@ def play(transport, seed):
         # Every notification since the client was announced, in order, with
         # the same mirror after each.
         assert played == host[-1 - len(played):-1], f"{transport}: the mirrors part"
-        print(f"{transport}: {len(played)} notifications, mirrors equal")
+        # Both machines' status panels list the same rents collected.
+        pages = [[line for line in lines if line.startswith("collected page |")] for lines in (host, client)]
+        assert pages[0] and pages[0][-1] == pages[1][-1], f"{transport}: the rent pages differ: {pages}"
+        if transport == "tcp":  # the longer game: rents are paid
+            assert pages[1][-1] != "collected page |", f"{transport}: no rent was collected"
+        print(f"{transport}: {len(played)} notifications, mirrors equal, {pages[1][-1]}")
     finally:
         for p in procs.values():
             if p.poll() is None:
