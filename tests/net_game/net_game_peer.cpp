@@ -73,9 +73,14 @@ void Deliver(GameMessage* m) {
 void Step(std::uint32_t* last_tick) { netpeer::Step(last_tick, Deliver); }
 
 constexpr char16_t kJoinerName[] = u"Joiner drone";
-// How long a peer waits for the game to end, and the host for its fresh
-// game's lobby to be joined and left.
-constexpr std::uint32_t kGameMs = 120000;
+// The game's time limit: it ends at the first end of a turn after it.
+constexpr std::uint16_t kTimeLimitSeconds = 60;
+// How long a peer waits for the seats of the game (a joiner for its seat),
+// then, from its seat on, for the game to end (a loaded machine has two
+// minutes past the time limit for the rules agreement and the last turn),
+// and the host for its fresh game's lobby to be joined and left.
+constexpr std::uint32_t kSeatsMs = 60000;
+constexpr std::uint32_t kGameMs = kTimeLimitSeconds * 1000u + 120000u;
 constexpr std::uint32_t kFreshGameMs = 60000;
 
 // The game has a seat of the name.
@@ -144,7 +149,7 @@ int main(int argc, char** argv) {
   }
 
   std::uint32_t last_tick = plat::GetTickCount();
-  const std::uint32_t give_up = last_tick + kGameMs;
+  std::uint32_t give_up = last_tick + kSeatsMs;
   if (host) {
     // The client's seat first, then the host's own once this machine has
     // seen the client's seat listed.
@@ -156,7 +161,7 @@ int main(int argc, char** argv) {
     HouseRules& rules = host_game_state.rules;
     rules.ai_pacing = 0;
     rules.start_cash = 100;
-    rules.time_limit = 60;
+    rules.time_limit = kTimeLimitSeconds;
     NET_PostMessage(ACTION_START_GAME, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
   } else {
     // Seated once the host has announced this machine and listed the lobby.
@@ -172,6 +177,7 @@ int main(int argc, char** argv) {
     NET_Reset();
     return seated ? 0 : 1;
   }
+  give_up = plat::GetTickCount() + kGameMs;
   while (!game_over && is_networked && plat::GetTickCount() < give_up) Step(&last_tick);
   // The host serves until the client has left with the last frames.
   while (host && game_over && netpeer::HasRemoteSeat() && plat::GetTickCount() < give_up) Step(&last_tick);
