@@ -58,6 +58,10 @@ constexpr std::uint32_t GAME_HOST_TICK_MS = 1000;
 constexpr std::uint32_t GAME_PUMP_BUDGET_MS = 10;
 constexpr std::uint32_t GAME_VOICE_CROWDED = 50;  // waiting messages above which voice is dropped
 
+// The clock the step's delivery budget is measured on: the machine's
+// milliseconds (tests that pump on their own clock set it, so that how many
+// messages a step delivers does not depend on how busy the machine is).
+extern std::uint32_t (*game_pump_budget_clock)();
 extern std::int32_t intro_step;  // -1 over; 0 splash; 1-3 videos; 4 last video playing
 extern LE_DATA_DataId intro_splash_item;
 extern std::uint32_t intro_splash_since;

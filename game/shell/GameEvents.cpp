@@ -33,6 +33,7 @@ LE_DATA_DataId intro_splash_item = LED_EI;
 std::uint32_t intro_splash_since = 0;
 LE_DATA_DataId intro_video_item = LED_EI;
 std::uint32_t last_host_tick = 0;
+std::uint32_t (*game_pump_budget_clock)() = plat::GetTickCount;
 void (*game_delivery_observer)(const GameMessage* message) = nullptr;
 
 namespace {
@@ -222,12 +223,12 @@ void GAME_PumpStep(std::uint32_t now) {
   // deliveries post waits for the next step, and a presentation that starts
   // holds the rest.
   NET_PollTransports();
-  const std::uint32_t started = plat::GetTickCount();
+  const std::uint32_t started = game_pump_budget_clock();
   for (std::uint32_t waiting = std::max<std::uint32_t>(NET_QueueCount(), 1); waiting > 0 && busy_count == 0;
        --waiting) {
     if (!NET_GetMessage(&m)) return;
     GAME_DeliverMessage(&m);
-    if (plat::GetTickCount() - started >= GAME_PUMP_BUDGET_MS) return;
+    if (game_pump_budget_clock() - started >= GAME_PUMP_BUDGET_MS) return;
   }
 }
 

@@ -134,6 +134,19 @@ TEST_F(Pump, TickComesOnTimeAndTheWaitingMessagesGoInOneStep) {
   EXPECT_EQ(rules_saw.back(), ACTION_TICK);
 }
 
+// A step delivers until its budget has passed on the budget's clock; the
+// rest waits for the next step.
+TEST_F(Pump, AStepStopsDeliveringOnceItsBudgetHasPassed) {
+  for (int i = 0; i < 5; ++i) Post(ACTION_ROLL, SEAT_HOST);
+  static std::uint32_t budget_clock = 0;
+  game_pump_budget_clock = [] { return budget_clock += GAME_PUMP_BUDGET_MS / 2; };  // half the budget a reading
+  last_host_tick = kNow;
+  GAME_PumpStep(kNow);
+  game_pump_budget_clock = plat::GetTickCount;
+  EXPECT_EQ(rules_saw.size(), 2u);
+  EXPECT_EQ(NET_QueueCount(), 3u);
+}
+
 // A delivery that starts a presentation holds the rest; what a delivery
 // posts waits for the next step.
 TEST_F(Pump, ThePresentationAndWhatDeliveriesPostWaitForTheNextStep) {

@@ -280,6 +280,7 @@ PumpedGame::PumpedGame(std::uint32_t seed, int seats, const HouseRules& rules,
   pumped_clock_ms = now_ms_ = 1000000;
   last_host_tick = now_ms_;
   rule_tick_source = PumpedClock;
+  game_pump_budget_clock = PumpedClock;
   RULE_StartClock();
   game_delivery_observer = ObserveDelivery;
   for (int s = 0; s < seats; ++s) host_->SetScript(s, make(s));
@@ -304,6 +305,7 @@ PumpedGame::~PumpedGame() {
   pumped_host = nullptr;
   host_.reset();
   rule_tick_source = plat::GetTickCount;
+  game_pump_budget_clock = plat::GetTickCount;
   while (roster_count > 0) GAME_RemoveRosterName(roster_names[0]);
   for (int s = 0; s < GAME_MAX_SEATS; ++s) seat_is_local[s] = local_human_seats[s] = computer_seats[s] = 0;
   plat::SetHomeFolder(saved_home_);
