@@ -198,8 +198,6 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
 
   // One clock for the host's tick and the computer players, advanced by the
   // series a second at a time.
-  // One clock for the host's tick and the computer players, advanced by the
-  // series a second at a time.
   AI_SetClock(SeriesClock);
   rule_tick_source = SeriesClock;
   RULE_StartClock();

@@ -269,6 +269,9 @@ void RULE_ProposeRules(const GameMessage* m) {
   std::size_t size = 0;
   const std::uint8_t* block = BlobBytes(m, &size);
   if (block) OPTS_ReadRules(block, size, &proposal);
+  // The test actions set cash, owners and dice: only the host machine
+  // switches them on or off.
+  if (!RULE_SenderIsHostMachine(m)) proposal.debug_actions = RULE_Host().rules.debug_actions;
   if (m->i2 <= 0) {
     proposal.future_rent_deals = 0;
     proposal.immunity_deals = 0;

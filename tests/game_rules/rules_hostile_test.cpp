@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/core/MemBlock.h"
+#include "game/core/Options.h"
 #include "game/rules/RuleSaveGame.h"
 #include "game/rules/RuleSeats.h"
 #include "game/rules/Rules.h"
@@ -20,6 +21,7 @@ constexpr int kHostMachine = 0;  // the empty address
 constexpr int kSeatedMachine = 1;
 constexpr int kStranger = 9;
 constexpr std::int32_t kCraftedCash = 999999999;
+constexpr std::int32_t kProposedSalary = 300;
 
 PeerAddress Machine(int id) {
   PeerAddress a;
@@ -40,6 +42,9 @@ struct Attack {
   bool crafted_save = false;  // the blob: this game with seat 1 rich
   // The host's answer holds.
   std::function<void(const class Hostile&)> expect;
+  // During the rules agreement, a proposal (without asking again) of the
+  // rules with the test actions on and a salary of kProposedSalary.
+  bool test_actions = false;
 };
 
 class Hostile : public RulesGame, public ::testing::WithParamInterface<Attack> {
@@ -74,6 +79,17 @@ class Hostile : public RulesGame, public ::testing::WithParamInterface<Attack> {
       GAME_BlockUnlock(m.blob);
       m.blob_size = static_cast<std::uint32_t>(bytes.size());
       host->check_invariants = false;  // a loaded game's cash is not what the game paid out
+    }
+    if (a.test_actions) {
+      G().pending_depth = 0;
+      RULE_PushPending(PENDING_AGREE_RULES, 0, 0, 0);
+      for (SeatRecord& seat : G().seats) seat.trade_cash[0] = 0;  // nobody has agreed yet
+      HouseRules proposal = G().rules;
+      proposal.debug_actions = 1;
+      proposal.salary = kProposedSalary;
+      OPTS_AttachRulesBlob(&proposal, &m);
+      m.i2 = 1;  // the deal rules as proposed
+      m.i3 = 1;  // nobody asked again
     }
     NET_QueueMessage(&m);
     host->Pump();
@@ -156,6 +172,20 @@ const Attack kAttacks[] = {
        EXPECT_EQ(host_game_state.seats[1].cash, kCraftedCash);
        EXPECT_EQ(host_unclaimed_seats, 0b111);
      }},
+    // The test actions rewrite the game: only the host machine switches
+    // them; the rest of another machine's proposal stands.
+    {"seated_machine_switches_on_the_test_actions", ACTION_SET_RULES, 1, kSeatedMachine, 0, 0, nullptr, false,
+     [](const Hostile&) {
+       EXPECT_EQ(host_game_state.rules.debug_actions, 0);
+       EXPECT_EQ(host_game_state.rules.salary, kProposedSalary);
+     },
+     true},
+    {"host_machine_switches_on_the_test_actions", ACTION_SET_RULES, 0, kHostMachine, 0, 0, nullptr, false,
+     [](const Hostile&) {
+       EXPECT_EQ(host_game_state.rules.debug_actions, 1);
+       EXPECT_EQ(host_game_state.rules.salary, kProposedSalary);
+     },
+     true},
     // Chat and resync only from seats, and a resync goes to its asker alone.
     {"chat_from_a_stranger_as_7", ACTION_CHAT, SEAT_UNSEATED, kStranger, SEAT_ALL, 0, nullptr, false, Dropped},
     {"chat_from_a_stranger_as_9", ACTION_CHAT, kStranger, kStranger, SEAT_ALL, 0, nullptr, false, Dropped},

@@ -1,10 +1,14 @@
 // One machine of a two-machine network game, for the loopback game test:
-//   net_game_peer host|client tcp|session PORT SEED HOME LOG
+//   net_game_peer host|client|joiner tcp|session PORT SEED HOME LOG [fresh]
 // The host seats a computer player of its own, waits for the client's seat,
 // starts a short game and plays it to its end; the client seats a computer
 // player of its own and follows. After every notification to everybody each
 // writes a line of its mirror of the game to LOG; at the game's end the host
 // adds its own state, the client its mirror, which must be equal.
+// With "fresh" the host then starts a fresh game, writes "lobby" once it is
+// in its lobby, "joined NAME" once a machine has taken a seat there and
+// "left seats N" once that machine has gone. A joiner takes a seat in the
+// lobby it finds, writes "seated NAME" once it sees its seat and leaves.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +22,7 @@
 #include "game/core/Random.h"
 #include "game/net/NetScriptedDialogs.h"
 #include "game/net/NetTransport.h"
+#include "game/rules/RulePending.h"
 #include "game/rules/Rules.h"
 #include "game/screens/UDSTATUS.h"
 #include "platform/files.h"
@@ -82,14 +87,55 @@ void Deliver(GameMessage* m) {
 // Delivers what waits; a host tick now and then.
 void Step(std::uint32_t* last_tick) { netpeer::Step(last_tick, Deliver); }
 
+constexpr char16_t kJoinerName[] = u"Joiner drone";
+// The game's time limit: it ends at the first end of a turn after it.
+constexpr std::uint16_t kTimeLimitSeconds = 60;
+// How long a peer waits for the seats of the game (a joiner for its seat),
+// then, from its seat on, for the game to end (a loaded machine has two
+// minutes past the time limit for the rules agreement and the last turn),
+// and the host for its fresh game's lobby to be joined and left.
+constexpr std::uint32_t kSeatsMs = 60000;
+constexpr std::uint32_t kGameMs = kTimeLimitSeconds * 1000u + 120000u;
+constexpr std::uint32_t kFreshGameMs = 60000;
+
+// The game has a seat of the name.
+bool HasSeat(const GameState& g, const std::u16string& name) {
+  for (int s = 0; s < g.seat_count && s < GAME_MAX_SEATS; ++s)
+    if (name == g.seats[s].name) return true;
+  return false;
+}
+
+std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+// The host's fresh game after the first: its lobby, a machine that takes a
+// seat there, and that machine's leaving. False when a step did not come.
+bool HostFreshGame(std::uint32_t* last_tick, std::uint32_t give_up) {
+  NET_PostMessage(ACTION_RESET_GAME, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+  while (!(host_game_state.seat_count == 0 && RULE_TopPending().type == PENDING_LOBBY) &&
+         plat::GetTickCount() < give_up)
+    Step(last_tick);
+  if (plat::GetTickCount() >= give_up) return false;
+  std::fprintf(out, "lobby\n");
+  while (!netpeer::HasRemoteSeat() && plat::GetTickCount() < give_up) Step(last_tick);
+  if (!netpeer::HasRemoteSeat()) return false;
+  std::fprintf(out, "joined %s\n", Narrow(host_game_state.seats[0].name).c_str());
+  // Its seat is freed with the machine: nothing is left of it in the lobby.
+  while ((netpeer::HasRemoteSeat() || host_game_state.seat_count > 0) && plat::GetTickCount() < give_up)
+    Step(last_tick);
+  std::fprintf(out, "left seats %d\n", host_game_state.seat_count);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
-    std::fprintf(stderr, "usage: net_game_peer host|client tcp|session PORT SEED HOME LOG\n");
+  if (argc != 7 && !(argc == 8 && std::string(argv[7]) == "fresh")) {
+    std::fprintf(stderr, "usage: net_game_peer host|client|joiner tcp|session PORT SEED HOME LOG [fresh]\n");
     return 2;
   }
   const bool host = std::string(argv[1]) == "host";
+  const bool joiner = std::string(argv[1]) == "joiner";
+  const bool fresh = argc == 8;
   const bool tcp = std::string(argv[2]) == "tcp";
   const auto port = static_cast<std::uint16_t>(std::atoi(argv[3]));
   const auto seed = static_cast<std::uint32_t>(std::atoi(argv[4]));
@@ -118,7 +164,7 @@ int main(int argc, char** argv) {
   }
 
   std::uint32_t last_tick = plat::GetTickCount();
-  const std::uint32_t give_up = last_tick + 120000;
+  std::uint32_t give_up = last_tick + kSeatsMs;
   if (host) {
     // The client's seat first, then the host's own once this machine has
     // seen the client's seat listed.
@@ -130,20 +176,35 @@ int main(int argc, char** argv) {
     HouseRules& rules = host_game_state.rules;
     rules.ai_pacing = 0;
     rules.start_cash = 100;
-    rules.time_limit = 60;
+    rules.time_limit = kTimeLimitSeconds;
     NET_PostMessage(ACTION_START_GAME, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
   } else {
     // Seated once the host has announced this machine and listed the lobby.
     while (!lobby_listed && plat::GetTickCount() < give_up) Step(&last_tick);
-    GAME_AddRosterPlayer(u"Client drone", 1, 1, 3, 0);
+    GAME_AddRosterPlayer(joiner ? kJoinerName : u"Client drone", 1, 1, 3, 0);
   }
+  if (joiner) {
+    while (!HasSeat(mirror_game_state, kJoinerName) && is_networked && plat::GetTickCount() < give_up)
+      Step(&last_tick);
+    const bool seated = HasSeat(mirror_game_state, kJoinerName);
+    if (seated) std::fprintf(out, "seated %s\n", Narrow(kJoinerName).c_str());
+    std::fclose(out);
+    NET_Reset();
+    return seated ? 0 : 1;
+  }
+  give_up = plat::GetTickCount() + kGameMs;
   while (!game_over && is_networked && plat::GetTickCount() < give_up) Step(&last_tick);
   // The host serves until the client has left with the last frames.
   while (host && game_over && netpeer::HasRemoteSeat() && plat::GetTickCount() < give_up) Step(&last_tick);
+  const bool fresh_game = !(host && fresh && game_over) || HostFreshGame(&last_tick, plat::GetTickCount() + kFreshGameMs);
   std::fclose(out);
   NET_Reset();
   if (!game_over) {
     std::fprintf(stderr, "net_game_peer: the game did not end\n");
+    return 1;
+  }
+  if (!fresh_game) {
+    std::fprintf(stderr, "net_game_peer: no machine took a seat in the fresh game's lobby\n");
     return 1;
   }
   return 0;

@@ -6,7 +6,9 @@ notification and at the end. While the TCP game runs other connections send
 malformed frames, actions for seats not theirs and notifications, and one
 never reads; a third machine tries to take over the client's seat, to load
 and reset the game, floods chat and resync requests, and trickles bytes on
-other connections; the game goes on for the well-behaved client."""
+other connections; the game goes on for the well-behaved client. After it
+the host starts a fresh game, and a new machine takes a seat in its lobby
+while the hostile connections are still open."""
 import os
 import shutil
 import socket
@@ -105,8 +107,22 @@ def wait_for_line(log, procs, prefix, what, limit=60):
     sys.exit(f"{what} within {limit} s")
 
 
+def join_fresh_game(home, port, seed, logs, procs):
+    """Once the host is in its fresh game's lobby, a new machine joins it;
+    the joiner's log."""
+    wait_for_line(logs["host"], [procs["host"]], "lobby", "the host did not start a fresh game")
+    folder = os.path.join(home, "joiner")
+    shutil.copytree(strategies, folder)
+    logs["joiner"] = os.path.join(home, "joiner.log")
+    procs["joiner"] = subprocess.Popen([peer, "joiner", "tcp", str(port), str(seed), folder + "/", logs["joiner"]])
+    procs["joiner"].wait(timeout=120)
+    lines = open(logs["joiner"]).read().splitlines()
+    return [line for line in lines if line.startswith("seated")] or ["(none)"]
+
+
 def play(transport, seed):
     home = tempfile.mkdtemp(prefix="estatory-netgame-")
+    started = time.monotonic()
     procs = {}
     try:
         logs = {}
@@ -115,7 +131,8 @@ def play(transport, seed):
             folder = os.path.join(home, role)
             shutil.copytree(strategies, folder)
             logs[role] = os.path.join(home, role + ".log")
-            procs[role] = subprocess.Popen([peer, role, transport, str(port), str(seed), folder + "/", logs[role]])
+            fresh = ["fresh"] if transport == "tcp" and role == "host" else []
+            procs[role] = subprocess.Popen([peer, role, transport, str(port), str(seed), folder + "/", logs[role]] + fresh)
             if role == "host":
                 # The host logs its first notification once it listens.
                 wait_for_line(logs["host"], procs.values(), "", "the host did not start")
@@ -134,11 +151,22 @@ def play(transport, seed):
             delay = time.monotonic() - flooded
             assert delay <= FLOOD_DELAY, f"the next notification after the flood came {delay:.2f} s later"
             print(f"tcp: the next notification {delay:.2f} s after the flood")
-        codes = {role: p.wait(timeout=300) for role, p in procs.items()}
+        codes = {"client": procs["client"].wait(timeout=300)}
+        print(f"{transport}: the game took {time.monotonic() - started:.1f} s")
+        if transport == "tcp":
+            joined = join_fresh_game(home, port, seed, logs, procs)
+        codes.update({role: p.wait(timeout=300) for role, p in procs.items()})
         for s in extra:
             s.close()
-        assert codes == {"host": 0, "client": 0}, f"{transport}: exit codes {codes}"
+        expected = {"host": 0, "client": 0, **({"joiner": 0} if transport == "tcp" else {})}
+        assert codes == expected, f"{transport}: exit codes {codes}"
         host = open(logs["host"]).read().splitlines()
+        if transport == "tcp":
+            assert joined[0] == "seated Joiner drone", f"the joiner saw no seat: {joined}"
+            fresh = host[host.index("lobby"):] if "lobby" in host else []
+            assert fresh == ["lobby", "joined Joiner drone", "left seats 0"], f"the fresh game's lobby: {fresh}"
+            print("tcp: a new machine took a seat in the fresh game's lobby")
+            host = host[:host.index("lobby")]
         client = open(logs["client"]).read().splitlines()
         assert client[-1] == host[-1], f"{transport}: the end differs:\n{client[-1]}\n{host[-1]}"
         # Each machine's computer player played its own seat: none was
