@@ -24,6 +24,8 @@
 //                      going sequence (type 12), chosen by its data ID
 //   bar                a control-bar picture (type 3) or a button slot's or the
 //                      current-player marker's sequence (type 12), by its data ID
+//   auction            an auction-screen picture (type 3) or an auctioneer's
+//                      sequence (type 12), by its data ID (tools/AuctionPictures.h)
 //   deed               a title deed (type 3): face or mortgaged back of a lot of a
 //                      board, chosen by its data ID (tools/DeedPictures.h)
 //   card               a card face or back (type 3), the payout cards, or a card-draw
