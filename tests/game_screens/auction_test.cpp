@@ -64,16 +64,7 @@ TEST(AuctionLayout, PlatesAreEvenlySpacedInsideTheScreenWithTwoToSixSeats) {
 
 GameMessage Note(int code, std::int32_t i0, std::int32_t i1 = 0, std::int32_t i2 = 0, std::int32_t i3 = 0,
                  std::int32_t i4 = 0) {
-  GameMessage m;
-  m.code = code;
-  m.from = SEAT_HOST;
-  m.to = SEAT_ALL;
-  m.i0 = i0;
-  m.i1 = i1;
-  m.i2 = i2;
-  m.i3 = i3;
-  m.i4 = i4;
-  return m;
+  return GAME_MakeMessage(code, SEAT_HOST, SEAT_ALL, i0, i1, i2, i3, i4);
 }
 
 // What was heard, in order: a host line or an absolute clip.

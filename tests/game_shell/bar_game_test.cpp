@@ -4,13 +4,18 @@
 // the clicks coming through the windowless backend and the engine's queue.
 // After each batch of notifications the game's copy matches the host's.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "TrevLib/L_Chunk.h"
+#include "TrevLib/L_Data.h"
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Main.h"
 #include "TrevLib/L_Memory.h"
 #include "TrevLib/L_Queue.h"
+#include "TrevLib/L_Seqncr.h"
+#include "TrevLib/L_Sound.h"
 #include "TrevLib/L_Timers.h"
 #include "game/ai/AI.h"
 #include "game/core/GameNotify.h"
@@ -24,8 +29,11 @@
 #include "game/rules/Rules.h"
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSOUND.h"
+#include "game/screens/UDAUCTION.h"
 #include "game/screens/UDIBAR.h"
 #include "game_ai/series_fixture.h"
+#include "game/rules/RulePending.h"
+#include "platform/audio.h"
 #include "platform/null/null_backend.h"
 #include "platform/timer.h"
 #include "platform/window.h"
@@ -86,6 +94,7 @@ class BarGame : public SeriesTest {
     bool delivered = false;
     while (NET_GetMessage(&m)) {
       const int code = m.code;
+      if (on_message_) on_message_(m);
       GAME_ShellDeliver(&m);
       delivered = true;
       if (code == NOTIFY_TURN_START) started_ = true;
@@ -136,6 +145,7 @@ class BarGame : public SeriesTest {
     LE_QUEUE_MessageRecord m;
     while (LE_QUEUE_GetUIMessage(&m)) {
       UDIBAR_HandleEvent(&m);
+      UDAUCTION_HandleEvent(&m);
       LE_QUEUE_FreeMessage(&m);
     }
   }
@@ -173,7 +183,7 @@ class BarGame : public SeriesTest {
         return true;
       case IBAR_BUY_OR_AUCTION: {
         const std::int32_t price = lot_info_table[mirror_game_state.seats[me].square].price;
-        if (cash - price >= 150) {
+        if (cash - price >= 150 && !declines_lots_) {
           ++t->buys;
           ClickButton(6);
         } else {
@@ -255,7 +265,32 @@ class BarGame : public SeriesTest {
     }
   }
 
+  // The person and two computer players, seated and started on the default rules.
+  void StartGame(std::uint32_t seed) {
+    GAME_SeedRandom(seed);
+    NET_Reset();
+    RULE_ResetGame(nullptr);
+    DeliverWaiting();
+    over_ = false;
+    GAME_AddRosterPlayer(u"Person", 0, 0, SEAT_KIND_HUMAN, 0);
+    GAME_AddRosterPlayer(u"Drone B", 4, 1, 2, 0);
+    GAME_AddRosterPlayer(u"Drone C", 9, 2, 3, 0);
+    DeliverWaiting();
+    NET_PostMessage(ACTION_START_GAME, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+    HouseRules rules;
+    OPTS_SetDefaultRules(&rules);
+    rules.ai_pacing = 0;
+    rules.time_limit = 3600;
+    GameMessage proposal = GAME_MakeMessage(ACTION_SET_RULES, 0, SEAT_HOST, 0, 0, 1, 1);
+    OPTS_AttachRulesBlob(&rules, &proposal);
+    NET_QueueMessage(&proposal);
+    DeliverWaiting();
+    game_running = 1;  // as the set-up screens leave it once the game starts
+  }
+
   bool over_ = false;
+  bool declines_lots_ = false;                        // every lot goes to auction
+  std::function<void(const GameMessage&)> on_message_;  // sees each message before it is delivered
   decltype(option_host_lines) saved_host_lines_ = 0;
   decltype(option_token_voices) saved_token_voices_ = 0;
   bool started_ = false;
@@ -266,25 +301,7 @@ class BarGame : public SeriesTest {
 };
 
 TEST_F(BarGame, APersonPlaysAWholeGameOnTheBarAgainstTwoComputers) {
-  GAME_SeedRandom(1);
-  NET_Reset();
-  RULE_ResetGame(nullptr);
-  DeliverWaiting();
-  over_ = false;
-  GAME_AddRosterPlayer(u"Person", 0, 0, SEAT_KIND_HUMAN, 0);
-  GAME_AddRosterPlayer(u"Drone B", 4, 1, 2, 0);
-  GAME_AddRosterPlayer(u"Drone C", 9, 2, 3, 0);
-  DeliverWaiting();
-  NET_PostMessage(ACTION_START_GAME, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
-  HouseRules rules;
-  OPTS_SetDefaultRules(&rules);
-  rules.ai_pacing = 0;
-  rules.time_limit = 3600;
-  GameMessage proposal = GAME_MakeMessage(ACTION_SET_RULES, 0, SEAT_HOST, 0, 0, 1, 1);
-  OPTS_AttachRulesBlob(&rules, &proposal);
-  NET_QueueMessage(&proposal);
-  DeliverWaiting();
-  game_running = 1;  // as the set-up screens leave it once the game starts
+  StartGame(1);
   int person = -1;
   for (int s = 0; s < GAME_MAX_SEATS; ++s)
     if (local_human_seats[s]) person = s;
@@ -326,6 +343,133 @@ TEST_F(BarGame, APersonPlaysAWholeGameOnTheBarAgainstTwoComputers) {
               "%d raised, %d bankrupt, %d answers, %d other\n",
               t.rolls, t.buys, t.declines, t.builds, t.end_turns, t.jail, t.cards, t.taxes, t.raised, t.bankrupt,
               t.answers, t.other);
+}
+
+// The same game with the auction screen running on the engine's sequencer
+// and the built data set: every lot the person lands on goes to auction.
+class AuctionGame : public BarGame {
+ protected:
+  void SetUp() override {
+    BarGame::SetUp();
+    LI_DATA_InitSystem();
+    LI_CHUNK_InitSystem();
+    plat::ForceNullSoundDevice(true);
+    LI_SOUND_InitSystem();
+    LI_SEQNCR_InitSystem();
+    ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_pat.dat", 3, 0, nullptr));
+    ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/dat_est/dat_lm01.dat", 5, 0, nullptr));
+    UDAUCTION_Init();
+    auction_intro_played = 0;
+    declines_lots_ = true;
+  }
+  void TearDown() override {
+    UDAUCTION_Shutdown();
+    LI_SOUND_RemoveRenderers();
+    LI_SEQNCR_RemoveSystem();
+    LI_SOUND_RemoveSystem();
+    plat::ForceNullSoundDevice(false);
+    LI_CHUNK_RemoveSystem();
+    LI_DATA_RemoveSystem();
+    BarGame::TearDown();
+  }
+  // A click in the middle of the person's bid button j.
+  static void ClickBid(int seat, int j) {
+    int left, top, right, bottom;
+    UDAUCTION_ButtonRect(auction_plate_x[seat], j, &left, &top, &right, &bottom);
+    Click((left + right) / 2, (top + bottom) / 2);
+  }
+};
+
+struct AuctionSeen {
+  int square = -1;
+  std::uint32_t opened = 0, closed = 0;  // the host's game clock, seconds
+  int winner = -1;
+  std::int32_t price = 0;
+  bool shown = false, person_bid = false;
+};
+
+TEST_F(AuctionGame, APersonBidsOnTheAuctionScreenWinsALotAndLetsAComputerWinAnother) {
+  StartGame(3);
+  int person = -1;
+  for (int s = 0; s < GAME_MAX_SEATS; ++s)
+    if (local_human_seats[s]) person = s;
+  ASSERT_GE(person, 0);
+
+  std::vector<AuctionSeen> auctions;
+  bool open = false;
+  on_message_ = [&](const GameMessage& m) {
+    if (m.code == NOTIFY_AUCTION_BID && m.i0 == SEAT_HOST && !open) {
+      open = true;
+      AuctionSeen a;
+      a.square = m.i2;
+      a.opened = host_game_state.game_clock;
+      auctions.push_back(a);
+    }
+    if (m.code == NOTIFY_AUCTION_BID && m.i0 == person && open) auctions.back().person_bid = true;
+    if (m.code == NOTIFY_AUCTION_STEP && m.i3 == 3 && open) {
+      open = false;
+      auctions.back().closed = host_game_state.game_clock;
+      auctions.back().winner = m.i0 < GAME_MAX_SEATS ? m.i0 : -1;
+      auctions.back().price = m.i1;
+    }
+  };
+  // The person bids in the first auction until it leads, and not in later ones.
+  auto won_by_computer = [&] {
+    for (const AuctionSeen& a : auctions)
+      if (a.closed && a.winner >= 0 && a.winner != person && !a.person_bid) return true;
+    return false;
+  };
+  Tally t;
+  std::int32_t clicked_at = -1;
+  int frames = 0;
+  while (!over_ && frames++ < 200000 && !(won_by_computer() && !open && auction_step == AUCTION_OFF)) {
+    timers_clock += 4;
+    UDIBAR_Update();
+    UDAUCTION_Update();
+    LE_SEQNCR_RunFrame(4);
+    if (screen_mode == SCREEN_AUCTION && open) {
+      auctions.back().shown = true;
+      const bool first = auctions.size() == 1;
+      const bool can_bid = auction_step == AUCTION_IDLE && rules_test::TopType() == PENDING_AUCTION &&
+                           NET_QueueCount() == 0 && UDAUCTION_SeatHasButtons(person);
+      if (first && can_bid && auction_high_bidder != person && auction_current_bid != clicked_at &&
+          mirror_game_state.seats[person].cash > auction_current_bid + 700) {
+        clicked_at = auction_current_bid;
+        ClickBid(person, 0);  // +500
+      }
+    } else if (screen_mode != SCREEN_AUCTION && Decide(&t) && NET_QueueCount() > 0) {
+      DeliverWaiting();
+      continue;
+    }
+    DeliverWaiting();
+    if (frames % 15 == 0) {
+      bar_clock_ms += 1000;
+      GAME_ShellTick(bar_clock_ms);
+      DeliverWaiting();
+    }
+  }
+  ASSERT_TRUE(won_by_computer()) << "frames " << frames << ", auctions " << auctions.size() << ", step "
+                                 << auction_step << ", pending " << rules_test::TopType();
+  ASSERT_GE(auctions.size(), 2u);
+  const AuctionSeen& first = auctions.front();
+  EXPECT_TRUE(first.person_bid);
+  EXPECT_EQ(first.winner, person) << "the person's +500 leads";
+  EXPECT_EQ(first.price, 500);
+  const int lot_square = first.square;
+  EXPECT_EQ(host_game_state.lots[lot_square].owner, person);
+  EXPECT_EQ(mirror_game_state.lots[lot_square].owner, person);
+  for (const AuctionSeen& a : auctions) {
+    if (!a.closed) continue;
+    SCOPED_TRACE("auction of square " + std::to_string(a.square));
+    EXPECT_TRUE(a.shown);
+    // The opening is acknowledged after its lines, long before the host's time-out.
+    EXPECT_LT(a.closed - a.opened, 30u);
+    std::printf("auction of square %d: %u s of game clock, won by %d for %d\n", a.square, a.closed - a.opened,
+                a.winner, a.price);
+  }
+  EXPECT_EQ(mismatches_, 0);
+  EXPECT_EQ(busy_count, 0);
+  EXPECT_EQ(screen_mode == SCREEN_AUCTION, false) << "back from the auction";
 }
 
 }  // namespace
