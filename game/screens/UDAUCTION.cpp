@@ -450,8 +450,6 @@ void UDAUCTION_Shutdown() {
   }
   Free(current_bitmap);
   screen_running = false;
-  // A request the screen took and can no longer answer is answered now.
-  Acknowledge();
 }
 
 void UDAUCTION_Update() {

@@ -287,6 +287,7 @@ TEST_F(AuctionScreen, TheAuctioneersChoicesDrawOnlyFromThePresentationGenerator)
   Seats(2);
   std::vector<std::uint32_t> runs[2];
   for (auto& run : runs) {
+    UDAUCTION_Shutdown();
     UDAUCTION_Init();
     auction_intro_played = 0;
     GAME_SeedPresentRandom(99);
@@ -301,7 +302,6 @@ TEST_F(AuctionScreen, TheAuctioneersChoicesDrawOnlyFromThePresentationGenerator)
     EXPECT_EQ(random_state, game_state);
     Deliver(Note(NOTIFY_AUCTION_STEP, SEAT_HOST, 0, kSquareLot1, 3));
     Settle();
-    UDAUCTION_Shutdown();
   }
   EXPECT_EQ(runs[0], runs[1]);
   EXPECT_GE(runs[0].size(), 3u);

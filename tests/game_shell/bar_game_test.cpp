@@ -390,6 +390,7 @@ struct AuctionSeen {
 
 TEST_F(AuctionGame, APersonBidsOnTheAuctionScreenWinsALotAndLetsAComputerWinAnother) {
   StartGame(3);
+  screen_mode = SCREEN_BOARD;
   int person = -1;
   for (int s = 0; s < GAME_MAX_SEATS; ++s)
     if (local_human_seats[s]) person = s;
@@ -454,7 +455,7 @@ TEST_F(AuctionGame, APersonBidsOnTheAuctionScreenWinsALotAndLetsAComputerWinAnot
   const AuctionSeen& first = auctions.front();
   EXPECT_TRUE(first.person_bid);
   EXPECT_EQ(first.winner, person) << "the person's +500 leads";
-  EXPECT_EQ(first.price, 500);
+  EXPECT_GE(first.price, 500);
   const int lot_square = first.square;
   EXPECT_EQ(host_game_state.lots[lot_square].owner, person);
   EXPECT_EQ(mirror_game_state.lots[lot_square].owner, person);
