@@ -7,12 +7,14 @@
 #include "TrevLib/L_Types.h"
 #include "tools/BarPictures.h"
 #include "tools/Canvas.h"
+#include "tools/ChunkWriter.h"
 #include "tools/Models.h"
 #include "tools/TextPicture.h"
 
 namespace datawriter {
 namespace {
 
+namespace cw = chunkwriter;
 using meshwriter::Canvas;
 constexpr std::uint32_t kKey = kPictureKey;
 
@@ -252,6 +254,20 @@ Bytes AuctioneerSequence(std::uint32_t id) {
   }
 }
 
+// A picture shown for ever, moved by an offset from where it is started
+// (a bitmap started alone ignores its picture's offset).
+Bytes OffsetPicture(std::uint32_t picture, int x, int y) {
+  cw::Timing whole;
+  whole.parent_clock = true;
+  cw::Chunk grouping = cw::Grouping(whole);
+  grouping.Add(cw::Dimension(2));
+  cw::Timing t;
+  t.parent_clock = true;
+  t.absolute_ids = true;
+  grouping.Add(cw::Bitmap(t, picture).Add(cw::Offset2D(x, y)));
+  return grouping.Encode();
+}
+
 // The auction tokens by data ID: the screen's table (token 0 at 0x30004, ...).
 constexpr std::uint32_t kTokenIds[meshwriter::kTokens] = {0x30004, 0x30005, 0x30006, 0x3000A, 0x30008, 0x30007,
                                                           0x30003, 0x3000C, 0x30009, 0x3000D, 0x3000B};
@@ -268,10 +284,15 @@ bool AuctionItem(std::uint32_t id, Item* out, std::string* error) {
     *out = Item{LE_DATA_DataChunky, AuctioneerSequence(id)};
     return true;
   }
+  if (id >= kAuctionTokenPictureIds && id < kAuctionTokenPictureIds + meshwriter::kTokens) {
+    *out = Picture(BarTokenPicture(static_cast<int>(id - kAuctionTokenPictureIds)));
+    return true;
+  }
   for (int t = 0; t < meshwriter::kTokens; ++t)
     if (kTokenIds[t] == id) {
       // Centred on the place it is started at, between the name and the cash.
-      *out = Picture(BarTokenPicture(t), -20, -27);
+      *out = Item{LE_DATA_DataChunky,
+                  OffsetPicture(kAuctionTokenPictureIds + static_cast<std::uint32_t>(t), -20, -24)};
       return true;
     }
   if (id >= 0x30370 && id <= 0x3037B) {

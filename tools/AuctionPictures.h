@@ -20,6 +20,8 @@ bool AuctionItem(std::uint32_t id, Item* out, std::string* error);
 // kAuctioneerPictureIds on.
 constexpr std::uint32_t kAuctioneerPictureIds = 0x30610;
 constexpr int kAuctioneerPoses = 12;
+// The tokens' pictures, which the auction tokens' sequences show centred on their place.
+constexpr std::uint32_t kAuctionTokenPictureIds = 0x30620;
 // Where the bid buttons' strip has its buttons: seven of 18 from x 2, rows 5-36.
 constexpr int kBidStripW = 130, kBidStripH = 37, kBidButtonX = 2, kBidButtonW = 18, kBidButtonTop = 5,
               kBidButtonBottom = 36;

@@ -443,6 +443,11 @@ void UDAUCTION_Init() {
 }
 
 void UDAUCTION_Shutdown() {
+  for (SeatPlates& s : seat_plates)
+    if (s.placed) Unplace(s);
+  for (Element* e : {&backdrop, &lot_picture, &current_plate, &auctioneer}) Stop(*e);
+  current_shown = false;
+  auction_anim_running = 0;
   for (int i = 0; i < GAME_MAX_SEATS; ++i) {
     Free(name_bitmaps[i]);
     Free(bid_bitmaps[i]);

@@ -82,8 +82,8 @@ Heard Clip(int n) { return {n, true}; }
 class AuctionScreen : public DrawnScreenFixture {
  protected:
   void SetUp() override {
+    // The language's pictures (deeds, the house and the hotel) open with its texts.
     ASSERT_NO_FATAL_FAILURE(StartScreen(kW, kH, "Dat_Est/dat_pat.dat", 3));
-    ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/dat_est/dat_lm01.dat", 5, 0, nullptr));
     NET_Reset();
     mirror_game_state = GameState{};
     OPTS_SetDefaultRules(&mirror_game_state.rules);

@@ -357,7 +357,7 @@ class AuctionGame : public BarGame {
     LI_SOUND_InitSystem();
     LI_SEQNCR_InitSystem();
     ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_pat.dat", 3, 0, nullptr));
-    ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/dat_est/dat_lm01.dat", 5, 0, nullptr));
+    ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_lm01.dat", 5, 0, nullptr));
     UDAUCTION_Init();
     auction_intro_played = 0;
     declines_lots_ = true;
