@@ -28,6 +28,8 @@
 #include "game/rules/RuleHost.h"
 #include "game/rules/Rules.h"
 #include "game/scene/UDBOARD.h"
+#include "game/scene/UDHOPS.h"
+#include "game/scene/UDSCENE.h"
 #include "game/scene/UDSOUND.h"
 #include "game/screens/UDAUCTION.h"
 #include "game/screens/UDIBAR.h"
@@ -92,7 +94,8 @@ class BarGame : public SeriesTest {
   bool DeliverWaiting() {
     GameMessage m;
     bool delivered = false;
-    while (NET_GetMessage(&m)) {
+    // As the pump: nothing is delivered while a presentation holds the game.
+    while (!(holds_while_busy_ && busy_count > 0) && NET_GetMessage(&m)) {
       const int code = m.code;
       if (on_message_) on_message_(m);
       GAME_ShellDeliver(&m);
@@ -290,6 +293,7 @@ class BarGame : public SeriesTest {
 
   bool over_ = false;
   bool declines_lots_ = false;                        // every lot goes to auction
+  bool holds_while_busy_ = false;                     // delivers and ticks only while nothing holds the game
   std::function<void(const GameMessage&)> on_message_;  // sees each message before it is delivered
   decltype(option_host_lines) saved_host_lines_ = 0;
   decltype(option_token_voices) saved_token_voices_ = 0;
@@ -358,9 +362,12 @@ class AuctionGame : public BarGame {
     LI_SEQNCR_InitSystem();
     ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_pat.dat", 3, 0, nullptr));
     ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_lm01.dat", 5, 0, nullptr));
+    ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_3d.dat", 8, 0, nullptr));
     UDAUCTION_Init();
     auction_intro_played = 0;
     declines_lots_ = true;
+    holds_while_busy_ = true;
+    busy_count = 0;
   }
   void TearDown() override {
     UDAUCTION_Shutdown();
@@ -372,6 +379,14 @@ class AuctionGame : public BarGame {
     LI_DATA_RemoveSystem();
     BarGame::TearDown();
   }
+  // A frame of the screens and the scene, the engine's clock 4 ticks on.
+  static void Frame() {
+    timers_clock += 4;
+    UDIBAR_Update();
+    UDAUCTION_Update();
+    UDSCENE_Update();
+    LE_SEQNCR_RunFrame(4);
+  }
   // A click in the middle of the person's bid button j.
   static void ClickBid(int seat, int j) {
     int left, top, right, bottom;
@@ -382,7 +397,7 @@ class AuctionGame : public BarGame {
 
 struct AuctionSeen {
   int square = -1;
-  std::uint32_t opened = 0, closed = 0;  // the host's game clock, seconds
+  std::uint32_t opened = 0, acknowledged = 0, closed = 0;  // the host's game clock, seconds
   int winner = -1;
   std::int32_t price = 0;
   bool shown = false, person_bid = false;
@@ -407,6 +422,8 @@ TEST_F(AuctionGame, APersonBidsOnTheAuctionScreenWinsALotAndLetsAComputerWinAnot
       auctions.push_back(a);
     }
     if (m.code == NOTIFY_AUCTION_BID && m.i0 == person && open) auctions.back().person_bid = true;
+    if (m.code == ACTION_ACKNOWLEDGE && open && !auctions.back().acknowledged)
+      auctions.back().acknowledged = host_game_state.game_clock;
     if (m.code == NOTIFY_AUCTION_STEP && m.i3 == 3 && open) {
       open = false;
       auctions.back().closed = host_game_state.game_clock;
@@ -424,10 +441,7 @@ TEST_F(AuctionGame, APersonBidsOnTheAuctionScreenWinsALotAndLetsAComputerWinAnot
   std::int32_t clicked_at = -1;
   int frames = 0;
   while (!over_ && frames++ < 200000 && !(won_by_computer() && !open && auction_step == AUCTION_OFF)) {
-    timers_clock += 4;
-    UDIBAR_Update();
-    UDAUCTION_Update();
-    LE_SEQNCR_RunFrame(4);
+    Frame();
     if (screen_mode == SCREEN_AUCTION && open) {
       auctions.back().shown = true;
       const bool first = auctions.size() == 1;
@@ -443,7 +457,7 @@ TEST_F(AuctionGame, APersonBidsOnTheAuctionScreenWinsALotAndLetsAComputerWinAnot
       continue;
     }
     DeliverWaiting();
-    if (frames % 15 == 0) {
+    if (frames % 15 == 0 && busy_count == 0) {
       bar_clock_ms += 1000;
       GAME_ShellTick(bar_clock_ms);
       DeliverWaiting();
@@ -463,13 +477,24 @@ TEST_F(AuctionGame, APersonBidsOnTheAuctionScreenWinsALotAndLetsAComputerWinAnot
     if (!a.closed) continue;
     SCOPED_TRACE("auction of square " + std::to_string(a.square));
     EXPECT_TRUE(a.shown);
-    // The opening is acknowledged after its lines, long before the host's time-out.
-    EXPECT_LT(a.closed - a.opened, 30u);
-    std::printf("auction of square %d: %u s of game clock, won by %d for %d\n", a.square, a.closed - a.opened,
-                a.winner, a.price);
+    // The opening is acknowledged once its lines have played, long before
+    // the host's time-out; the auction then runs at the host's pace.
+    EXPECT_GT(a.acknowledged, 0u);
+    EXPECT_LE(a.acknowledged - a.opened, 8u);
+    EXPECT_LT(a.closed - a.opened, 59u);
+    std::printf("auction of square %d: acknowledged after %u s, closed after %u s of game clock, won by %d for %d\n",
+                a.square, a.acknowledged - a.opened, a.closed - a.opened, a.winner, a.price);
+  }
+  // What the presentation still holds is let go as it ends.
+  for (int f = 0; f < 2000 && busy_count != 0; ++f) {
+    Frame();
+    DeliverWaiting();
   }
   EXPECT_EQ(mismatches_, 0);
-  EXPECT_EQ(busy_count, 0);
+  EXPECT_EQ(busy_count, 0) << "dice " << dice_roll_hold.Holds() << " voices " << voice_wait_list.hold.Holds()
+                           << " over " << over_ << " frames " << frames << " state " << ibar_state << " pending "
+                           << rules_test::TopType() << " hop " << scene_hop_current << "/" << scene_hop_count 
+                           << " shuffle " << slot_shuffle_state << " jail " << jail_walk_state << " mode " << screen_mode;
   EXPECT_EQ(screen_mode == SCREEN_AUCTION, false) << "back from the auction";
 }
 
