@@ -22,7 +22,7 @@ namespace cw = chunkwriter;
 using meshwriter::Canvas;
 
 // Pixels of this colour become the pictures' transparent entry.
-constexpr std::uint32_t kKey = 0xFF00FE;
+constexpr std::uint32_t kKey = kPictureKey;
 
 // The bar's colours: a dark slate ground, brass trim, ivory and ink texts.
 constexpr std::uint32_t kSlateTop = 0x2C3442, kSlateBottom = 0x141920, kBrass = 0xD8A838, kBrassDark = 0x7A5A14;
@@ -577,6 +577,21 @@ Item Picture(const IndexedPicture& p, int x = 0, int y = 0) { return Item{LE_DAT
 }  // namespace
 
 int BarPictureCount() { return kSlotPictureCount + kMarkerPictures; }
+
+IndexedPicture BarTokenPicture(int token) { return TokenPicture(token); }
+IndexedPicture KeyedPicture(const Canvas& c) { return FromCanvas(c); }
+void ShadeBox(Canvas& c, int x, int y, int w, int h, std::uint32_t top, std::uint32_t bottom, int radius) {
+  Shade(c, x, y, w, h, top, bottom, radius);
+}
+void FitBoxText(IndexedPicture* p, int x, int y, int w, int h, std::u16string_view text, int points, std::uint32_t rgb,
+                bool bold) {
+  FitText(p, x, y, w, h, text, points, rgb, bold);
+}
+Bytes PictureSequence(const std::vector<SequenceFrame>& frames, std::int32_t end, std::uint8_t end_mode) {
+  std::vector<Shown> shown;
+  for (const SequenceFrame& f : frames) shown.push_back({f.id, f.start, f.ticks});
+  return Sequence(shown, end, end_mode);
+}
 
 BarSlotPlace BarSlotRect(int slot) {
   if (slot < 0 || slot >= kBarSlots) return {};

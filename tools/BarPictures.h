@@ -6,7 +6,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "tools/Canvas.h"
 #include "tools/DataWriter.h"
 
 namespace datawriter {
@@ -46,5 +49,23 @@ struct BarSlotPlace {
   int x, y, width, height;
 };
 BarSlotPlace BarSlotRect(int slot);
+
+// What the other screens' pictures share with the bar's: a token's small
+// metal figure (40 x 28), a canvas as a keyed picture (kPictureKey
+// transparent), rows shaded from one colour to another with the corners cut
+// by radius, text at the largest size up to points that fits the box, and a
+// 2D sequence of pictures one after another ({picture, start, ticks (0 for
+// ever)}, ending after `end` ticks with the end mode).
+constexpr std::uint32_t kPictureKey = 0xFF00FE;
+IndexedPicture BarTokenPicture(int token);
+IndexedPicture KeyedPicture(const meshwriter::Canvas& c);
+void ShadeBox(meshwriter::Canvas& c, int x, int y, int w, int h, std::uint32_t top, std::uint32_t bottom, int radius);
+void FitBoxText(IndexedPicture* p, int x, int y, int w, int h, std::u16string_view text, int points, std::uint32_t rgb,
+                bool bold = true);
+struct SequenceFrame {
+  std::uint32_t id;
+  std::int32_t start, ticks;
+};
+Bytes PictureSequence(const std::vector<SequenceFrame>& frames, std::int32_t end, std::uint8_t end_mode);
 
 }  // namespace datawriter

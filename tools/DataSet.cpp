@@ -16,6 +16,7 @@
 #include "tools/DeedPictures.h"
 #include "tools/ItemPack.h"
 #include "tools/TabPictures.h"
+#include "tools/AuctionPictures.h"
 #include "tools/BarPictures.h"
 #include "tools/StatusPictures.h"
 #include "tools/FrontPictures.h"
@@ -356,6 +357,12 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
     std::string why;
     if (!p.empty() || !StatusItem(id, content_dir, item, &why)) {
       *error = Where(e.line, "status takes no parameter and names the status panel's pictures: " + why);
+      return false;
+    }
+  } else if (e.kind == "auction") {
+    std::string why;
+    if (!p.empty() || !AuctionItem(id, item, &why)) {
+      *error = Where(e.line, "auction takes no parameter and names the auction screen's pictures and sequences: " + why);
       return false;
     }
   } else if (e.kind == "deed" || e.kind == "card") {

@@ -26,6 +26,8 @@
 //                      current-player marker's sequence (type 12), by its data ID
 //   status             a status-panel picture (type 3) by its data ID
 //                      (tools/StatusPictures.h)
+//   auction            an auction-screen picture (type 3) or an auctioneer's
+//                      sequence (type 12), by its data ID (tools/AuctionPictures.h)
 //   deed               a title deed (type 3): face or mortgaged back of a lot of a
 //                      board, chosen by its data ID (tools/DeedPictures.h)
 //   card               a card face or back (type 3), the payout cards, or a card-draw

@@ -109,7 +109,7 @@ HOST_ROWS = [
     (1991, 3), (1994, 3), (1997, 3), (2000, 4), (2004, 3), (2007, 3), (2010, 4), (2014, 3), (2017, 3), (2020, 3),
     (2023, 4), (2027, 9), (2037, 3), (2040, 3), (2043, 3), (2046, 3), (2049, 3), (2052, 3), (2055, 5), (2060, 5),
     (2065, 16), (2081, 16), (2097, 3), (2100, 3), (2103, 3), (2106, 3), (2109, 3), (2112, 3), (2115, 11), (2126, 3),
-    (2130, 3), (2133, 3), (2136, 3), (2139, 3), (2142, 3), (2145, 11), (2156, 1), (2157, 1), (2158, 2), (2160, 3),
+    (2130, 3), (2133, 3), (2136, 3), (2139, 3), (2142, 3), (2145, 11), (2156, 1), (2157, 1), (2158, 1), (2160, 3),
     (2163, 3), (2166, 3), (2169, 3), (2172, 3), (2175, 3), (2178, 3), (2181, 3), (2184, 1), (2185, 1), (2186, 1),
     (2187, 1), (2188, 3), (2191, 3), (2194, 1), (2195, 3), (2198, 5), (2203, 3), (2206, 1), (2207, 1), (2208, 3),
     (2211, 1), (2212, 2), (2214, 1), (2215, 1), (2216, 3), (2219, 3), (2222, 3), (2225, 3), (2228, 3), (2231, 4),
@@ -165,14 +165,17 @@ HOST_TEXT = {
     60: ["Luxury tax. Pay up.", "A tax on the finer things.", "Luxury tax, I'm afraid."],
     61: ["Income tax. Pay a flat sum, or a tenth of your worth.", "Income tax is due.",
           "The taxman wants his share."],
+    # The auction: its opening, a bid by each token (played as clip 2145 +
+    # token), the countdown, the close with a bid, and a lot sold (its
+    # second variant, clip 2161, is also played when a house or hotel is sold).
     62: ["Welcome to the auction!", "Gather round for the auction.", "The auction begins."],
     63: ["Who will start the bidding?", "Let's hear an opening bid.", "Bids, please."],
-    64: ["Do I hear more?", "Any higher bids?", "Come on, who'll go higher?"],
-    65: [f"Sold to the {t.lower()}!" for t in TOKENS],
+    64: ["The bidding is open.", "Bidding starts now.", "Place your bids now."],
+    65: [f"The {t.lower()} bids!" for t in TOKENS],
     66: ["Going once."],
     67: ["Going twice."],
-    68: ["Sold!", "No bids at all."],
-    69: ["The lot goes back to the bank.", "The buildings go back to the bank.", "Nobody wanted it."],
+    68: ["Going, going, gone!"],
+    69: ["Sold! The lot has a new owner.", "Sold, to the highest bidder!", "Sold! A fine buy."],
     70: ["Choose a lot to mortgage.", "Pick a lot to mortgage.", "Which lot goes to the bank?"],
     71: ["Choose a lot to free from its mortgage.", "Pick a lot to pay off.", "Which mortgage will you lift?"],
     72: ["Choose where to build.", "Pick a lot for a house.", "Where shall we build?"],
@@ -227,6 +230,12 @@ for n, name in enumerate(TOKENS):
 for total in range(2, 13):
     HOST_TEXT[total + 28] = [f"{DICE[total - 2].capitalize()}.", f"You rolled {DICE[total - 2]}.",
                              f"That's {DICE[total - 2]}.", f"A {DICE[total - 2]}."]
+
+# Clips played by number rather than as a variant of a line: the auction
+# that closes without a bid.
+ABSOLUTE_CLIPS = {
+    2159: "No bids, so nothing is sold.",
+}
 
 GENERAL = ["Interesting.", "Let's keep playing.", "Very good.", "Well now.", "How about that.", "On we go.",
            "Splendid.", "Oh my.", "That's the game.", "Keep it moving.", "A fine move.", "What next?",
@@ -307,6 +316,8 @@ def main():
             else:
                 text = GENERAL[(line * 7 + v) % len(GENERAL)]
             script.append(f"{f + v}\thost\t{text}")
+    for clip, text in sorted(ABSOLUTE_CLIPS.items()):
+        script.append(f"{clip}\thost\t{text}")
     with open(os.path.join(ROOT, "content/voices/lines.tsv"), "w") as out:
         out.write("\n".join(script) + "\n")
 

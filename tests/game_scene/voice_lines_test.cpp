@@ -36,9 +36,12 @@ struct Voices {
   }
 };
 
+// The auction screen's clip played by number alone: the close without a bid.
+constexpr int kAuctionNoBidClip = 2159;
+
 // Every clip the game can play, with its speaker.
 std::map<int, std::string> PlayableClips() {
-  std::map<int, std::string> clips;
+  std::map<int, std::string> clips = {{kAuctionNoBidClip, "host"}};
   for (const UDSOUND_ClipRun& r : host_lines)
     for (int c = r.first; c < r.first + r.count; ++c) clips[c] = "host";
   for (int e = 0; e < UDSOUND_TOKEN_EVENTS; ++e)
@@ -94,6 +97,45 @@ TEST(VoiceLines, TheFrontEndsPromptsSayWhatTheirScreensAreFor) {
       EXPECT_TRUE(says) << "host line " << p.line << ", clip " << c << ": " << line->second.text;
     }
   }
+}
+
+// The auctioneer's lines say what the auction screen plays them for: the
+// opening, a bid by each token (clip 2145 + token), the countdown, the close
+// with and without a bid, and a lot (line 69) or a house or hotel (clip
+// 2161) sold.
+TEST(VoiceLines, TheAuctioneersLinesSayWhatTheyAreFor) {
+  const Voices v;
+  auto text = [&](int clip) {
+    std::string t = v.script.at(static_cast<std::uint32_t>(clip)).text;
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return t;
+  };
+  auto line_says = [&](int line, const std::vector<std::string>& words, const std::vector<std::string>& never) {
+    const UDSOUND_ClipRun& run = host_lines[line];
+    for (int c = run.first; c < run.first + run.count; ++c) {
+      const std::string t = text(c);
+      EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const std::string& w) { return t.find(w) != std::string::npos; }))
+          << "line " << line << ", clip " << c << ": " << t;
+      for (const std::string& w : never) EXPECT_EQ(t.find(w), std::string::npos) << "line " << line << ": " << t;
+    }
+  };
+  line_says(62, {"auction"}, {"sold"});
+  line_says(63, {"bid"}, {"sold"});
+  line_says(64, {"bid"}, {"sold", "more", "higher"});
+  line_says(66, {"once"}, {});
+  line_says(67, {"twice"}, {});
+  line_says(68, {"gone", "sold"}, {"no bid"});
+  line_says(69, {"sold"}, {"bank", "nobody"});
+  for (int t = 0; t < UDSOUND_TOKENS; ++t) {
+    EXPECT_EQ(text(2145 + t), "the " + std::string(kTokenSpeakers[t]) + " bids!");
+    EXPECT_EQ(host_lines[65].first + t, 2145 + t);
+  }
+  EXPECT_NE(text(kAuctionNoBidClip).find("no bid"), std::string::npos);
+  EXPECT_NE(text(2161).find("sold"), std::string::npos);
+  EXPECT_GE(2161, host_lines[69].first);
+  EXPECT_LT(2161, host_lines[69].first + host_lines[69].count);
+  // The close without a bid is no variant of the close with one.
+  EXPECT_FALSE(kAuctionNoBidClip >= host_lines[68].first && kAuctionNoBidClip < host_lines[68].first + host_lines[68].count);
 }
 
 TEST(VoiceLines, EachSpeakerHasAVoiceOfItsOwn) {

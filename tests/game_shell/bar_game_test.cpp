@@ -4,13 +4,18 @@
 // the clicks coming through the windowless backend and the engine's queue.
 // After each batch of notifications the game's copy matches the host's.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "TrevLib/L_Chunk.h"
+#include "TrevLib/L_Data.h"
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Main.h"
 #include "TrevLib/L_Memory.h"
 #include "TrevLib/L_Queue.h"
+#include "TrevLib/L_Seqncr.h"
+#include "TrevLib/L_Sound.h"
 #include "TrevLib/L_Timers.h"
 #include "game/ai/AI.h"
 #include "game/core/GameNotify.h"
@@ -23,12 +28,17 @@
 #include "game/rules/RuleHost.h"
 #include "game/rules/Rules.h"
 #include "game/scene/UDBOARD.h"
+#include "game/scene/UDHOPS.h"
+#include "game/scene/UDSCENE.h"
 #include "game/scene/UDSOUND.h"
+#include "game/screens/UDAUCTION.h"
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDSTATUS.h"
 #include "game/screens/UDTABS.h"
 #include "game/rules/RuleNewGame.h"
 #include "game_ai/series_fixture.h"
+#include "game/rules/RulePending.h"
+#include "platform/audio.h"
 #include "platform/null/null_backend.h"
 #include "platform/timer.h"
 #include "platform/window.h"
@@ -87,8 +97,10 @@ class BarGame : public SeriesTest {
   bool DeliverWaiting() {
     GameMessage m;
     bool delivered = false;
-    while (NET_GetMessage(&m)) {
+    // As the pump: nothing is delivered while a presentation holds the game.
+    while (!(holds_while_busy_ && busy_count > 0) && NET_GetMessage(&m)) {
       const int code = m.code;
+      if (on_message_) on_message_(m);
       GAME_ShellDeliver(&m);
       delivered = true;
       if (code == NOTIFY_TURN_START) started_ = true;
@@ -139,6 +151,7 @@ class BarGame : public SeriesTest {
     LE_QUEUE_MessageRecord m;
     while (LE_QUEUE_GetUIMessage(&m)) {
       UDIBAR_HandleEvent(&m);
+      UDAUCTION_HandleEvent(&m);
       LE_QUEUE_FreeMessage(&m);
     }
   }
@@ -176,7 +189,7 @@ class BarGame : public SeriesTest {
         return true;
       case IBAR_BUY_OR_AUCTION: {
         const std::int32_t price = lot_info_table[mirror_game_state.seats[me].square].price;
-        if (cash - price >= 150) {
+        if (cash - price >= 150 && !declines_lots_) {
           ++t->buys;
           ClickButton(6);
         } else {
@@ -258,7 +271,7 @@ class BarGame : public SeriesTest {
     }
   }
 
-  int StartGame(const std::vector<const char16_t*>& computers);
+  int StartGame(const std::vector<const char16_t*>& computers, std::uint32_t seed = 1);
   // The bar's and the status panel's frame.
   static void PanelFrame() {
     timers_clock += 61;
@@ -286,6 +299,9 @@ class BarGame : public SeriesTest {
   }
 
   bool over_ = false;
+  bool declines_lots_ = false;                        // every lot goes to auction
+  bool holds_while_busy_ = false;                     // delivers and ticks only while nothing holds the game
+  std::function<void(const GameMessage&)> on_message_;  // sees each message before it is delivered
   decltype(option_host_lines) saved_host_lines_ = 0;
   decltype(option_token_voices) saved_token_voices_ = 0;
   bool started_ = false;
@@ -297,8 +313,8 @@ class BarGame : public SeriesTest {
 
 // Starts a game of the person against the computers (roster names, tokens
 // and colours); the person's seat.
-int BarGame::StartGame(const std::vector<const char16_t*>& computers) {
-  GAME_SeedRandom(1);
+int BarGame::StartGame(const std::vector<const char16_t*>& computers, std::uint32_t seed) {
+  GAME_SeedRandom(seed);
   NET_Reset();
   RULE_ResetGame(nullptr);
   DeliverWaiting();
@@ -445,6 +461,152 @@ TEST_F(BarGame, APersonPicksLotsOnTheStatusPanel) {
   screen_mode = SCREEN_BOARD;
   PanelFrame();
   UDSTATUS_Shutdown();
+}
+
+// The same game with the auction screen running on the engine's sequencer
+// and the built data set: every lot the person lands on goes to auction.
+class AuctionGame : public BarGame {
+ protected:
+  void SetUp() override {
+    BarGame::SetUp();
+    LI_DATA_InitSystem();
+    LI_CHUNK_InitSystem();
+    plat::ForceNullSoundDevice(true);
+    LI_SOUND_InitSystem();
+    LI_SEQNCR_InitSystem();
+    ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_pat.dat", 3, 0, nullptr));
+    ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_lm01.dat", 5, 0, nullptr));
+    ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_3d.dat", 8, 0, nullptr));
+    UDAUCTION_Init();
+    auction_intro_played = 0;
+    declines_lots_ = true;
+    holds_while_busy_ = true;
+    busy_count = 0;
+  }
+  void TearDown() override {
+    UDAUCTION_Shutdown();
+    LI_SOUND_RemoveRenderers();
+    LI_SEQNCR_RemoveSystem();
+    LI_SOUND_RemoveSystem();
+    plat::ForceNullSoundDevice(false);
+    LI_CHUNK_RemoveSystem();
+    LI_DATA_RemoveSystem();
+    BarGame::TearDown();
+  }
+  // A frame of the screens and the scene, the engine's clock 4 ticks on.
+  static void Frame() {
+    timers_clock += 4;
+    UDIBAR_Update();
+    UDAUCTION_Update();
+    UDSCENE_Update();
+    LE_SEQNCR_RunFrame(4);
+  }
+  // A click in the middle of the person's bid button j.
+  static void ClickBid(int seat, int j) {
+    int left, top, right, bottom;
+    UDAUCTION_ButtonRect(auction_plate_x[seat], j, &left, &top, &right, &bottom);
+    Click((left + right) / 2, (top + bottom) / 2);
+  }
+};
+
+struct AuctionSeen {
+  int square = -1;
+  std::uint32_t opened = 0, acknowledged = 0, closed = 0;  // the host's game clock, seconds
+  int winner = -1;
+  std::int32_t price = 0;
+  bool shown = false, person_bid = false;
+};
+
+TEST_F(AuctionGame, APersonBidsOnTheAuctionScreenWinsALotAndLetsAComputerWinAnother) {
+  const int person = StartGame({u"Drone B", u"Drone C"}, 3);
+  screen_mode = SCREEN_BOARD;
+  ASSERT_GE(person, 0);
+
+  std::vector<AuctionSeen> auctions;
+  bool open = false;
+  on_message_ = [&](const GameMessage& m) {
+    if (m.code == NOTIFY_AUCTION_BID && m.i0 == SEAT_HOST && !open) {
+      open = true;
+      AuctionSeen a;
+      a.square = m.i2;
+      a.opened = host_game_state.game_clock;
+      auctions.push_back(a);
+    }
+    if (m.code == NOTIFY_AUCTION_BID && m.i0 == person && open) auctions.back().person_bid = true;
+    if (m.code == ACTION_ACKNOWLEDGE && open && !auctions.back().acknowledged)
+      auctions.back().acknowledged = host_game_state.game_clock;
+    if (m.code == NOTIFY_AUCTION_STEP && m.i3 == 3 && open) {
+      open = false;
+      auctions.back().closed = host_game_state.game_clock;
+      auctions.back().winner = m.i0 < GAME_MAX_SEATS ? m.i0 : -1;
+      auctions.back().price = m.i1;
+    }
+  };
+  // The person bids in the first auction until it leads, and not in later ones.
+  auto won_by_computer = [&] {
+    for (const AuctionSeen& a : auctions)
+      if (a.closed && a.winner >= 0 && a.winner != person && !a.person_bid) return true;
+    return false;
+  };
+  Tally t;
+  std::int32_t clicked_at = -1;
+  int frames = 0;
+  while (!over_ && frames++ < 200000 && !(won_by_computer() && !open && auction_step == AUCTION_OFF)) {
+    Frame();
+    if (screen_mode == SCREEN_AUCTION && open) {
+      auctions.back().shown = true;
+      const bool first = auctions.size() == 1;
+      const bool can_bid = auction_step == AUCTION_IDLE && rules_test::TopType() == PENDING_AUCTION &&
+                           NET_QueueCount() == 0 && UDAUCTION_SeatHasButtons(person);
+      if (first && can_bid && auction_high_bidder != person && auction_current_bid != clicked_at &&
+          mirror_game_state.seats[person].cash > auction_current_bid + 700) {
+        clicked_at = auction_current_bid;
+        ClickBid(person, 0);  // +500
+      }
+    } else if (screen_mode != SCREEN_AUCTION && Decide(&t) && NET_QueueCount() > 0) {
+      DeliverWaiting();
+      continue;
+    }
+    DeliverWaiting();
+    if (frames % 15 == 0 && busy_count == 0) {
+      bar_clock_ms += 1000;
+      GAME_ShellTick(bar_clock_ms);
+      DeliverWaiting();
+    }
+  }
+  ASSERT_TRUE(won_by_computer()) << "frames " << frames << ", auctions " << auctions.size() << ", step "
+                                 << auction_step << ", pending " << rules_test::TopType();
+  ASSERT_GE(auctions.size(), 2u);
+  const AuctionSeen& first = auctions.front();
+  EXPECT_TRUE(first.person_bid);
+  EXPECT_EQ(first.winner, person) << "the person's +500 leads";
+  EXPECT_GE(first.price, 500);
+  const int lot_square = first.square;
+  EXPECT_EQ(host_game_state.lots[lot_square].owner, person);
+  EXPECT_EQ(mirror_game_state.lots[lot_square].owner, person);
+  for (const AuctionSeen& a : auctions) {
+    if (!a.closed) continue;
+    SCOPED_TRACE("auction of square " + std::to_string(a.square));
+    EXPECT_TRUE(a.shown);
+    // The opening is acknowledged once its lines have played, long before
+    // the host's time-out; the auction then runs at the host's pace.
+    EXPECT_GT(a.acknowledged, 0u);
+    EXPECT_LE(a.acknowledged - a.opened, 8u);
+    EXPECT_LT(a.closed - a.opened, 59u);
+    std::printf("auction of square %d: acknowledged after %u s, closed after %u s of game clock, won by %d for %d\n",
+                a.square, a.acknowledged - a.opened, a.closed - a.opened, a.winner, a.price);
+  }
+  // What the presentation still holds is let go as it ends.
+  for (int f = 0; f < 2000 && busy_count != 0; ++f) {
+    Frame();
+    DeliverWaiting();
+  }
+  EXPECT_EQ(mismatches_, 0);
+  EXPECT_EQ(busy_count, 0) << "dice " << dice_roll_hold.Holds() << " voices " << voice_wait_list.hold.Holds()
+                           << " over " << over_ << " frames " << frames << " state " << ibar_state << " pending "
+                           << rules_test::TopType() << " hop " << scene_hop_current << "/" << scene_hop_count 
+                           << " shuffle " << slot_shuffle_state << " jail " << jail_walk_state << " mode " << screen_mode;
+  EXPECT_EQ(screen_mode == SCREEN_AUCTION, false) << "back from the auction";
 }
 
 }  // namespace

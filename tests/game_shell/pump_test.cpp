@@ -242,8 +242,8 @@ TEST_F(Pump, AcknowledgementsForEachLocalSeatOfTheMask) {
   m.code = NOTIFY_ACK_REQUEST;
   m.i0 = 0b0101;
   m.i1 = 77;
-  // The opening of a trade, and of an auction (the auction screen shows
-  // nothing yet, so the seats have seen it at once).
+  // The opening of a trade, and of an auction while no auction screen runs
+  // (the auction screen acknowledges once its opening lines have played).
   for (int code : {int{NOTIFY_TRADE_OPEN}, int{NOTIFY_AUCTION_BID}}) {
     m.i2 = code;
     GAME_HandleNotification(&m);

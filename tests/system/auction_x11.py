@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Under a virtual X server of its own: a person sets up a game against a
+computer player and plays with Space (the bar's main button), sending the
+first lot it is offered to auction with the mouse; the auction screen shows
+the person's bid buttons, a click on "+500" bids (the person's bid plate
+changes), and the game returns from the auction when it closes. Screenshots
+in the working folder."""
+import os
+import sys
+import time
+
+import front_steps
+
+os.environ.setdefault("FRONT_SHOTS", "1")
+game = sys.argv[1]
+
+front = front_steps.Front(game, name="auction")
+
+# The plate groups of two seats are centred at x 233 and 566; the person's
+# is the red one (the first player added takes the first colour), its "+500"
+# button 63-45 left of the centre, its bid plate 55 either side of it.
+CENTRES = (233, 566)
+# The control bar's buttons: "Buy" and "Auction" (decline) when a lot is
+# offered, and the main button (roll, done) between them otherwise.
+BUY = (300, 462)
+DECLINE = (480, 462)
+MAIN = (412, 462)
+
+
+def green(x, y):
+    r, g, b = front.pixel(x, y)
+    return g > r + 30 and g > b + 10
+
+
+def red(x, y):
+    r, g, b = front.pixel(x, y)
+    return r > g + 50 and r > b + 50
+
+
+def brown(x, y):
+    r, g, b = front.pixel(x, y)
+    return r > g + 10 and g > b and r > 60
+
+
+def lit(x, y):
+    r, g, b = front.pixel(x, y)
+    return max(r, g, b) - min(r, g, b) > 60
+
+
+def auction_shown():
+    """Green bid buttons on their brass strip under the first plate, and the hall's wooden floor."""
+    c = CENTRES[0]
+    return green(c - 61, 481) and green(c - 47, 481) and brown(c - 54, 476) and brown(300, 420)
+
+
+def person_centre():
+    for c in CENTRES:
+        if red(c - 90, 545):
+            return c
+    return None
+
+
+def bid_plate(c):
+    return front.window.get_image(c - 55, 446, 110, 27, 0x2, 0xFFFFFFFF).data
+
+
+front.past_intro()
+front.choose(253)
+front.add_person(list("Ann"))
+front.add_computer(400)
+front.start(0)
+front.wait_for(lambda: front.said("the game starts with 2 players on board 0"), "the game")
+
+deadline = time.monotonic() + 240
+declined = False
+while time.monotonic() < deadline and front.proc.poll() is None and not auction_shown():
+    if red(*DECLINE) and green(*BUY):
+        front.shot("offered")
+        front.click(*DECLINE)
+        declined = True
+        time.sleep(0.5)
+    elif not declined and lit(*MAIN):
+        front.press("space")
+        time.sleep(0.4)
+    else:
+        time.sleep(0.2)
+front.wait_for(auction_shown, "the auction screen after declining a lot", seconds=10)
+front.shot("auction")
+centre = person_centre()
+if centre is None:
+    front.finish("no red plate group for the person")
+print("a person who declines a lot sees the auction")
+
+before = bid_plate(centre)
+bid = False
+end = time.monotonic() + 40
+while time.monotonic() < end and auction_shown() and not bid:
+    front.click(centre - 54, 493)  # +500
+    wait = time.monotonic() + 1.5
+    while time.monotonic() < wait and not bid:
+        bid = bid_plate(centre) != before
+        time.sleep(0.1)
+if not bid:
+    front.shot("no-bid")
+    front.finish("the person's click on +500 made no bid")
+front.shot("bid")
+print("the person bids with the mouse")
+front.wait_for(lambda: not auction_shown(), "the end of the auction", seconds=90)
+front.shot("after")
+if front.proc.poll() is not None:
+    front.finish(f"the game ended with {front.proc.returncode}")
+print("the game returns from the auction")
+front.finish()
+print("3 passed, 0 failed")
