@@ -46,7 +46,10 @@ try:
     codes = {name: p.wait(timeout=120) for name, p in procs.items()}
     assert codes == {"Ada": 0, "Bea": 0, "Cyd": 0}, f"exit codes {codes}"
     for name in ("Ada", "Bea", "Cyd"):
-        shown = open(logs[name], encoding="utf-8").read().splitlines()
+        # The host's notice of a machine that left comes whenever a client
+        # ends, before or after its log is written: not a chat line.
+        shown = [line for line in open(logs[name], encoding="utf-8").read().splitlines()
+                 if not (line.startswith("the Bank: The machine at ") and line.endswith(" left the game."))]
         want = expected(name)
         assert len(shown) == len(set(shown)), f"{name} shows a line twice: {shown}"
         assert set(shown) == want, f"{name}:\n  shown {sorted(shown)}\n  wanted {sorted(want)}"
