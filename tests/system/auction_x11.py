@@ -71,18 +71,34 @@ front.add_computer(400)
 front.start(0)
 front.wait_for(lambda: front.said("the game starts with 2 players on board 0"), "the game")
 
+# The main button is pressed whenever it shows, except just after a decline:
+# Space on an offer buys the lot. A prompt without a main button (income tax,
+# the fine a third turn in jail asks) is answered by its button where the buy
+# button sits: the fixed tax, the fine.
 deadline = time.monotonic() + 240
-declined = False
+declined_at = None
+lone_since = None
 while time.monotonic() < deadline and front.proc.poll() is None and not auction_shown():
+    if declined_at is not None and time.monotonic() - declined_at > 20:
+        declined_at = None  # the lot was not offered to auction after all: play on
     if red(*DECLINE) and green(*BUY):
         front.shot("offered")
         front.click(*DECLINE)
-        declined = True
+        declined_at = time.monotonic()
         time.sleep(0.5)
-    elif not declined and lit(*MAIN):
+    elif declined_at is None and lit(*MAIN):
         front.press("space")
         time.sleep(0.4)
+    elif declined_at is None and green(*BUY) and not red(*DECLINE) and not lit(*MAIN):
+        # Only a prompt that stays: a buy button fading in before its auction button is not one.
+        lone_since = lone_since or time.monotonic()
+        if time.monotonic() - lone_since > 2:
+            front.shot("lone-prompt")
+            front.click(*BUY)
+            lone_since = None
+        time.sleep(0.2)
     else:
+        lone_since = None
         time.sleep(0.2)
 front.wait_for(auction_shown, "the auction screen after declining a lot", seconds=10)
 front.shot("auction")

@@ -1,5 +1,6 @@
 """The front end driven through a game's window with the mouse and keyboard:
 the screens told apart by what they show, and the steps of setting up a game."""
+import atexit
 import os
 import struct
 import subprocess
@@ -12,6 +13,16 @@ from Xlib.ext import xtest
 
 import game_settings
 import x11_session
+
+
+_fronts = []
+
+
+@atexit.register
+def _end_all():
+    """A test that stops on one machine's failure ends the others' games and servers too."""
+    for front in _fronts:
+        front.finish()
 
 
 class Front:
@@ -28,6 +39,7 @@ class Front:
         self.display = x11_session.display.Display()
         self.root = self.display.screen().root
         self.finish = x11_session.finisher(self.proc, self.server)
+        _fronts.append(self)
         self.window = x11_session.wait_window(self.root, self.proc)
         if self.window is None:
             self.finish(f"{name}: no game window appeared")
@@ -89,6 +101,15 @@ class Front:
     def press(self, key):
         x11_session.press(self.display, self.window, key)
 
+    def settled(self):
+        """The window shows the same picture twice, a third of a second apart: no transition runs,
+        as a person sees a screen before typing on it."""
+        def picture():
+            return self.window.get_image(0, 0, 800, 600, X.ZPixmap, 0xFFFFFFFF).data
+        before = picture()
+        time.sleep(0.33)
+        return picture() == before
+
     # The steps.
     def baize(self, x, y):
         """The front end's green baize is shown at the point."""
@@ -114,6 +135,7 @@ class Front:
     def add_person(self, keys):
         self.wait_for(self.backdrop, "the name entry")
         self.wait_for(lambda: self.lit(144, 385), "the name entry's frame")
+        self.wait_for(self.settled, "the name entry at rest")
         for key in keys:
             self.press(key)
         time.sleep(0.3)
