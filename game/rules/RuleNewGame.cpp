@@ -223,41 +223,24 @@ int RULE_ForwardSquare(int square, int total) {
 }
 
 int RULE_CardMove(int card, int square, int* destination) {
-  int to = 0;
+  const CardEffect effect = CARD_Effect(card);
+  int to = effect.square;
   int kind = NOTIFY_MOVE_FORWARD;
-  switch (card) {
-    case 1:
-    case 77:
+  switch (effect.kind) {
+    case CARD_MOVE_DIRECT:
       kind = NOTIFY_MOVE_DIRECT;
-      to = 0;
       break;
-    case 2:
-      to = 11;
+    case CARD_MOVE_FORWARD:
       break;
-    case 3:
+    case CARD_MOVE_NEAREST_UTILITY:
       to = square >= 12 && square < 28 ? 28 : 12;
       break;
-    case 7:
-      to = 39;
-      break;
-    case 8:
-      to = 5;
-      break;
-    case 9:
-    case 10:
+    case CARD_MOVE_NEAREST_RAILWAY:
       to = square >= 35 || square < 5 ? 5 : square < 15 ? 15 : square < 25 ? 25 : 35;
       break;
-    case 14:
-      to = 24;
-      break;
-    case 15:
-    case 74:
-      kind = NOTIFY_MOVE_DIRECT;
-      to = SQUARE_JAIL;
-      break;
-    case 16:
+    case CARD_MOVE_BACK:
       kind = NOTIFY_MOVE_BACK;
-      to = square - 3;
+      to = square - effect.amount;
       if (to < 0) to += 40;
       break;
     default:

@@ -81,16 +81,16 @@ void Collect(std::uint8_t seat, std::int32_t amount) {
 
 // Every other seat on the board, nearest before the current seat first, owes
 // (or is owed) 50; the seat after the current one is settled first.
-void CollectFromOthers(std::uint8_t seat, bool seat_pays) {
+void CollectFromOthers(std::uint8_t seat, bool seat_pays, std::int32_t amount) {
   RULE_PopPending();
   const int count = RULE_SeatCount();
   for (int step = 1; step < count; ++step) {
     const auto other = static_cast<std::uint8_t>((seat - step + count) % count);
     if (!RULE_SeatPlays(other)) continue;
     if (seat_pays) {
-      RULE_PushDebt(seat, other, 50);
+      RULE_PushDebt(seat, other, amount);
     } else {
-      RULE_PushDebt(other, seat, 50);
+      RULE_PushDebt(other, seat, amount);
     }
   }
   RULE_Resolve();
@@ -340,11 +340,11 @@ void RULE_ChargeRent() {
       if (lot.level == 0 && owned == group) rent *= 2;
     } else if (info.kind == SQUARE_RAILWAY) {
       rent = info.rent[std::min(owned, 5)];
-      if (RULE_Host().card_in_effect == 9 || RULE_Host().card_in_effect == 10) {
+      if (CARD_Effect(RULE_Host().card_in_effect).kind == CARD_MOVE_NEAREST_RAILWAY) {
         RULE_Host().card_in_effect = 0;
         rent *= 2;
       }
-    } else if (RULE_Host().card_in_effect == 3) {
+    } else if (CARD_Effect(RULE_Host().card_in_effect).kind == CARD_MOVE_NEAREST_UTILITY) {
       if (RULE_Host().utility_dice[0] == 0) {
         needs_roll = true;
         rent = 1;  // due; the amount waits for the roll
@@ -457,62 +457,27 @@ void RULE_ApplyCard(const GameMessage* m) {
                                         : ACTION_MOVE_FORWARD,
              destination);
   } else {
-    switch (card) {
-      case 4:
-        Collect(seat, 150);
+    const CardEffect effect = CARD_Effect(card);
+    switch (effect.kind) {
+      case CARD_COLLECT:
+        Collect(seat, effect.amount);
         break;
-      case 5:
-        Collect(seat, 50);
+      case CARD_PAY:
+        Pay(seat, effect.amount);
         break;
-      case 6:
-        CollectFromOthers(seat, true);
+      case CARD_PAY_EACH_OTHER:
+        CollectFromOthers(seat, true, effect.amount);
         break;
-      case 11:
-        Repairs(seat, 25, 100);
+      case CARD_COLLECT_FROM_EACH:
+        CollectFromOthers(seat, false, effect.amount);
         break;
-      case CARD_DECK0_JAIL:
-      case CARD_DECK1_JAIL:
+      case CARD_REPAIRS:
+        Repairs(seat, effect.amount, effect.per_hotel);
+        break;
+      case CARD_GET_OUT_OF_JAIL:
         RULE_MoveJailCard(SEAT_NONE, seat, deck);
         RULE_PopPendingAndResolve();
         return;  // kept by the seat, not returned
-      case 13:
-        Pay(seat, 15);
-        break;
-      case 65:
-      case 66:
-      case 67:
-        Collect(seat, 100);
-        break;
-      case 68:
-        Collect(seat, 10);
-        break;
-      case 70:
-        Pay(seat, 50);
-        break;
-      case 71:
-        Collect(seat, 200);
-        break;
-      case 72:
-        Collect(seat, 20);
-        break;
-      case 73:
-        Repairs(seat, 40, 115);
-        break;
-      case 75:
-        Collect(seat, 45);
-        break;
-      case 76:
-        CollectFromOthers(seat, false);
-        break;
-      case 78:
-        Pay(seat, 150);
-        break;
-      case 79:
-        Collect(seat, 25);
-        break;
-      case 80:
-        Pay(seat, 100);
-        break;
       default:
         RULE_Notify(NOTIFY_TEXT, TEXT_CARD_WITHOUT_EFFECT, card, seat, square);
         RULE_PopPendingAndResolve();

@@ -164,17 +164,29 @@ void DrawMoneyPopup(std::uint32_t now) {
 // ---- 5. Button slots ----
 std::uint16_t SlotLabel(int k) {
   switch (k) {
-    case 0: case 4: case 6: case 10: case 12: case 15: case 23: return 1001;
-    case 1: case 3: case 5: case 17: case 24: case 25: return 1002;
-    case 7: case 20: return 1000;
+    case IBAR_SLOT_DECLINE: case IBAR_SLOT_SELL: case IBAR_SLOT_TAX_PERCENT: case IBAR_SLOT_BANKRUPT:
+    case IBAR_SLOT_MORTGAGE: case IBAR_SLOT_PAY_FINE: case IBAR_SLOT_USE_JAIL_CARD:
+      return 1001;
+    case IBAR_SLOT_BUY: case IBAR_SLOT_DONE: case IBAR_SLOT_TAX_FIXED: case IBAR_SLOT_ROLL:
+    case IBAR_SLOT_HOUSE_AUCTION: case IBAR_SLOT_HOTEL_AUCTION:
+      return 1002;
+    case IBAR_SLOT_BUILD: case IBAR_SLOT_UNMORTGAGE: return 1000;
     default: return 999;
   }
 }
 bool AlwaysActive(int k) {
-  return k == 2 || k == 13 || k == 14 || k == 16 || k == 18 || k == 19 || k == 21 || k == 22;
+  switch (k) {
+    case IBAR_SLOT_CAMERA: case IBAR_SLOT_SHOW_BOARD: case IBAR_SLOT_MENU: case IBAR_SLOT_GAME_OVER_A:
+    case IBAR_SLOT_SHOW_STATUS: case IBAR_SLOT_TRADE: case IBAR_SLOT_GAME_OVER_B: case IBAR_SLOT_NEVER_SHOWN:
+      return true;
+    default: return false;
+  }
 }
 // The camera, board, menu, status and trade buttons keep their look.
-bool KeepsLook(int k) { return k == 2 || k == 13 || k == 14 || k == 18 || k == 19; }
+bool KeepsLook(int k) {
+  return k == IBAR_SLOT_CAMERA || k == IBAR_SLOT_SHOW_BOARD || k == IBAR_SLOT_MENU || k == IBAR_SLOT_SHOW_STATUS ||
+         k == IBAR_SLOT_TRADE;
+}
 
 void SetSlot(int k, int state, int frame) {
   ibar_slot_state[k] = state;

@@ -62,7 +62,7 @@ bool ManageState(int state) {
   return state == IBAR_ROLL || state == IBAR_MANAGE || state == IBAR_END_TURN || state == IBAR_RECEIVED_MORTGAGES;
 }
 
-void EnterPick(int pick_state, int host_line, int slot) {
+void EnterPick(int pick_state, int host_line, IbarSlot slot) {
   if (ibar_follows_game) {
     ibar_follows_game = 0;
     ibar_player = ibar_requested_player;
@@ -76,21 +76,21 @@ void EnterPick(int pick_state, int host_line, int slot) {
 void LeavePick(bool reshow_page) {
   if (ibar_player == ibar_requested_player) {
     ibar_follows_game = 1;
-    ibar_pressed_button = 3;
+    ibar_pressed_button = IBAR_SLOT_DONE;
     if (reshow_page) UDTABS_ReshowStatusPage();
   } else {
     UDIBAR_ShowIbarState(UDIBAR_IsLocalHuman(ibar_player) || ibar_player == IBAR_BANK ? IBAR_MANAGE : IBAR_VIEW_OTHER);
-    ibar_pressed_button = 3;
+    ibar_pressed_button = IBAR_SLOT_DONE;
   }
 }
 
 // A slot's picture is on show in this frame.
 bool SlotShown(int slot) { return slot >= 0 && slot < IBAR_SLOTS && ibar_slot_wanted[slot]; }
 
-// Space presses button 6 only where a picture of the state sits on it.
+// Space presses the main button only where a picture of the state sits on it.
 bool MainButtonShown() {
   for (int slot = 0; slot < IBAR_SLOTS; ++slot)
-    if (SlotShown(slot) && UDIBAR_SlotButton(slot, ibar_state) == 6) return true;
+    if (SlotShown(slot) && UDIBAR_SlotButton(slot, ibar_state) == IBAR_BUTTON_MAIN) return true;
   return false;
 }
 
@@ -156,8 +156,8 @@ void UDIBAR_AnswerQuitPopup(bool yes) {
       quit_pending = 1;
       NET_Disconnect();
       quit_hold.Raise();
-      menu_page = 2;
-      UDIBAR_SelectMenuPage(2);
+      menu_page = MENU_PAGE_CREDITS;
+      UDIBAR_SelectMenuPage(MENU_PAGE_CREDITS);
       if (screen_mode == SCREEN_GAME_MENU) UDMENU_ShowCreditsAtOnce();
       else UDBOARD_SetScreenMode(SCREEN_GAME_MENU);
     }
@@ -204,18 +204,18 @@ void UDIBAR_PressButton(int button) {
   const int flags = ibar_lot_action_flags;
   const int offered = ibar_available_actions;
   switch (button) {
-    case 0:
+    case IBAR_BUTTON_MENU:
       if (screen_mode != SCREEN_INTRO && screen_mode != SCREEN_AUCTION && game_running) {
-        ibar_pressed_button = 14;
+        ibar_pressed_button = IBAR_SLOT_MENU;
         menu_opened_from_game = 1;
         menu_return_mode = screen_mode;
         UDBOARD_SetScreenMode(SCREEN_GAME_MENU);
       }
       break;
-    case 1:
+    case IBAR_BUTTON_TRADE:
       if (TradeAllowed()) {
         UDBOARD_SetScreenMode(SCREEN_TRADE);
-        ibar_pressed_button = 19;
+        ibar_pressed_button = IBAR_SLOT_TRADE;
         const bool set_up =
             trade_sender_seat != -1 && trade_proposer != -1 && trade_partner != -1 && trade_item_count != 0;
         if (!set_up) {
@@ -225,29 +225,30 @@ void UDIBAR_PressButton(int button) {
         }
       }
       break;
-    case 2:
-      if (active && (offered & IBAR_ACT_BUILD) && ManageState(state)) EnterPick(IBAR_PICK_BUILD, kHostLineBuild, 7);
+    case IBAR_BUTTON_BUILD:
+      if (active && (offered & IBAR_ACT_BUILD) && ManageState(state))
+        EnterPick(IBAR_PICK_BUILD, kHostLineBuild, IBAR_SLOT_BUILD);
       else if (state == IBAR_SQUARE_ACTIONS && active && (flags & IBAR_ACT_BUILD))
         SendAsShown(ACTION_BUILD, ibar_selected_square, 0, 1);
       break;
-    case 3:
+    case IBAR_BUTTON_UNMORTGAGE:
       if (active && (offered & IBAR_ACT_UNMORTGAGE) && ManageState(state))
-        EnterPick(IBAR_PICK_UNMORTGAGE, kHostLineUnmortgage, 20);
+        EnterPick(IBAR_PICK_UNMORTGAGE, kHostLineUnmortgage, IBAR_SLOT_UNMORTGAGE);
       else if (state == IBAR_SQUARE_ACTIONS && active && (flags & IBAR_ACT_UNMORTGAGE))
         SendAsShown(ACTION_TOGGLE_MORTGAGE, ibar_selected_square, 0, 1);
       break;
-    case 4:
+    case IBAR_BUTTON_SELL:
       if (active && (offered & IBAR_ACT_SELL) && (ManageState(state) || state == IBAR_RAISE_CASH))
-        EnterPick(IBAR_PICK_SELL, kHostLineSell, 4);
+        EnterPick(IBAR_PICK_SELL, kHostLineSell, IBAR_SLOT_SELL);
       else if (active && state == IBAR_TRADE_REVIEW) SendAsShown(ACTION_ANSWER_TRADE, 0, -1);
       else if (active && state >= IBAR_JAIL_ROLL_PAY_CARD && state <= IBAR_JAIL_PAY) SendAsShown(ACTION_JAIL_CHOICE, 1);
       else if (state == IBAR_SQUARE_ACTIONS && active && (flags & IBAR_ACT_SELL))
         SendAsShown(ACTION_SELL_BUILDING, ibar_selected_square, 0, 1);
       else if (state == IBAR_GAME_OVER) Send(ACTION_RESET_GAME, GAME_FirstLocalSeat());
       break;
-    case 5:
+    case IBAR_BUTTON_MORTGAGE:
       if (active && (offered & IBAR_ACT_MORTGAGE) && (ManageState(state) || state == IBAR_RAISE_CASH))
-        EnterPick(IBAR_PICK_MORTGAGE, kHostLineMortgage, 12);
+        EnterPick(IBAR_PICK_MORTGAGE, kHostLineMortgage, IBAR_SLOT_MORTGAGE);
       else if (active && state == IBAR_BUY_OR_AUCTION) SendAsShown(ACTION_BUY, 0);
       else if (active && state == IBAR_INCOME_TAX) SendAsLocal(ACTION_INCOME_TAX, 1);
       else if (active && state == IBAR_TRADE_REVIEW) SendAsShown(ACTION_ANSWER_TRADE, 1, 1);
@@ -256,7 +257,7 @@ void UDIBAR_PressButton(int button) {
       else if (state == IBAR_SQUARE_ACTIONS && active && (flags & IBAR_ACT_MORTGAGE))
         SendAsShown(ACTION_TOGGLE_MORTGAGE, ibar_selected_square, 0, 1);
       break;
-    case 6:
+    case IBAR_BUTTON_MAIN:
       if (state == IBAR_GAME_OVER) {
         quit_asked = 1;
         if (!quit_pending) HandleEscape();
@@ -282,23 +283,23 @@ void UDIBAR_PressButton(int button) {
         case IBAR_TRADE_REVIEW: SendAsShown(ACTION_ANSWER_TRADE, 0, 0); break;
         case IBAR_RECEIVED_MORTGAGES: SendAsShown(ACTION_DONE_RECEIVED_LOTS); break;
         case IBAR_INCOME_TAX: SendAsShown(ACTION_INCOME_TAX, 0); break;
-        case IBAR_BUILDING_AUCTION_OFFER: case IBAR_BUILDING_AUCTION_OFFER + 1:
+        case IBAR_BUILDING_AUCTION_OFFER: case IBAR_BUILDING_AUCTION_OFFER_HOTELS:
           SendAsShown(ACTION_JOIN_BUILDING_AUCTION);
           break;
         default: break;
       }
       break;
-    case 7:
-      ibar_pressed_button = 2;
+    case IBAR_BUTTON_CAMERA:
+      ibar_pressed_button = IBAR_SLOT_CAMERA;
       ibar_redraw = 1;
       UDIBAR_StepCamera();
       break;
-    case 8:
+    case IBAR_BUTTON_VIEW:
       if ((screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_TRADE) && game_running) {
-        ibar_pressed_button = 13;
+        ibar_pressed_button = IBAR_SLOT_SHOW_BOARD;
         UDBOARD_SetScreenMode(SCREEN_BOARD);
       } else if (screen_mode == SCREEN_BOARD) {
-        ibar_pressed_button = 18;
+        ibar_pressed_button = IBAR_SLOT_SHOW_STATUS;
         UDBOARD_SetScreenMode(SCREEN_STATUS_PANEL);
       }
       break;
@@ -325,7 +326,7 @@ void UDIBAR_ClickCard(int s) {
     case IBAR_PICK_SELL: case IBAR_HOTEL_BREAK_UP: SendAsShown(ACTION_SELL_BUILDING, s, 0, 1); break;
     case IBAR_PICK_MORTGAGE: case IBAR_PICK_UNMORTGAGE: SendAsShown(ACTION_TOGGLE_MORTGAGE, s, 0, 1); break;
     case IBAR_RECEIVED_MORTGAGES: SendAsShown(ACTION_TOGGLE_MORTGAGE, s, 0, 0); break;
-    case IBAR_PLACE_WON_BUILDING: case IBAR_PLACE_WON_BUILDING + 1: SendAsShown(ACTION_BUILD, s, 0, 0); break;
+    case IBAR_PLACE_WON_BUILDING: case IBAR_PLACE_WON_HOTEL: SendAsShown(ACTION_BUILD, s, 0, 0); break;
     default: break;
   }
 }
@@ -380,7 +381,7 @@ void UDIBAR_HandleEvent(const LE_QUEUE_MessageRecord* message) {
   if (BarMode()) {
     // 4. Space is the main button, where the state shows one.
     if (m.type == UIMSG_KEY_DOWN && m.a == kKeySpace && MainButtonShown()) {
-      const plat::Rect& r = UDIBAR_ButtonRects(ibar_state)[6];
+      const plat::Rect& r = UDIBAR_ButtonRects(ibar_state)[IBAR_BUTTON_MAIN];
       m = LE_QUEUE_MessageRecord{};
       m.type = UIMSG_LEFT_BUTTON_DOWN;
       m.a = static_cast<std::uint32_t>(r.left);

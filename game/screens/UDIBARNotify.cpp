@@ -130,7 +130,7 @@ void BuildingShortage(const GameMessage* m) {
   std::int32_t mask = m->i4 & 0xFF;
   if (m->i0 >= 0 && m->i0 < 8) mask &= ~(1 << m->i0);
   shortage_offer_seats = mask;
-  const int state = m->i2 < 0 ? IBAR_BUILDING_AUCTION_OFFER : IBAR_BUILDING_AUCTION_OFFER + 1;
+  const int state = m->i2 < 0 ? IBAR_BUILDING_AUCTION_OFFER : IBAR_BUILDING_AUCTION_OFFER_HOTELS;
   const int n = SeatCount();
   int first = -1;
   for (int s = 0; s < n; ++s) {
@@ -368,7 +368,7 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
       break;
     case NOTIFY_PROMPT_PLACE_BUILDING:
       GAME_SelectLocalPlayer(m->i0);
-      UDIBAR_SetIbarState(m->i1 < 0 ? IBAR_PLACE_WON_BUILDING : IBAR_PLACE_WON_BUILDING + 1, m->i0);
+      UDIBAR_SetIbarState(m->i1 < 0 ? IBAR_PLACE_WON_BUILDING : IBAR_PLACE_WON_HOTEL, m->i0);
       won_building_lots = m->i2;
       break;
     default:
@@ -393,19 +393,19 @@ void UDIBAR_HandleActionResult(const GameMessage* m) {
       udsound_sequencer.start(kSaveRefusedSound, 0);
     return;
   }
-  int pressed = -1;
+  int pressed = IBAR_SLOT_NONE;
   switch (m->i0) {
-    case ACTION_END_TURN: case ACTION_DONE_RECEIVED_LOTS: pressed = 3; break;
+    case ACTION_END_TURN: case ACTION_DONE_RECEIVED_LOTS: pressed = IBAR_SLOT_DONE; break;
     case ACTION_DRAW_CARD:
-      pressed = 3;
+      pressed = IBAR_SLOT_DONE;
       prompted_card = -1;
       card_just_drawn = 1;
       break;
-    case ACTION_ROLL: pressed = 17; break;
-    case ACTION_JAIL_CHOICE: pressed = m->i3 == 0 ? 17 : m->i3 == 1 ? 15 : 23; break;
-    case ACTION_GO_BANKRUPT: pressed = 10; break;
+    case ACTION_ROLL: pressed = IBAR_SLOT_ROLL; break;
+    case ACTION_JAIL_CHOICE: pressed = m->i3 == 0 ? IBAR_SLOT_ROLL : m->i3 == 1 ? IBAR_SLOT_PAY_FINE : IBAR_SLOT_USE_JAIL_CARD; break;
+    case ACTION_GO_BANKRUPT: pressed = IBAR_SLOT_BANKRUPT; break;
     case ACTION_BUY:
-      pressed = m->i3 ? 1 : 0;
+      pressed = m->i3 ? IBAR_SLOT_BUY : IBAR_SLOT_DECLINE;
       if (IsSeat(seat)) {
         // The buyer counts as the lot's owner already; the game's copy learns
         // it from the owner notification that follows.
@@ -414,8 +414,9 @@ void UDIBAR_HandleActionResult(const GameMessage* m) {
         else UDSOUND_SayLotDeclined(square, seat);
       }
       break;
-    case ACTION_INCOME_TAX: pressed = m->i3 == 0 ? 5 : 6; break;
-    case ACTION_JOIN_BUILDING_AUCTION: pressed = ibar_state == IBAR_BUILDING_AUCTION_OFFER ? 24 : 25; break;
+    case ACTION_INCOME_TAX: pressed = m->i3 == 0 ? IBAR_SLOT_TAX_FIXED : IBAR_SLOT_TAX_PERCENT; break;
+    case ACTION_JOIN_BUILDING_AUCTION: pressed = ibar_state == IBAR_BUILDING_AUCTION_OFFER ? IBAR_SLOT_HOUSE_AUCTION : IBAR_SLOT_HOTEL_AUCTION;
+      break;
     default: return;
   }
   // Another seat's answer leaves a person's open decision on the bar.
