@@ -12,6 +12,7 @@
 #include "game/ai/AI.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/core/Random.h"
@@ -352,17 +353,18 @@ void AI_OnPromptIncomeTax(int seat) {
 
 void AI_OnRules(const GameMessage* m) {
   if (!m) return;
+  const auto rules = GAME_Read<NotifyRules>(*m);
   HouseRules copy = mirror_game_state.rules;
   std::size_t size = 0;
   const std::uint8_t* bytes = GAME_MessageBlobBytes(m, &size);
   OPTS_ReadRules(bytes, size, &copy);
-  if (m->i2 <= 0) {
+  if (rules.deal_rules <= 0) {
     copy.future_rent_deals = 0;
     copy.immunity_deals = 0;
   }
   for (int s = 0; s < GAME_MAX_SEATS; ++s) {
     if (!AI_IsComputerSeat(s) || ai_control[s].outstanding != 0) continue;
-    if (!(static_cast<std::uint32_t>(m->i1) & (1u << s))) continue;
+    if (!(static_cast<std::uint32_t>(rules.to_agree_mask) & (1u << s))) continue;
     GameMessage agree = GAME_MakeMessage(ACTION_SET_RULES, static_cast<std::uint8_t>(s), SEAT_HOST, 0, 0, 1, 0);
     if (!OPTS_AttachRulesBlob(&copy, &agree)) continue;
     if (NET_QueueMessage(&agree)) ++ai_control[s].outstanding;

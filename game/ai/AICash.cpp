@@ -7,6 +7,7 @@
 #include "game/ai/AI.h"
 #include "game/ai/AITrade.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 
 namespace {
@@ -399,7 +400,7 @@ bool AI_BuyHouses(const GameState& state, int seat, int flags) {
     }
     AI_QueueAction(ACTION_BUILD, me, SEAT_HOST, lot);
   } else {
-    if (NET_PostMessage(ACTION_JOIN_BUILDING_AUCTION, me, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr))
+    if (NET_Post(ACTION_JOIN_BUILDING_AUCTION, me, SEAT_HOST))
       ++ai_control[seat].outstanding;
   }
   ai_control[seat].last_building_lot = lot;
@@ -421,7 +422,7 @@ bool AI_PlaceWonBuilding(const GameState& state, int seat, std::int32_t allowed)
   }
   if (lot < 0) return false;
   const auto me = static_cast<std::uint8_t>(seat);
-  if (NET_PostMessage(ACTION_BUILD, me, SEAT_HOST, lot, 0, 0, 0, nullptr, 0, nullptr)) ++ai_control[seat].outstanding;
+  if (NET_Post(ACTION_BUILD, me, SEAT_HOST, ActionLot{.lot = lot})) ++ai_control[seat].outstanding;
   ai_control[seat].last_building_lot = lot;
   return true;
 }

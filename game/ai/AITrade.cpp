@@ -10,6 +10,7 @@
 #include "game/ai/AI.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/Random.h"
 
@@ -508,8 +509,8 @@ bool AI_PostTrade(const GameState& state, int seat, bool reviewing) {
   }
   AIControlBlock& c = ai_control[seat];
   auto post = [&](int giver, int receiver, int kind, std::int32_t value) {
-    if (NET_PostMessage(ACTION_SET_TRADE_ITEM, static_cast<std::uint8_t>(seat), SEAT_HOST, giver, receiver, kind, value,
-                        nullptr, 0, nullptr))
+    if (NET_Post(ACTION_SET_TRADE_ITEM, static_cast<std::uint8_t>(seat), SEAT_HOST,
+                 TradeItemValues{.giver = giver, .receiver = receiver, .kind = kind, .value = value}))
       ++c.outstanding;
   };
   for (int g = 0; g < GAME_MAX_SEATS; ++g)

@@ -234,7 +234,7 @@ struct NotifySeatName {
 };
 struct NotifyRules {
   static constexpr GameMessageCode kCode = NOTIFY_RULES;
-  std::int32_t last_changer = 0, to_agree_mask = 0, agreeing = 0;
+  std::int32_t last_changer = 0, to_agree_mask = 0, deal_rules = 0;  // deal_rules <= 0: both deal rules off
 };
 // NOTIFY_PROMPT_END_TURN, NOTIFY_TURN_START, NOTIFY_PASSED_GO, NOTIFY_SEAT_SAVE_DATA.
 struct SeatValues {
@@ -302,9 +302,11 @@ struct NotifyAuctionBid {
   static constexpr GameMessageCode kCode = NOTIFY_AUCTION_BID;
   std::int32_t high_bidder = 0, bid = 0, lot = 0, unused = 0, bidders_mask = 0;  // high_bidder 6: none
 };
+// NOTIFY_AUCTION_STEP's step.
+enum AuctionStepValue : std::int32_t { AUCTION_GOING_ONCE_STEP = 1, AUCTION_GOING_TWICE_STEP = 2, AUCTION_SOLD_STEP = 3 };
 struct NotifyAuctionStep {
   static constexpr GameMessageCode kCode = NOTIFY_AUCTION_STEP;
-  std::int32_t bidder = 0, bid = 0, lot = 0, step = 0;  // step 3: sold
+  std::int32_t bidder = 0, bid = 0, lot = 0, step = 0;  // step: AuctionStepValue
 };
 struct NotifyBuildingShortage {
   static constexpr GameMessageCode kCode = NOTIFY_BUILDING_SHORTAGE;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/core/MessageViews.h"
 #include "game/rules/Cards.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/GameState.h"
@@ -31,7 +32,7 @@ constexpr int TEXT_FUTURE_RENT_USED = 75;
 constexpr int TEXT_POT_PAID = 79;
 
 void PostMove(int code, int destination) {
-  NET_PostMessage(code, SEAT_HOST, SEAT_HOST, destination, 0, 0, 0, nullptr, 0, nullptr);
+  NET_Post(code, SEAT_HOST, SEAT_HOST, ActionMove{destination});
 }
 
 void PostLand() { PostMove(ACTION_LAND, 0); }
@@ -49,19 +50,20 @@ std::uint8_t TopCardAt(int square) {
 }
 
 void PaySalary(std::uint8_t seat, bool doubled) {
-  RULE_Notify(NOTIFY_PASSED_GO, seat);
+  RULE_Notify(NOTIFY_PASSED_GO, SeatValues{.seat = seat});
   const std::int64_t salary = static_cast<std::int64_t>(RULE_Host().rules.salary) * (doubled ? 2 : 1);
   RULE_TransferCash(SEAT_HOST, seat, static_cast<std::int32_t>(std::min<std::int64_t>(salary, INT32_MAX)), 1);
 }
 
 // The move handlers' shared checks; the current seat, or SEAT_NONE after a refusal.
 std::uint8_t CheckMove(const GameMessage* m, int last_square) {
+  const auto action = GAME_Read<ActionMove>(*m);
   if (m->from != SEAT_HOST) {
     RULE_RejectSender(m);
     return SEAT_NONE;
   }
   const std::uint8_t seat = RULE_CurrentSeat();
-  if (RULE_TopPending().type != PENDING_MOVE || seat == SEAT_NONE || m->i0 < 0 || m->i0 > last_square) {
+  if (RULE_TopPending().type != PENDING_MOVE || seat == SEAT_NONE || action.destination < 0 || action.destination > last_square) {
     RULE_RejectWrongState(m);
     return SEAT_NONE;
   }
@@ -104,7 +106,7 @@ void Repairs(std::uint8_t seat, int per_house, int per_hotel) {
   RULE_PopPending();
   RULE_PushDebtAndResolve(seat, SEAT_HOST, total);
   RULE_AddToFreeParking(total);
-  RULE_Notify(NOTIFY_TEXT, TEXT_REPAIRS, total, seat, houses, hotels);
+  RULE_Notify(NotifyText{.text = TEXT_REPAIRS, .value1 = total, .value2 = seat, .value3 = houses, .value4 = hotels});
 }
 
 DealRecord* FindDeal(std::int32_t kind, int lot, int receiver) {
@@ -133,9 +135,10 @@ void RULE_RollDice(const GameMessage* m) {
   }
   std::uint8_t roll[2];
   if (m->code == ACTION_ROLL_CHOSEN && RULE_Host().rules.debug_actions) {
-    roll[0] = static_cast<std::uint8_t>(std::clamp(m->i0, 1, 6));
-    roll[1] = static_cast<std::uint8_t>(std::clamp(m->i1, 1, 6));
-    RULE_Notify(NOTIFY_TEXT, TEXT_DEBUG_ACTION, 0, m->from);
+    const auto chosen = GAME_Read<ActionRollChosen>(*m);
+    roll[0] = static_cast<std::uint8_t>(std::clamp(chosen.die0, 1, 6));
+    roll[1] = static_cast<std::uint8_t>(std::clamp(chosen.die1, 1, 6));
+    RULE_Notify(NotifyText{.text = TEXT_DEBUG_ACTION, .value1 = 0, .value2 = m->from});
   } else {
     if (RULE_Host().next_dice[0] == 0) {
       RULE_DrawDicePair(roll);
@@ -148,7 +151,7 @@ void RULE_RollDice(const GameMessage* m) {
   const bool doubles = roll[0] == roll[1];
   const int total = roll[0] + roll[1];
   RULE_AcceptAction(m);
-  RULE_Notify(NOTIFY_DICE, roll[0], roll[1], seat);
+  RULE_Notify(NotifyDice{.die0 = roll[0], .die1 = roll[1], .seat = seat});
   SeatRecord& s = RULE_Host().seats[seat];
   switch (type) {
     case PENDING_ROLL:
@@ -196,11 +199,12 @@ void RULE_RollDice(const GameMessage* m) {
 
 void RULE_MoveForward(const GameMessage* m) {
   if (!m) return;
+  const auto action = GAME_Read<ActionMove>(*m);
   const std::uint8_t seat = CheckMove(m, 39);
   if (seat == SEAT_NONE) return;
   SeatRecord& s = RULE_Host().seats[seat];
-  const int destination = m->i0;
-  RULE_Notify(NOTIFY_MOVE_FORWARD, destination, s.square, seat, TopCardAt(destination), s.has_moved ? 0 : 1);
+  const int destination = action.destination;
+  RULE_Notify(NOTIFY_MOVE_FORWARD, MoveValues{.destination = destination, .origin = s.square, .seat = seat, .top_card = TopCardAt(destination), .first_move = s.has_moved ? 0 : 1});
   s.has_moved = 1;
   if (s.square >= destination) PaySalary(seat, RULE_Host().rules.double_salary && destination == 0);
   s.square = destination;
@@ -209,11 +213,12 @@ void RULE_MoveForward(const GameMessage* m) {
 
 void RULE_MoveDirect(const GameMessage* m) {
   if (!m) return;
+  const auto action = GAME_Read<ActionMove>(*m);
   const std::uint8_t seat = CheckMove(m, SQUARE_JAIL);
   if (seat == SEAT_NONE) return;
   SeatRecord& s = RULE_Host().seats[seat];
-  const int destination = m->i0;
-  RULE_Notify(NOTIFY_MOVE_DIRECT, destination, s.square, seat);
+  const int destination = action.destination;
+  RULE_Notify(NOTIFY_MOVE_DIRECT, MoveValues{.destination = destination, .origin = s.square, .seat = seat});
   if (destination == 0) PaySalary(seat, RULE_Host().rules.double_salary != 0);
   s.square = destination;
   PostLand();
@@ -221,11 +226,12 @@ void RULE_MoveDirect(const GameMessage* m) {
 
 void RULE_MoveBackward(const GameMessage* m) {
   if (!m) return;
+  const auto action = GAME_Read<ActionMove>(*m);
   const std::uint8_t seat = CheckMove(m, 39);
   if (seat == SEAT_NONE) return;
   SeatRecord& s = RULE_Host().seats[seat];
-  const int destination = m->i0;
-  RULE_Notify(NOTIFY_MOVE_BACK, destination, s.square, seat, TopCardAt(destination));
+  const int destination = action.destination;
+  RULE_Notify(NOTIFY_MOVE_BACK, MoveValues{.destination = destination, .origin = s.square, .seat = seat, .top_card = TopCardAt(destination)});
   s.square = destination;
   PostLand();
 }
@@ -244,7 +250,7 @@ void RULE_LandOnSquare(const GameMessage* m) {
   RULE_ReportLobbyStatus(0, seat);
   const int square = seat != SEAT_NONE ? RULE_Host().seats[seat].square : SQUARE_OUT;
   if (square < 0 || square > SQUARE_JAIL) {
-    RULE_Notify(NOTIFY_TEXT, TEXT_OFF_BOARD, 0, seat, square);
+    RULE_Notify(NotifyText{.text = TEXT_OFF_BOARD, .value1 = 0, .value2 = seat, .value3 = square});
     RULE_PopPendingAndResolve();
     return;
   }
@@ -266,7 +272,7 @@ void RULE_LandOnSquare(const GameMessage* m) {
         RULE_Resolve();
       } else {
         Pay(seat, rules.income_tax_fixed);
-        RULE_Notify(NOTIFY_TEXT, TEXT_TAX, rules.income_tax_fixed, seat);
+        RULE_Notify(NotifyText{.text = TEXT_TAX, .value1 = rules.income_tax_fixed, .value2 = seat});
       }
       return;
     case 10:
@@ -280,7 +286,7 @@ void RULE_LandOnSquare(const GameMessage* m) {
       if (rules.free_parking) {
         const std::int32_t pot = RULE_Host().parking_pot;
         RULE_TransferCash(SEAT_HOST, seat, pot, 1);
-        RULE_Notify(NOTIFY_TEXT, TEXT_POT_PAID, pot, seat);
+        RULE_Notify(NotifyText{.text = TEXT_POT_PAID, .value1 = pot, .value2 = seat});
         RULE_Host().parking_pot = 0;
         RULE_AddToFreeParking(rules.pot_seed);
       }
@@ -368,36 +374,36 @@ void RULE_ChargeRent() {
   }
   if (needs_roll) RULE_Host().card_in_effect = 0;
   if (amount > 0) {
-    RULE_Notify(NOTIFY_TEXT, TEXT_RENT, amount, payee, square);
+    RULE_Notify(NotifyText{.text = TEXT_RENT, .value1 = amount, .value2 = payee, .value3 = square});
     RULE_PushDebt(payer, payee, amount);
     RULE_Host().lots[square].rent_collected += amount;
   }
   if (future_rent) {
     const std::int32_t receiver = future_rent->receiver;
     RULE_UseDeal(future_rent, square);
-    RULE_Notify(NOTIFY_TEXT, TEXT_FUTURE_RENT_USED, receiver, owner, square, future_rent->uses);
+    RULE_Notify(NotifyText{.text = TEXT_FUTURE_RENT_USED, .value1 = receiver, .value2 = owner, .value3 = square, .value4 = future_rent->uses});
   }
   if (immunity) {
     RULE_UseDeal(immunity, square);
-    RULE_Notify(NOTIFY_TEXT, TEXT_IMMUNITY_USED, payer, payee, square, immunity->uses);
+    RULE_Notify(NotifyText{.text = TEXT_IMMUNITY_USED, .value1 = payer, .value2 = payee, .value3 = square, .value4 = immunity->uses});
   }
 }
 
 void RULE_UseDeal(DealRecord* deal, int square) {
   if (!deal) return;
   deal->uses = std::max(deal->uses - 1, 0);
-  RULE_Notify(deal->deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL, deal->receiver, deal->uses,
-              square, deal->grantor, deal->lot_mask);
+  RULE_Notify(deal->deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL, DealValues{.receiver = deal->receiver, .uses = deal->uses, .square = square, .grantor = deal->grantor, .lot_mask = deal->lot_mask});
   if (deal->uses == 0) deal->receiver = SEAT_NONE;
 }
 
 void RULE_JailChoice(const GameMessage* m) {
+  const auto action = GAME_Read<ActionJailChoice>(*m);
   const std::uint8_t seat = RULE_CheckSeatAction(m, PENDING_JAIL_CHOICE);
   if (seat == SEAT_NONE) return;
   const SeatRecord& s = RULE_Host().seats[seat];
   const std::int32_t fine = RULE_Host().rules.jail_fine;
   const int holds = RULE_Host().decks[0].jail_card_holder == seat ? 0 : RULE_Host().decks[1].jail_card_holder == seat ? 1 : -1;
-  switch (m->i0) {
+  switch (action.choice) {
     case 0:
       if (s.jail_turns > 98) break;
       RULE_AcceptAction(m, 0);
@@ -406,7 +412,7 @@ void RULE_JailChoice(const GameMessage* m) {
       return;
     case 1:
       RULE_AcceptAction(m, 1);
-      if (s.cash < fine) RULE_Notify(NOTIFY_TEXT, TEXT_FINE_ABOVE_CASH, fine, seat, s.cash);
+      if (s.cash < fine) RULE_Notify(NotifyText{.text = TEXT_FINE_ABOVE_CASH, .value1 = fine, .value2 = seat, .value3 = s.cash});
       RULE_SetTopPending(PENDING_LEAVE_JAIL, 0, 0, 0);
       RULE_PushDebtAndResolve(seat, SEAT_HOST, fine);
       RULE_AddToFreeParking(fine);
@@ -421,9 +427,9 @@ void RULE_JailChoice(const GameMessage* m) {
     default:
       break;
   }
-  RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
+  RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
   RULE_Resolve();
-  if (m->i0 >= 0 && m->i0 <= 2) RULE_Notify(NOTIFY_TEXT, TEXT_JAIL_REFUSED + m->i0, fine, seat, s.cash);
+  if (action.choice >= 0 && action.choice <= 2) RULE_Notify(NotifyText{.text = TEXT_JAIL_REFUSED + action.choice, .value1 = fine, .value2 = seat, .value3 = s.cash});
 }
 
 bool RULE_MoveJailCard(std::uint8_t from, std::uint8_t to, int deck) {
@@ -435,7 +441,7 @@ bool RULE_MoveJailCard(std::uint8_t from, std::uint8_t to, int deck) {
   if (to == SEAT_NONE) CARD_ReturnCard(&RULE_Host(), deck == 0 ? CARD_DECK0_JAIL : CARD_DECK1_JAIL);
   d.jail_card_holder = to;
   d.jail_card_receiver = SEAT_NONE;
-  RULE_Notify(NOTIFY_JAIL_CARD_HOLDER, to, deck);
+  RULE_Notify(NotifyJailCardHolder{.holder = to, .deck = deck});
   return true;
 }
 
@@ -446,7 +452,7 @@ void RULE_ApplyCard(const GameMessage* m) {
   const int deck = DeckAt(square);
   const std::uint8_t card = deck == 1 ? CARD_DrawDeck2(&RULE_Host()) : CARD_DrawDeck1(&RULE_Host());
   RULE_AcceptAction(m);
-  RULE_Notify(NOTIFY_CARD_DRAWN, seat, deck, card);
+  RULE_Notify(NOTIFY_CARD_DRAWN, CardValues{.seat = seat, .deck = deck, .card = card});
   RULE_Host().card_in_effect = card;
   int destination = 0;
   const int move = RULE_CardMove(card, square, &destination);
@@ -479,7 +485,7 @@ void RULE_ApplyCard(const GameMessage* m) {
         RULE_PopPendingAndResolve();
         return;  // kept by the seat, not returned
       default:
-        RULE_Notify(NOTIFY_TEXT, TEXT_CARD_WITHOUT_EFFECT, card, seat, square);
+        RULE_Notify(NotifyText{.text = TEXT_CARD_WITHOUT_EFFECT, .value1 = card, .value2 = seat, .value3 = square});
         RULE_PopPendingAndResolve();
         break;
     }
@@ -488,21 +494,23 @@ void RULE_ApplyCard(const GameMessage* m) {
 }
 
 void RULE_ChooseIncomeTax(const GameMessage* m) {
+  const auto action = GAME_Read<ActionIncomeTax>(*m);
   const std::uint8_t seat = RULE_CheckSeatAction(m, PENDING_INCOME_TAX, true);
   if (seat == SEAT_NONE) return;
-  if (m->i0 != 0 && m->i0 != 1) {
+  if (action.choice != 0 && action.choice != 1) {
     RULE_RejectWrongState(m);
     return;
   }
   std::int64_t tax = RULE_Host().rules.income_tax_fixed;
-  if (m->i0 == 1) tax = (RULE_SeatWorth(RULE_Host(), seat, false) * RULE_Host().rules.income_tax_percent + 50) / 100;
+  if (action.choice == 1) tax = (RULE_SeatWorth(RULE_Host(), seat, false) * RULE_Host().rules.income_tax_percent + 50) / 100;
   const auto amount = static_cast<std::int32_t>(std::clamp<std::int64_t>(tax, 0, INT32_MAX));
-  RULE_AcceptAction(m, m->i0);
+  RULE_AcceptAction(m, action.choice);
   Pay(seat, amount);
-  RULE_Notify(NOTIFY_TEXT, TEXT_TAX, amount, seat);
+  RULE_Notify(NotifyText{.text = TEXT_TAX, .value1 = amount, .value2 = seat});
 }
 
 void RULE_EndTurn(const GameMessage* m) {
+  const auto action = GAME_Read<ActionEndTurn>(*m);
   const std::uint8_t seat = RULE_CheckSeatAction(m, PENDING_TURN_END, true);
   if (seat == SEAT_NONE) return;
   SeatRecord& s = RULE_Host().seats[seat];
@@ -524,10 +532,10 @@ void RULE_EndTurn(const GameMessage* m) {
     RULE_EndGame();
     return;
   }
-  RULE_AcceptAction(m, m->i0);
+  RULE_AcceptAction(m, action.echo);
   RULE_SetTopPending(PENDING_TURN_START, 0, 0, 0);
   if (NET_QueueCount() == 0)
-    NET_PostMessage(ACTION_START_TURN, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+    NET_Post(ACTION_START_TURN, SEAT_HOST, SEAT_HOST);
 }
 
 void RULE_EndGame() {
@@ -553,18 +561,18 @@ void RULE_EndGame() {
   for (int s = 0; s < count; ++s) {
     SeatRecord& seat = RULE_Host().seats[s];
     if (seat.square > SQUARE_JAIL) continue;
-    RULE_Notify(NOTIFY_MOVE_DIRECT, SQUARE_OUT, seat.square, s);
+    RULE_Notify(NOTIFY_MOVE_DIRECT, MoveValues{.destination = SQUARE_OUT, .origin = seat.square, .seat = s});
     seat.square = SQUARE_OUT;
   }
   const HouseRules& rules = RULE_Host().rules;
   if (rules.bankruptcy_limit != 0 && out >= rules.bankruptcy_limit) {
-    RULE_Notify(NOTIFY_TEXT, TEXT_GAME_OVER_BANKRUPTCIES, winner, worth, out);
+    RULE_Notify(NotifyText{.text = TEXT_GAME_OVER_BANKRUPTCIES, .value1 = winner, .value2 = worth, .value3 = out});
     RULE_ReportLobbyStatus(1, static_cast<std::uint8_t>(winner));
   } else if (rules.time_limit != 0 && RULE_Host().game_clock >= rules.time_limit) {
-    RULE_Notify(NOTIFY_TEXT, TEXT_GAME_OVER_TIME, winner, worth, rules.time_limit);
+    RULE_Notify(NotifyText{.text = TEXT_GAME_OVER_TIME, .value1 = winner, .value2 = worth, .value3 = rules.time_limit});
     RULE_ReportLobbyStatus(2, static_cast<std::uint8_t>(winner));
   } else {
-    RULE_Notify(NOTIFY_TEXT, TEXT_GAME_OVER_WORTH, winner, worth, 0);
+    RULE_Notify(NotifyText{.text = TEXT_GAME_OVER_WORTH, .value1 = winner, .value2 = worth, .value3 = 0});
     RULE_ReportLobbyStatus(3, static_cast<std::uint8_t>(winner));
   }
   NET_SendLobbyGameEnded();

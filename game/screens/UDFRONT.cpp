@@ -15,6 +15,7 @@
 #include "game/core/GameNotify.h"
 #include "game/core/Lang.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/scene/UDBOARD.h"
@@ -645,7 +646,7 @@ void Click(int button) {
       front_start_requested = 1;
       const int first = GAME_FirstLocalSeat();
       const std::uint8_t from = first >= 0 && first < GAME_MAX_SEATS ? static_cast<std::uint8_t>(first) : SEAT_HOST;
-      NET_PostMessage(ACTION_START_GAME, from, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+      NET_Post(ACTION_START_GAME, from, SEAT_HOST);
       UDFRONT_SetScreen(is_host ? FRONT_BOARD : FRONT_HOUSE_RULES);
       break;
     }
@@ -1090,14 +1091,16 @@ void ResetClientForSetUp(std::int32_t seat_count, std::int32_t keep_screen) {
 void UDFRONT_HandleSetupMessage(const GameMessage* message) {
   if (!message) return;
   switch (message->code) {
-    case NOTIFY_SEAT_COUNT:
+    case NOTIFY_SEAT_COUNT: {
+      const auto notice = GAME_Read<NotifySeatCount>(*message);
       turns_started = 0;
-      if (!game_reset_requested && message->i0 == last_seat_count) break;
-      last_seat_count = message->i0;
+      if (!game_reset_requested && notice.seats == last_seat_count) break;
+      last_seat_count = notice.seats;
       game_reset_requested = 0;
-      if (message->i0 != 0 && front_mirror_ready) front_roster_changed = 1;
-      else ResetClientForSetUp(message->i0, message->i1);
+      if (notice.seats != 0 && front_mirror_ready) front_roster_changed = 1;
+      else ResetClientForSetUp(notice.seats, notice.keep_screen);
       break;
+    }
     case NOTIFY_SEAT_INFO:
     case NOTIFY_SEAT_NAME:
     case NOTIFY_SEAT_REMOVED:
@@ -1105,9 +1108,11 @@ void UDFRONT_HandleSetupMessage(const GameMessage* message) {
       front_roster_changed = 1;
       ibar_follows_game = 1;
       break;
-    case NOTIFY_ACTION_RESULT:
-      if (message->i0 == ACTION_START_GAME && message->i1 != 0 && !is_host) UDFRONT_SetScreen(FRONT_HOUSE_RULES);
+    case NOTIFY_ACTION_RESULT: {
+      const auto notice = GAME_Read<NotifyActionResult>(*message);
+      if (notice.action == ACTION_START_GAME && notice.accepted != 0 && !is_host) UDFRONT_SetScreen(FRONT_HOUSE_RULES);
       break;
+    }
     default:
       break;
   }

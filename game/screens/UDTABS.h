@@ -6,6 +6,7 @@
 
 #include "TrevLib/L_Queue.h"
 #include "TrevLib/L_Types.h"
+#include "game/core/Presentation.h"
 #include "platform/types.h"
 
 struct PageTabButton {
