@@ -99,7 +99,8 @@ int PostSlot(PacedAction& slot) {
   slot.blob = nullptr;
   const void* text = slot.has_text ? slot.text : nullptr;
   const std::int32_t values[5] = {slot.i0, slot.i1, slot.i2, slot.i3, 0};
-  return NET_PostValues(slot.type, slot.from, slot.to, values, text, static_cast<std::uint32_t>(slot.text_length), blob);
+  return NET_PostValues(slot.type, slot.from, slot.to, values, text, static_cast<std::uint32_t>(slot.text_length),
+                        blob);
 }
 
 void FillSlot(PacedAction& slot, int type, std::uint8_t seat, std::uint8_t to, std::int32_t i0, std::int32_t i1,
@@ -526,7 +527,8 @@ void HandleNotification(const GameMessage* m) {
       break;
     case NOTIFY_PROMPT_JAIL: {
       const auto notice = GAME_Read<NotifyPromptJail>(*m);
-      if (seat_ok && Answers(seat)) AI_OnPromptJail(seat, notice.may_roll != 0, notice.can_pay_fine != 0, notice.holds_card != 0);
+      if (seat_ok && Answers(seat)) AI_OnPromptJail(seat, notice.may_roll != 0, notice.can_pay_fine != 0,
+                                                    notice.holds_card != 0);
       break;
     }
     case NOTIFY_PROMPT_ROLL: {

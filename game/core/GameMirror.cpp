@@ -55,7 +55,8 @@ void ApplyTradeItem(const GameMessage* m) {
       break;
     case TRADE_ITEM_IMMUNITY:
     case TRADE_ITEM_FUTURE_RENT:
-      GAME_UpdateDealRecord(item.giver, item.receiver, item.kind == TRADE_ITEM_IMMUNITY ? DEAL_IMMUNITY : DEAL_FUTURE_RENT, item.value,
+      GAME_UpdateDealRecord(item.giver, item.receiver, item.kind == TRADE_ITEM_IMMUNITY ? DEAL_IMMUNITY
+                            : DEAL_FUTURE_RENT, item.value,
                             item.lot_mask, 1);
       break;
     default:
@@ -206,7 +207,8 @@ void GAME_UpdateMirror(const GameMessage* m) {
     case NOTIFY_IMMUNITY_DEAL:
     case NOTIFY_RENT_DEAL: {
       const auto notice = GAME_Read<DealValues>(*m);
-      GAME_UpdateDealRecord(notice.grantor, notice.receiver, m->code == NOTIFY_IMMUNITY_DEAL ? DEAL_IMMUNITY : DEAL_FUTURE_RENT, notice.uses,
+      GAME_UpdateDealRecord(notice.grantor, notice.receiver, m->code == NOTIFY_IMMUNITY_DEAL ? DEAL_IMMUNITY
+                            : DEAL_FUTURE_RENT, notice.uses,
                             notice.lot_mask, 0);
       break;
     }
@@ -252,7 +254,8 @@ void GAME_UpdateMirror(const GameMessage* m) {
       const auto notice = GAME_Read<NotifyText>(*m);
       if (notice.text == TEXT_RENT && IsSquare(notice.value3) && notice.value1 > 0) {
         std::int32_t& collected = g.lots[notice.value3].rent_collected;
-        collected = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{collected} + notice.value1, INT32_MAX));
+        collected = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{collected} + notice.value1,
+                                                                     INT32_MAX));
       }
       break;
     }

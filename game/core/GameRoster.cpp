@@ -215,7 +215,8 @@ void GAME_AddRosterPlayer(const char16_t* name, int token, int colour, int seat_
       if (seats[c].square != SQUARE_OUT && seats[c].token == token) break;
     }
   }
-  NET_Post(SEAT_UNSEATED, SEAT_HOST, ActionSetSeat{.seat = c, .kind = seat_kind, .token = token, .colour = colour}, name);
+  NET_Post(SEAT_UNSEATED, SEAT_HOST, ActionSetSeat{.seat = c, .kind = seat_kind, .token = token, .colour = colour},
+           name);
 }
 
 void GAME_LeaveSeat(int seat) {

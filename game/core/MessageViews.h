@@ -303,7 +303,8 @@ struct NotifyAuctionBid {
   std::int32_t high_bidder = 0, bid = 0, lot = 0, unused = 0, bidders_mask = 0;  // high_bidder 6: none
 };
 // NOTIFY_AUCTION_STEP's step.
-enum AuctionStepValue : std::int32_t { AUCTION_GOING_ONCE_STEP = 1, AUCTION_GOING_TWICE_STEP = 2, AUCTION_SOLD_STEP = 3 };
+enum AuctionStepValue : std::int32_t { AUCTION_GOING_ONCE_STEP = 1, AUCTION_GOING_TWICE_STEP = 2,
+                                      AUCTION_SOLD_STEP = 3 };
 struct NotifyAuctionStep {
   static constexpr GameMessageCode kCode = NOTIFY_AUCTION_STEP;
   std::int32_t bidder = 0, bid = 0, lot = 0, step = 0;  // step: AuctionStepValue

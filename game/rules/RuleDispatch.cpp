@@ -79,7 +79,8 @@ void Refuse(const GameMessage* m, int text_number) {
   if (m->from == SEAT_HOST) return;
   std::uint8_t to = RULE_SenderIsSeat(m) ? m->from : SEAT_ALL;
   NET_Post(SEAT_HOST, to,
-           NotifyText{.text = text_number, .value1 = m->code, .value2 = m->from, .value3 = RULE_Host().pending[0].type});
+           NotifyText{.text = text_number, .value1 = m->code, .value2 = m->from,
+                      .value3 = RULE_Host().pending[0].type});
   NET_Post(ACTION_RESOLVE, SEAT_HOST, SEAT_HOST);
 }
 

@@ -102,7 +102,8 @@ void CountIdleStrikes() {
       NET_Post(SEAT_HOST, SEAT_HOST, ActionDropSeat{.seat = s});
     } else if (seat.idle_strikes >= kStrikesWarnedFrom) {
       const auto strikes = static_cast<std::int32_t>(seat.idle_strikes);
-      RULE_Notify(NotifyText{.text = TEXT_IDLE, .value1 = strikes * static_cast<std::int32_t>(idle), .value2 = s, .value3 = (kStrikesBeforeHandOver + 1 - strikes) * static_cast<std::int32_t>(idle)});
+      RULE_Notify(NotifyText{.text = TEXT_IDLE, .value1 = strikes * static_cast<std::int32_t>(idle), .value2 = s,
+                             .value3 = (kStrikesBeforeHandOver + 1 - strikes) * static_cast<std::int32_t>(idle)});
     }
   }
 }
@@ -281,7 +282,8 @@ void RULE_LoadGame(const GameMessage* m) {
   static GameState trial;
   if (!RULE_ReadSavedGame(bytes, size, &trial, nullptr)) {
     RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
-    NET_Post(SEAT_HOST, m->from < GAME_MAX_SEATS ? m->from : SEAT_ALL, NotifyText{.text = TEXT_LOAD_FAILED, .value1 = 0, .value2 = m->from});
+    NET_Post(SEAT_HOST, m->from < GAME_MAX_SEATS ? m->from : SEAT_ALL,
+             NotifyText{.text = TEXT_LOAD_FAILED, .value1 = 0, .value2 = m->from});
     return;
   }
   RULE_FreeSeatBlobs();

@@ -13,7 +13,8 @@ namespace {
 
 void NotifyTradeItem(std::int32_t giver, std::int32_t receiver, std::int32_t kind, std::int32_t value,
                      std::int32_t mask = 0) {
-  RULE_Notify(NOTIFY_TRADE_ITEM, TradeItemValues{.giver = giver, .receiver = receiver, .kind = kind, .value = value, .lot_mask = mask});
+  RULE_Notify(NOTIFY_TRADE_ITEM,
+              TradeItemValues{.giver = giver, .receiver = receiver, .kind = kind, .value = value, .lot_mask = mask});
 }
 }  // namespace
 

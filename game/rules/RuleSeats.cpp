@@ -37,7 +37,8 @@ void NotifySeatText(int text, std::int32_t i2, const char16_t* name) {
   NET_Post(SEAT_HOST, SEAT_ALL, NotifyText{.text = text, .value2 = i2}, name);
 }
 
-void NotifySeatsFree() { RULE_Notify(NotifyText{.text = TEXT_SEATS_FREE, .value1 = GAME_MAX_SEATS - RULE_Host().seat_count}); }
+void NotifySeatsFree() { RULE_Notify(NotifyText{.text = TEXT_SEATS_FREE,
+                                                .value1 = GAME_MAX_SEATS - RULE_Host().seat_count}); }
 
 void SetName(SeatRecord& seat, const char16_t* name) {
   std::memset(seat.name, 0, sizeof seat.name);

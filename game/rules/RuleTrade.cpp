@@ -222,7 +222,8 @@ void RULE_SetTradeItem(const GameMessage* m) {
         std::int32_t& back = g.seats[receiver].trade_cash[giver];
         if (back != 0) {
           back = 0;
-          RULE_Notify(NOTIFY_TRADE_ITEM, TradeItemValues{.giver = receiver, .receiver = giver, .kind = TRADE_ITEM_CASH, .value = 0});
+          RULE_Notify(NOTIFY_TRADE_ITEM,
+                      TradeItemValues{.giver = receiver, .receiver = giver, .kind = TRADE_ITEM_CASH, .value = 0});
         }
         g.seats[giver].trade_cash[receiver] = value;
         break;
@@ -299,12 +300,15 @@ void RULE_SetTradeItem(const GameMessage* m) {
   std::int32_t shown_receiver = receiver;
   if (kind == TRADE_ITEM_LOT) shown_receiver = g.lots[value].receiver;
   if (kind == TRADE_ITEM_JAIL_CARD) shown_receiver = g.decks[value].jail_card_receiver;
-  RULE_Notify(NOTIFY_TRADE_ITEM, TradeItemValues{.giver = giver, .receiver = shown_receiver, .kind = kind, .value = value, .lot_mask = mask});
+  RULE_Notify(NOTIFY_TRADE_ITEM,
+              TradeItemValues{.giver = giver, .receiver = shown_receiver, .kind = kind, .value = value,
+                              .lot_mask = mask});
   if (lot_with_receiver >= 0) {
     const int group = lot_info_table[lot_with_receiver].kind;
     for (int q = 0; q < GAME_SQUARES; ++q) {
       if (lot_info_table[q].kind == group && g.lots[q].level > 0) {
-        NET_Post(SEAT_HOST, editor, NotifyText{.text = TEXT_GROUP_HAS_BUILDINGS, .value1 = 0, .value2 = g.lots[q].owner, .value3 = q});
+        NET_Post(SEAT_HOST, editor,
+                 NotifyText{.text = TEXT_GROUP_HAS_BUILDINGS, .value1 = 0, .value2 = g.lots[q].owner, .value3 = q});
         break;
       }
     }
@@ -325,7 +329,12 @@ void RULE_ClearTradeDeals(const GameMessage* m) {
   if (action.receiver < 0 || action.receiver >= GAME_MAX_SEATS) return;
   for (DealRecord& deal : RULE_Host().deals) {
     if (deal.receiver != action.receiver || !deal.is_pending || deal.deal_kind != action.deal_kind) continue;
-    RULE_Notify(NOTIFY_TRADE_ITEM, TradeItemValues{.giver = deal.grantor, .receiver = deal.receiver, .kind = deal.deal_kind == DEAL_FUTURE_RENT ? TRADE_ITEM_FUTURE_RENT : TRADE_ITEM_IMMUNITY, .value = 0, .lot_mask = deal.lot_mask});
+    RULE_Notify(NOTIFY_TRADE_ITEM,
+                TradeItemValues{.giver = deal.grantor,
+                                .receiver = deal.receiver,
+                                .kind = deal.deal_kind == DEAL_FUTURE_RENT ? TRADE_ITEM_FUTURE_RENT : TRADE_ITEM_IMMUNITY,
+                                .value = 0,
+                                .lot_mask = deal.lot_mask});
     deal = DealRecord{};
     deal.receiver = SEAT_NONE;
   }
@@ -419,7 +428,8 @@ void Answer(const GameMessage* m, std::int32_t accept, std::int32_t outcome) {
   DueAndMeans(seat, &due, &means);
   if (means < due) {
     auto clamp = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
-    NET_Post(SEAT_HOST, seat, NotifyText{.text = TEXT_CANNOT_AFFORD, .value1 = clamp(due), .value2 = seat, .value3 = clamp(means)});
+    NET_Post(SEAT_HOST, seat,
+             NotifyText{.text = TEXT_CANNOT_AFFORD, .value1 = clamp(due), .value2 = seat, .value3 = clamp(means)});
     RULE_ClearTradeItems();
     CloseTrade();
     RULE_Resolve();

@@ -63,7 +63,8 @@ std::uint8_t CheckMove(const GameMessage* m, int last_square) {
     return SEAT_NONE;
   }
   const std::uint8_t seat = RULE_CurrentSeat();
-  if (RULE_TopPending().type != PENDING_MOVE || seat == SEAT_NONE || action.destination < 0 || action.destination > last_square) {
+  if (RULE_TopPending().type != PENDING_MOVE || seat == SEAT_NONE || action.destination < 0
+      || action.destination > last_square) {
     RULE_RejectWrongState(m);
     return SEAT_NONE;
   }
@@ -204,7 +205,9 @@ void RULE_MoveForward(const GameMessage* m) {
   if (seat == SEAT_NONE) return;
   SeatRecord& s = RULE_Host().seats[seat];
   const int destination = action.destination;
-  RULE_Notify(NOTIFY_MOVE_FORWARD, MoveValues{.destination = destination, .origin = s.square, .seat = seat, .top_card = TopCardAt(destination), .first_move = s.has_moved ? 0 : 1});
+  RULE_Notify(NOTIFY_MOVE_FORWARD,
+              MoveValues{.destination = destination, .origin = s.square, .seat = seat,
+                         .top_card = TopCardAt(destination), .first_move = s.has_moved ? 0 : 1});
   s.has_moved = 1;
   if (s.square >= destination) PaySalary(seat, RULE_Host().rules.double_salary && destination == 0);
   s.square = destination;
@@ -231,7 +234,9 @@ void RULE_MoveBackward(const GameMessage* m) {
   if (seat == SEAT_NONE) return;
   SeatRecord& s = RULE_Host().seats[seat];
   const int destination = action.destination;
-  RULE_Notify(NOTIFY_MOVE_BACK, MoveValues{.destination = destination, .origin = s.square, .seat = seat, .top_card = TopCardAt(destination)});
+  RULE_Notify(NOTIFY_MOVE_BACK,
+              MoveValues{.destination = destination, .origin = s.square, .seat = seat,
+                         .top_card = TopCardAt(destination)});
   s.square = destination;
   PostLand();
 }
@@ -381,18 +386,22 @@ void RULE_ChargeRent() {
   if (future_rent) {
     const std::int32_t receiver = future_rent->receiver;
     RULE_UseDeal(future_rent, square);
-    RULE_Notify(NotifyText{.text = TEXT_FUTURE_RENT_USED, .value1 = receiver, .value2 = owner, .value3 = square, .value4 = future_rent->uses});
+    RULE_Notify(NotifyText{.text = TEXT_FUTURE_RENT_USED, .value1 = receiver, .value2 = owner, .value3 = square,
+                           .value4 = future_rent->uses});
   }
   if (immunity) {
     RULE_UseDeal(immunity, square);
-    RULE_Notify(NotifyText{.text = TEXT_IMMUNITY_USED, .value1 = payer, .value2 = payee, .value3 = square, .value4 = immunity->uses});
+    RULE_Notify(NotifyText{.text = TEXT_IMMUNITY_USED, .value1 = payer, .value2 = payee, .value3 = square,
+                           .value4 = immunity->uses});
   }
 }
 
 void RULE_UseDeal(DealRecord* deal, int square) {
   if (!deal) return;
   deal->uses = std::max(deal->uses - 1, 0);
-  RULE_Notify(deal->deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL, DealValues{.receiver = deal->receiver, .uses = deal->uses, .square = square, .grantor = deal->grantor, .lot_mask = deal->lot_mask});
+  RULE_Notify(deal->deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL,
+              DealValues{.receiver = deal->receiver, .uses = deal->uses, .square = square, .grantor = deal->grantor,
+                         .lot_mask = deal->lot_mask});
   if (deal->uses == 0) deal->receiver = SEAT_NONE;
 }
 
@@ -404,22 +413,23 @@ void RULE_JailChoice(const GameMessage* m) {
   const std::int32_t fine = RULE_Host().rules.jail_fine;
   const int holds = RULE_Host().decks[0].jail_card_holder == seat ? 0 : RULE_Host().decks[1].jail_card_holder == seat ? 1 : -1;
   switch (action.choice) {
-    case 0:
+    case JAIL_CHOICE_ROLL:
       if (s.jail_turns > 98) break;
-      RULE_AcceptAction(m, 0);
+      RULE_AcceptAction(m, JAIL_CHOICE_ROLL);
       RULE_SetTopPending(PENDING_JAIL_ROLL, 0, 0, 0);
       RULE_Resolve();
       return;
-    case 1:
-      RULE_AcceptAction(m, 1);
-      if (s.cash < fine) RULE_Notify(NotifyText{.text = TEXT_FINE_ABOVE_CASH, .value1 = fine, .value2 = seat, .value3 = s.cash});
+    case JAIL_CHOICE_PAY:
+      RULE_AcceptAction(m, JAIL_CHOICE_PAY);
+      if (s.cash < fine) RULE_Notify(NotifyText{.text = TEXT_FINE_ABOVE_CASH, .value1 = fine, .value2 = seat,
+                                                .value3 = s.cash});
       RULE_SetTopPending(PENDING_LEAVE_JAIL, 0, 0, 0);
       RULE_PushDebtAndResolve(seat, SEAT_HOST, fine);
       RULE_AddToFreeParking(fine);
       return;
-    case 2:
+    case JAIL_CHOICE_CARD:
       if (s.jail_turns >= 99 || holds < 0) break;
-      RULE_AcceptAction(m, 2);
+      RULE_AcceptAction(m, JAIL_CHOICE_CARD);
       RULE_MoveJailCard(seat, SEAT_NONE, holds);
       RULE_SetTopPending(PENDING_LEAVE_JAIL, 0, 0, 0);
       RULE_Resolve();
@@ -429,7 +439,9 @@ void RULE_JailChoice(const GameMessage* m) {
   }
   RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
   RULE_Resolve();
-  if (action.choice >= 0 && action.choice <= 2) RULE_Notify(NotifyText{.text = TEXT_JAIL_REFUSED + action.choice, .value1 = fine, .value2 = seat, .value3 = s.cash});
+  if (action.choice >= 0
+      && action.choice <= 2) RULE_Notify(NotifyText{.text = TEXT_JAIL_REFUSED + action.choice, .value1 = fine,
+                                                    .value2 = seat, .value3 = s.cash});
 }
 
 bool RULE_MoveJailCard(std::uint8_t from, std::uint8_t to, int deck) {
@@ -497,12 +509,13 @@ void RULE_ChooseIncomeTax(const GameMessage* m) {
   const auto action = GAME_Read<ActionIncomeTax>(*m);
   const std::uint8_t seat = RULE_CheckSeatAction(m, PENDING_INCOME_TAX, true);
   if (seat == SEAT_NONE) return;
-  if (action.choice != 0 && action.choice != 1) {
+  if (action.choice != INCOME_TAX_FIXED && action.choice != INCOME_TAX_PERCENT) {
     RULE_RejectWrongState(m);
     return;
   }
   std::int64_t tax = RULE_Host().rules.income_tax_fixed;
-  if (action.choice == 1) tax = (RULE_SeatWorth(RULE_Host(), seat, false) * RULE_Host().rules.income_tax_percent + 50) / 100;
+  if (action.choice == INCOME_TAX_PERCENT)
+    tax = (RULE_SeatWorth(RULE_Host(), seat, false) * RULE_Host().rules.income_tax_percent + 50) / 100;
   const auto amount = static_cast<std::int32_t>(std::clamp<std::int64_t>(tax, 0, INT32_MAX));
   RULE_AcceptAction(m, action.choice);
   Pay(seat, amount);

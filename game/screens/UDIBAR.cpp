@@ -215,12 +215,16 @@ void UDIBAR_WantSlots() {
   auto property_buttons = [&](bool with_bits_for_mortgages) {
     if (buildable_lots) want(IBAR_SLOT_BUILD), ibar_available_actions |= IBAR_ACT_BUILD;
     if (sellable_lots) want(IBAR_SLOT_SELL), ibar_available_actions |= IBAR_ACT_SELL;
-    if (can_mortgage) want(IBAR_SLOT_MORTGAGE), ibar_available_actions |= with_bits_for_mortgages ? IBAR_ACT_MORTGAGE : 0;
-    if (can_pay_off) want(IBAR_SLOT_UNMORTGAGE), ibar_available_actions |= with_bits_for_mortgages ? IBAR_ACT_UNMORTGAGE : 0;
+    if (can_mortgage)
+      want(IBAR_SLOT_MORTGAGE), ibar_available_actions |= with_bits_for_mortgages ? IBAR_ACT_MORTGAGE : 0;
+    if (can_pay_off)
+      want(IBAR_SLOT_UNMORTGAGE), ibar_available_actions |= with_bits_for_mortgages ? IBAR_ACT_UNMORTGAGE : 0;
   };
   switch (ibar_state) {
     case IBAR_ROLL: property_buttons(true); want(IBAR_SLOT_ROLL); break;
-    case IBAR_PICK_BUILD: case IBAR_PICK_SELL: case IBAR_PICK_MORTGAGE: case IBAR_PICK_UNMORTGAGE: want(IBAR_SLOT_DONE); break;
+    case IBAR_PICK_BUILD: case IBAR_PICK_SELL: case IBAR_PICK_MORTGAGE: case IBAR_PICK_UNMORTGAGE:
+      want(IBAR_SLOT_DONE);
+      break;
     case IBAR_MANAGE: case IBAR_END_TURN: property_buttons(true); want(IBAR_SLOT_DONE); break;
     case IBAR_RAISE_CASH:
       if (sellable_lots) want(IBAR_SLOT_SELL), ibar_available_actions |= IBAR_ACT_SELL;
@@ -238,11 +242,19 @@ void UDIBAR_WantSlots() {
     case IBAR_VIEW_OTHER: if (!ibar_follows_game) want(IBAR_SLOT_DONE); break;
     case IBAR_BUY_OR_AUCTION: want(IBAR_SLOT_DECLINE); want(IBAR_SLOT_BUY); break;
     case IBAR_DRAW_CARD: want(IBAR_SLOT_DONE); break;
-    case IBAR_JAIL_ROLL_PAY_CARD: want(IBAR_SLOT_USE_JAIL_CARD); want(IBAR_SLOT_ROLL); want(IBAR_SLOT_PAY_FINE); break;
+    case IBAR_JAIL_ROLL_PAY_CARD:
+      want(IBAR_SLOT_USE_JAIL_CARD);
+      want(IBAR_SLOT_ROLL);
+      want(IBAR_SLOT_PAY_FINE);
+      break;
     case IBAR_JAIL_ROLL_PAY: want(IBAR_SLOT_ROLL); want(IBAR_SLOT_PAY_FINE); break;
     case IBAR_JAIL_PAY_CARD: want(IBAR_SLOT_USE_JAIL_CARD); want(IBAR_SLOT_PAY_FINE); break;
     case IBAR_JAIL_PAY: want(IBAR_SLOT_PAY_FINE); break;
-    case IBAR_TRADE_REVIEW: want(IBAR_SLOT_TRADE_ANSWER_A); want(IBAR_SLOT_TRADE_ANSWER_B); want(IBAR_SLOT_TRADE_ANSWER_C); break;
+    case IBAR_TRADE_REVIEW:
+      want(IBAR_SLOT_TRADE_ANSWER_A);
+      want(IBAR_SLOT_TRADE_ANSWER_B);
+      want(IBAR_SLOT_TRADE_ANSWER_C);
+      break;
     case IBAR_RECEIVED_MORTGAGES: property_buttons(false); want(IBAR_SLOT_DONE); break;
     case IBAR_INCOME_TAX: want(IBAR_SLOT_TAX_FIXED); want(IBAR_SLOT_TAX_PERCENT); break;
     case IBAR_BUILDING_AUCTION_OFFER: want(IBAR_SLOT_HOUSE_AUCTION); break;
@@ -257,7 +269,8 @@ void UDIBAR_WantSlots() {
   if (ibar_player != ibar_requested_player &&
       (ibar_requested_state == IBAR_PLACE_WON_BUILDING || ibar_requested_state == IBAR_PLACE_WON_HOTEL ||
        ibar_requested_state == IBAR_HOTEL_BREAK_UP)) {
-    for (int slot : {IBAR_SLOT_BUILD, IBAR_SLOT_SELL, IBAR_SLOT_MORTGAGE, IBAR_SLOT_UNMORTGAGE}) ibar_slot_wanted[slot] = 0;
+    for (int slot
+         : {IBAR_SLOT_BUILD, IBAR_SLOT_SELL, IBAR_SLOT_MORTGAGE, IBAR_SLOT_UNMORTGAGE}) ibar_slot_wanted[slot] = 0;
     ibar_available_actions = 0;
   }
 }

@@ -244,6 +244,15 @@ constexpr int IBAR_MONEY_POPUP_TICKS = 240;
 // The picture of a slot's frame in the set the slot uses now.
 LE_DATA_DataId UDIBAR_SlotFrame(int slot, int frame);
 // The card presentation's step: -1 idle, 0-4 while a card is drawn.
+// The steps of the card being drawn (card_step).
+enum IbarCardStep : std::int32_t {
+  IBAR_CARD_IDLE = -1,
+  IBAR_CARD_TURNING = 0,  // the camera's own turn of the card
+  IBAR_CARD_RISING = 1,
+  IBAR_CARD_READ = 2,     // with the card's voice clip
+  IBAR_CARD_HELD = 3,     // until the draw is done
+  IBAR_CARD_LEAVING = 4,  // plays once, then the card is forgotten
+};
 extern std::int32_t card_step;
 // A title deed's picture for a square of the board shown (0 for no lot).
 LE_DATA_DataId UDIBAR_DeedPicture(int square);

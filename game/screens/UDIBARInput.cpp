@@ -253,8 +253,11 @@ void UDIBAR_PressButton(int button) {
     case IBAR_BUTTON_SELL:
       if (active && (offered & IBAR_ACT_SELL) && (ManageState(state) || state == IBAR_RAISE_CASH))
         EnterPick(IBAR_PICK_SELL, kHostLineSell, IBAR_SLOT_SELL);
-      else if (active && state == IBAR_TRADE_REVIEW) SendAsShown(ActionAnswerTrade{.accept = 0, .outcome = TRADE_OUTCOME_COUNTER});
-      else if (active && state >= IBAR_JAIL_ROLL_PAY_CARD && state <= IBAR_JAIL_PAY) SendAsShown(ActionJailChoice{JAIL_CHOICE_PAY});
+      else if (active
+               && state == IBAR_TRADE_REVIEW) SendAsShown(ActionAnswerTrade{.accept = 0,
+                                                                            .outcome = TRADE_OUTCOME_COUNTER});
+      else if (active && state >= IBAR_JAIL_ROLL_PAY_CARD
+               && state <= IBAR_JAIL_PAY) SendAsShown(ActionJailChoice{JAIL_CHOICE_PAY});
       else if (state == IBAR_SQUARE_ACTIONS && active && (flags & IBAR_ACT_SELL))
         SendLotAction(ACTION_SELL_BUILDING, ibar_selected_square, true);
       else if (state == IBAR_GAME_OVER) Send(ACTION_RESET_GAME, GAME_FirstLocalSeat());
@@ -264,7 +267,9 @@ void UDIBAR_PressButton(int button) {
         EnterPick(IBAR_PICK_MORTGAGE, kHostLineMortgage, IBAR_SLOT_MORTGAGE);
       else if (active && state == IBAR_BUY_OR_AUCTION) SendAsShown(ActionBuy{.buy = 0});
       else if (active && state == IBAR_INCOME_TAX) SendAsLocal(ActionIncomeTax{INCOME_TAX_PERCENT});
-      else if (active && state == IBAR_TRADE_REVIEW) SendAsShown(ActionAnswerTrade{.accept = 1, .outcome = TRADE_OUTCOME_ACCEPTED});
+      else if (active
+               && state == IBAR_TRADE_REVIEW) SendAsShown(ActionAnswerTrade{.accept = 1,
+                                                                            .outcome = TRADE_OUTCOME_ACCEPTED});
       else if (active && (state == IBAR_JAIL_ROLL_PAY_CARD || state == IBAR_JAIL_PAY_CARD))
         SendAsLocal(ActionJailChoice{JAIL_CHOICE_CARD});
       else if (state == IBAR_SQUARE_ACTIONS && active && (flags & IBAR_ACT_MORTGAGE))

@@ -92,14 +92,16 @@ void LotOwnerChanged(const GameMessage* m) {
   const int square = change.lot;
   if (!IsSquare(square)) return;
   if (change.owner == OWNER_HANDOVER) {
-    if (change.old_owner != OWNER_HANDOVER) handover_origin[square] = IsSeat(change.old_owner) ? static_cast<std::uint8_t>(change.old_owner) : SEAT_NONE;
+    if (change.old_owner != OWNER_HANDOVER)
+      handover_origin[square] = IsSeat(change.old_owner) ? static_cast<std::uint8_t>(change.old_owner) : SEAT_NONE;
     return;
   }
   const int origin = change.old_owner == OWNER_HANDOVER ? handover_origin[square] : change.old_owner;
   handover_origin[square] = SEAT_NONE;
   if (!IsSeat(change.owner)) return;
   UDTABS_ReshowStatusPage();
-  AppendLotLine(change.owner, IsSeat(origin) && origin != change.owner ? u"Received property " : u"Purchased property ", square);
+  AppendLotLine(change.owner, IsSeat(origin) && origin != change.owner ? u"Received property " : u"Purchased property ",
+                square);
 }
 
 void BuildingsChanged(const GameMessage* m) {
@@ -277,7 +279,8 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
     case NOTIFY_TURN_START: {
       const auto notice = GAME_Read<SeatValues>(*m);
       UDSOUND_SayTurnStart(notice.seat);
-      if (IsSeat(notice.seat)) current_camera_preset = UDSCENE_GetCloseCamera(mirror_game_state.seats[notice.seat].square);
+      if (IsSeat(notice.seat))
+        current_camera_preset = UDSCENE_GetCloseCamera(mirror_game_state.seats[notice.seat].square);
       // The shuffle holds the game's messages until it has run.
       UDSCENE_StartSlotShuffle();
       game_running = 1;
@@ -291,7 +294,8 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
       const auto notice = GAME_Read<NotifyPromptJail>(*m);
       GAME_SelectLocalPlayer(notice.seat);
       current_camera_preset = UDBOARD_GetCameraPreset(1, 1);
-      if (notice.may_roll && UDIBAR_IsLocalHuman(notice.seat)) UDSOUND_PlayHostLine(kHostLineJailMayRoll, kHostLineMode);
+      if (notice.may_roll && UDIBAR_IsLocalHuman(notice.seat)) UDSOUND_PlayHostLine(kHostLineJailMayRoll,
+                                                                                    kHostLineMode);
       UDIBAR_SetIbarState(JailState(m), notice.seat);
       break;
     }
@@ -419,7 +423,8 @@ void UDIBAR_HandleActionResult(const GameMessage* m) {
   if (result.action == ACTION_ANSWER_TRADE) ibar_follows_game = 1;
   const int seat = result.seat;
   // A person's settled debt asks nothing more of them.
-  if (result.action == NOTIFY_PROMPT_PAY && result.accepted && seat == ibar_requested_player && ibar_requested_state == IBAR_RAISE_CASH) {
+  if (result.action == NOTIFY_PROMPT_PAY && result.accepted && seat == ibar_requested_player
+      && ibar_requested_state == IBAR_RAISE_CASH) {
     UDIBAR_SetIbarState(IBAR_IDLE, seat);
     return;
   }
@@ -438,7 +443,11 @@ void UDIBAR_HandleActionResult(const GameMessage* m) {
       card_just_drawn = 1;
       break;
     case ACTION_ROLL: pressed = IBAR_SLOT_ROLL; break;
-    case ACTION_JAIL_CHOICE: pressed = result.detail == 0 ? IBAR_SLOT_ROLL : result.detail == 1 ? IBAR_SLOT_PAY_FINE : IBAR_SLOT_USE_JAIL_CARD; break;
+    case ACTION_JAIL_CHOICE:
+      pressed = result.detail == JAIL_CHOICE_ROLL  ? IBAR_SLOT_ROLL
+                : result.detail == JAIL_CHOICE_PAY ? IBAR_SLOT_PAY_FINE
+                                                   : IBAR_SLOT_USE_JAIL_CARD;
+      break;
     case ACTION_GO_BANKRUPT: pressed = IBAR_SLOT_BANKRUPT; break;
     case ACTION_BUY:
       pressed = result.detail ? IBAR_SLOT_BUY : IBAR_SLOT_DECLINE;
@@ -450,8 +459,11 @@ void UDIBAR_HandleActionResult(const GameMessage* m) {
         else UDSOUND_SayLotDeclined(square, seat);
       }
       break;
-    case ACTION_INCOME_TAX: pressed = result.detail == 0 ? IBAR_SLOT_TAX_FIXED : IBAR_SLOT_TAX_PERCENT; break;
-    case ACTION_JOIN_BUILDING_AUCTION: pressed = ibar_state == IBAR_BUILDING_AUCTION_OFFER ? IBAR_SLOT_HOUSE_AUCTION : IBAR_SLOT_HOTEL_AUCTION;
+    case ACTION_INCOME_TAX:
+      pressed = result.detail == INCOME_TAX_FIXED ? IBAR_SLOT_TAX_FIXED : IBAR_SLOT_TAX_PERCENT;
+      break;
+    case ACTION_JOIN_BUILDING_AUCTION:
+      pressed = ibar_state == IBAR_BUILDING_AUCTION_OFFER ? IBAR_SLOT_HOUSE_AUCTION : IBAR_SLOT_HOTEL_AUCTION;
       break;
     default: return;
   }

@@ -17,7 +17,10 @@ constexpr int kHoldEndMode = 2;
 // Labels while up or released, and while pressed.
 const std::uint16_t kMainUp[3] = {B + 2, B + 4, B + 6}, kMainPressed[3] = {B + 3, B + 5, B + 7};
 const std::uint16_t kSubUp[4] = {B + 8, B + 6, B + 4, B + 2}, kSubPressed[4] = {B + 9, B + 7, B + 5, B + 3};
-const std::uint16_t kMenuUp[MENU_PAGE_TABS] = {B + 6, B + 8, B + 4, B + 1}, kMenuPressed[MENU_PAGE_TABS] = {B + 7, B + 9, B + 5, B + 3};
+const std::uint16_t kMenuUp[MENU_PAGE_TABS] = {B + 6, B + 8, B + 4, B + 1}, kMenuPressed[MENU_PAGE_TABS] = {B + 7,
+                                                                                                            B + 9,
+                                                                                                            B + 5,
+                                                                                                            B + 3};
 
 constexpr LE_DATA_DataId kMainBackgrounds[2] = {0x5029B, 0x5029C};
 struct SubPictures {

@@ -164,7 +164,8 @@ void RouteNotification(const GameMessage* m) {
       UDIBAR_HandleActionResult(m);
       if (notice.action == ACTION_RESET_GAME || notice.action == ACTION_OPEN_TRADE) UDTRADE_HandleTradeMessage(m);
       if (notice.action == ACTION_START_GAME && notice.accepted != 0) UDFRONT_HandleSetupMessage(m);
-      if (notice.action == ACTION_SAVE_GAME && notice.accepted == 0) GAME_ForgetSaveRequest(static_cast<std::uint8_t>(notice.seat));
+      if (notice.action == ACTION_SAVE_GAME
+          && notice.accepted == 0) GAME_ForgetSaveRequest(static_cast<std::uint8_t>(notice.seat));
       break;
     }
     case NOTIFY_VOICE: {

@@ -89,7 +89,8 @@ TEST_F(TokenTest, TheEscortDrivesOutAndBackInTicksByDistance) {
     for (int f = 0; f < 3000 && jail_walk_state != JAIL_WALK_IDLE; ++f) {
       Frame();
       if (jail_walk_state == JAIL_WALK_DRIVE_OUT && out < 0) out = jail_walk_path.end_tick - jail_walk_path.start_tick;
-      if (jail_walk_state == JAIL_WALK_DRIVE_BACK && back < 0) back = jail_walk_path.end_tick - jail_walk_path.start_tick;
+      if (jail_walk_state == JAIL_WALK_DRIVE_BACK
+          && back < 0) back = jail_walk_path.end_tick - jail_walk_path.start_tick;
     }
     EXPECT_EQ(out, 60 + 5 * c.distance);
     EXPECT_EQ(back, 40 + 5 * c.distance);

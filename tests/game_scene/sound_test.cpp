@@ -319,7 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MusicCase{"bad_tune_plays_tune_0", 1, 1, 12, SCREEN_BOARD, MENU_PAGE_MAIN, 0x2084F},
                       MusicCase{"negative_tune_plays_tune_0", 1, 1, -3, SCREEN_BOARD, MENU_PAGE_MAIN, 0x2084F},
                       MusicCase{"menu_other_page", 1, 1, 1, SCREEN_GAME_MENU, MENU_PAGE_OPTIONS, 0x20850},
-                      MusicCase{"credits_even_without_music", 0, 0, 0, SCREEN_GAME_MENU, MENU_PAGE_CREDITS, UDSOUND_CREDITS_INTRO}),
+                      MusicCase{"credits_even_without_music", 0, 0, 0, SCREEN_GAME_MENU, MENU_PAGE_CREDITS,
+                                UDSOUND_CREDITS_INTRO}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(SoundTest, CreditsPlayTheIntroOnceThenLoopAndLeavingReturnsToTheTune) {

@@ -298,7 +298,8 @@ TEST_F(FrontScreens, AScreenChangeFadesTheOldButtonsOutBeforeTheNewOnesComeOn) {
   Settle();
   EXPECT_EQ(here.shown_item, 0);
   EXPECT_EQ(front_shown_screen, FRONT_NAME_ENTRY);
-  EXPECT_EQ(front_end_buttons[front_button::kNameEntryBack].shown_item, front_end_buttons[front_button::kNameEntryBack].normal_item);
+  EXPECT_EQ(front_end_buttons[front_button::kNameEntryBack].shown_item,
+            front_end_buttons[front_button::kNameEntryBack].normal_item);
   EXPECT_EQ(front_end_buttons[front_button::kNameOk].enabled, 0) << "no OK before a character is typed";
 }
 
@@ -569,7 +570,8 @@ TEST_F(FrontScreens, TheNameListShowsPagesOfEightAndWrapsToTheFirst) {
     Click(600, 420);  // next page
     EXPECT_EQ(known_name_page, first);
     const int rows = std::min(8, known_name_count - first);
-    for (int row = 0; row < 8; ++row) EXPECT_EQ(front_end_buttons[front_button::kFirstNameRow + row].enabled, row < rows) << first << " row " << row;
+    for (int row = 0; row < 8; ++row) EXPECT_EQ(front_end_buttons[front_button::kFirstNameRow + row].enabled,
+                                                row < rows) << first << " row " << row;
   }
   Click(150, 260);  // the second row of the first page
   EXPECT_EQ(std::u16string(front_typed_name), u"NameB");

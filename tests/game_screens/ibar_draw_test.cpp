@@ -289,7 +289,8 @@ TEST_F(IbarDraw, ShowingAnotherSeatSwapsTheLookAtOnceButNotOfThePermanentButtons
   Settle();
   EXPECT_EQ(ibar_slot_picture[IBAR_SLOT_ROLL], IBAR_SLOT_INACTIVE + 4 * IBAR_SLOT_ROLL + IBAR_SLOT_SHOWN);
   EXPECT_EQ(ibar_slot_picture[IBAR_SLOT_SHOW_STATUS], board_button);
-  EXPECT_EQ(ibar_slot_picture[IBAR_SLOT_CAMERA], IBAR_SLOT_ACTIVE + 4 * IBAR_SLOT_CAMERA + IBAR_SLOT_SHOWN) << "the camera button keeps its set";
+  EXPECT_EQ(ibar_slot_picture[IBAR_SLOT_CAMERA],
+            IBAR_SLOT_ACTIVE + 4 * IBAR_SLOT_CAMERA + IBAR_SLOT_SHOWN) << "the camera button keeps its set";
 }
 
 TEST_F(IbarDraw, TheCardPlaysItsStepsWaitsForTheDrawAndGoes) {
@@ -309,7 +310,7 @@ TEST_F(IbarDraw, TheCardPlaysItsStepsWaitsForTheDrawAndGoes) {
     Show(IBAR_DRAW_CARD, 0);
     prompted_card = c.card;
     Tick();
-    ASSERT_EQ(card_step, 0);
+    ASSERT_EQ(card_step, IBAR_CARD_TURNING);
     ASSERT_TRUE(Running(c.opening, 1005));
     for (int step = 0; step < 3; ++step) {
       Tick(kCardTicks + 1);
@@ -317,27 +318,27 @@ TEST_F(IbarDraw, TheCardPlaysItsStepsWaitsForTheDrawAndGoes) {
       EXPECT_TRUE(Running(c.steps[step], 1005)) << "step " << step;
     }
     Tick(50);
-    EXPECT_EQ(card_step, 3) << "the card stays until the draw is done";
+    EXPECT_EQ(card_step, IBAR_CARD_HELD) << "the card stays until the draw is done";
     EXPECT_TRUE(Running(c.steps[2], 1005));
     prompted_card = -1;
     Tick();
-    EXPECT_EQ(card_step, 4);
+    EXPECT_EQ(card_step, IBAR_CARD_LEAVING);
     EXPECT_TRUE(Running(c.steps[3], 1005));
     EXPECT_FALSE(Running(c.steps[2], 1005));
     Tick(kCardTicks + 2);
-    EXPECT_EQ(card_step, -1);
+    EXPECT_EQ(card_step, IBAR_CARD_IDLE);
     EXPECT_FALSE(Running(c.steps[3], 1005)) << "the last picture plays once and goes";
   }
   // A prompt that is no longer asked for is forgotten.
   Show(IBAR_DRAW_CARD, 0);
   prompted_card = 40;
   Tick();
-  EXPECT_EQ(card_step, -1) << "a card number of no card draws nothing";
+  EXPECT_EQ(card_step, IBAR_CARD_IDLE) << "a card number of no card draws nothing";
   prompted_card = 5;
   UDIBAR_SetIbarState(IBAR_IDLE, 0);
   Tick();
   EXPECT_EQ(prompted_card, -1);
-  EXPECT_EQ(card_step, -1);
+  EXPECT_EQ(card_step, IBAR_CARD_IDLE);
 }
 
 TEST_F(IbarDraw, FiveOrSixSeatsUseTheNarrowPanelsAndTheirFonts) {
@@ -549,7 +550,7 @@ TEST_F(IbarDraw, PopupsAndTheCardAreDrawn) {
   prompted_card = 18;
   Settle();
   Tick(3 * (kCardTicks + 1));
-  ASSERT_EQ(card_step, 3);
+  ASSERT_EQ(card_step, IBAR_CARD_HELD);
   EXPECT_TRUE(MatchesGolden("ibar/card_drawn", Screen()));
 }
 

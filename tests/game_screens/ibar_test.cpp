@@ -67,7 +67,8 @@ TEST_F(IbarTest, EachStateShowsItsButtons) {
       {IBAR_JAIL_ROLL_PAY, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_PAY_FINE, IBAR_SLOT_ROLL}},
       {IBAR_JAIL_PAY_CARD, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_PAY_FINE, IBAR_SLOT_USE_JAIL_CARD}},
       {IBAR_JAIL_PAY, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_PAY_FINE}},
-      {IBAR_TRADE_REVIEW, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_TRADE_ANSWER_A, IBAR_SLOT_TRADE_ANSWER_B, IBAR_SLOT_TRADE_ANSWER_C}},
+      {IBAR_TRADE_REVIEW, false,
+       {IBAR_SLOT_CAMERA, IBAR_SLOT_TRADE_ANSWER_A, IBAR_SLOT_TRADE_ANSWER_B, IBAR_SLOT_TRADE_ANSWER_C}},
       {IBAR_INCOME_TAX, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_TAX_FIXED, IBAR_SLOT_TAX_PERCENT}},
       {IBAR_BUILDING_AUCTION_OFFER, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_HOUSE_AUCTION}},
       {IBAR_BUILDING_AUCTION_OFFER_HOTELS, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_HOTEL_AUCTION}},
@@ -289,7 +290,9 @@ TEST_F(IbarTest, PanelsBrowseOtherPlayersAndTheBank) {
   Frame();
   EXPECT_EQ(ibar_inactive, 1);
   EXPECT_EQ(buildable_lots | sellable_lots | ibar_available_actions, 0);
-  EXPECT_EQ(ShownSlots(), (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_MENU, IBAR_SLOT_SHOW_STATUS}));  // no trade for the bank
+  EXPECT_EQ(ShownSlots(),
+            (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_MENU,
+                              IBAR_SLOT_SHOW_STATUS}));  // no trade for the bank
   EXPECT_EQ(strip_card_picture[1], IBAR_CARD_OTHER + 0);      // seat 0's lot
   EXPECT_EQ(strip_card_picture[3], IBAR_CARD_SELECTABLE + 1);  // unowned: the bank's
   // The requested player's panel resumes following at once.
@@ -353,13 +356,17 @@ TEST_F(IbarTest, ThePermanentButtonsSwitchScreens) {
   Seats(3, {1});
   game_running = 1;
   Show(IBAR_END_TURN, 1);
-  EXPECT_EQ(ShownSlots(), (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_MENU, IBAR_SLOT_SHOW_STATUS, IBAR_SLOT_TRADE}));
+  EXPECT_EQ(ShownSlots(),
+            (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_MENU, IBAR_SLOT_SHOW_STATUS,
+                              IBAR_SLOT_TRADE}));
   // Board and status panel.
   ClickButton(IBAR_BUTTON_VIEW);
   EXPECT_EQ(screen_mode, SCREEN_STATUS_PANEL);
   EXPECT_EQ(ibar_pressed_button, IBAR_SLOT_SHOW_STATUS);
   Frame();
-  EXPECT_EQ(ShownSlots(), (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_SHOW_BOARD, IBAR_SLOT_MENU, IBAR_SLOT_TRADE}));
+  EXPECT_EQ(ShownSlots(),
+            (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_SHOW_BOARD, IBAR_SLOT_MENU,
+                              IBAR_SLOT_TRADE}));
   ClickButton(IBAR_BUTTON_VIEW);
   EXPECT_EQ(screen_mode, SCREEN_BOARD);
   // Trade: the offer is set up from the person's seat.
@@ -370,7 +377,9 @@ TEST_F(IbarTest, ThePermanentButtonsSwitchScreens) {
   EXPECT_EQ(trade_sender_seat, 1);
   EXPECT_EQ(trade_proposer, 1);
   Frame();
-  EXPECT_EQ(ShownSlots(), (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_SHOW_BOARD, IBAR_SLOT_MENU}));  // no trade button on the trade screen
+  EXPECT_EQ(ShownSlots(),
+            (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_SHOW_BOARD,
+                              IBAR_SLOT_MENU}));  // no trade button on the trade screen
   ClickButton(IBAR_BUTTON_TRADE);
   EXPECT_EQ(screen_mode, SCREEN_TRADE);
   // Menu: entered from the game, returning to the trade screen.
