@@ -30,6 +30,9 @@ constexpr int TEXT_DEBUG_ACTION = 63;
 constexpr int TEXT_REPAIRS = 64;
 constexpr int TEXT_FUTURE_RENT_USED = 75;
 constexpr int TEXT_POT_PAID = 79;
+// The squares that are neither lots nor card squares.
+constexpr int kSquareStart = 0, kSquareIncomeTax = 4, kSquareJailCorner = 10, kSquareFreeParking = 20,
+              kSquareGoToJail = 30, kSquareLuxuryTax = 38;
 
 void PostMove(int code, int destination) {
   NET_Post(code, SEAT_HOST, SEAT_HOST, ActionMove{destination});
@@ -268,10 +271,10 @@ void RULE_LandOnSquare(const GameMessage* m) {
     return;
   }
   switch (square) {
-    case 0:
+    case kSquareStart:
       RULE_PopPendingAndResolve();
       return;
-    case 4:
+    case kSquareIncomeTax:
       if (rules.income_tax_percent != 0) {
         RULE_SetTopPending(PENDING_INCOME_TAX, 0, 0, 0);
         RULE_Resolve();
@@ -280,14 +283,14 @@ void RULE_LandOnSquare(const GameMessage* m) {
         RULE_Notify(NotifyText{.text = TEXT_TAX, .value1 = rules.income_tax_fixed, .value2 = seat});
       }
       return;
-    case 10:
+    case kSquareJailCorner:
       if (RULE_Host().rolled_in_jail == 0) {
         RULE_PopPendingAndResolve();
       } else {
-        PostMove(ACTION_MOVE_FORWARD, RULE_ForwardSquare(10, RULE_Host().dice[0] + RULE_Host().dice[1]));
+        PostMove(ACTION_MOVE_FORWARD, RULE_ForwardSquare(kSquareJailCorner, RULE_Host().dice[0] + RULE_Host().dice[1]));
       }
       return;
-    case 20:
+    case kSquareFreeParking:
       if (rules.free_parking) {
         const std::int32_t pot = RULE_Host().parking_pot;
         RULE_TransferCash(SEAT_HOST, seat, pot, 1);
@@ -297,10 +300,10 @@ void RULE_LandOnSquare(const GameMessage* m) {
       }
       RULE_PopPendingAndResolve();
       return;
-    case 30:
+    case kSquareGoToJail:
       PostMove(ACTION_MOVE_DIRECT, SQUARE_JAIL);
       return;
-    case 38:
+    case kSquareLuxuryTax:
       Pay(seat, rules.luxury_tax);
       return;
     case SQUARE_JAIL:
