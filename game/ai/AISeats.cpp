@@ -236,7 +236,8 @@ int AI_QueueAction(int type, std::uint8_t seat, std::uint8_t to, std::int32_t i0
     const std::int32_t pause = AI_GetActionPause(type, seat);
     if (pause <= 0 && !IsMortgageClass(type)) {
       // A pause of nothing holds nothing: the action goes now.
-      const int posted = NET_PostMessage(type, seat, to, i0, i1, i2, i3, text, static_cast<std::uint32_t>(length), blob);
+      const std::int32_t values[5] = {i0, i1, i2, i3, 0};
+      const int posted = NET_PostValues(type, seat, to, values, text, static_cast<std::uint32_t>(length), blob);
       if (posted) {
         ++c.outstanding;
         c.paced.type = type;
@@ -252,7 +253,8 @@ int AI_QueueAction(int type, std::uint8_t seat, std::uint8_t to, std::int32_t i0
     return 1;
   }
   if (!IsMortgageClass(type) || !is_seat || seat == ai_raise_cash_seat) {
-    const int posted = NET_PostMessage(type, seat, to, i0, i1, i2, i3, text, static_cast<std::uint32_t>(length), blob);
+    const std::int32_t values[5] = {i0, i1, i2, i3, 0};
+    const int posted = NET_PostValues(type, seat, to, values, text, static_cast<std::uint32_t>(length), blob);
     if (posted && is_seat) {
       ++ai_control[seat].outstanding;
       ai_control[seat].paced.type = type;
