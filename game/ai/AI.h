@@ -9,6 +9,7 @@
 #include "game/core/GameMessage.h"
 #include "game/core/GameState.h"
 #include "game/core/MemBlock.h"
+#include "game/core/MessageViews.h"
 
 // An action waiting out its pause, or held until the seat's raise-cash
 // session is open. It owns its blob until it is posted or dropped.
@@ -91,6 +92,17 @@ void AI_ResetTurnState();
 int AI_QueueAction(int type, std::uint8_t seat, std::uint8_t to, std::int32_t i0 = 0, std::int32_t i1 = 0,
                    std::int32_t i2 = 0, std::int32_t i3 = 0, const void* text = nullptr, std::int32_t length = 0,
                    MemBlock blob = nullptr);
+// An action with a view's values (of at most four: the pacing keeps four).
+template <GameMessageView V>
+int AI_QueueAction(int type, std::uint8_t seat, std::uint8_t to, const V& values) {
+  static_assert(sizeof(V) <= 4 * sizeof(std::int32_t), "a paced action keeps four values");
+  const GameMessage m = GAME_Make(type, seat, to, values);
+  return AI_QueueAction(type, seat, to, m.i0, m.i1, m.i2, m.i3);
+}
+template <GameMessageCodeView V>
+int AI_QueueAction(std::uint8_t seat, std::uint8_t to, const V& values) {
+  return AI_QueueAction(V::kCode, seat, to, values);
+}
 bool AI_IsActionPaced(const GameState& state, int type, int seat);
 std::int32_t AI_GetActionPause(int type, int seat);
 void AI_Tick();

@@ -12,6 +12,7 @@
 #include "game/ai/AI.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/core/Random.h"
@@ -316,8 +317,8 @@ bool AI_DecideBuy(const GameState& state, int seat, int square) {
 }
 
 void AI_OnPromptBuy(int seat, int square, std::int32_t) {
-  AI_QueueAction(ACTION_BUY, static_cast<std::uint8_t>(seat), SEAT_HOST,
-                 AI_DecideBuy(mirror_game_state, seat, square) ? 1 : 0);
+  AI_QueueAction(static_cast<std::uint8_t>(seat), SEAT_HOST,
+                 ActionBuy{.buy = AI_DecideBuy(mirror_game_state, seat, square) ? 1 : 0});
 }
 
 int AI_JailChoice(const GameState& state, int seat, bool may_roll, bool can_pay, bool holds_card) {
@@ -336,8 +337,8 @@ int AI_JailChoice(const GameState& state, int seat, bool may_roll, bool can_pay,
 }
 
 void AI_OnPromptJail(int seat, bool may_roll, bool can_pay, bool holds_card) {
-  AI_QueueAction(ACTION_JAIL_CHOICE, static_cast<std::uint8_t>(seat), SEAT_HOST,
-                 AI_JailChoice(mirror_game_state, seat, may_roll, can_pay, holds_card));
+  AI_QueueAction(static_cast<std::uint8_t>(seat), SEAT_HOST,
+                 ActionJailChoice{.choice = AI_JailChoice(mirror_game_state, seat, may_roll, can_pay, holds_card)});
 }
 
 int AI_IncomeTaxChoice(const GameState& state, int seat) {
@@ -346,23 +347,24 @@ int AI_IncomeTaxChoice(const GameState& state, int seat) {
 }
 
 void AI_OnPromptIncomeTax(int seat) {
-  AI_QueueAction(ACTION_INCOME_TAX, static_cast<std::uint8_t>(seat), SEAT_HOST,
-                 AI_IncomeTaxChoice(mirror_game_state, seat));
+  AI_QueueAction(static_cast<std::uint8_t>(seat), SEAT_HOST,
+                 ActionIncomeTax{.choice = AI_IncomeTaxChoice(mirror_game_state, seat)});
 }
 
 void AI_OnRules(const GameMessage* m) {
   if (!m) return;
+  const auto rules = GAME_Read<NotifyRules>(*m);
   HouseRules copy = mirror_game_state.rules;
   std::size_t size = 0;
   const std::uint8_t* bytes = GAME_MessageBlobBytes(m, &size);
   OPTS_ReadRules(bytes, size, &copy);
-  if (m->i2 <= 0) {
+  if (rules.deal_rules <= 0) {
     copy.future_rent_deals = 0;
     copy.immunity_deals = 0;
   }
   for (int s = 0; s < GAME_MAX_SEATS; ++s) {
     if (!AI_IsComputerSeat(s) || ai_control[s].outstanding != 0) continue;
-    if (!(static_cast<std::uint32_t>(m->i1) & (1u << s))) continue;
+    if (!(static_cast<std::uint32_t>(rules.to_agree_mask) & (1u << s))) continue;
     GameMessage agree = GAME_MakeMessage(ACTION_SET_RULES, static_cast<std::uint8_t>(s), SEAT_HOST, 0, 0, 1, 0);
     if (!OPTS_AttachRulesBlob(&copy, &agree)) continue;
     if (NET_QueueMessage(&agree)) ++ai_control[s].outstanding;
@@ -383,7 +385,7 @@ bool AI_AuctionBid(const GameState& state) {
     if (!AI_IsComputerSeat(s) || !AI_SeatPlays(state, s) || !(ai_auction_bidders & (1 << s))) continue;
     const std::int32_t bid = AI_BidFor(state, s, ai_auction_lot, ai_auction_bid, ai_auction_bidder);
     if (bid <= 0) continue;
-    if (AI_QueueAction(ACTION_BID, static_cast<std::uint8_t>(s), SEAT_HOST, bid)) ai_bid_outstanding = 1;
+    if (AI_QueueAction(static_cast<std::uint8_t>(s), SEAT_HOST, ActionBid{.bid = bid})) ai_bid_outstanding = 1;
     return true;
   }
   return true;

@@ -7,6 +7,7 @@
 #include "game/ai/AI.h"
 #include "game/ai/AITrade.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 
 namespace {
@@ -124,7 +125,7 @@ bool AI_RaiseCashStep(GameState& state, int seat, bool with_houses, bool whole_g
     if (apply)
       MortgageInCopy(state, seat, q);
     else
-      AI_QueueAction(ACTION_TOGGLE_MORTGAGE, static_cast<std::uint8_t>(seat), SEAT_HOST, q);
+      AI_QueueAction(ACTION_TOGGLE_MORTGAGE, static_cast<std::uint8_t>(seat), SEAT_HOST, ActionLot{.lot = q});
   };
   std::int32_t passed_over = 0;
   for (int i = 0; i < 40; ++i) {
@@ -217,7 +218,7 @@ void AI_SellHouse(const GameState& state, int seat, int square, bool remember) {
     if (chosen < 0 || state.lots[q].level > state.lots[chosen].level) chosen = q;
   }
   if (chosen < 0) return;
-  AI_QueueAction(ACTION_SELL_BUILDING, static_cast<std::uint8_t>(seat), SEAT_HOST, chosen);
+  AI_QueueAction(ACTION_SELL_BUILDING, static_cast<std::uint8_t>(seat), SEAT_HOST, ActionLot{.lot = chosen});
   if (remember) ai_control[seat].last_building_lot = square;
 }
 
@@ -260,7 +261,7 @@ std::int32_t AI_Unmortgage(GameState& state, int seat, bool estatories_only, boo
       return q;
     }
     if (state.seats[seat].cash >= cost) {
-      AI_QueueAction(ACTION_TOGGLE_MORTGAGE, static_cast<std::uint8_t>(seat), SEAT_HOST, q);
+      AI_QueueAction(ACTION_TOGGLE_MORTGAGE, static_cast<std::uint8_t>(seat), SEAT_HOST, ActionLot{.lot = q});
       return q;
     }
     return -1;
@@ -308,7 +309,7 @@ bool AI_UnmortgageForBuilding(const GameState& state, int seat, int square) {
   const int n = AI_GroupSquares(squares, square);
   for (int i = n - 1; i >= 0; --i) {
     if (!state.lots[squares[i]].mortgaged) continue;
-    AI_QueueAction(ACTION_TOGGLE_MORTGAGE, static_cast<std::uint8_t>(seat), SEAT_HOST, squares[i]);
+    AI_QueueAction(ACTION_TOGGLE_MORTGAGE, static_cast<std::uint8_t>(seat), SEAT_HOST, ActionLot{.lot = squares[i]});
     return true;
   }
   return false;
@@ -397,9 +398,9 @@ bool AI_BuyHouses(const GameState& state, int seat, int flags) {
       GameState scratch = state;
       return AI_RaiseCashStep(scratch, seat, false, false, false);
     }
-    AI_QueueAction(ACTION_BUILD, me, SEAT_HOST, lot);
+    AI_QueueAction(ACTION_BUILD, me, SEAT_HOST, ActionLot{.lot = lot});
   } else {
-    if (NET_PostMessage(ACTION_JOIN_BUILDING_AUCTION, me, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr))
+    if (NET_Post(ACTION_JOIN_BUILDING_AUCTION, me, SEAT_HOST))
       ++ai_control[seat].outstanding;
   }
   ai_control[seat].last_building_lot = lot;
@@ -421,7 +422,7 @@ bool AI_PlaceWonBuilding(const GameState& state, int seat, std::int32_t allowed)
   }
   if (lot < 0) return false;
   const auto me = static_cast<std::uint8_t>(seat);
-  if (NET_PostMessage(ACTION_BUILD, me, SEAT_HOST, lot, 0, 0, 0, nullptr, 0, nullptr)) ++ai_control[seat].outstanding;
+  if (NET_Post(ACTION_BUILD, me, SEAT_HOST, ActionLot{.lot = lot})) ++ai_control[seat].outstanding;
   ai_control[seat].last_building_lot = lot;
   return true;
 }

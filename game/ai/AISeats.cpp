@@ -12,6 +12,7 @@
 #include "game/core/AILink.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/Random.h"
 #include "platform/timer.h"
@@ -97,8 +98,9 @@ int PostSlot(PacedAction& slot) {
   MemBlock blob = slot.blob;
   slot.blob = nullptr;
   const void* text = slot.has_text ? slot.text : nullptr;
-  return NET_PostMessage(slot.type, slot.from, slot.to, slot.i0, slot.i1, slot.i2, slot.i3, text,
-                         static_cast<std::uint32_t>(slot.text_length), blob);
+  const std::int32_t values[5] = {slot.i0, slot.i1, slot.i2, slot.i3, 0};
+  return NET_PostValues(slot.type, slot.from, slot.to, values, text, static_cast<std::uint32_t>(slot.text_length),
+                        blob);
 }
 
 void FillSlot(PacedAction& slot, int type, std::uint8_t seat, std::uint8_t to, std::int32_t i0, std::int32_t i1,
@@ -151,8 +153,9 @@ void Defer(int type, std::uint8_t seat, std::uint8_t to, std::int32_t i0, std::i
 int MirrorSeats() { return AI_SeatCount(mirror_game_state); }
 
 void RecordBuyPrompt(const GameMessage* m) {
-  ai_buy_prompt_seat = IsSeat(m->i0) ? m->i0 : SEAT_NONE;
-  ai_buy_prompt_lot = AI_IsOwnable(m->i1) ? m->i1 : 0;
+  const auto prompt = GAME_Read<NotifyPromptBuy>(*m);
+  ai_buy_prompt_seat = IsSeat(prompt.seat) ? prompt.seat : SEAT_NONE;
+  ai_buy_prompt_lot = AI_IsOwnable(prompt.square) ? prompt.square : 0;
 }
 
 }  // namespace
@@ -233,7 +236,8 @@ int AI_QueueAction(int type, std::uint8_t seat, std::uint8_t to, std::int32_t i0
     const std::int32_t pause = AI_GetActionPause(type, seat);
     if (pause <= 0 && !IsMortgageClass(type)) {
       // A pause of nothing holds nothing: the action goes now.
-      const int posted = NET_PostMessage(type, seat, to, i0, i1, i2, i3, text, static_cast<std::uint32_t>(length), blob);
+      const std::int32_t values[5] = {i0, i1, i2, i3, 0};
+      const int posted = NET_PostValues(type, seat, to, values, text, static_cast<std::uint32_t>(length), blob);
       if (posted) {
         ++c.outstanding;
         c.paced.type = type;
@@ -249,7 +253,8 @@ int AI_QueueAction(int type, std::uint8_t seat, std::uint8_t to, std::int32_t i0
     return 1;
   }
   if (!IsMortgageClass(type) || !is_seat || seat == ai_raise_cash_seat) {
-    const int posted = NET_PostMessage(type, seat, to, i0, i1, i2, i3, text, static_cast<std::uint32_t>(length), blob);
+    const std::int32_t values[5] = {i0, i1, i2, i3, 0};
+    const int posted = NET_PostValues(type, seat, to, values, text, static_cast<std::uint32_t>(length), blob);
     if (posted && is_seat) {
       ++ai_control[seat].outstanding;
       ai_control[seat].paced.type = type;
@@ -339,7 +344,7 @@ bool AI_PlanTurn(const GameState& state, int seat) {
 void AI_SendRoll(int seat) { AI_QueueAction(ACTION_ROLL, static_cast<std::uint8_t>(seat), SEAT_HOST); }
 void AI_SendEndTurn(int seat) { AI_QueueAction(ACTION_END_TURN, static_cast<std::uint8_t>(seat), SEAT_HOST); }
 void AI_SendResolve(int seat) {
-  NET_PostMessage(ACTION_RESOLVE, static_cast<std::uint8_t>(seat), SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+  NET_Post(ACTION_RESOLVE, static_cast<std::uint8_t>(seat), SEAT_HOST);
 }
 
 void AI_OnPromptRaiseCash(int seat) {
@@ -383,9 +388,10 @@ void AI_OnPromptRaiseCash(int seat) {
 }
 
 void AI_OnActionResult(const GameMessage* m) {
-  const int code = m->i0;
-  const bool ok = m->i1 != 0;
-  const int seat = m->i2;
+  const auto result = GAME_Read<NotifyActionResult>(*m);
+  const int code = result.action;
+  const bool ok = result.accepted != 0;
+  const int seat = result.seat;
   if (seat < 0 || seat > 5) return;
   if (code == ACTION_ROLL) ai_roll_prompt_seat = SEAT_NONE;
   if (code == ACTION_BUILD) ai_placing_building = 0;
@@ -463,12 +469,13 @@ void AI_SendStrategySnapshots(std::uint32_t mask) {
     }
     AI_WriteSeatBlob(ai_strategies[s], bytes);
     GAME_BlockUnlock(block);
-    NET_PostMessage(ACTION_SEAT_SAVE_DATA, static_cast<std::uint8_t>(s), SEAT_HOST, 0, 0, 0, 0, nullptr, 0, block);
+    NET_Post(ACTION_SEAT_SAVE_DATA, static_cast<std::uint8_t>(s), SEAT_HOST, nullptr, 0, block);
   }
 }
 
 void AI_LoadStrategySnapshot(const GameMessage* m) {
-  const int seat = m->i0;
+  const auto notice = GAME_Read<SeatValues>(*m);
+  const int seat = notice.seat;
   if (!IsSeat(seat) || !AI_IsComputerSeat(seat)) return;
   std::size_t size = 0;
   const std::uint8_t* bytes = GAME_MessageBlobBytes(m, &size);
@@ -490,17 +497,19 @@ void AI_HandleNotification(const GameMessage* m) {
 namespace {
 
 void HandleNotification(const GameMessage* m) {
-  const int seat = m->i0;
+  const int seat = GAME_Read<SeatValues>(*m).seat;  // the first value of most notifications
   const bool seat_ok = IsSeat(seat);
   switch (m->code) {
     case ACTION_TICK:
       AI_Tick();
       break;
-    case NOTIFY_TEXT:
+    case NOTIFY_TEXT: {
+      const auto notice = GAME_Read<NotifyText>(*m);
       // The host names the seat that accepted or ended the trade in i2.
-      if (m->i0 == 42 || m->i0 == 43) AI_ObserveTrade(ai_trade_author, m->i2, m->i0 == 42);
-      if (m->i0 == 44) ai_trade_author = ai_trade_editor;
+      if (notice.text == 42 || notice.text == 43) AI_ObserveTrade(ai_trade_author, notice.value2, notice.text == 42);
+      if (notice.text == 44) ai_trade_author = ai_trade_editor;
       break;
+    }
     case NOTIFY_BOARD_SNAPSHOT:
       AI_ResetTurnState();
       break;
@@ -518,61 +527,82 @@ void HandleNotification(const GameMessage* m) {
       AI_UpdateAttitudes();
       if (seat_ok) ++ai_turn_counts[seat];
       break;
-    case NOTIFY_PROMPT_JAIL:
-      if (seat_ok && Answers(seat)) AI_OnPromptJail(seat, m->i1 != 0, m->i2 != 0, m->i3 != 0);
+    case NOTIFY_PROMPT_JAIL: {
+      const auto notice = GAME_Read<NotifyPromptJail>(*m);
+      if (seat_ok && Answers(seat)) AI_OnPromptJail(seat, notice.may_roll != 0, notice.can_pay_fine != 0,
+                                                    notice.holds_card != 0);
       break;
-    case NOTIFY_PROMPT_ROLL:
+    }
+    case NOTIFY_PROMPT_ROLL: {
+      const auto notice = GAME_Read<NotifyPromptRoll>(*m);
       if (seat_ok && Answers(seat)) AI_OnPromptRoll(seat);
-      if (m->i0 != ai_roll_prompt_seat) {
+      if (notice.seat != ai_roll_prompt_seat) {
         ai_roll_prompt_time = AI_Now();
         ai_roll_prompt_seat = seat_ok ? seat : SEAT_NONE;
       }
       break;
-    case NOTIFY_MOVE_DIRECT:
-      if (m->i0 == SQUARE_OUT && AI_IsComputerSeat(m->i2)) ClearBlock(ai_control[m->i2]);
+    }
+    case NOTIFY_MOVE_DIRECT: {
+      const auto notice = GAME_Read<MoveValues>(*m);
+      if (notice.destination == SQUARE_OUT && AI_IsComputerSeat(notice.seat)) ClearBlock(ai_control[notice.seat]);
       break;
-    case NOTIFY_PROMPT_PAY:
+    }
+    case NOTIFY_PROMPT_PAY: {
+      const auto notice = GAME_Read<NotifyPromptPay>(*m);
       ai_quiet_since = 0;
       // A debt on top of the host's stack: a raise-cash session below it takes no actions
       // now, so mortgages wait for a session of their own.
       ai_raise_cash_seat = SEAT_NONE;
-      if (seat_ok && Answers(seat)) AI_OnPromptPay(seat, m->i1, m->i2);
+      if (seat_ok && Answers(seat)) AI_OnPromptPay(seat, notice.payee, notice.amount);
       break;
-    case NOTIFY_LOT_OWNER:
-      if (ai_buy_prompt_seat != SEAT_NONE && m->i0 == ai_buy_prompt_lot) ai_buy_prompt_seat = SEAT_NONE;
+    }
+    case NOTIFY_LOT_OWNER: {
+      const auto notice = GAME_Read<NotifyLotOwner>(*m);
+      if (ai_buy_prompt_seat != SEAT_NONE && notice.lot == ai_buy_prompt_lot) ai_buy_prompt_seat = SEAT_NONE;
       break;
+    }
     case NOTIFY_PROMPT_CARD:
       if (AI_IsComputerSeat(seat)) AI_QueueAction(ACTION_DRAW_CARD, static_cast<std::uint8_t>(seat), SEAT_HOST);
       break;
-    case NOTIFY_PROMPT_BUY:
-      if (seat_ok && Answers(seat) && AI_IsOwnable(m->i1)) AI_OnPromptBuy(seat, m->i1, m->i2);
+    case NOTIFY_PROMPT_BUY: {
+      const auto notice = GAME_Read<NotifyPromptBuy>(*m);
+      if (seat_ok && Answers(seat) && AI_IsOwnable(notice.square)) AI_OnPromptBuy(seat, notice.square, notice.price);
       RecordBuyPrompt(m);
       break;
-    case NOTIFY_AUCTION_BID:
+    }
+    case NOTIFY_AUCTION_BID: {
+      const auto notice = GAME_Read<NotifyAuctionBid>(*m);
       ai_auction_open = 1;
-      ai_auction_bid = m->i1;
-      ai_auction_bidder = IsSeat(m->i0) ? m->i0 : SEAT_HOST;
-      ai_auction_lot = m->i2 >= 0 && m->i2 <= 41 ? m->i2 : 0;
-      ai_auction_bidders = m->i4;
+      ai_auction_bid = notice.bid;
+      ai_auction_bidder = IsSeat(notice.high_bidder) ? notice.high_bidder : SEAT_HOST;
+      ai_auction_lot = notice.lot >= 0 && notice.lot <= 41 ? notice.lot : 0;
+      ai_auction_bidders = notice.bidders_mask;
       break;
-    case NOTIFY_AUCTION_STEP:
-      if (m->i3 > 2) ai_auction_open = 0;
+    }
+    case NOTIFY_AUCTION_STEP: {
+      const auto notice = GAME_Read<NotifyAuctionStep>(*m);
+      if (notice.step > 2) ai_auction_open = 0;
       ai_shortage_offer_open = 0;
       break;
-    case NOTIFY_BUILDING_SHORTAGE:
-      if (m->i3 == 3) {
+    }
+    case NOTIFY_BUILDING_SHORTAGE: {
+      const auto notice = GAME_Read<NotifyBuildingShortage>(*m);
+      if (notice.step == 3) {
         ai_shortage_offer_open = 0;
       } else {
         // The host answers the builder's purchase with this offer instead of a result.
-        if (!ai_shortage_offer_open && AI_IsComputerSeat(m->i0) && ai_control[m->i0].outstanding > 0)
-          --ai_control[m->i0].outstanding;
+        if (!ai_shortage_offer_open && AI_IsComputerSeat(notice.seat) && ai_control[notice.seat].outstanding > 0)
+          --ai_control[notice.seat].outstanding;
         ai_shortage_offer_open = 1;
-        AI_OnBuildingShortage(static_cast<std::uint32_t>(m->i4), m->i2, m->i0);
+        AI_OnBuildingShortage(static_cast<std::uint32_t>(notice.mask), notice.left, notice.seat);
       }
       break;
-    case NOTIFY_PROMPT_RECEIVED_LOTS:
-      if (seat_ok && Answers(seat)) AI_OnPromptReceivedLots(seat, m->i1);
+    }
+    case NOTIFY_PROMPT_RECEIVED_LOTS: {
+      const auto notice = GAME_Read<NotifyPromptReceivedLots>(*m);
+      if (seat_ok && Answers(seat)) AI_OnPromptReceivedLots(seat, notice.lot_mask);
       break;
+    }
     case NOTIFY_PROMPT_INCOME_TAX:
       if (seat_ok && Answers(seat)) AI_OnPromptIncomeTax(seat);
       break;
@@ -587,9 +617,11 @@ void HandleNotification(const GameMessage* m) {
       ai_quiet_since = AI_Now();
       AI_OnTradeClosed();
       break;
-    case NOTIFY_TRADE_ITEM:
-      AI_OnTradeItem(m->i2, m->i3, m->i0, m->i1, m->i4);
+    case NOTIFY_TRADE_ITEM: {
+      const auto notice = GAME_Read<TradeItemValues>(*m);
+      AI_OnTradeItem(notice.kind, notice.value, notice.giver, notice.receiver, notice.lot_mask);
       break;
+    }
     case NOTIFY_TRADE_EDITOR:
       // A counter-proposal counts as the new editor's rejection of the last proposal.
       if (ai_review_seen && seat_ok) AI_ObserveTrade(ai_trade_editor, seat, false);
@@ -600,33 +632,41 @@ void HandleNotification(const GameMessage* m) {
       }
       if (seat_ok) AI_OnTradeEditor(seat);
       break;
-    case NOTIFY_TRADE_REVIEW:
+    case NOTIFY_TRADE_REVIEW: {
+      const auto notice = GAME_Read<NotifyTradeReview>(*m);
       ai_trade_author = ai_trade_editor;
       ai_review_seen = 1;
-      AI_OnTradeReview(static_cast<std::uint32_t>(m->i0));
+      AI_OnTradeReview(static_cast<std::uint32_t>(notice.deciding_mask));
       break;
+    }
     case NOTIFY_ACTION_RESULT:
       AI_OnActionResult(m);
       break;
     case NOTIFY_SEAT_SAVE_DATA:
       AI_LoadStrategySnapshot(m);
       break;
-    case NOTIFY_SAVING:
-      AI_SendStrategySnapshots(static_cast<std::uint32_t>(m->i0));
+    case NOTIFY_SAVING: {
+      const auto notice = GAME_Read<NotifySaving>(*m);
+      AI_SendStrategySnapshots(static_cast<std::uint32_t>(notice.computers_left));
       break;
-    case NOTIFY_PROMPT_RAISE_CASH:
-      if (m->i0 == SEAT_NONE) ai_quiet_since = AI_Now();
-      AI_OnPromptRaiseCash(m->i0);
+    }
+    case NOTIFY_PROMPT_RAISE_CASH: {
+      const auto notice = GAME_Read<NotifyPromptRaiseCash>(*m);
+      if (notice.seat == SEAT_NONE) ai_quiet_since = AI_Now();
+      AI_OnPromptRaiseCash(notice.seat);
       break;
+    }
     case NOTIFY_PROMPT_BREAK_UP:
       ai_raise_cash_seat = seat_ok ? seat : SEAT_NONE;
       if (seat_ok && Answers(seat))
         AI_SellHouse(mirror_game_state, seat, ai_control[seat].last_building_lot, false);
       break;
-    case NOTIFY_PROMPT_PLACE_BUILDING:
+    case NOTIFY_PROMPT_PLACE_BUILDING: {
+      const auto notice = GAME_Read<NotifyPromptPlaceBuilding>(*m);
       ai_placing_building = 1;
-      if (seat_ok && Answers(seat)) AI_PlaceWonBuilding(mirror_game_state, seat, m->i2);
+      if (seat_ok && Answers(seat)) AI_PlaceWonBuilding(mirror_game_state, seat, notice.lot_mask);
       break;
+    }
     case NOTIFY_GAME_OVER:
       AI_SeriesOnGameOver(m);
       break;

@@ -10,6 +10,7 @@
 #include "game/ai/AIStrategy.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/core/Random.h"
@@ -55,8 +56,9 @@ void CountTrades(const GameMessage& m) {
     t.open = true;
   }
   if (m.code == NOTIFY_TEXT && t.open) {
-    if (m.i0 == 42) t.accepted = true;
-    if (m.i0 == 43 || m.i0 == 45 || m.i0 == 48) t.refused = true;
+    const int text = GAME_Read<NotifyText>(m).text;
+    if (text == 42) t.accepted = true;
+    if (text == 43 || text == 45 || text == 48) t.refused = true;
   }
   if (m.code == NOTIFY_TRADE_CLOSED && t.open) {
     if (t.accepted && !t.refused) ++t.executed;
@@ -167,8 +169,9 @@ void AI_SeriesOnSeatCount(const GameMessage*) {}
 
 void AI_SeriesOnGameOver(const GameMessage* m) {
   if (!series_active || !m) return;
+  const auto over = GAME_Read<NotifyGameOver>(*m);
   game_over = true;
-  game_winner = m->i0 >= 0 && m->i0 < GAME_MAX_SEATS ? m->i0 : -1;
+  game_winner = over.winner >= 0 && over.winner < GAME_MAX_SEATS ? over.winner : -1;
 }
 
 AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
@@ -215,7 +218,7 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
     game_over = false;
     SeatPlayers(tokens, levels);
     DeliverWaiting(options, &messages);  // the lobby shows every seat before the start
-    NET_PostMessage(ACTION_START_GAME, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+    NET_Post(ACTION_START_GAME, SEAT_HOST, SEAT_HOST);
     // Full speed: the seats act without pauses; auctions still count host ticks.
     HouseRules rules;
     OPTS_SetDefaultRules(&rules);

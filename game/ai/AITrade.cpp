@@ -10,6 +10,7 @@
 #include "game/ai/AI.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/Random.h"
 
@@ -508,8 +509,8 @@ bool AI_PostTrade(const GameState& state, int seat, bool reviewing) {
   }
   AIControlBlock& c = ai_control[seat];
   auto post = [&](int giver, int receiver, int kind, std::int32_t value) {
-    if (NET_PostMessage(ACTION_SET_TRADE_ITEM, static_cast<std::uint8_t>(seat), SEAT_HOST, giver, receiver, kind, value,
-                        nullptr, 0, nullptr))
+    if (NET_Post(ACTION_SET_TRADE_ITEM, static_cast<std::uint8_t>(seat), SEAT_HOST,
+                 TradeItemValues{.giver = giver, .receiver = receiver, .kind = kind, .value = value}))
       ++c.outstanding;
   };
   for (int g = 0; g < GAME_MAX_SEATS; ++g)
@@ -549,9 +550,11 @@ bool AI_PostTrade(const GameState& state, int seat, bool reviewing) {
       post(holder, target == SEAT_NONE ? holder : target, TRADE_ITEM_JAIL_CARD, d);
   }
   if (ai_countering)
-    AI_QueueAction(ACTION_SUBMIT_TRADE, static_cast<std::uint8_t>(seat), SEAT_HOST, 1, ai_trade_author);
+    AI_QueueAction(static_cast<std::uint8_t>(seat), SEAT_HOST,
+                   ActionSubmitTrade{.step = SUBMIT_TRADE_PASS, .seat = ai_trade_author});
   else
-    AI_QueueAction(ACTION_SUBMIT_TRADE, static_cast<std::uint8_t>(seat), SEAT_HOST, 0, 1);
+    AI_QueueAction(static_cast<std::uint8_t>(seat), SEAT_HOST,
+                   ActionSubmitTrade{.step = SUBMIT_TRADE_SUBMIT, .seat = 1});
   ai_trade_stage = 4;
   return true;
 }
@@ -668,7 +671,8 @@ bool AI_AnswerTrade(const GameState& state, int seat, bool reviewing) {
   if (c.outstanding != 0 || !state.trade_open || ai_trade_stage != 0 || ai_auction_open) return false;
   if (!AI_OfferHasItems(ai_tracked_offer, seat)) {
     if (!IsSeat(ai_trade_author)) return false;
-    AI_QueueAction(ACTION_SUBMIT_TRADE, static_cast<std::uint8_t>(seat), SEAT_HOST, 1, ai_trade_author);
+    AI_QueueAction(static_cast<std::uint8_t>(seat), SEAT_HOST,
+                   ActionSubmitTrade{.step = SUBMIT_TRADE_PASS, .seat = ai_trade_author});
     return true;
   }
   if (AI_SeatInDeal(seat) || c.counters_made >= st.trade_counter_limit) return false;
@@ -759,7 +763,8 @@ void AI_OnTradeReview(std::uint32_t mask) {
     const AIStrategy& st = ai_strategies[s];
     const auto seat = static_cast<std::uint8_t>(s);
     if (!AI_OfferHasItems(ai_tracked_offer, s)) {
-      if (c.outstanding == 0) AI_QueueAction(ACTION_ANSWER_TRADE, seat, SEAT_HOST, 1, 3);
+      if (c.outstanding == 0) AI_QueueAction(seat, SEAT_HOST,
+                                             ActionAnswerTrade{.accept = 1, .outcome = TRADE_OUTCOME_KEEP});
       continue;
     }
     if (c.outstanding != 0) {
@@ -767,7 +772,7 @@ void AI_OnTradeReview(std::uint32_t mask) {
       return;
     }
     if (AI_SeatInDeal(s)) {
-      AI_QueueAction(ACTION_ANSWER_TRADE, seat, SEAT_HOST, 0);
+      AI_QueueAction(seat, SEAT_HOST, ActionAnswerTrade{.accept = 0});
       return;
     }
     const std::int32_t lots = AllOfferLots(ai_tracked_offer, s);
@@ -776,7 +781,7 @@ void AI_OnTradeReview(std::uint32_t mask) {
     const float score = AI_EvaluateOffer(state, s, s, ai_tracked_offer);
     if (fed_up) {
       if (!(score >= st.minimum_evaluation_fed_up)) {
-        AI_QueueAction(ACTION_ANSWER_TRADE, seat, SEAT_HOST, 0);
+        AI_QueueAction(seat, SEAT_HOST, ActionAnswerTrade{.accept = 0});
         return;
       }
     } else if (!(score >= st.minimum_evaluation_benefit)) {
@@ -784,11 +789,11 @@ void AI_OnTradeReview(std::uint32_t mask) {
       ai_counter_seat = s;
       if (!AI_AnswerTrade(state, s, true)) {
         ai_counter_pending = 0;
-        AI_QueueAction(ACTION_ANSWER_TRADE, seat, SEAT_HOST, 0);
+        AI_QueueAction(seat, SEAT_HOST, ActionAnswerTrade{.accept = 0});
       }
       return;
     }
-    AI_QueueAction(ACTION_ANSWER_TRADE, seat, SEAT_HOST, 1, 1);
+    AI_QueueAction(seat, SEAT_HOST, ActionAnswerTrade{.accept = 1, .outcome = TRADE_OUTCOME_ACCEPTED});
   }
 }
 
@@ -798,11 +803,12 @@ void AI_OnTradeEditor(int seat) {
   if (ai_trade_stage == 1 || ai_trade_stage == 3) {
     ai_scratch_offer = planned_offer;
     ai_trade_stage = 0;
-    if (!AI_PostTrade(mirror_game_state, seat, false)) AI_QueueAction(ACTION_SUBMIT_TRADE, from, SEAT_HOST, 2);
+    if (!AI_PostTrade(mirror_game_state, seat, false)) AI_QueueAction(from, SEAT_HOST,
+                                                                      ActionSubmitTrade{.step = SUBMIT_TRADE_CANCEL});
     return;
   }
   if (ai_trade_stage == 0 && !AI_AnswerTrade(mirror_game_state, seat, false))
-    AI_QueueAction(ACTION_SUBMIT_TRADE, from, SEAT_HOST, 2);
+    AI_QueueAction(from, SEAT_HOST, ActionSubmitTrade{.step = SUBMIT_TRADE_CANCEL});
 }
 
 void AI_OnTradeClosed() {

@@ -7,6 +7,7 @@
 #include "game/core/GameNotify.h"
 #include "game/core/LotNames.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Options.h"
 
 namespace {
@@ -40,21 +41,23 @@ void ClearForSetUp(std::int32_t seat_count) {
 }
 
 void ApplyTradeItem(const GameMessage* m) {
+  const auto item = GAME_Read<TradeItemValues>(*m);
   GameState& g = mirror_game_state;
-  switch (m->i2) {
+  switch (item.kind) {
     case TRADE_ITEM_CASH:
-      if (IsSeat(m->i0) && IsSeat(m->i1)) g.seats[m->i0].trade_cash[m->i1] = m->i3;
+      if (IsSeat(item.giver) && IsSeat(item.receiver)) g.seats[item.giver].trade_cash[item.receiver] = item.value;
       break;
     case TRADE_ITEM_LOT:
-      if (IsSquare(m->i3)) g.lots[m->i3].receiver = Byte(m->i1);
+      if (IsSquare(item.value)) g.lots[item.value].receiver = Byte(item.receiver);
       break;
     case TRADE_ITEM_JAIL_CARD:
-      if (IsDeck(m->i3)) g.decks[m->i3].jail_card_receiver = Byte(m->i1);
+      if (IsDeck(item.value)) g.decks[item.value].jail_card_receiver = Byte(item.receiver);
       break;
     case TRADE_ITEM_IMMUNITY:
     case TRADE_ITEM_FUTURE_RENT:
-      GAME_UpdateDealRecord(m->i0, m->i1, m->i2 == TRADE_ITEM_IMMUNITY ? DEAL_IMMUNITY : DEAL_FUTURE_RENT, m->i3,
-                            m->i4, 1);
+      GAME_UpdateDealRecord(item.giver, item.receiver, item.kind == TRADE_ITEM_IMMUNITY ? DEAL_IMMUNITY
+                            : DEAL_FUTURE_RENT, item.value,
+                            item.lot_mask, 1);
       break;
     default:
       break;
@@ -75,22 +78,24 @@ void DropDebt(std::int32_t payer) {
 }
 
 void RecordDebt(const GameMessage* m) {
-  if (!IsSeat(m->i0)) return;
-  DropDebt(m->i0);
+  const auto prompt = GAME_Read<NotifyPromptPay>(*m);
+  if (!IsSeat(prompt.payer)) return;
+  DropDebt(prompt.payer);
   GameState& g = mirror_game_state;
   const int depth = std::min<int>(g.pending_depth, GAME_PENDING);
   if (depth >= GAME_PENDING) return;
   for (int k = depth; k > 0; --k) g.pending[k] = g.pending[k - 1];
-  g.pending[0] = PendingState{PENDING_DEBT, Byte(m->i0), Byte(m->i1), m->i2};
+  g.pending[0] = PendingState{PENDING_DEBT, Byte(prompt.payer), Byte(prompt.payee), prompt.amount};
   g.pending_depth = static_cast<std::uint8_t>(depth + 1);
 }
 
 void ApplySeatInfo(const GameMessage* m) {
-  if (!IsSeat(m->i0)) return;
-  SeatRecord& seat = mirror_game_state.seats[m->i0];
-  seat.token = m->i1;
-  seat.colour = m->i2;
-  seat.kind = Byte(m->i3);
+  const auto info = GAME_Read<SeatInfoValues>(*m);
+  if (!IsSeat(info.seat)) return;
+  SeatRecord& seat = mirror_game_state.seats[info.seat];
+  seat.token = info.token;
+  seat.colour = info.colour;
+  seat.kind = Byte(info.kind);
   GAME_GetMessageText(*m, seat.name, GAME_NAME_CHARS);
 }
 
@@ -146,61 +151,86 @@ void GAME_UpdateMirror(const GameMessage* m) {
   if (!m) return;
   GameState& g = mirror_game_state;
   switch (m->code) {
-    case NOTIFY_SEAT_COUNT:
-      if (m->i0 == 0 || !mirror_set_up) ClearForSetUp(m->i0);
-      g.seat_count = Byte(std::clamp(m->i0, 0, GAME_MAX_SEATS));
+    case NOTIFY_SEAT_COUNT: {
+      const auto notice = GAME_Read<NotifySeatCount>(*m);
+      if (notice.seats == 0 || !mirror_set_up) ClearForSetUp(notice.seats);
+      g.seat_count = Byte(std::clamp(notice.seats, 0, GAME_MAX_SEATS));
       mirror_set_up = 1;
       break;
+    }
     case NOTIFY_PROMPT_END_TURN:
-    case NOTIFY_TURN_START:
-      g.current_seat = Byte(m->i0);
+    case NOTIFY_TURN_START: {
+      const auto notice = GAME_Read<SeatValues>(*m);
+      g.current_seat = Byte(notice.seat);
       break;
-    case NOTIFY_DICE:
-      g.dice[0] = Byte(m->i0);
-      g.dice[1] = Byte(m->i1);
+    }
+    case NOTIFY_DICE: {
+      const auto notice = GAME_Read<NotifyDice>(*m);
+      g.dice[0] = Byte(notice.die0);
+      g.dice[1] = Byte(notice.die1);
       break;
+    }
     case NOTIFY_MOVE_FORWARD:
     case NOTIFY_MOVE_BACK:
-    case NOTIFY_MOVE_DIRECT:
-      if (IsSeat(m->i2) && IsSquare(m->i0)) g.seats[m->i2].square = m->i0;
-      if (m->i0 == SQUARE_OUT) DropDebt(m->i2);
+    case NOTIFY_MOVE_DIRECT: {
+      const auto notice = GAME_Read<MoveValues>(*m);
+      if (IsSeat(notice.seat) && IsSquare(notice.destination)) g.seats[notice.seat].square = notice.destination;
+      if (notice.destination == SQUARE_OUT) DropDebt(notice.seat);
       break;
-    case NOTIFY_CASH:
-      if (IsSeat(m->i0)) g.seats[m->i0].cash = m->i2;
+    }
+    case NOTIFY_CASH: {
+      const auto notice = GAME_Read<NotifyCash>(*m);
+      if (IsSeat(notice.seat)) g.seats[notice.seat].cash = notice.cash;
       break;
-    case NOTIFY_LOT_OWNER:
-      if (IsSquare(m->i0)) g.lots[m->i0].owner = Byte(m->i1);
+    }
+    case NOTIFY_LOT_OWNER: {
+      const auto notice = GAME_Read<NotifyLotOwner>(*m);
+      if (IsSquare(notice.lot)) g.lots[notice.lot].owner = Byte(notice.owner);
       break;
-    case NOTIFY_LOT_MORTGAGE:
-      if (IsSquare(m->i0)) g.lots[m->i0].mortgaged = m->i1;
+    }
+    case NOTIFY_LOT_MORTGAGE: {
+      const auto notice = GAME_Read<NotifyLotMortgage>(*m);
+      if (IsSquare(notice.lot)) g.lots[notice.lot].mortgaged = notice.mortgaged;
       break;
-    case NOTIFY_LOT_BUILDINGS:
-      if (IsSquare(m->i0)) g.lots[m->i0].level = Byte(m->i1);
-      g.rules.hotel_level = Byte(m->i2);
+    }
+    case NOTIFY_LOT_BUILDINGS: {
+      const auto notice = GAME_Read<NotifyLotBuildings>(*m);
+      if (IsSquare(notice.lot)) g.lots[notice.lot].level = Byte(notice.level);
+      g.rules.hotel_level = Byte(notice.hotel_level);
       break;
-    case NOTIFY_JAIL_CARD_HOLDER:
-      if (IsDeck(m->i1)) g.decks[m->i1].jail_card_holder = Byte(m->i0);
+    }
+    case NOTIFY_JAIL_CARD_HOLDER: {
+      const auto notice = GAME_Read<NotifyJailCardHolder>(*m);
+      if (IsDeck(notice.deck)) g.decks[notice.deck].jail_card_holder = Byte(notice.holder);
       break;
+    }
     case NOTIFY_IMMUNITY_DEAL:
-    case NOTIFY_RENT_DEAL:
-      GAME_UpdateDealRecord(m->i3, m->i0, m->code == NOTIFY_IMMUNITY_DEAL ? DEAL_IMMUNITY : DEAL_FUTURE_RENT, m->i1,
-                            m->i4, 0);
+    case NOTIFY_RENT_DEAL: {
+      const auto notice = GAME_Read<DealValues>(*m);
+      GAME_UpdateDealRecord(notice.grantor, notice.receiver, m->code == NOTIFY_IMMUNITY_DEAL ? DEAL_IMMUNITY
+                            : DEAL_FUTURE_RENT, notice.uses,
+                            notice.lot_mask, 0);
       break;
+    }
     case NOTIFY_TRADE_ITEM:
       ApplyTradeItem(m);
       break;
-    case NOTIFY_PARKING_POT:
-      g.parking_pot = m->i0;
+    case NOTIFY_PARKING_POT: {
+      const auto notice = GAME_Read<NotifyParkingPot>(*m);
+      g.parking_pot = notice.pot;
       break;
+    }
     case NOTIFY_BOARD_SNAPSHOT:
       GAME_ApplyBoardSnapshot(m);
       break;
     case NOTIFY_SEAT_INFO:
       ApplySeatInfo(m);
       break;
-    case NOTIFY_SEAT_NAME:
-      if (IsSeat(m->i0)) GAME_GetMessageText(*m, g.seats[m->i0].name, GAME_NAME_CHARS);
+    case NOTIFY_SEAT_NAME: {
+      const auto notice = GAME_Read<NotifySeatName>(*m);
+      if (IsSeat(notice.seat)) GAME_GetMessageText(*m, g.seats[notice.seat].name, GAME_NAME_CHARS);
       break;
+    }
     case NOTIFY_RULES:
       GAME_ReceiveRules(m);
       break;
@@ -214,20 +244,27 @@ void GAME_UpdateMirror(const GameMessage* m) {
       g.trade_open = 0;
       GAME_DropPendingDeals();
       break;
-    case NOTIFY_ACTION_RESULT:
-      if (m->i0 == NOTIFY_PROMPT_PAY) DropDebt(m->i2);  // the host's report of a debt paid
-      if (m->i0 == ACTION_RESET_GAME && m->i1) g.trade_open = 0;
+    case NOTIFY_ACTION_RESULT: {
+      const auto notice = GAME_Read<NotifyActionResult>(*m);
+      if (notice.action == NOTIFY_PROMPT_PAY) DropDebt(notice.seat);  // the host's report of a debt paid
+      if (notice.action == ACTION_RESET_GAME && notice.accepted) g.trade_open = 0;
       break;
-    case NOTIFY_TEXT:
-      if (m->i0 == TEXT_RENT && IsSquare(m->i3) && m->i1 > 0) {
-        std::int32_t& collected = g.lots[m->i3].rent_collected;
-        collected = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{collected} + m->i1, INT32_MAX));
+    }
+    case NOTIFY_TEXT: {
+      const auto notice = GAME_Read<NotifyText>(*m);
+      if (notice.text == TEXT_RENT && IsSquare(notice.value3) && notice.value1 > 0) {
+        std::int32_t& collected = g.lots[notice.value3].rent_collected;
+        collected = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{collected} + notice.value1,
+                                                                     INT32_MAX));
       }
       break;
-    case NOTIFY_CARD_DRAWN:
-      if (m->i2 == CARD_BANK_PAYS_50) ++bank_card_50_count;
-      if (m->i2 == CARD_BANK_PAYS_200) ++bank_card_200_count;
+    }
+    case NOTIFY_CARD_DRAWN: {
+      const auto notice = GAME_Read<CardValues>(*m);
+      if (notice.card == CARD_BANK_PAYS_50) ++bank_card_50_count;
+      if (notice.card == CARD_BANK_PAYS_200) ++bank_card_200_count;
       break;
+    }
     case NOTIFY_GAME_STARTED:
       for (LotState& lot : g.lots) lot.rent_collected = 0;
       for (DealRecord& deal : g.deals) {
@@ -243,10 +280,11 @@ void GAME_UpdateMirror(const GameMessage* m) {
 
 void GAME_ReceiveRules(const GameMessage* m) {
   if (!m) return;
+  const auto rules = GAME_Read<NotifyRules>(*m);
   std::size_t size = 0;
   const std::uint8_t* bytes = GAME_MessageBlobBytes(m, &size);
   OPTS_ReadRules(bytes, size, &mirror_game_state.rules);
-  if (m->i2 <= 0) {
+  if (rules.deal_rules <= 0) {
     mirror_game_state.rules.future_rent_deals = 0;
     mirror_game_state.rules.immunity_deals = 0;
   }

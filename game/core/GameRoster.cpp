@@ -7,6 +7,7 @@
 #include "game/core/AILink.h"
 #include "game/core/MemBlock.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "platform/wstr.h"
 
@@ -89,12 +90,13 @@ void ReleaseSeatInRoster(int seat) {
 
 void PostGiveUpSeat(int seat) {
   const SeatRecord& record = mirror_game_state.seats[seat];
-  NET_PostMessage(ACTION_SET_SEAT, static_cast<std::uint8_t>(seat), SEAT_HOST, seat, record.kind, record.token,
-                  record.colour, nullptr, 0, nullptr);
+  NET_Post(static_cast<std::uint8_t>(seat), SEAT_HOST,
+           ActionSetSeat{.seat = seat, .kind = record.kind, .token = record.token, .colour = record.colour});
 }
 
 void HandleSeatInfo(const GameMessage* m, const char16_t* name) {
-  int s = m->i0;
+  const auto notice = GAME_Read<SeatInfoValues>(*m);
+  int s = notice.seat;
   if (!IsSeat(s)) return;
   int e = FindRosterName(name);
   if (e < 0) {
@@ -103,7 +105,7 @@ void HandleSeatInfo(const GameMessage* m, const char16_t* name) {
     return;
   }
   // The seat as its roster entry last took it (the mirror holds the new record already).
-  const RosterSeatInfo info{m->i3, m->i1, m->i2};
+  const RosterSeatInfo info{notice.kind, notice.token, notice.colour};
   const bool unchanged = roster_seat_info[e] == info;
   int h = roster_seats[e];
   if (seat_is_local[s] && h == s && unchanged) return;
@@ -113,10 +115,10 @@ void HandleSeatInfo(const GameMessage* m, const char16_t* name) {
   ClearSeatFlags(h);
   seat_is_local[s] = 1;
   roster_seats[e] = static_cast<std::uint8_t>(s);
-  if (m->i3 != SEAT_KIND_HUMAN) {
+  if (notice.kind != SEAT_KIND_HUMAN) {
     computer_seats[s] = 1;
     local_human_seats[s] = 0;
-    if (!GAME_LoadComputerStrategy(s, m->i1, m->i3)) {
+    if (!GAME_LoadComputerStrategy(s, notice.token, notice.kind)) {
       GAME_RemoveRosterName(name);
       PostGiveUpSeat(s);
     }
@@ -127,7 +129,8 @@ void HandleSeatInfo(const GameMessage* m, const char16_t* name) {
 }
 
 void HandleSeatName(const GameMessage* m, const char16_t* name) {
-  int s = m->i0;
+  const auto notice = GAME_Read<NotifySeatName>(*m);
+  int s = notice.seat;
   if (!IsSeat(s)) return;
   GAME_RemoveRosterName(name);
   for (int e = 0; e < roster_count;) {
@@ -160,8 +163,9 @@ void GAME_HandleRosterMessage(const GameMessage* m) {
   if (!m) return;
   MessageName name(*m);
   switch (m->code) {
-    case NOTIFY_TEXT:
-      if (m->i0 < kRefusedSeatRequestFirst || m->i0 > kRefusedSeatRequestLast) break;
+    case NOTIFY_TEXT: {
+      const auto notice = GAME_Read<NotifyText>(*m);
+      if (notice.text < kRefusedSeatRequestFirst || notice.text > kRefusedSeatRequestLast) break;
       for (int e = 0; e < roster_count;) {
         if (roster_seats[e] == SEAT_NONE && plat::WStrCompare(roster_names[e], name.text) == 0) {
           RemoveRosterEntry(e);
@@ -170,6 +174,7 @@ void GAME_HandleRosterMessage(const GameMessage* m) {
         }
       }
       break;
+    }
     case NOTIFY_SEAT_INFO:
       HandleSeatInfo(m, name.text);
       break;
@@ -210,7 +215,8 @@ void GAME_AddRosterPlayer(const char16_t* name, int token, int colour, int seat_
       if (seats[c].square != SQUARE_OUT && seats[c].token == token) break;
     }
   }
-  NET_PostMessage(ACTION_SET_SEAT, SEAT_UNSEATED, SEAT_HOST, c, seat_kind, token, colour, name, 0, nullptr);
+  NET_Post(SEAT_UNSEATED, SEAT_HOST, ActionSetSeat{.seat = c, .kind = seat_kind, .token = token, .colour = colour},
+           name);
 }
 
 void GAME_LeaveSeat(int seat) {
@@ -293,9 +299,9 @@ void GAME_DropPendingDeals() {
 
 void GAME_AcknowledgeNotice(const GameMessage* m) {
   if (!m) return;
+  const auto request = GAME_Read<NotifyAckRequest>(*m);
   int seats = mirror_game_state.seat_count < GAME_MAX_SEATS ? mirror_game_state.seat_count : GAME_MAX_SEATS;
   for (int i = 0; i < seats; ++i)
-    if (seat_is_local[i] && (static_cast<std::uint32_t>(m->i0) & (1u << i)))
-      NET_PostMessage(ACTION_ACKNOWLEDGE, static_cast<std::uint8_t>(i), SEAT_HOST, m->i1, 0, 0, 0, nullptr, 0,
-                      nullptr);
+    if (seat_is_local[i] && (static_cast<std::uint32_t>(request.seats_mask) & (1u << i)))
+      NET_Post(static_cast<std::uint8_t>(i), SEAT_HOST, ActionAcknowledge{.stamp = request.stamp});
 }

@@ -1,7 +1,8 @@
 // The codes of game messages: actions (1-50) from a seat to the host, and
 // notifications (80-136) from the host to one seat or to all (SEAT_ALL).
 // Codes 51-79 are unused. The comments give each code's payload: i0-i4 the
-// five values, text the 160-byte field, blob the memory block.
+// five values, text the 160-byte field, blob the memory block; the views in
+// MessageViews.h read and write the values by name.
 #pragma once
 #include <cstdint>
 

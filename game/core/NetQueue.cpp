@@ -4,6 +4,7 @@
 
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "platform/bytes.h"
 
@@ -87,6 +88,12 @@ int NET_PostMessageEx(int code, std::uint8_t from, std::uint8_t to, std::int32_t
     }
   }
   return NET_QueueMessage(&m);
+}
+
+int NET_PostValues(int code, std::uint8_t from, std::uint8_t to, const std::int32_t values[5], const void* text,
+                   std::uint32_t text_length, MemBlock blob) {
+  return NET_PostMessageEx(code, from, to, values[0], values[1], values[2], values[3], values[4], text, text_length,
+                           blob);
 }
 
 int NET_QueueMessage(GameMessage* message) {

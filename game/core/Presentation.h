@@ -72,6 +72,8 @@ enum MenuPage : std::int32_t {
   MENU_PAGE_BOARDS = 4,
   MENU_PAGE_SAVE_LOAD = 5,
 };
+// Pages MENU_PAGE_MAIN to MENU_PAGE_HELP have a tab on the bar.
+constexpr int MENU_PAGE_TABS = 4;
 extern std::int32_t menu_page;
 
 // The folder of the custom board in use, ending in a backslash; empty for

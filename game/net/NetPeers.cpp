@@ -5,6 +5,7 @@
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/net/NetTransport.h"
 #include "game/rules/Rules.h"
 
@@ -84,10 +85,10 @@ void NET_DropPeer(const PeerAddress& dropped) {
     if (!seats[s]) continue;
     seat_addresses[s] = PeerAddress{};
     if (s < SEAT_HOST) {
-      NET_PostMessage(ACTION_DROP_SEAT, SEAT_HOST, SEAT_HOST, s, 0, DROP_SEAT_MACHINE_LEFT, 0, nullptr, 0, nullptr);
+      NET_Post(SEAT_HOST, SEAT_HOST, ActionDropSeat{.seat = s, .computer_level = 0, .reason = DROP_SEAT_MACHINE_LEFT});
     } else if (!disconnecting) {
       NET_Disconnect();
-      NET_PostMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, 71, 0, SEAT_HOST, 0, nullptr, 0, nullptr);
+      NET_Post(SEAT_HOST, SEAT_ALL, NotifyText{.text = TEXT_SEAT_TO_COMPUTER, .value2 = SEAT_HOST});
       // Said on this machine's screen, which no longer has a game of the host's.
       NET_Notice(NET_TEXT_HOST_LOST, 0, 0, nullptr);
     }

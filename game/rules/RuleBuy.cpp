@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/rules/RuleBuild.h"
 #include "game/rules/RuleMoney.h"
@@ -42,7 +43,7 @@ void SellAuction() {
   }
   if (!building && lot >= 0 && lot < 40) {
     LotState& l = RULE_Host().lots[lot];
-    RULE_Notify(NOTIFY_LOT_OWNER, lot, SEAT_NONE, l.owner);
+    RULE_Notify(NotifyLotOwner{.lot = lot, .owner = SEAT_NONE, .old_owner = l.owner});
     l.owner = SEAT_NONE;
     l.receiver = SEAT_NONE;
   }
@@ -60,7 +61,8 @@ void StepAuction() {
   }
   RULE_Host().auction_ticks = 0;
   RULE_Host().auction_steps += 1;
-  RULE_Notify(NOTIFY_AUCTION_STEP, RULE_Host().auction_high_bidder, RULE_Host().auction_high_bid, RULE_Host().auction_lot, RULE_Host().auction_steps);
+  RULE_Notify(NotifyAuctionStep{.bidder = RULE_Host().auction_high_bidder, .bid = RULE_Host().auction_high_bid,
+                                .lot = RULE_Host().auction_lot, .step = RULE_Host().auction_steps});
   if (RULE_Host().auction_steps >= 3) SellAuction();
 }
 
@@ -77,14 +79,15 @@ void StepBuildingOffer() {
   RULE_Host().auction_steps += 1;
   const std::uint8_t builders = RULE_BuildersMask(top.argument > 0);
   if (top.seat < GAME_MAX_SEATS && builders == (1u << top.seat)) RULE_Host().auction_steps = 3;
-  RULE_Notify(NOTIFY_BUILDING_SHORTAGE, top.seat, top.second_seat, top.argument, RULE_Host().auction_steps, builders);
+  RULE_Notify(NotifyBuildingShortage{.seat = top.seat, .lot = top.second_seat, .left = top.argument,
+                                     .step = RULE_Host().auction_steps, .mask = builders});
   if (RULE_Host().auction_steps < 3) return;
   const int square = top.second_seat;
   if (RULE_IsSeat(top.seat) && square < GAME_SQUARES) {
     const std::int32_t cost = lot_info_table[square].building_cost;
     RULE_TransferCash(top.seat, SEAT_HOST, cost, 1);
     RULE_AddBuilding(square);
-    RULE_Notify(NOTIFY_TEXT, TEXT_BUILDING_BOUGHT, top.seat, cost, square);
+    RULE_Notify(NotifyText{.text = TEXT_BUILDING_BOUGHT, .value1 = top.seat, .value2 = cost, .value3 = square});
   }
   RULE_PopPendingAndResolve();
 }
@@ -92,6 +95,7 @@ void StepBuildingOffer() {
 }  // namespace
 
 void RULE_BuyOrDecline(const GameMessage* m) {
+  const auto action = GAME_Read<ActionBuy>(*m);
   const std::uint8_t seat = RULE_CheckSeatAction(m, PENDING_BUY_OR_AUCTION);
   if (seat == SEAT_NONE) return;
   const int lot = RULE_Host().seats[seat].square;
@@ -99,8 +103,8 @@ void RULE_BuyOrDecline(const GameMessage* m) {
     RULE_RejectWrongState(m);
     return;
   }
-  RULE_AcceptAction(m, m->i0);
-  if (m->i0 != 0) {
+  RULE_AcceptAction(m, action.buy);
+  if (action.buy != 0) {
     RULE_AssignDealtLot(lot, seat);
     RULE_SetTopPending(PENDING_HAND_OVER_LOTS, 0, seat, lot_bit_table[lot]);
     RULE_PushDebtAndResolve(seat, SEAT_HOST, lot_info_table[lot].price);
@@ -112,6 +116,7 @@ void RULE_BuyOrDecline(const GameMessage* m) {
 
 void RULE_PlaceBid(const GameMessage* m) {
   if (!m) return;
+  const auto action = GAME_Read<ActionBid>(*m);
   if (RULE_TopPending().type != PENDING_AUCTION) {
     RULE_RejectWrongState(m);
     return;
@@ -122,12 +127,13 @@ void RULE_PlaceBid(const GameMessage* m) {
     return;
   }
   RULE_AcceptAction(m);
-  if (m->i0 <= RULE_Host().auction_high_bid) return;
+  if (action.bid <= RULE_Host().auction_high_bid) return;
   RULE_Host().auction_high_bidder = m->from;
-  RULE_Host().auction_high_bid = m->i0;
+  RULE_Host().auction_high_bid = action.bid;
   RULE_Host().auction_steps = 0;
   RULE_Host().auction_ticks = 0;
-  RULE_Notify(NOTIFY_AUCTION_BID, m->from, m->i0, RULE_Host().auction_lot, 0, bidders);
+  RULE_Notify(NotifyAuctionBid{.high_bidder = m->from, .bid = action.bid, .lot = RULE_Host().auction_lot,
+                               .bidders_mask = bidders});
 }
 
 void RULE_CheatEndAuction(const GameMessage* m) {
@@ -139,7 +145,7 @@ void RULE_CheatEndAuction(const GameMessage* m) {
   if (!RULE_Host().rules.debug_actions) return;
   RULE_Host().auction_ticks = RULE_Host().rules.auction_pace;
   RULE_Host().auction_steps = 2;
-  RULE_Notify(NOTIFY_TEXT, TEXT_DEBUG_ACTION, 0, m->from);
+  RULE_Notify(NotifyText{.text = TEXT_DEBUG_ACTION, .value1 = 0, .value2 = m->from});
 }
 
 void RULE_DemandBuildingAuction(const GameMessage* m) {
@@ -150,8 +156,9 @@ void RULE_DemandBuildingAuction(const GameMessage* m) {
     return;
   }
   if (m->from == top.seat) {
-    RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
-    RULE_Notify(NOTIFY_TEXT, TEXT_BUILDER_MAY_NOT_DEMAND, 0, top.seat, top.second_seat);
+    RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
+    RULE_Notify(NotifyText{.text = TEXT_BUILDER_MAY_NOT_DEMAND, .value1 = 0, .value2 = top.seat,
+                           .value3 = top.second_seat});
     return;
   }
   if (!InMask(RULE_BuildersMask(top.argument > 0), m->from)) {
@@ -167,7 +174,7 @@ void RULE_AddBuilding(int square) {
   if (square < 0 || square >= GAME_SQUARES) return;
   LotState& lot = RULE_Host().lots[square];
   if (lot.level < 255) lot.level += 1;
-  RULE_Notify(NOTIFY_LOT_BUILDINGS, square, lot.level, RULE_Host().rules.hotel_level);
+  RULE_Notify(NotifyLotBuildings{.lot = square, .level = lot.level, .hotel_level = RULE_Host().rules.hotel_level});
 }
 
 void RULE_OfferBuildingAuction(std::uint8_t builder, int square, std::int32_t left) {

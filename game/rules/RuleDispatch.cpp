@@ -1,6 +1,7 @@
 // The rules engine's entry: sender checks, activity stamps, dispatch by code,
 // and the two refusals every handler shares.
 #include "game/core/GameState.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/Random.h"
 #include "game/rules/Rules.h"
@@ -74,12 +75,13 @@ bool SenderMatchesSeat(const GameMessage* m) {
 }
 
 void Refuse(const GameMessage* m, int text_number) {
-  NET_PostMessage(NOTIFY_ACTION_RESULT, SEAT_HOST, SEAT_ALL, m->code, 0, m->from, 0, nullptr, 0, nullptr);
+  NET_Post(SEAT_HOST, SEAT_ALL, NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
   if (m->from == SEAT_HOST) return;
   std::uint8_t to = RULE_SenderIsSeat(m) ? m->from : SEAT_ALL;
-  NET_PostMessage(NOTIFY_TEXT, SEAT_HOST, to, text_number, m->code, m->from, RULE_Host().pending[0].type,
-                  nullptr, 0, nullptr);
-  NET_PostMessage(ACTION_RESOLVE, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+  NET_Post(SEAT_HOST, to,
+           NotifyText{.text = text_number, .value1 = m->code, .value2 = m->from,
+                      .value3 = RULE_Host().pending[0].type});
+  NET_Post(ACTION_RESOLVE, SEAT_HOST, SEAT_HOST);
 }
 
 }  // namespace
@@ -114,7 +116,7 @@ int RULE_HandleAction(const GameMessage* m) {
   switch (m->code) {
     case ACTION_SEED_RANDOM:
       // The dice are the host's alone to seed.
-      if (m->from == SEAT_HOST) GAME_SeedRandom(static_cast<std::uint32_t>(m->i0));
+      if (m->from == SEAT_HOST) GAME_SeedRandom(static_cast<std::uint32_t>(GAME_Read<ActionSeedRandom>(*m).seed));
       return 1;
     case ACTION_RESET_GAME:
       // Only the host and the seats of the game may reset it, whatever the

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/rules/RuleBuild.h"
 #include "game/rules/RuleBuy.h"
@@ -31,19 +32,22 @@ constexpr int TEXT_CAN_STILL_PAY = 67;
 bool IsLot(std::int32_t square) { return square >= 0 && square <= 39; }
 
 void Refuse(const GameMessage* m, int text, std::int32_t i1, std::int32_t i2, std::int32_t i3) {
-  RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
-  RULE_Notify(NOTIFY_TEXT, text, i1, i2, i3);
+  RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
+  RULE_Notify(NotifyText{.text = text, .value1 = i1, .value2 = i2, .value3 = i3});
 }
 
 // A building rule refuses: its code is the text, with the detail, the seat and the lot.
-void RefuseRule(const GameMessage* m, int code, std::int32_t detail) { Refuse(m, code, detail, m->from, m->i0); }
+void RefuseRule(const GameMessage* m, int code, std::int32_t detail) {
+  Refuse(m, code, detail, m->from, GAME_Read<ActionLot>(*m).lot);
+}
 
 // The state and sender checks of building and selling: outside a session
 // (i3 1) any seat on the board in the allowed states or the session type;
 // inside one (i3 0) only the session's seat. False after a refusal.
 bool CheckBuildingAction(const GameMessage* m, std::int32_t session) {
+  const auto action = GAME_Read<ActionLot>(*m);
   const PendingState top = RULE_TopPending();
-  if (m->i3 != 0) {
+  if (action.outside_session != 0) {
     if (!RULE_SeatMayActNow(top.type) && top.type != PENDING_RAISE_CASH && top.type != session) {
       RULE_RejectWrongState(m);
       return false;
@@ -62,12 +66,12 @@ bool CheckBuildingAction(const GameMessage* m, std::int32_t session) {
       return false;
     }
   }
-  if (!IsLot(m->i0)) {
+  if (!IsLot(action.lot)) {
     RULE_RejectWrongState(m);
     return false;
   }
   // Nothing about another seat's lot is looked at (its cash least of all).
-  if (RULE_Host().lots[m->i0].owner != m->from) {
+  if (RULE_Host().lots[action.lot].owner != m->from) {
     RefuseRule(m, BUILD_NOT_OWNER, 0);
     return false;
   }
@@ -104,16 +108,18 @@ GameState Comparable(const GameState& state) {
 }
 
 void NotifyDealEnded(const DealRecord& deal) {
-  RULE_Notify(deal.deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL, deal.receiver, 0, SQUARE_OUT,
-              deal.grantor, deal.lot_mask);
+  RULE_Notify(deal.deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL,
+              DealValues{.receiver = deal.receiver, .uses = 0, .square = SQUARE_OUT, .grantor = deal.grantor,
+                         .lot_mask = deal.lot_mask});
 }
 
 }  // namespace
 
 void RULE_Build(const GameMessage* m) {
   if (!m || !CheckBuildingAction(m, PENDING_PLACE_BUILDING)) return;
+  const auto action = GAME_Read<ActionLot>(*m);
   GameState& g = RULE_Host();
-  const int lot = m->i0;
+  const int lot = action.lot;
   int is_hotel = 0;
   int left = 0;
   int detail = 0;
@@ -140,15 +146,16 @@ void RULE_Build(const GameMessage* m) {
   const std::int32_t cost = placing ? 0 : lot_info_table[lot].building_cost;
   RULE_TransferCash(m->from, SEAT_HOST, cost, 1);
   RULE_AddBuilding(lot);
-  RULE_Notify(NOTIFY_TEXT, TEXT_BUILT, m->from, cost, lot);
+  RULE_Notify(NotifyText{.text = TEXT_BUILT, .value1 = m->from, .value2 = cost, .value3 = lot});
   if (placing) RULE_PopPendingAndResolve();
 }
 
 void RULE_SellBuilding(const GameMessage* m) {
   if (!m || !CheckBuildingAction(m, PENDING_HOTEL_BREAKUP)) return;
+  const auto action = GAME_Read<ActionLot>(*m);
   GameState& g = RULE_Host();
-  const int lot = m->i0;
-  if (m->i1 == 1) {
+  const int lot = action.lot;
+  if (action.whole_group == 1) {
     if (!RULE_HoldsWholeGroup(&g, m->from, lot)) {
       RefuseRule(m, BUILD_NOT_WHOLE_GROUP, 0);
       return;
@@ -161,7 +168,9 @@ void RULE_SellBuilding(const GameMessage* m) {
   int detail = 0;
   const int code = RULE_CheckBuildSell(&g, m->from, lot, 0, nullptr, nullptr, &detail);
   if (code == BUILD_HOTEL_NEEDS_HOUSES && !breaking_up) {
-    if (RULE_TopPending().type == PENDING_RAISE_CASH) RULE_Notify(NOTIFY_PROMPT_RAISE_CASH, SEAT_NONE, 0, 0, SEAT_NONE);
+    if (RULE_TopPending().type == PENDING_RAISE_CASH) RULE_Notify(NotifyPromptRaiseCash{.seat = SEAT_NONE, .amount = 0,
+                                                                                        .own_debt = 0,
+                                                                                        .creditor = SEAT_NONE});
     RULE_PushPending(PENDING_HOTEL_BREAKUP, m->from, SEAT_NONE, lot);
     RULE_TakeSnapshot();
     RULE_Resolve();
@@ -175,8 +184,8 @@ void RULE_SellBuilding(const GameMessage* m) {
   RULE_AcceptAction(m);
   const std::int32_t refund = (lot_info_table[lot].building_cost + 1) / 2;
   RULE_TransferCash(SEAT_HOST, m->from, refund, 1);
-  RULE_Notify(NOTIFY_LOT_BUILDINGS, lot, l.level, g.rules.hotel_level);
-  RULE_Notify(NOTIFY_TEXT, TEXT_SOLD, m->from, refund, lot);
+  RULE_Notify(NotifyLotBuildings{.lot = lot, .level = l.level, .hotel_level = g.rules.hotel_level});
+  RULE_Notify(NotifyText{.text = TEXT_SOLD, .value1 = m->from, .value2 = refund, .value3 = lot});
   if (breaking_up) {
     if (HousesOnBoard() > g.rules.bank_houses) {
       RULE_Resolve();
@@ -184,7 +193,7 @@ void RULE_SellBuilding(const GameMessage* m) {
       RULE_PopPendingAndResolve();
     }
   }
-  if (m->i3 == 1 && RULE_TopPending().type == PENDING_DEBT) RULE_Resolve();
+  if (action.outside_session == 1 && RULE_TopPending().type == PENDING_DEBT) RULE_Resolve();
 }
 
 void RULE_UndoBuilding(const GameMessage* m) {
@@ -196,8 +205,9 @@ void RULE_UndoBuilding(const GameMessage* m) {
 
 void RULE_ToggleMortgage(const GameMessage* m) {
   if (!m) return;
+  const auto action = GAME_Read<ActionLot>(*m);
   const PendingState top = RULE_TopPending();
-  if (m->i3 != 0) {
+  if (action.outside_session != 0) {
     if (!RULE_SeatMayActNow(top.type) && top.type != PENDING_RAISE_CASH) {
       RULE_RejectWrongState(m);
       return;
@@ -217,12 +227,12 @@ void RULE_ToggleMortgage(const GameMessage* m) {
       return;
     }
   }
-  if (!IsLot(m->i0)) {
+  if (!IsLot(action.lot)) {
     RULE_RejectWrongState(m);
     return;
   }
   GameState& g = RULE_Host();
-  const int lot = m->i0;
+  const int lot = action.lot;
   LotState& l = g.lots[lot];
   const std::int32_t value = lot_info_table[lot].mortgage;
   if (l.owner != m->from) {
@@ -253,9 +263,11 @@ void RULE_ToggleMortgage(const GameMessage* m) {
     RULE_TransferCash(SEAT_HOST, m->from, amount, 1);
   }
   RULE_AcceptAction(m, was_mortgaged ? 0 : 1);
-  RULE_Notify(NOTIFY_LOT_MORTGAGE, lot, was_mortgaged ? 0 : 1, was_mortgaged ? 1 : 0);
-  RULE_Notify(NOTIFY_TEXT, was_mortgaged ? TEXT_MORTGAGE_LIFTED : TEXT_MORTGAGED, amount, m->from, lot);
-  if (m->i3 == 1 && RULE_TopPending().type == PENDING_DEBT && !was_mortgaged) RULE_Resolve();
+  RULE_Notify(NotifyLotMortgage{.lot = lot, .mortgaged = was_mortgaged ? 0 : 1,
+                                .was_mortgaged = was_mortgaged ? 1 : 0});
+  RULE_Notify(NotifyText{.text = was_mortgaged ? TEXT_MORTGAGE_LIFTED : TEXT_MORTGAGED, .value1 = amount,
+                         .value2 = m->from, .value3 = lot});
+  if (action.outside_session == 1 && RULE_TopPending().type == PENDING_DEBT && !was_mortgaged) RULE_Resolve();
   l.mortgaged = was_mortgaged ? 0 : 1;
 }
 
@@ -276,10 +288,11 @@ void RULE_FinishReceivedLots(const GameMessage* m) {
 
 void RULE_StartRaiseCash(const GameMessage* m) {
   if (!m) return;
+  const auto action = GAME_Read<ActionRaiseCash>(*m);
   const PendingState top = RULE_TopPending();
   if (top.type == PENDING_RAISE_CASH) {
     if (m->from == top.seat) {
-      RULE_Host().pending[0].argument = m->i1;
+      RULE_Host().pending[0].argument = action.amount;
       RULE_AcceptAction(m);
       RULE_Resolve();
     } else {
@@ -296,14 +309,14 @@ void RULE_StartRaiseCash(const GameMessage* m) {
     return;
   }
   RULE_AcceptAction(m);
-  RULE_PushPending(PENDING_RAISE_CASH, m->from, SEAT_NONE, m->i1);
+  RULE_PushPending(PENDING_RAISE_CASH, m->from, SEAT_NONE, action.amount);
   RULE_Resolve();
 }
 
 void RULE_StopRaiseCash(const GameMessage* m) {
   if (!m || !RULE_CheckSessionSeat(m, PENDING_RAISE_CASH)) return;
   RULE_AcceptAction(m);
-  RULE_Notify(NOTIFY_PROMPT_RAISE_CASH, SEAT_NONE, 0, 0, SEAT_NONE);
+  RULE_Notify(NotifyPromptRaiseCash{.seat = SEAT_NONE, .amount = 0, .own_debt = 0, .creditor = SEAT_NONE});
   RULE_PopPendingAndResolve();
 }
 
@@ -321,8 +334,9 @@ void RULE_DeclareBankruptcy(const GameMessage* m) {
   if (!host_snapshot_stack[0].snapshot_valid) RULE_TakeSnapshot();
   GameState& g = RULE_Host();
   if (RULE_LiquidationValue(top.seat) >= top.argument) {
-    RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
-    RULE_Notify(NOTIFY_TEXT, TEXT_CAN_STILL_PAY, top.second_seat, top.seat, top.argument);
+    RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
+    RULE_Notify(NotifyText{.text = TEXT_CAN_STILL_PAY, .value1 = top.second_seat, .value2 = top.seat,
+                           .value3 = top.argument});
     RULE_Resolve();
     return;
   }
@@ -353,8 +367,10 @@ void RULE_DeclareBankruptcy(const GameMessage* m) {
     deal = DealRecord{};
     deal.receiver = SEAT_NONE;
   }
-  RULE_Notify(NOTIFY_TEXT, undone ? TEXT_BANKRUPT_UNDONE : TEXT_BANKRUPT, creditor, debtor, top.argument);
-  RULE_Notify(NOTIFY_MOVE_DIRECT, SQUARE_OUT, g.seats[debtor].square, debtor);
+  RULE_Notify(NotifyText{.text = undone ? TEXT_BANKRUPT_UNDONE : TEXT_BANKRUPT, .value1 = creditor, .value2 = debtor,
+                         .value3 = top.argument});
+  RULE_Notify(NOTIFY_MOVE_DIRECT,
+              MoveValues{.destination = SQUARE_OUT, .origin = g.seats[debtor].square, .seat = debtor});
   g.seats[debtor].square = SQUARE_OUT;
   if (!RULE_IsSeat(creditor)) {
     RULE_PopPendingAndResolve();
@@ -377,11 +393,12 @@ void RULE_RestoreSnapshot(std::uint8_t reason) {
   RULE_SendBoardSnapshot(SEAT_ALL, reason);
   // The board snapshot carries neither the pot nor the deals; a restore
   // that changed them tells every seat again.
-  if (g.parking_pot != pot) RULE_Notify(NOTIFY_PARKING_POT, g.parking_pot, 0);
+  if (g.parking_pot != pot) RULE_Notify(NotifyParkingPot{.pot = g.parking_pot, .added = 0});
   for (const DealRecord& deal : g.deals) {
     if (deal.receiver == SEAT_NONE || deal.is_pending) continue;
-    RULE_Notify(deal.deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL, deal.receiver, deal.uses,
-                SQUARE_OUT, deal.grantor, deal.lot_mask);
+    RULE_Notify(deal.deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL,
+                DealValues{.receiver = deal.receiver, .uses = deal.uses, .square = SQUARE_OUT, .grantor = deal.grantor,
+                           .lot_mask = deal.lot_mask});
   }
 }
 
@@ -400,12 +417,12 @@ void RULE_SellGroupBuildings(int square) {
     const int level = lot.level;
     lot.level = 0;
     if (level == 0) continue;
-    RULE_Notify(NOTIFY_LOT_BUILDINGS, q, 0, g.rules.hotel_level);
+    RULE_Notify(NotifyLotBuildings{.lot = q, .level = 0, .hotel_level = g.rules.hotel_level});
     refund += (static_cast<std::int64_t>(level) * lot_info_table[q].building_cost + 1) / 2;
   }
   if (refund < 1) return;
   const std::uint8_t owner = g.lots[square].owner;
   const auto amount = static_cast<std::int32_t>(std::min<std::int64_t>(refund, INT32_MAX));
   RULE_TransferCash(SEAT_HOST, owner, amount, 1);
-  RULE_Notify(NOTIFY_TEXT, TEXT_GROUP_SOLD, owner, amount, square);
+  RULE_Notify(NotifyText{.text = TEXT_GROUP_SOLD, .value1 = owner, .value2 = amount, .value3 = square});
 }

@@ -4,6 +4,7 @@
 
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/rules/RuleBuy.h"
@@ -38,10 +39,6 @@ constexpr int TEXT_PAUSED = 76;
 constexpr int TEXT_RESUMED = 77;
 
 std::uint8_t Bit(int seat) { return static_cast<std::uint8_t>(1u << seat); }
-
-void NotifyTo(int code, std::uint8_t to, std::int32_t i0, std::int32_t i1 = 0, std::int32_t i2 = 0) {
-  NET_PostMessage(code, SEAT_HOST, to, i0, i1, i2, 0, nullptr, 0, nullptr);
-}
 
 // A copy of the message's block, or null.
 MemBlock CopyBlob(const GameMessage* m, std::uint32_t* size) {
@@ -102,11 +99,11 @@ void CountIdleStrikes() {
     seat.last_activity = g.game_clock;
     if (seat.idle_strikes > kStrikesBeforeHandOver) {
       seat.idle_strikes = 0;
-      NET_PostMessage(ACTION_DROP_SEAT, SEAT_HOST, SEAT_HOST, s, 0, 0, 0, nullptr, 0, nullptr);
+      NET_Post(SEAT_HOST, SEAT_HOST, ActionDropSeat{.seat = s});
     } else if (seat.idle_strikes >= kStrikesWarnedFrom) {
       const auto strikes = static_cast<std::int32_t>(seat.idle_strikes);
-      RULE_Notify(NOTIFY_TEXT, TEXT_IDLE, strikes * static_cast<std::int32_t>(idle), s,
-                  (kStrikesBeforeHandOver + 1 - strikes) * static_cast<std::int32_t>(idle));
+      RULE_Notify(NotifyText{.text = TEXT_IDLE, .value1 = strikes * static_cast<std::int32_t>(idle), .value2 = s,
+                             .value3 = (kStrikesBeforeHandOver + 1 - strikes) * static_cast<std::int32_t>(idle)});
     }
   }
 }
@@ -181,7 +178,7 @@ void RULE_HostTick(const GameMessage* m) {
   switch (top.type) {
     case PENDING_TURN_START:
       if (NET_QueueCount() == 0)
-        NET_PostMessage(ACTION_START_TURN, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+        NET_Post(ACTION_START_TURN, SEAT_HOST, SEAT_HOST);
       break;
     case PENDING_TRADE_CLOSE:
       if (NET_QueueCount() == 0) RULE_Resolve();
@@ -198,7 +195,7 @@ void RULE_HostTick(const GameMessage* m) {
       break;
     case PENDING_SAVE:
       if (g.game_clock - static_cast<std::uint32_t>(top.argument) > kSaveWaitSeconds) {
-        RULE_Notify(NOTIFY_TEXT, TEXT_SAVE_FAILED, 0, top.second_seat);
+        RULE_Notify(NotifyText{.text = TEXT_SAVE_FAILED, .value1 = 0, .value2 = top.second_seat});
         RULE_FreeSeatBlobs();
         RULE_PopPendingAndResolve();
       }
@@ -227,8 +224,8 @@ void RULE_RequestSave(const GameMessage* m) {
     return;
   }
   if (SnapshotHeld()) {
-    RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
-    RULE_Notify(NOTIFY_TEXT, TEXT_SAVE_REFUSED_UNDO, 0, m->from);
+    RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
+    RULE_Notify(NotifyText{.text = TEXT_SAVE_REFUSED_UNDO, .value1 = 0, .value2 = m->from});
     return;
   }
   RULE_FreeSeatBlobs();
@@ -274,6 +271,7 @@ void RULE_ReceiveSeatBlob(const GameMessage* m) {
 
 void RULE_LoadGame(const GameMessage* m) {
   if (!m) return;
+  const auto action = GAME_Read<ActionLoadGame>(*m);
   // A game under way is replaced only from the host machine's seats.
   if (RULE_Host().seat_count > 0 && (!RULE_SenderIsSeat(m) || !RULE_SenderIsHostMachine(m))) {
     RULE_RejectSender(m);
@@ -283,15 +281,16 @@ void RULE_LoadGame(const GameMessage* m) {
   const std::uint8_t* bytes = GAME_MessageBlobBytes(m, &size);
   static GameState trial;
   if (!RULE_ReadSavedGame(bytes, size, &trial, nullptr)) {
-    RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
-    NotifyTo(NOTIFY_TEXT, m->from < GAME_MAX_SEATS ? m->from : SEAT_ALL, TEXT_LOAD_FAILED, 0, m->from);
+    RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
+    NET_Post(SEAT_HOST, m->from < GAME_MAX_SEATS ? m->from : SEAT_ALL,
+             NotifyText{.text = TEXT_LOAD_FAILED, .value1 = 0, .value2 = m->from});
     return;
   }
   RULE_FreeSeatBlobs();
   for (GameState& snapshot : host_snapshot_stack) snapshot.snapshot_valid = 0;
   GameState& g = RULE_Host();
   if (!RULE_ReadSavedGame(bytes, size, &g, host_seat_blobs)) {
-    RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
+    RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
     RULE_ResetGame(nullptr);
     return;
   }
@@ -300,14 +299,14 @@ void RULE_LoadGame(const GameMessage* m) {
   ack_requested = 0;
   trade_outcome = 2;
   RULE_AcceptAction(m);
-  RULE_Notify(NOTIFY_SEAT_COUNT, 0, m->i1);
+  RULE_Notify(NotifySeatCount{.seats = 0, .keep_screen = action.keep_screen});
   for (std::uint8_t s = 0; s < GAME_MAX_SEATS; ++s) NET_SetSeatAddress(s, PeerAddress{});
   RULE_MarkSeatsUnclaimed();
   int computer = -1;
   bool human = false;
   for (int s = 0; s < RULE_SeatCount(); ++s) {
     const SeatRecord& seat = g.seats[s];
-    NET_PostMessage(NOTIFY_SEAT_NAME, SEAT_HOST, SEAT_ALL, s, 0, 0, 0, seat.name, 0, nullptr);
+    NET_Post(SEAT_HOST, SEAT_ALL, NotifySeatName{s}, seat.name);
     if (seat.square > SQUARE_JAIL) continue;
     if (seat.kind != SEAT_KIND_HUMAN) {
       computer = s;
@@ -331,19 +330,25 @@ void RULE_SendRules(const GameMessage* m) {
   if (OPTS_AttachRulesBlob(&RULE_Host().rules, &rules)) {
     NET_QueueMessage(&rules);
   } else {
-    NotifyTo(NOTIFY_TEXT, m->from, TEXT_RULES_NOT_SENT, 0, m->from);
+    NET_Post(SEAT_HOST, m->from, NotifyText{.text = TEXT_RULES_NOT_SENT, .value1 = 0, .value2 = m->from});
   }
 }
 
 void RULE_RelayToSeat(const GameMessage* m) {
-  if (!m || m->i0 < 0 || m->i0 > SEAT_ALL) return;
+  if (!m) return;
+  const auto action = GAME_Read<ActionChat>(*m);  // a voice has no phrase: zero
+  if (action.target < 0 || action.target > SEAT_ALL) return;
   // Chat comes from a seat of the game, voice from a machine that plays one;
   // the rest is dropped unanswered (an answer would echo a flood to all).
   const bool seated =
       RULE_SenderIsHostMachine(m) || (m->code == ACTION_VOICE ? RULE_SenderHoldsASeat(m) : RULE_SenderIsSeat(m));
   if (!seated) return;
-  GameMessage relay = GAME_MakeMessage(m->code == ACTION_VOICE ? NOTIFY_VOICE : NOTIFY_CHAT, SEAT_HOST,
-                                       static_cast<std::uint8_t>(m->i0), m->i0, m->from, m->i2, NetworkId(m->sender));
+  GameMessage relay = GAME_Make(m->code == ACTION_VOICE ? NOTIFY_VOICE : NOTIFY_CHAT, SEAT_HOST,
+                                static_cast<std::uint8_t>(action.target),
+                                RelayValues{.target = action.target,
+                                            .sender = m->from,
+                                            .phrase = action.phrase,
+                                            .sender_net_id = NetworkId(m->sender)});
   relay.blob = CopyBlob(m, &relay.blob_size);
   NET_QueueMessage(&relay);
 }
@@ -358,44 +363,50 @@ void RULE_RelayToAll130(const GameMessage* m) {
 
 void RULE_TogglePause(const GameMessage* m) {
   if (!m) return;
+  const auto action = GAME_Read<ActionPause>(*m);
   if (!RULE_SenderIsSeat(m)) {
     RULE_RejectSender(m);
     return;
   }
   const std::int32_t type = RULE_TopPending().type;
   const bool paused = type == PENDING_PAUSED;
-  if (m->i0 == 1 && !paused && (type == PENDING_MOVE || type == PENDING_TURN_END)) {
+  if (action.pause == 1 && !paused && (type == PENDING_MOVE || type == PENDING_TURN_END)) {
     RULE_RejectWrongState(m);
     return;
   }
   RULE_AcceptAction(m);
-  if (m->i0 == 1 && !paused) {
-    RULE_Notify(NOTIFY_TEXT, TEXT_PAUSED, m->from);
+  if (action.pause == 1 && !paused) {
+    RULE_Notify(NotifyText{.text = TEXT_PAUSED, .value1 = m->from});
     RULE_PushPending(PENDING_PAUSED, 0, 0, 0);
-  } else if (m->i0 == 0 && paused) {
-    RULE_Notify(NOTIFY_TEXT, TEXT_RESUMED, m->from);
+  } else if (action.pause == 0 && paused) {
+    RULE_Notify(NotifyText{.text = TEXT_RESUMED, .value1 = m->from});
     RULE_PopPending();
   }
   RULE_Resolve();
 }
 
 void RULE_CheatSetCash(const GameMessage* m) {
-  if (!m || !RULE_Host().rules.debug_actions || !RULE_IsSeat(m->i0) || m->i1 < 0) return;
-  SeatRecord& seat = RULE_Host().seats[m->i0];
-  const std::int64_t change = static_cast<std::int64_t>(m->i1) - seat.cash;
-  seat.cash = m->i1;
-  RULE_NotifyCash(static_cast<std::uint8_t>(m->i0), static_cast<std::int32_t>(change < 0 ? -change : change));
-  RULE_Notify(NOTIFY_TEXT, TEXT_DEBUG_ACTION, 0, m->from);
+  if (!m) return;
+  const auto action = GAME_Read<ActionDebugSetCash>(*m);
+  if (!RULE_Host().rules.debug_actions || !RULE_IsSeat(action.seat) || action.cash < 0) return;
+  SeatRecord& seat = RULE_Host().seats[action.seat];
+  const std::int64_t change = static_cast<std::int64_t>(action.cash) - seat.cash;
+  seat.cash = action.cash;
+  RULE_NotifyCash(static_cast<std::uint8_t>(action.seat), static_cast<std::int32_t>(change < 0 ? -change : change));
+  RULE_Notify(NotifyText{.text = TEXT_DEBUG_ACTION, .value1 = 0, .value2 = m->from});
 }
 
 void RULE_CheatSetOwner(const GameMessage* m) {
-  if (!m || !RULE_Host().rules.debug_actions || !RULE_IsSeat(m->i0) || m->i1 < 0 || m->i1 >= GAME_SQUARES) return;
-  if (lot_info_table[m->i1].kind >= SQUARE_DECK2_CARD) return;
-  LotState& lot = RULE_Host().lots[m->i1];
+  if (!m) return;
+  const auto action = GAME_Read<ActionDebugSetOwner>(*m);
+  if (!RULE_Host().rules.debug_actions || !RULE_IsSeat(action.seat) || action.lot < 0 || action.lot >= GAME_SQUARES)
+    return;
+  if (lot_info_table[action.lot].kind >= SQUARE_DECK2_CARD) return;
+  LotState& lot = RULE_Host().lots[action.lot];
   const std::uint8_t old_owner = lot.owner;
-  const std::uint8_t owner = old_owner == m->i0 ? SEAT_NONE : static_cast<std::uint8_t>(m->i0);
-  RULE_Notify(NOTIFY_LOT_OWNER, m->i1, owner, old_owner);
+  const std::uint8_t owner = old_owner == action.seat ? SEAT_NONE : static_cast<std::uint8_t>(action.seat);
+  RULE_Notify(NotifyLotOwner{.lot = action.lot, .owner = owner, .old_owner = old_owner});
   lot.owner = owner;
   lot.receiver = SEAT_NONE;
-  RULE_Notify(NOTIFY_TEXT, TEXT_DEBUG_ACTION, 0, m->from);
+  RULE_Notify(NotifyText{.text = TEXT_DEBUG_ACTION, .value1 = 0, .value2 = m->from});
 }

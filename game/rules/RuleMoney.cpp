@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/rules/RuleBuild.h"
 #include "game/rules/RulePending.h"
@@ -12,7 +13,8 @@ namespace {
 
 void NotifyTradeItem(std::int32_t giver, std::int32_t receiver, std::int32_t kind, std::int32_t value,
                      std::int32_t mask = 0) {
-  RULE_Notify(NOTIFY_TRADE_ITEM, giver, receiver, kind, value, mask);
+  RULE_Notify(NOTIFY_TRADE_ITEM,
+              TradeItemValues{.giver = giver, .receiver = receiver, .kind = kind, .value = value, .lot_mask = mask});
 }
 }  // namespace
 
@@ -26,8 +28,8 @@ void RULE_TransferCash(std::uint8_t payer, std::uint8_t payee, std::int32_t amou
     for (int s = 0; s < count; ++s) balances.cash[s] = RULE_Host().seats[s].cash;
     std::uint8_t bytes[PAYMENT_BALANCES_BYTES];
     GAME_WritePaymentBalances(balances, bytes);
-    NET_PostMessageEx(NOTIFY_PAYMENT, SEAT_HOST, SEAT_ALL, payer, payee, amount, 0, 0, bytes, PAYMENT_BALANCES_BYTES,
-                      nullptr);
+    NET_Post(SEAT_HOST, SEAT_ALL, NotifyPayment{.payer = payer, .payee = payee, .amount = amount}, bytes,
+             PAYMENT_BALANCES_BYTES);
   }
   if (payer < count) RULE_NotifyCash(payer, amount);
   if (payee < count) RULE_NotifyCash(payee, amount);
@@ -35,7 +37,7 @@ void RULE_TransferCash(std::uint8_t payer, std::uint8_t payee, std::int32_t amou
 
 void RULE_NotifyCash(std::uint8_t seat, std::int32_t amount) {
   if (seat >= GAME_MAX_SEATS) return;
-  RULE_Notify(NOTIFY_CASH, seat, amount, RULE_Host().seats[seat].cash);
+  RULE_Notify(NotifyCash{.seat = seat, .change = amount, .cash = RULE_Host().seats[seat].cash});
 }
 
 std::int32_t RULE_LiquidationValue(std::uint8_t seat) {
@@ -58,7 +60,7 @@ std::int32_t RULE_LiquidationValue(std::uint8_t seat) {
 
 int RULE_AddToFreeParking(std::int32_t amount) {
   RULE_Host().parking_pot += amount;
-  if (RULE_Host().rules.free_parking) RULE_Notify(NOTIFY_PARKING_POT, RULE_Host().parking_pot, amount);
+  if (RULE_Host().rules.free_parking) RULE_Notify(NotifyParkingPot{.pot = RULE_Host().parking_pot, .added = amount});
   return 1;
 }
 
@@ -80,7 +82,7 @@ std::int64_t RULE_SeatWorth(const GameState& state, int seat, bool mortgage_valu
 }
 
 void RULE_SendTradeState() {
-  RULE_Notify(NOTIFY_TRADE_OPEN, RULE_TopPending().seat, trade_outcome);
+  RULE_Notify(NotifyTradeOpen{.proposer = RULE_TopPending().seat, .last_outcome = trade_outcome});
   for (int s = 0; s < GAME_SQUARES; ++s) {
     const LotState& lot = RULE_Host().lots[s];
     if (lot.owner < GAME_MAX_SEATS && lot.receiver != SEAT_NONE)

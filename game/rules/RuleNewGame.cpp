@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "game/core/MessageViews.h"
 #include "game/rules/Cards.h"
 #include "game/core/GameNotify.h"
 #include "game/core/Lang.h"
@@ -60,7 +61,7 @@ void RULE_StartNewGame() {
   RULE_Host().game_clock = 0;
   RULE_SendBoardSnapshot(SEAT_ALL, 1);
   RULE_Notify(NOTIFY_GAME_STARTED);
-  RULE_Notify(NOTIFY_TEXT, 70, 0, RULE_Host().current_seat);
+  RULE_Notify(NotifyText{.text = 70, .value1 = 0, .value2 = RULE_Host().current_seat});
   RULE_SetTopPending(PENDING_TURN_START, 0, 0, 0);
   RULE_DealStartingLots();
   RULE_AddToFreeParking(RULE_Host().rules.pot_seed);
@@ -114,16 +115,16 @@ void RULE_AssignDealtLot(int square, std::uint8_t seat) {
   LotState& lot = RULE_Host().lots[square];
   const std::uint8_t old_owner = lot.owner;
   if (RULE_SeatPlays(seat)) {
-    RULE_Notify(NOTIFY_LOT_OWNER, square, OWNER_HANDOVER, old_owner);
+    RULE_Notify(NotifyLotOwner{.lot = square, .owner = OWNER_HANDOVER, .old_owner = old_owner});
     lot.owner = OWNER_HANDOVER;
     lot.receiver = seat;
     return;
   }
-  RULE_Notify(NOTIFY_LOT_OWNER, square, SEAT_HOST, old_owner);
+  RULE_Notify(NotifyLotOwner{.lot = square, .owner = SEAT_HOST, .old_owner = old_owner});
   lot.owner = SEAT_HOST;
   lot.receiver = SEAT_NONE;
   if (lot.mortgaged) {
-    RULE_Notify(NOTIFY_LOT_MORTGAGE, square, 0, 1);
+    RULE_Notify(NotifyLotMortgage{.lot = square, .mortgaged = 0, .was_mortgaged = 1});
     lot.mortgaged = 0;
   }
 }
@@ -148,7 +149,7 @@ void RULE_ResolveOrderRoll() {
     int seat = 0;
     while (!(mask & (1u << seat))) ++seat;
     RULE_Host().current_seat = static_cast<std::uint8_t>(seat);
-    RULE_Notify(NOTIFY_PROMPT_ROLL, seat, SQUARE_OUT);
+    RULE_Notify(NotifyPromptRoll{.seat = seat, .square = SQUARE_OUT});
     return;
   }
   for (int s = 0; s < count; ++s) {
@@ -163,7 +164,7 @@ void RULE_ResolveOrderRoll() {
     if (n > 1 && (OrderKey(s) & 0xF) == 0) {
       top.seat = tied;
       RULE_Resolve();
-      RULE_Notify(NOTIFY_TEXT, 69, n - 1, s, n);
+      RULE_Notify(NotifyText{.text = 69, .value1 = n - 1, .value2 = s, .value3 = n});
       return;
     }
   }
@@ -223,41 +224,24 @@ int RULE_ForwardSquare(int square, int total) {
 }
 
 int RULE_CardMove(int card, int square, int* destination) {
-  int to = 0;
+  const CardEffect effect = CARD_Effect(card);
+  int to = effect.square;
   int kind = NOTIFY_MOVE_FORWARD;
-  switch (card) {
-    case 1:
-    case 77:
+  switch (effect.kind) {
+    case CARD_MOVE_DIRECT:
       kind = NOTIFY_MOVE_DIRECT;
-      to = 0;
       break;
-    case 2:
-      to = 11;
+    case CARD_MOVE_FORWARD:
       break;
-    case 3:
+    case CARD_MOVE_NEAREST_UTILITY:
       to = square >= 12 && square < 28 ? 28 : 12;
       break;
-    case 7:
-      to = 39;
-      break;
-    case 8:
-      to = 5;
-      break;
-    case 9:
-    case 10:
+    case CARD_MOVE_NEAREST_RAILWAY:
       to = square >= 35 || square < 5 ? 5 : square < 15 ? 15 : square < 25 ? 25 : 35;
       break;
-    case 14:
-      to = 24;
-      break;
-    case 15:
-    case 74:
-      kind = NOTIFY_MOVE_DIRECT;
-      to = SQUARE_JAIL;
-      break;
-    case 16:
+    case CARD_MOVE_BACK:
       kind = NOTIFY_MOVE_BACK;
-      to = square - 3;
+      to = square - effect.amount;
       if (to < 0) to += 40;
       break;
     default:
@@ -313,8 +297,12 @@ void RULE_PreviewNextMove() {
       break;
   }
   if (kind == 0) return;
-  NET_PostMessageEx(NOTIFY_MOVE_PREVIEW, SEAT_HOST, SEAT_ALL, kind, destination, origin, previewed,
-                    TopCardAt(destination), nullptr, 0, nullptr);
+  NET_Post(SEAT_HOST, SEAT_ALL,
+           NotifyMovePreview{.kind = kind,
+                             .destination = destination,
+                             .origin = origin,
+                             .seat = previewed,
+                             .top_card = TopCardAt(destination)});
 }
 
 void RULE_SendBoardSnapshot(std::uint8_t target, std::uint8_t reason) {
@@ -338,7 +326,7 @@ void RULE_SendBoardSnapshot(std::uint8_t target, std::uint8_t reason) {
   snapshot.current_seat = RULE_Host().current_seat;
   std::uint8_t bytes[BOARD_SNAPSHOT_BYTES];
   GAME_WriteBoardSnapshot(snapshot, bytes);
-  NET_PostMessage(NOTIFY_BOARD_SNAPSHOT, SEAT_HOST, target, 0, 0, 0, 0, bytes, BOARD_SNAPSHOT_BYTES, nullptr);
+  NET_Post(NOTIFY_BOARD_SNAPSHOT, SEAT_HOST, target, bytes, BOARD_SNAPSHOT_BYTES);
 }
 
 int RULE_HasMoved(std::uint8_t seat) { return seat < GAME_MAX_SEATS ? RULE_Host().seats[seat].has_moved : 0; }
@@ -354,6 +342,7 @@ int RULE_StartDefaultGame() {
 }
 
 void RULE_ResetGame(const GameMessage* m) {
+  const auto action = m ? GAME_Read<ActionResetGame>(*m) : ActionResetGame{};
   if (m && !RULE_Host().rules.debug_actions && m->from >= RULE_SeatCount() && m->from != SEAT_HOST) {
     RULE_RejectSender(m);
     return;
@@ -361,12 +350,13 @@ void RULE_ResetGame(const GameMessage* m) {
   int keep = 0;
   SeatRecord kept_seats[GAME_MAX_SEATS];
   HouseRules kept_rules;
-  if (m && RULE_TopPending().type == PENDING_GAME_OVER && m->i0 != 0) {
+  if (m && RULE_TopPending().type == PENDING_GAME_OVER && action.same_seats != 0) {
     keep = RULE_SeatCount();
     std::copy(std::begin(RULE_Host().seats), std::end(RULE_Host().seats), kept_seats);
     kept_rules = RULE_Host().rules;
   }
-  RULE_Notify(NOTIFY_ACTION_RESULT, ACTION_RESET_GAME, 1, m ? m->from : SEAT_HOST, keep);
+  RULE_Notify(NotifyActionResult{.action = ACTION_RESET_GAME, .accepted = 1, .seat = m ? m->from : SEAT_HOST,
+                                 .detail = keep});
   RULE_Host() = GameState{};
   host_unclaimed_seats = 0;
   // No trade, auction or offer of a game before this one is remembered.
@@ -397,9 +387,9 @@ void RULE_ResetGame(const GameMessage* m) {
   for (DealRecord& deal : RULE_Host().deals) deal.receiver = SEAT_NONE;
   RULE_PushPending(PENDING_LOBBY, 0, 0, 0);
   if (keep > 0) {
-    NET_PostMessage(ACTION_START_GAME, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+    NET_Post(ACTION_START_GAME, SEAT_HOST, SEAT_HOST);
   } else {
-    RULE_Notify(NOTIFY_TEXT, 78, GAME_MAX_SEATS - RULE_Host().seat_count);
+    RULE_Notify(NotifyText{.text = 78, .value1 = GAME_MAX_SEATS - RULE_Host().seat_count});
     RULE_Resolve();
   }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/core/MessageViews.h"
 #include "game/rules/Cards.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
@@ -22,6 +23,8 @@ std::int32_t trade_outcome = 0;
 
 namespace {
 
+constexpr int kJailCorner = 10;  // where a seat leaving jail stands
+
 // A depth read from a loaded game is never trusted beyond the stack's size.
 int Depth() { return std::min<int>(RULE_Host().pending_depth, GAME_PENDING); }
 
@@ -33,14 +36,9 @@ void MoveSnapshot(int to, int from) {
   }
 }
 
-void NotifyTo(int code, std::uint8_t to, std::int32_t i0, std::int32_t i1 = 0, std::int32_t i2 = 0,
-              std::int32_t i3 = 0) {
-  NET_PostMessage(code, SEAT_HOST, to, i0, i1, i2, i3, nullptr, 0, nullptr);
-}
-
 void PromptTurnEnd() {
   RULE_SetTopPending(PENDING_TURN_END, 0, 0, 0);
-  RULE_Notify(NOTIFY_PROMPT_END_TURN, RULE_Host().current_seat);
+  RULE_Notify(NOTIFY_PROMPT_END_TURN, SeatValues{.seat = RULE_Host().current_seat});
 }
 
 std::uint8_t SeatsNotAgreedMask() {
@@ -51,20 +49,18 @@ std::uint8_t SeatsNotAgreedMask() {
 }
 
 void ResolveLobby() {
-  RULE_Notify(NOTIFY_LOBBY, 0);
-  RULE_Notify(NOTIFY_SEAT_COUNT, RULE_Host().seat_count);
+  RULE_Notify(NOTIFY_LOBBY);
+  RULE_Notify(NotifySeatCount{.seats = RULE_Host().seat_count});
   for (int s = 0; s < std::min<int>(RULE_Host().seat_count, GAME_MAX_SEATS); ++s) RULE_NotifySeatInfo(SEAT_ALL, s);
 }
 
 void ResolveAgreeRules() {
   const std::uint8_t mask = SeatsNotAgreedMask();
   GameMessage rules;
-  rules.code = NOTIFY_RULES;
   rules.from = SEAT_HOST;
   rules.to = SEAT_ALL;
-  rules.i0 = RULE_Host().auction_ticks;
-  rules.i1 = mask;
-  rules.i2 = 1;
+  GAME_WriteValues(&rules,
+                   NotifyRules{.last_changer = RULE_Host().auction_ticks, .to_agree_mask = mask, .deal_rules = 1});
   if (OPTS_AttachRulesBlob(&RULE_Host().rules, &rules)) NET_QueueMessage(&rules);
   if (mask != 0) return;
   if (RULE_Host().rules.order_roll) {
@@ -121,35 +117,37 @@ void ResolveSeatPrompt(std::int32_t type) {
     case PENDING_JAIL_ROLL:
     case PENDING_UTILITY_ROLL:
       RULE_PreviewNextMove();
-      RULE_Notify(NOTIFY_PROMPT_ROLL, seat, s.square);
+      RULE_Notify(NotifyPromptRoll{.seat = seat, .square = s.square});
       break;
     case PENDING_CARD: {
       RULE_PreviewNextMove();
       const int deck = DeckOfSquare(s.square);
       const CardDeck& d = RULE_Host().decks[deck];
-      RULE_Notify(NOTIFY_PROMPT_CARD, seat, deck, d.count > 0 ? d.cards[0] : 0);
+      RULE_Notify(NOTIFY_PROMPT_CARD, CardValues{.seat = seat, .deck = deck, .card = d.count > 0 ? d.cards[0] : 0});
       break;
     }
     case PENDING_JAIL_CHOICE: {
       RULE_PreviewNextMove();
       const bool may_roll = s.jail_turns < 99;
       const bool holds_card = RULE_Host().decks[0].jail_card_holder == seat || RULE_Host().decks[1].jail_card_holder == seat;
-      RULE_Notify(NOTIFY_PROMPT_JAIL, seat, may_roll ? 1 : 0, s.cash >= RULE_Host().rules.jail_fine ? 1 : 0,
-                  may_roll && holds_card ? 1 : 0);
+      RULE_Notify(NotifyPromptJail{.seat = seat, .may_roll = may_roll ? 1 : 0,
+                                   .can_pay_fine = s.cash >= RULE_Host().rules.jail_fine ? 1 : 0,
+                                   .holds_card = may_roll && holds_card ? 1 : 0});
       break;
     }
     case PENDING_LEAVE_JAIL:
       RULE_SetTopPending(PENDING_MOVE, 0, 0, 0);
-      NET_PostMessage(ACTION_MOVE_DIRECT, SEAT_HOST, SEAT_HOST, 10, 0, 0, 0, nullptr, 0, nullptr);
+      NET_Post(ACTION_MOVE_DIRECT, SEAT_HOST, SEAT_HOST, ActionMove{kJailCorner});
       break;
     case PENDING_INCOME_TAX:
       RULE_PreviewNextMove();
-      RULE_Notify(NOTIFY_PROMPT_INCOME_TAX, seat, RULE_Host().rules.income_tax_fixed, RULE_Host().rules.income_tax_percent);
+      RULE_Notify(NotifyPromptIncomeTax{.seat = seat, .fixed = RULE_Host().rules.income_tax_fixed,
+                                        .percent = RULE_Host().rules.income_tax_percent});
       break;
     case PENDING_BUY_OR_AUCTION: {
       RULE_PreviewNextMove();
       const int square = s.square >= 0 && s.square < GAME_SQUARES ? s.square : SQUARE_OUT;
-      RULE_Notify(NOTIFY_PROMPT_BUY, seat, square, lot_info_table[square].price);
+      RULE_Notify(NotifyPromptBuy{.seat = seat, .square = square, .price = lot_info_table[square].price});
       break;
     }
     default:
@@ -167,7 +165,7 @@ void ResolveTradeReview(const PendingState& top) {
     if (has) parties |= bit;
     if (RULE_Host().seats[s].trade_answered == 0 && (top.argument == 0 || has)) waiting |= bit;
   }
-  RULE_Notify(NOTIFY_TRADE_REVIEW, waiting, parties);
+  RULE_Notify(NotifyTradeReview{.deciding_mask = waiting, .parties_mask = parties});
 }
 
 void ResolveTradeClose(const GameMessage* m) {
@@ -189,12 +187,14 @@ void ResolveTradeClose(const GameMessage* m) {
     deal.uses = static_cast<std::int32_t>(total);
     deal.is_pending = 0;
     const bool immunity = deal.deal_kind == DEAL_IMMUNITY;
-    RULE_Notify(immunity ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL, deal.receiver, deal.uses, SQUARE_OUT, deal.grantor,
-                deal.lot_mask);
-    RULE_Notify(NOTIFY_TEXT, immunity ? 55 : 74, deal.grantor, deal.receiver, deal.uses, deal.lot_mask);
+    RULE_Notify(immunity ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL,
+                DealValues{.receiver = deal.receiver, .uses = deal.uses, .square = SQUARE_OUT, .grantor = deal.grantor,
+                           .lot_mask = deal.lot_mask});
+    RULE_Notify(NotifyText{.text = immunity ? 55 : 74, .value1 = deal.grantor, .value2 = deal.receiver,
+                           .value3 = deal.uses, .value4 = deal.lot_mask});
     if (deal.uses == 0) deal.receiver = SEAT_NONE;
   }
-  RULE_Notify(NOTIFY_TRADE_CLOSED, trade_outcome);
+  RULE_Notify(NotifyTradeClosed{.outcome = trade_outcome});
   trade_outcome = 2;
   RULE_PopPendingAndResolve();
 }
@@ -206,26 +206,28 @@ void ResolveDebt(const PendingState& top) {
   // A seat number that is no seat of the game counts as a seat out.
   auto out = [](std::uint8_t s) { return s < GAME_MAX_SEATS && !RULE_SeatPlays(s); };
   if (out(payee)) {
-    RULE_Notify(NOTIFY_TEXT, 31, payer, payee, amount);
+    RULE_Notify(NotifyText{.text = 31, .value1 = payer, .value2 = payee, .value3 = amount});
     RULE_PopPendingAndResolve();
     return;
   }
   if (out(payer)) {
-    RULE_Notify(NOTIFY_TEXT, 9, payer, payee, amount);
+    RULE_Notify(NotifyText{.text = 9, .value1 = payer, .value2 = payee, .value3 = amount});
     RULE_PopPendingAndResolve();
     return;
   }
   if (payer >= GAME_MAX_SEATS || RULE_Host().seats[payer].cash >= amount) {
     RULE_TransferCash(payer, payee, amount, 1);
-    NotifyTo(NOTIFY_ACTION_RESULT, std::min<std::uint8_t>(payer, SEAT_HOST), NOTIFY_PROMPT_PAY, 1, payer);
+    NET_Post(SEAT_HOST, std::min<std::uint8_t>(payer, SEAT_HOST),
+             NotifyActionResult{.action = NOTIFY_PROMPT_PAY, .accepted = 1, .seat = payer});
     RULE_PopPendingAndResolve();
     return;
   }
   if (!host_snapshot_stack[0].snapshot_valid) RULE_TakeSnapshot();
   const std::int64_t shortfall = static_cast<std::int64_t>(amount) - RULE_Host().seats[payer].cash;
-  RULE_Notify(NOTIFY_PROMPT_PAY, payer, payee, amount,
-              static_cast<std::int32_t>(std::clamp<std::int64_t>(shortfall, INT32_MIN, INT32_MAX)),
-              RULE_LiquidationValue(payer) < amount ? 1 : 0);
+  RULE_Notify(NotifyPromptPay{.payer = payer, .payee = payee, .amount = amount,
+                              .shortfall = static_cast<std::int32_t>(std::clamp<std::int64_t>(shortfall, INT32_MIN,
+                                                                                              INT32_MAX)),
+                              .cannot_cover = RULE_LiquidationValue(payer) < amount ? 1 : 0});
 }
 
 void ResolveHandOver(const GameMessage* m, const PendingState& top) {
@@ -237,7 +239,7 @@ void ResolveHandOver(const GameMessage* m, const PendingState& top) {
     if (!(lot_bit_table[s] & top.argument) || lot.owner != OWNER_HANDOVER || lot.receiver != receiver) continue;
     lot.owner = out ? SEAT_HOST : receiver;
     lot.receiver = SEAT_NONE;
-    RULE_Notify(NOTIFY_LOT_OWNER, s, lot.owner, OWNER_HANDOVER);
+    RULE_Notify(NotifyLotOwner{.lot = s, .owner = lot.owner, .old_owner = OWNER_HANDOVER});
   }
   RULE_SetTopPending(PENDING_RECEIVED_MORTGAGES, 0, receiver, top.argument);
   RULE_Resolve();
@@ -255,7 +257,7 @@ void ResolveReceivedMortgages(const PendingState& top) {
       mask |= lot_bit_table[s];
   RULE_Host().pending[0].argument = mask;
   if (mask != 0) {
-    RULE_Notify(NOTIFY_PROMPT_RECEIVED_LOTS, receiver, mask);
+    RULE_Notify(NotifyPromptReceivedLots{.seat = receiver, .lot_mask = mask});
   } else {
     RULE_PopPendingAndResolve();
   }
@@ -263,7 +265,7 @@ void ResolveReceivedMortgages(const PendingState& top) {
 
 void ResolveRaiseCash(const PendingState& top) {
   if (!RULE_SeatPlays(top.seat)) {
-    RULE_Notify(NOTIFY_PROMPT_RAISE_CASH, SEAT_NONE, 0, 0, SEAT_NONE);
+    RULE_Notify(NotifyPromptRaiseCash{.seat = SEAT_NONE, .amount = 0, .own_debt = 0, .creditor = SEAT_NONE});
     RULE_PopPendingAndResolve();
     return;
   }
@@ -273,11 +275,11 @@ void ResolveRaiseCash(const PendingState& top) {
     debt = RULE_Host().pending[1].argument;
     creditor = RULE_Host().pending[1].second_seat;
   }
-  RULE_Notify(NOTIFY_PROMPT_RAISE_CASH, top.seat, top.argument, debt, creditor);
+  RULE_Notify(NotifyPromptRaiseCash{.seat = top.seat, .amount = top.argument, .own_debt = debt, .creditor = creditor});
 }
 
 void ResolveSave(const PendingState& top) {
-  RULE_Notify(NOTIFY_SAVING, top.seat, top.second_seat);
+  RULE_Notify(NotifySaving{.computers_left = top.seat, .requester = top.second_seat});
   if (top.seat != 0) return;
   GameMessage saved;
   saved.code = NOTIFY_SAVED_GAME;
@@ -288,7 +290,7 @@ void ResolveSave(const PendingState& top) {
     NET_QueueMessage(&saved);
   } else {
     NET_FreeMessageBlob(&saved);
-    RULE_Notify(NOTIFY_TEXT, 50, 0, top.second_seat);
+    RULE_Notify(NotifyText{.text = 50, .value1 = 0, .value2 = top.second_seat});
   }
   RULE_FreeSeatBlobs();
 }
@@ -351,13 +353,11 @@ void RULE_WaitForAcknowledge(std::int32_t code) {
   RULE_Resolve();
 }
 
-void RULE_Resolve() { NET_PostMessage(ACTION_RESOLVE, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr); }
+void RULE_Resolve() { NET_Post(ACTION_RESOLVE, SEAT_HOST, SEAT_HOST); }
 
 PendingState RULE_TopPending() { return Depth() > 0 ? RULE_Host().pending[0] : PendingState{}; }
 
-void RULE_Notify(int code, std::int32_t i0, std::int32_t i1, std::int32_t i2, std::int32_t i3, std::int32_t i4) {
-  NET_PostMessageEx(code, SEAT_HOST, SEAT_ALL, i0, i1, i2, i3, i4, nullptr, 0, nullptr);
-}
+void RULE_Notify(int code) { NET_Post(code, SEAT_HOST, SEAT_ALL); }
 
 std::uint8_t RULE_CheckSeatAction(const GameMessage* m, std::int32_t type, bool sender_first) {
   if (!m) return SEAT_NONE;
@@ -409,7 +409,7 @@ bool RULE_SeatMayActNow(std::int32_t type) {
 }
 
 void RULE_AcceptAction(const GameMessage* m, std::int32_t detail) {
-  RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 1, m->from, detail);
+  RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 1, .seat = m->from, .detail = detail});
 }
 
 bool RULE_IsSeat(int seat) { return seat >= 0 && seat < std::min<int>(RULE_Host().seat_count, GAME_MAX_SEATS); }
@@ -429,7 +429,7 @@ void RULE_ResolvePending(const GameMessage* m) {
   if (Depth() < 1) {
     GameMessage waiting;
     while (NET_GetMessage(&waiting)) NET_FreeMessageBlob(&waiting);
-    NET_PostMessage(ACTION_RESET_GAME, SEAT_HOST, SEAT_ALL, 0, 0, 0, 0, nullptr, 0, nullptr);
+    NET_Post(ACTION_RESET_GAME, SEAT_HOST, SEAT_ALL);
     return;
   }
   const PendingState top = RULE_Host().pending[0];
@@ -463,7 +463,7 @@ void RULE_ResolvePending(const GameMessage* m) {
     case PENDING_MOVE:
       return;
     case PENDING_TURN_END:
-      RULE_Notify(NOTIFY_PROMPT_END_TURN, RULE_Host().current_seat);
+      RULE_Notify(NOTIFY_PROMPT_END_TURN, SeatValues{.seat = RULE_Host().current_seat});
       return;
     case PENDING_AFTER_MOVE:
       ResolveAfterMove(m);
@@ -474,7 +474,7 @@ void RULE_ResolvePending(const GameMessage* m) {
         ack_requested = 1;
         RULE_WaitForAcknowledge(NOTIFY_TRADE_OPEN);
       } else {
-        RULE_Notify(NOTIFY_TRADE_EDITOR, top.second_seat);
+        RULE_Notify(NotifyTradeEditor{.editor = top.second_seat});
       }
       return;
     case PENDING_TRADE_REVIEW:
@@ -484,8 +484,8 @@ void RULE_ResolvePending(const GameMessage* m) {
       ResolveTradeClose(m);
       return;
     case PENDING_AUCTION:
-      RULE_Notify(NOTIFY_AUCTION_BID, RULE_Host().auction_high_bidder, RULE_Host().auction_high_bid, RULE_Host().auction_lot, 0,
-                  RULE_AuctionBiddersMask());
+      RULE_Notify(NotifyAuctionBid{.high_bidder = RULE_Host().auction_high_bidder, .bid = RULE_Host().auction_high_bid,
+                                   .lot = RULE_Host().auction_lot, .bidders_mask = RULE_AuctionBiddersMask()});
       if (!ack_requested) {
         ack_requested = 1;
         RULE_WaitForAcknowledge(NOTIFY_AUCTION_BID);
@@ -493,8 +493,9 @@ void RULE_ResolvePending(const GameMessage* m) {
       return;
     case PENDING_BUILDING_AUCTION_OFFER:
       // The countdown was set when the offer was made; asking again only repeats the notice.
-      RULE_Notify(NOTIFY_BUILDING_SHORTAGE, top.seat, top.second_seat, top.argument, RULE_Host().auction_steps,
-                  RULE_BuildersMask(top.argument > 0));
+      RULE_Notify(NotifyBuildingShortage{.seat = top.seat, .lot = top.second_seat, .left = top.argument,
+                                         .step = RULE_Host().auction_steps,
+                                         .mask = RULE_BuildersMask(top.argument > 0)});
       return;
     case PENDING_DEBT:
       ResolveDebt(top);
@@ -506,7 +507,7 @@ void RULE_ResolvePending(const GameMessage* m) {
       ResolveReceivedMortgages(top);
       return;
     case PENDING_GAME_OVER:
-      RULE_Notify(NOTIFY_GAME_OVER, top.seat, top.argument);
+      RULE_Notify(NotifyGameOver{.winner = top.seat, .worth = top.argument});
       return;
     case PENDING_RAISE_CASH:
       ResolveRaiseCash(top);
@@ -515,7 +516,7 @@ void RULE_ResolvePending(const GameMessage* m) {
       std::int32_t houses = 0;
       for (const LotState& lot : RULE_Host().lots)
         if (lot.level < RULE_Host().rules.hotel_level) houses += lot.level;
-      RULE_Notify(NOTIFY_PROMPT_BREAK_UP, top.seat, houses - RULE_Host().rules.bank_houses);
+      RULE_Notify(NotifyPromptBreakUp{.seat = top.seat, .houses_over = houses - RULE_Host().rules.bank_houses});
       return;
     }
     case PENDING_PLACE_BUILDING: {
@@ -523,7 +524,7 @@ void RULE_ResolvePending(const GameMessage* m) {
       if (!RULE_SeatPlays(top.seat) || mask == 0) {
         RULE_PopPendingAndResolve();
       } else {
-        RULE_Notify(NOTIFY_PROMPT_PLACE_BUILDING, top.seat, top.argument, mask);
+        RULE_Notify(NotifyPromptPlaceBuilding{.seat = top.seat, .building = top.argument, .lot_mask = mask});
       }
       return;
     }
@@ -534,16 +535,17 @@ void RULE_ResolvePending(const GameMessage* m) {
       RULE_Notify(NOTIFY_PAUSED);
       return;
     case PENDING_ACKNOWLEDGE:
-      RULE_Notify(NOTIFY_ACK_REQUEST, top.seat, top.argument, top.second_seat);
+      RULE_Notify(NotifyAckRequest{.seats_mask = top.seat, .stamp = top.argument, .code = top.second_seat});
       if (top.seat == 0) RULE_PopPendingAndResolve();
       return;
     default:
-      NET_PostMessage(ACTION_RESET_GAME, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+      NET_Post(ACTION_RESET_GAME, SEAT_HOST, SEAT_HOST);
       return;
   }
 }
 
 void RULE_Acknowledge(const GameMessage* m) {
+  const auto action = GAME_Read<ActionAcknowledge>(*m);
   if (!RULE_SenderIsSeat(m)) {
     RULE_RejectSender(m);
     return;
@@ -554,7 +556,7 @@ void RULE_Acknowledge(const GameMessage* m) {
   }
   PendingState& top = RULE_Host().pending[0];
   const auto bit = static_cast<std::uint8_t>(1u << m->from);
-  if (m->i0 != top.argument || !(top.seat & bit)) return;
+  if (action.stamp != top.argument || !(top.seat & bit)) return;
   top.seat = static_cast<std::uint8_t>(top.seat & ~bit);
   if (top.seat == 0) RULE_Resolve();
 }

@@ -9,6 +9,7 @@
 
 #include "game/core/GameMessage.h"
 #include "game/core/GameState.h"
+#include "game/core/MessageViews.h"
 
 // Copy k belongs to the pending entry at position k and moves with it.
 extern GameState host_snapshot_stack[GAME_PENDING];
@@ -36,9 +37,17 @@ void RULE_Resolve();
 // The top entry; a cleared entry (PENDING_LOBBY) when the stack is empty.
 PendingState RULE_TopPending();
 
-// Posts a notification from SEAT_HOST to SEAT_ALL.
-void RULE_Notify(int code, std::int32_t i0 = 0, std::int32_t i1 = 0, std::int32_t i2 = 0, std::int32_t i3 = 0,
-                 std::int32_t i4 = 0);
+// Posts a notification from SEAT_HOST to SEAT_ALL: one without values, one
+// with a view's values (its code, or a code that shares the view).
+void RULE_Notify(int code);
+template <GameMessageCodeView V>
+void RULE_Notify(const V& values) {
+  NET_Post(SEAT_HOST, SEAT_ALL, values);
+}
+template <GameMessageView V>
+void RULE_Notify(int code, const V& values) {
+  NET_Post(code, SEAT_HOST, SEAT_ALL, values);
+}
 // Checks an action that only the current seat may send while the top entry
 // is of the type (the state first, or the sender first), refusing it
 // otherwise. The current seat, or SEAT_NONE when the action was refused.

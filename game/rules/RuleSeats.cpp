@@ -6,6 +6,7 @@
 #include "game/core/GameNotify.h"
 #include "game/core/Lang.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/rules/RuleMoney.h"
@@ -33,10 +34,11 @@ constexpr int TOKEN_LAST = 10;
 constexpr int COLOUR_LAST = 5;
 
 void NotifySeatText(int text, std::int32_t i2, const char16_t* name) {
-  NET_PostMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, text, 0, i2, 0, name, 0, nullptr);
+  NET_Post(SEAT_HOST, SEAT_ALL, NotifyText{.text = text, .value2 = i2}, name);
 }
 
-void NotifySeatsFree() { RULE_Notify(NOTIFY_TEXT, TEXT_SEATS_FREE, GAME_MAX_SEATS - RULE_Host().seat_count); }
+void NotifySeatsFree() { RULE_Notify(NotifyText{.text = TEXT_SEATS_FREE,
+                                                .value1 = GAME_MAX_SEATS - RULE_Host().seat_count}); }
 
 void SetName(SeatRecord& seat, const char16_t* name) {
   std::memset(seat.name, 0, sizeof seat.name);
@@ -49,13 +51,14 @@ bool SameName(const char16_t* a, const char16_t* b) { return plat::WStrCompare(a
 const std::uint8_t* BlobBytes(const GameMessage* m, std::size_t* size) { return GAME_MessageBlobBytes(m, size); }
 
 void AddSeat(const GameMessage* m, const char16_t* name, std::size_t length) {
+  const auto action = GAME_Read<ActionSetSeat>(*m);
   if (RULE_Host().seat_count >= GAME_MAX_SEATS || RULE_TopPending().type != PENDING_LOBBY) {
     NotifySeatText(TEXT_SEAT_NO_ROOM, 0, name);
     return;
   }
-  const auto token = static_cast<std::uint32_t>(m->i2);
-  const auto colour = static_cast<std::uint32_t>(m->i3);
-  const auto kind = static_cast<std::uint8_t>(m->i1);
+  const auto token = static_cast<std::uint32_t>(action.token);
+  const auto colour = static_cast<std::uint32_t>(action.colour);
+  const auto kind = static_cast<std::uint8_t>(action.kind);
   if (length < 1 || length >= GAME_NAME_CHARS || token > TOKEN_LAST || colour > COLOUR_LAST || kind > SEAT_KIND_LAST) {
     NotifySeatText(TEXT_SEAT_INVALID, 0, name);
     return;
@@ -83,8 +86,8 @@ void AddSeat(const GameMessage* m, const char16_t* name, std::size_t length) {
 
 void RemoveSeat(int index) {
   const SeatRecord& seat = RULE_Host().seats[index];
-  NET_PostMessageEx(NOTIFY_SEAT_REMOVED, SEAT_HOST, SEAT_ALL, index, seat.token, seat.colour, seat.kind, 0, seat.name,
-                    0, nullptr);
+  NET_Post(NOTIFY_SEAT_REMOVED, SEAT_HOST, SEAT_ALL,
+           SeatInfoValues{.seat = index, .token = seat.token, .colour = seat.colour, .kind = seat.kind}, seat.name);
   const int last = RULE_SeatCount() - 1;
   if (index != last) {
     RULE_Host().seats[index] = RULE_Host().seats[last];
@@ -113,19 +116,17 @@ void RULE_NotifySeatInfo(std::uint8_t target, int seat) {
   const SeatRecord& s = RULE_Host().seats[seat];
   char16_t name[GAME_NAME_CHARS] = {};
   plat::WStrCopy(name, GAME_NAME_CHARS, s.name);
-  NET_PostMessage(NOTIFY_SEAT_INFO, SEAT_HOST, target, seat, s.token, s.colour, s.kind, name, 0, nullptr);
+  NET_Post(NOTIFY_SEAT_INFO, SEAT_HOST, target,
+           SeatInfoValues{.seat = seat, .token = s.token, .colour = s.colour, .kind = s.kind}, name);
 }
 
 void RULE_SendFullState(std::uint8_t target, std::uint8_t reason) {
   if (target >= RULE_SeatCount()) target = SEAT_ALL;
-  NET_PostMessage(NOTIFY_SEAT_COUNT, SEAT_HOST, target, RULE_Host().seat_count, 0, 0, 0, nullptr, 0, nullptr);
+  NET_Post(SEAT_HOST, target, NotifySeatCount{.seats = RULE_Host().seat_count});
   GameMessage rules;
-  rules.code = NOTIFY_RULES;
   rules.from = SEAT_HOST;
   rules.to = target;
-  rules.i0 = SEAT_NONE;
-  rules.i1 = 0;
-  rules.i2 = 1;
+  GAME_WriteValues(&rules, NotifyRules{.last_changer = SEAT_NONE, .to_agree_mask = 0, .deal_rules = 1});
   if (OPTS_AttachRulesBlob(&RULE_Host().rules, &rules)) NET_QueueMessage(&rules);
   for (int s = 0; s < RULE_SeatCount(); ++s) {
     RULE_NotifySeatInfo(target, s);
@@ -139,7 +140,7 @@ void RULE_SendFullState(std::uint8_t target, std::uint8_t reason) {
       if (void* to = GAME_BlockLock(copy)) {
         std::memcpy(to, bytes, size);
         GAME_BlockUnlock(copy);
-        NET_PostMessage(NOTIFY_SEAT_SAVE_DATA, SEAT_HOST, target, s, 0, 0, 0, nullptr, 0, copy);
+        NET_Post(NOTIFY_SEAT_SAVE_DATA, SEAT_HOST, target, SeatValues{s}, nullptr, 0, copy);
       } else {
         GAME_BlockFree(copy);
       }
@@ -149,21 +150,26 @@ void RULE_SendFullState(std::uint8_t target, std::uint8_t reason) {
   RULE_SendBoardSnapshot(target, reason);
   for (const DealRecord& deal : RULE_Host().deals) {
     if (deal.receiver == SEAT_NONE || deal.is_pending) continue;
-    NET_PostMessageEx(deal.deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL, SEAT_HOST, target,
-                      deal.receiver, deal.uses, SQUARE_OUT, deal.grantor, deal.lot_mask, nullptr, 0, nullptr);
+    NET_Post(deal.deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL, SEAT_HOST, target,
+             DealValues{.receiver = deal.receiver,
+                        .uses = deal.uses,
+                        .square = SQUARE_OUT,
+                        .grantor = deal.grantor,
+                        .lot_mask = deal.lot_mask});
   }
   RULE_Resolve();
 }
 
 void RULE_ResyncSeat(const GameMessage* m) {
   if (!m) return;
+  const auto action = GAME_Read<ActionResyncSeat>(*m);
   // Another machine's seat gets the state for itself; the host machine names
   // whom. From anyone else the request is dropped unanswered.
   if (!RULE_SenderIsHostMachine(m)) {
     if (RULE_SenderIsSeat(m) && RULE_SenderOwnsSeat(m, m->from)) RULE_SendFullState(m->from, 0);
     return;
   }
-  const auto target = static_cast<std::uint32_t>(m->i0);
+  const auto target = static_cast<std::uint32_t>(action.seat);
   RULE_SendFullState(target < GAME_MAX_SEATS ? static_cast<std::uint8_t>(target) : SEAT_ALL, 0);
 }
 
@@ -171,15 +177,16 @@ void RULE_MarkSeatsUnclaimed() { host_unclaimed_seats = static_cast<std::uint8_t
 
 void RULE_EditLobbySeat(const GameMessage* m) {
   if (!m) return;
+  const auto action = GAME_Read<ActionSetSeat>(*m);
   char16_t name[GAME_MESSAGE_TEXT_CHARS + 1];
   const std::size_t length = GAME_GetMessageText(*m, name, GAME_MESSAGE_TEXT_CHARS + 1);
-  if (m->i0 == SEAT_ALL) {
+  if (action.seat == SEAT_ALL) {
     AddSeat(m, name, length);
     return;
   }
-  const auto index = static_cast<std::uint32_t>(m->i0);
+  const auto index = static_cast<std::uint32_t>(action.seat);
   if (index >= static_cast<std::uint32_t>(RULE_SeatCount())) {
-    NotifySeatText(TEXT_SEAT_LOCKED, m->i0, name);
+    NotifySeatText(TEXT_SEAT_LOCKED, action.seat, name);
     return;
   }
   SeatRecord& seat = RULE_Host().seats[index];
@@ -195,7 +202,7 @@ void RULE_EditLobbySeat(const GameMessage* m) {
       NotifySeatText(TEXT_SEAT_LOCKED, static_cast<std::int32_t>(index), name);
       return;
     }
-    const auto kind = static_cast<std::uint8_t>(m->i1);
+    const auto kind = static_cast<std::uint8_t>(action.kind);
     if (kind > SEAT_KIND_LAST) {
       NotifySeatText(TEXT_SEAT_INVALID, 0, name);
       return;
@@ -238,8 +245,8 @@ void RULE_StartGame(const GameMessage* m) {
     RULE_SetTopPending(PENDING_AGREE_RULES, 0, 0, 0);
     RULE_ResetRulesAgreement();
   } else {
-    RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
-    RULE_Notify(NOTIFY_TEXT, TEXT_TOO_FEW_SEATS);
+    RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
+    RULE_Notify(NotifyText{.text = TEXT_TOO_FEW_SEATS});
   }
   RULE_Resolve();
 }
@@ -256,6 +263,7 @@ void RULE_ResetRulesAgreement() {
 
 void RULE_ProposeRules(const GameMessage* m) {
   if (!m) return;
+  const auto action = GAME_Read<ActionSetRules>(*m);
   if (RULE_TopPending().type != PENDING_AGREE_RULES) {
     RULE_RejectWrongState(m);
     return;
@@ -272,18 +280,18 @@ void RULE_ProposeRules(const GameMessage* m) {
   // The test actions set cash, owners and dice: only the host machine
   // switches them on or off.
   if (!RULE_SenderIsHostMachine(m)) proposal.debug_actions = RULE_Host().rules.debug_actions;
-  if (m->i2 <= 0) {
+  if (action.deal_rules <= 0) {
     proposal.future_rent_deals = 0;
     proposal.immunity_deals = 0;
   }
   const bool changed = !(proposal == RULE_Host().rules);
   if (changed) {
-    if (m->i3 == 0) RULE_ResetRulesAgreement();
+    if (action.proposal == 0) RULE_ResetRulesAgreement();
     RULE_Host().auction_ticks = m->from;
     RULE_Host().rules = proposal;
   }
   bool agreed_now = false;
-  if (m->i3 == 0 && RULE_Host().seats[m->from].trade_cash[0] != 1) {
+  if (action.proposal == 0 && RULE_Host().seats[m->from].trade_cash[0] != 1) {
     RULE_Host().seats[m->from].trade_cash[0] = 1;
     agreed_now = true;
   }
@@ -311,30 +319,31 @@ void RULE_StartTurn(const GameMessage* m) {
   RULE_Host().rolled_in_jail = 0;
   RULE_Host().card_in_effect = 0;
   RULE_ReportLobbyStatus(0, seat);
-  RULE_Notify(NOTIFY_TURN_START, seat);
+  RULE_Notify(NOTIFY_TURN_START, SeatValues{.seat = seat});
   RULE_SetTopPending(PENDING_AFTER_MOVE, 0, 0, 0);
   RULE_Resolve();
 }
 
 void RULE_SeatToComputer(const GameMessage* m) {
   if (!m) return;
-  const auto index = static_cast<std::uint32_t>(m->i0);
+  const auto action = GAME_Read<ActionDropSeat>(*m);
+  const auto index = static_cast<std::uint32_t>(action.seat);
   if (index >= static_cast<std::uint32_t>(RULE_SeatCount()) || !RULE_SenderOwnsSeat(m, static_cast<int>(index))) {
     RULE_RejectSender(m);
     return;
   }
   // A machine that left the lobby leaves its seat free.
-  if (m->i2 == DROP_SEAT_MACHINE_LEFT && m->from == SEAT_HOST && RULE_SenderIsHostMachine(m) &&
+  if (action.reason == DROP_SEAT_MACHINE_LEFT && m->from == SEAT_HOST && RULE_SenderIsHostMachine(m) &&
       RULE_TopPending().type == PENDING_LOBBY) {
     RemoveSeat(static_cast<int>(index));
     return;
   }
   RULE_AcceptAction(m);
-  RULE_Notify(NOTIFY_TEXT, TEXT_SEAT_TO_COMPUTER, 0, static_cast<std::int32_t>(index));
+  RULE_Notify(NotifyText{.text = TEXT_SEAT_TO_COMPUTER, .value1 = 0, .value2 = static_cast<std::int32_t>(index)});
   NET_SetSeatAddress(static_cast<std::uint8_t>(index), PeerAddress{});
   host_unclaimed_seats = static_cast<std::uint8_t>(host_unclaimed_seats & ~(1u << index));
   SeatRecord& seat = RULE_Host().seats[index];
-  const auto level = static_cast<std::uint8_t>(m->i1);
+  const auto level = static_cast<std::uint8_t>(action.computer_level);
   seat.kind = level == 0 || level > SEAT_KIND_LAST ? SEAT_KIND_LAST : level;
   seat.name[GAME_NAME_CHARS - 1] = 0;
   for (;;) {
@@ -349,8 +358,7 @@ void RULE_SeatToComputer(const GameMessage* m) {
       SetName(seat, u"?");
     }
   }
-  NET_PostMessage(NOTIFY_SEAT_NAME, SEAT_HOST, SEAT_ALL, static_cast<std::int32_t>(index), 0, 0, 0, seat.name, 0,
-                  nullptr);
+  NET_Post(SEAT_HOST, SEAT_ALL, NotifySeatName{static_cast<std::int32_t>(index)}, seat.name);
   RULE_NotifySeatInfo(SEAT_ALL, static_cast<int>(index));
   RULE_Resolve();
 }

@@ -4,6 +4,7 @@
 
 #include "game/core/GameState.h"
 #include "game/core/Lang.h"
+#include "game/core/MessageViews.h"
 #include "game/rules/Rules.h"
 #include "platform/wstr.h"
 
@@ -25,7 +26,8 @@ std::u16string SeatName(std::int32_t value, RULE_TextLookup names) {
 // The replacement of "^" + code; starts as "?", which stays when nothing replaces it.
 std::u16string Replacement(const GameMessage* m, char16_t code, RULE_TextLookup names) {
   std::u16string out = u"?";
-  const std::int32_t values[] = {m->i1, m->i2, m->i3, m->i4};
+  const auto notice = GAME_Read<NotifyText>(*m);
+  const std::int32_t values[] = {notice.value1, notice.value2, notice.value3, notice.value4};
   char16_t upper = (code >= u'a' && code <= u'z') ? static_cast<char16_t>(code - 0x20) : code;
   switch (upper) {
     case u'1':
@@ -41,17 +43,18 @@ std::u16string Replacement(const GameMessage* m, char16_t code, RULE_TextLookup 
       break;
     }
     case u'P':
-      out = SeatName(m->i2, names);
+      out = SeatName(notice.value2, names);
       break;
     case u'Q':
-      out = SeatName(m->i1, names);
+      out = SeatName(notice.value1, names);
       break;
     case u'S':
-      if (m->i3 >= 0 && m->i3 < GAME_SQUARES && lot_info_table[m->i3].name) out = lot_info_table[m->i3].name;
+      if (notice.value3 >= 0 && notice.value3 < GAME_SQUARES && lot_info_table[notice.value3].name)
+        out = lot_info_table[notice.value3].name;
       break;
     case u'T': {
       std::u16string list(kLotListChars, u'\0');
-      RULE_FormatLotList(m->i4, list.data(), kLotListChars);
+      RULE_FormatLotList(notice.value4, list.data(), kLotListChars);
       out = list.c_str();
       break;
     }
@@ -88,7 +91,7 @@ int RULE_ExpandTemplate(const GameMessage* m, const char16_t* text, RULE_TextLoo
 
 int RULE_ExpandMessageText(const GameMessage* m, char16_t* buffer, int capacity) {
   if (!m || !buffer || capacity < 1) return 0;
-  return RULE_ExpandTemplate(m, LANG_GetTrimmedText(m->i0), LANG_GetText, buffer, capacity);
+  return RULE_ExpandTemplate(m, LANG_GetTrimmedText(GAME_Read<NotifyText>(*m).text), LANG_GetText, buffer, capacity);
 }
 
 int RULE_ExpandTextFromValues(int text_number, std::int32_t v1, std::int32_t v2, std::int32_t v3, std::int32_t v4,

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/rules/RuleHoldings.h"
 #include "game/rules/RuleMoney.h"
@@ -25,11 +26,6 @@ constexpr int TEXT_NO_COUNTER_OFFER = 47;
 constexpr int TEXT_ONE_SIDED = 48;
 constexpr int TEXT_NO_DEAL_RECORD = 54;
 constexpr int TEXT_TRADE_ALREADY_OPEN = 68;
-
-void NotifyTo(int code, std::uint8_t to, std::int32_t i0, std::int32_t i1 = 0, std::int32_t i2 = 0,
-              std::int32_t i3 = 0) {
-  NET_PostMessage(code, SEAT_HOST, to, i0, i1, i2, i3, nullptr, 0, nullptr);
-}
 
 // The edit checks: the trade is being edited and the sender is its editor.
 bool CheckEditor(const GameMessage* m) {
@@ -184,8 +180,8 @@ void RULE_OpenTrade(const GameMessage* m) {
       RULE_AcceptAction(m);
       RULE_SetTradeEditor(m->from);
     } else {
-      RULE_Notify(NOTIFY_TEXT, TEXT_NO_COUNTER_OFFER, 0, m->from);
-      RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
+      RULE_Notify(NotifyText{.text = TEXT_NO_COUNTER_OFFER, .value1 = 0, .value2 = m->from});
+      RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
     }
     return;
   }
@@ -194,8 +190,8 @@ void RULE_OpenTrade(const GameMessage* m) {
     return;
   }
   if (RULE_Host().trade_open) {
-    RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
-    NotifyTo(NOTIFY_TEXT, m->from, TEXT_TRADE_ALREADY_OPEN, 0, m->from);
+    RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
+    NET_Post(SEAT_HOST, m->from, NotifyText{.text = TEXT_TRADE_ALREADY_OPEN, .value1 = 0, .value2 = m->from});
     return;
   }
   RULE_ClearTradeItems();
@@ -208,13 +204,14 @@ void RULE_OpenTrade(const GameMessage* m) {
 
 void RULE_SetTradeItem(const GameMessage* m) {
   if (!m || !CheckEditor(m)) return;
+  const auto action = GAME_Read<TradeItemValues>(*m);
   GameState& g = RULE_Host();
   const std::uint8_t editor = m->from;
-  std::int32_t giver = m->i0;
-  const std::int32_t receiver = m->i1;
-  const std::int32_t kind = m->i2;
-  std::int32_t value = m->i3;
-  const std::int32_t mask = m->i4;
+  std::int32_t giver = action.giver;
+  const std::int32_t receiver = action.receiver;
+  const std::int32_t kind = action.kind;
+  std::int32_t value = action.value;
+  const std::int32_t mask = action.lot_mask;
   bool ok = RULE_SeatPlays(receiver) && kind >= TRADE_ITEM_CASH && kind <= TRADE_ITEM_FUTURE_RENT;
   int lot_with_receiver = -1;
   if (ok) {
@@ -225,7 +222,8 @@ void RULE_SetTradeItem(const GameMessage* m) {
         std::int32_t& back = g.seats[receiver].trade_cash[giver];
         if (back != 0) {
           back = 0;
-          RULE_Notify(NOTIFY_TRADE_ITEM, receiver, giver, TRADE_ITEM_CASH, 0);
+          RULE_Notify(NOTIFY_TRADE_ITEM,
+                      TradeItemValues{.giver = receiver, .receiver = giver, .kind = TRADE_ITEM_CASH, .value = 0});
         }
         g.seats[giver].trade_cash[receiver] = value;
         break;
@@ -279,8 +277,8 @@ void RULE_SetTradeItem(const GameMessage* m) {
           }
         }
         if (!free) {
-          RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
-          RULE_Notify(NOTIFY_TEXT, TEXT_NO_DEAL_RECORD, GAME_DEALS, editor);
+          RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
+          RULE_Notify(NotifyText{.text = TEXT_NO_DEAL_RECORD, .value1 = GAME_DEALS, .value2 = editor});
           return;
         }
         *free = DealRecord{mask, giver, receiver, deal_kind, 1, value};
@@ -289,25 +287,28 @@ void RULE_SetTradeItem(const GameMessage* m) {
     }
   }
   if (!ok) {
-    RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
-    NotifyTo(NOTIFY_TEXT, editor, TEXT_ITEM_REFUSED, 0, editor);
+    RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
+    NET_Post(SEAT_HOST, editor, NotifyText{.text = TEXT_ITEM_REFUSED, .value1 = 0, .value2 = editor});
     return;
   }
   RULE_AcceptAction(m);
   PendingState& top = g.pending[0];
   if (editor != top.seat) {
-    NotifyTo(NOTIFY_TEXT, editor, TEXT_EDITOR_PROPOSES, 0, editor);
+    NET_Post(SEAT_HOST, editor, NotifyText{.text = TEXT_EDITOR_PROPOSES, .value1 = 0, .value2 = editor});
     top.seat = editor;
   }
   std::int32_t shown_receiver = receiver;
   if (kind == TRADE_ITEM_LOT) shown_receiver = g.lots[value].receiver;
   if (kind == TRADE_ITEM_JAIL_CARD) shown_receiver = g.decks[value].jail_card_receiver;
-  RULE_Notify(NOTIFY_TRADE_ITEM, giver, shown_receiver, kind, value, mask);
+  RULE_Notify(NOTIFY_TRADE_ITEM,
+              TradeItemValues{.giver = giver, .receiver = shown_receiver, .kind = kind, .value = value,
+                              .lot_mask = mask});
   if (lot_with_receiver >= 0) {
     const int group = lot_info_table[lot_with_receiver].kind;
     for (int q = 0; q < GAME_SQUARES; ++q) {
       if (lot_info_table[q].kind == group && g.lots[q].level > 0) {
-        NotifyTo(NOTIFY_TEXT, editor, TEXT_GROUP_HAS_BUILDINGS, 0, g.lots[q].owner, q);
+        NET_Post(SEAT_HOST, editor,
+                 NotifyText{.text = TEXT_GROUP_HAS_BUILDINGS, .value1 = 0, .value2 = g.lots[q].owner, .value3 = q});
         break;
       }
     }
@@ -323,12 +324,17 @@ void RULE_ClearTrade(const GameMessage* m) {
 
 void RULE_ClearTradeDeals(const GameMessage* m) {
   if (!m || !CheckEditor(m)) return;
+  const auto action = GAME_Read<ActionClearTradeDeals>(*m);
   RULE_AcceptAction(m);
-  if (m->i1 < 0 || m->i1 >= GAME_MAX_SEATS) return;
+  if (action.receiver < 0 || action.receiver >= GAME_MAX_SEATS) return;
   for (DealRecord& deal : RULE_Host().deals) {
-    if (deal.receiver != m->i1 || !deal.is_pending || deal.deal_kind != m->i2) continue;
-    RULE_Notify(NOTIFY_TRADE_ITEM, deal.grantor, deal.receiver,
-                deal.deal_kind == DEAL_FUTURE_RENT ? TRADE_ITEM_FUTURE_RENT : TRADE_ITEM_IMMUNITY, 0, deal.lot_mask);
+    if (deal.receiver != action.receiver || !deal.is_pending || deal.deal_kind != action.deal_kind) continue;
+    RULE_Notify(NOTIFY_TRADE_ITEM,
+                TradeItemValues{.giver = deal.grantor,
+                                .receiver = deal.receiver,
+                                .kind = deal.deal_kind == DEAL_FUTURE_RENT ? TRADE_ITEM_FUTURE_RENT : TRADE_ITEM_IMMUNITY,
+                                .value = 0,
+                                .lot_mask = deal.lot_mask});
     deal = DealRecord{};
     deal.receiver = SEAT_NONE;
   }
@@ -336,21 +342,22 @@ void RULE_ClearTradeDeals(const GameMessage* m) {
 
 void RULE_SubmitTrade(const GameMessage* m) {
   if (!m || !CheckEditor(m)) return;
+  const auto action = GAME_Read<ActionSubmitTrade>(*m);
   RULE_AcceptAction(m);
-  std::int32_t mode = m->i0;
+  std::int32_t mode = action.step;
   if (mode == 0 && !TradeHasItems()) mode = 2;
   switch (mode) {
     case 1: {
-      if (!RULE_SeatPlays(m->i1)) {
+      if (!RULE_SeatPlays(action.seat)) {
         RULE_RejectSender(m);
         return;
       }
-      RULE_Host().pending[0].second_seat = static_cast<std::uint8_t>(m->i1);
-      RULE_Notify(NOTIFY_TRADE_EDITOR, m->i1);
+      RULE_Host().pending[0].second_seat = static_cast<std::uint8_t>(action.seat);
+      RULE_Notify(NotifyTradeEditor{.editor = action.seat});
       return;
     }
     case 2:
-      RULE_Notify(NOTIFY_TEXT, TEXT_TRADE_REJECTED, 0, m->from);
+      RULE_Notify(NotifyText{.text = TEXT_TRADE_REJECTED, .value1 = 0, .value2 = m->from});
       RULE_ClearTradeItems();
       CloseTrade();
       RULE_Resolve();
@@ -358,7 +365,7 @@ void RULE_SubmitTrade(const GameMessage* m) {
     case 0: {
       for (SeatRecord& seat : RULE_Host().seats) seat.trade_answered = 0;
       const PendingState top = RULE_TopPending();
-      RULE_SetTopPending(PENDING_TRADE_REVIEW, top.seat, 0, m->i1 != 0 ? 1 : 0);
+      RULE_SetTopPending(PENDING_TRADE_REVIEW, top.seat, 0, action.seat != 0 ? 1 : 0);
       RULE_Resolve();
       // Submitting is the submitter's acceptance.
       GameMessage answer = *m;
@@ -373,7 +380,9 @@ void RULE_SubmitTrade(const GameMessage* m) {
 }
 
 void RULE_AnswerTrade(const GameMessage* m) {
-  if (m) Answer(m, m->i0, m->i1);
+  if (!m) return;
+  const auto action = GAME_Read<ActionAnswerTrade>(*m);
+  Answer(m, action.accept, action.outcome);
 }
 
 namespace {
@@ -387,7 +396,7 @@ void Answer(const GameMessage* m, std::int32_t accept, std::int32_t outcome) {
   const std::uint8_t seat = m->from;
   const bool has_items = RULE_SeatPlays(seat) && RULE_SeatHasTradeItems(seat);
   if (!RULE_SeatPlays(seat) || (top.argument == 1 && !has_items)) {
-    RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
+    RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
     return;
   }
   if (!has_items && accept == 0) {
@@ -398,7 +407,7 @@ void Answer(const GameMessage* m, std::int32_t accept, std::int32_t outcome) {
   RULE_AcceptAction(m);
   GameState& g = RULE_Host();
   if (accept == 0) {
-    RULE_Notify(NOTIFY_TEXT, TEXT_TRADE_REJECTED, 0, seat);
+    RULE_Notify(NotifyText{.text = TEXT_TRADE_REJECTED, .value1 = 0, .value2 = seat});
     RULE_ClearTradeItems();
     CloseTrade();
     RULE_Resolve();
@@ -408,7 +417,7 @@ void Answer(const GameMessage* m, std::int32_t accept, std::int32_t outcome) {
   bool receives = false;
   SeatSides(seat, &gives, &receives);
   if (gives != receives) {
-    RULE_Notify(NOTIFY_TEXT, TEXT_ONE_SIDED, 0, seat);
+    RULE_Notify(NotifyText{.text = TEXT_ONE_SIDED, .value1 = 0, .value2 = seat});
     RULE_ClearTradeItems();
     CloseTrade();
     RULE_Resolve();
@@ -419,14 +428,15 @@ void Answer(const GameMessage* m, std::int32_t accept, std::int32_t outcome) {
   DueAndMeans(seat, &due, &means);
   if (means < due) {
     auto clamp = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
-    NotifyTo(NOTIFY_TEXT, seat, TEXT_CANNOT_AFFORD, clamp(due), seat, clamp(means));
+    NET_Post(SEAT_HOST, seat,
+             NotifyText{.text = TEXT_CANNOT_AFFORD, .value1 = clamp(due), .value2 = seat, .value3 = clamp(means)});
     RULE_ClearTradeItems();
     CloseTrade();
     RULE_Resolve();
     return;
   }
   g.seats[seat].trade_answered = 1;
-  RULE_Notify(NOTIFY_TEXT, TEXT_TRADE_ACCEPTED, 0, seat);
+  RULE_Notify(NotifyText{.text = TEXT_TRADE_ACCEPTED, .value1 = 0, .value2 = seat});
   bool everyone = true;
   for (int s = 0; s < RULE_SeatCount(); ++s) {
     if (!RULE_SeatPlays(s)) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/core/MessageViews.h"
 #include "game/rules/Cards.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/GameState.h"
@@ -29,9 +30,12 @@ constexpr int TEXT_DEBUG_ACTION = 63;
 constexpr int TEXT_REPAIRS = 64;
 constexpr int TEXT_FUTURE_RENT_USED = 75;
 constexpr int TEXT_POT_PAID = 79;
+// The squares that are neither lots nor card squares.
+constexpr int kSquareStart = 0, kSquareIncomeTax = 4, kSquareJailCorner = 10, kSquareFreeParking = 20,
+              kSquareGoToJail = 30, kSquareLuxuryTax = 38;
 
 void PostMove(int code, int destination) {
-  NET_PostMessage(code, SEAT_HOST, SEAT_HOST, destination, 0, 0, 0, nullptr, 0, nullptr);
+  NET_Post(code, SEAT_HOST, SEAT_HOST, ActionMove{destination});
 }
 
 void PostLand() { PostMove(ACTION_LAND, 0); }
@@ -49,19 +53,21 @@ std::uint8_t TopCardAt(int square) {
 }
 
 void PaySalary(std::uint8_t seat, bool doubled) {
-  RULE_Notify(NOTIFY_PASSED_GO, seat);
+  RULE_Notify(NOTIFY_PASSED_GO, SeatValues{.seat = seat});
   const std::int64_t salary = static_cast<std::int64_t>(RULE_Host().rules.salary) * (doubled ? 2 : 1);
   RULE_TransferCash(SEAT_HOST, seat, static_cast<std::int32_t>(std::min<std::int64_t>(salary, INT32_MAX)), 1);
 }
 
 // The move handlers' shared checks; the current seat, or SEAT_NONE after a refusal.
 std::uint8_t CheckMove(const GameMessage* m, int last_square) {
+  const auto action = GAME_Read<ActionMove>(*m);
   if (m->from != SEAT_HOST) {
     RULE_RejectSender(m);
     return SEAT_NONE;
   }
   const std::uint8_t seat = RULE_CurrentSeat();
-  if (RULE_TopPending().type != PENDING_MOVE || seat == SEAT_NONE || m->i0 < 0 || m->i0 > last_square) {
+  if (RULE_TopPending().type != PENDING_MOVE || seat == SEAT_NONE || action.destination < 0
+      || action.destination > last_square) {
     RULE_RejectWrongState(m);
     return SEAT_NONE;
   }
@@ -81,16 +87,16 @@ void Collect(std::uint8_t seat, std::int32_t amount) {
 
 // Every other seat on the board, nearest before the current seat first, owes
 // (or is owed) 50; the seat after the current one is settled first.
-void CollectFromOthers(std::uint8_t seat, bool seat_pays) {
+void CollectFromOthers(std::uint8_t seat, bool seat_pays, std::int32_t amount) {
   RULE_PopPending();
   const int count = RULE_SeatCount();
   for (int step = 1; step < count; ++step) {
     const auto other = static_cast<std::uint8_t>((seat - step + count) % count);
     if (!RULE_SeatPlays(other)) continue;
     if (seat_pays) {
-      RULE_PushDebt(seat, other, 50);
+      RULE_PushDebt(seat, other, amount);
     } else {
-      RULE_PushDebt(other, seat, 50);
+      RULE_PushDebt(other, seat, amount);
     }
   }
   RULE_Resolve();
@@ -104,7 +110,7 @@ void Repairs(std::uint8_t seat, int per_house, int per_hotel) {
   RULE_PopPending();
   RULE_PushDebtAndResolve(seat, SEAT_HOST, total);
   RULE_AddToFreeParking(total);
-  RULE_Notify(NOTIFY_TEXT, TEXT_REPAIRS, total, seat, houses, hotels);
+  RULE_Notify(NotifyText{.text = TEXT_REPAIRS, .value1 = total, .value2 = seat, .value3 = houses, .value4 = hotels});
 }
 
 DealRecord* FindDeal(std::int32_t kind, int lot, int receiver) {
@@ -133,9 +139,10 @@ void RULE_RollDice(const GameMessage* m) {
   }
   std::uint8_t roll[2];
   if (m->code == ACTION_ROLL_CHOSEN && RULE_Host().rules.debug_actions) {
-    roll[0] = static_cast<std::uint8_t>(std::clamp(m->i0, 1, 6));
-    roll[1] = static_cast<std::uint8_t>(std::clamp(m->i1, 1, 6));
-    RULE_Notify(NOTIFY_TEXT, TEXT_DEBUG_ACTION, 0, m->from);
+    const auto chosen = GAME_Read<ActionRollChosen>(*m);
+    roll[0] = static_cast<std::uint8_t>(std::clamp(chosen.die0, 1, 6));
+    roll[1] = static_cast<std::uint8_t>(std::clamp(chosen.die1, 1, 6));
+    RULE_Notify(NotifyText{.text = TEXT_DEBUG_ACTION, .value1 = 0, .value2 = m->from});
   } else {
     if (RULE_Host().next_dice[0] == 0) {
       RULE_DrawDicePair(roll);
@@ -148,7 +155,7 @@ void RULE_RollDice(const GameMessage* m) {
   const bool doubles = roll[0] == roll[1];
   const int total = roll[0] + roll[1];
   RULE_AcceptAction(m);
-  RULE_Notify(NOTIFY_DICE, roll[0], roll[1], seat);
+  RULE_Notify(NotifyDice{.die0 = roll[0], .die1 = roll[1], .seat = seat});
   SeatRecord& s = RULE_Host().seats[seat];
   switch (type) {
     case PENDING_ROLL:
@@ -196,11 +203,14 @@ void RULE_RollDice(const GameMessage* m) {
 
 void RULE_MoveForward(const GameMessage* m) {
   if (!m) return;
+  const auto action = GAME_Read<ActionMove>(*m);
   const std::uint8_t seat = CheckMove(m, 39);
   if (seat == SEAT_NONE) return;
   SeatRecord& s = RULE_Host().seats[seat];
-  const int destination = m->i0;
-  RULE_Notify(NOTIFY_MOVE_FORWARD, destination, s.square, seat, TopCardAt(destination), s.has_moved ? 0 : 1);
+  const int destination = action.destination;
+  RULE_Notify(NOTIFY_MOVE_FORWARD,
+              MoveValues{.destination = destination, .origin = s.square, .seat = seat,
+                         .top_card = TopCardAt(destination), .first_move = s.has_moved ? 0 : 1});
   s.has_moved = 1;
   if (s.square >= destination) PaySalary(seat, RULE_Host().rules.double_salary && destination == 0);
   s.square = destination;
@@ -209,11 +219,12 @@ void RULE_MoveForward(const GameMessage* m) {
 
 void RULE_MoveDirect(const GameMessage* m) {
   if (!m) return;
+  const auto action = GAME_Read<ActionMove>(*m);
   const std::uint8_t seat = CheckMove(m, SQUARE_JAIL);
   if (seat == SEAT_NONE) return;
   SeatRecord& s = RULE_Host().seats[seat];
-  const int destination = m->i0;
-  RULE_Notify(NOTIFY_MOVE_DIRECT, destination, s.square, seat);
+  const int destination = action.destination;
+  RULE_Notify(NOTIFY_MOVE_DIRECT, MoveValues{.destination = destination, .origin = s.square, .seat = seat});
   if (destination == 0) PaySalary(seat, RULE_Host().rules.double_salary != 0);
   s.square = destination;
   PostLand();
@@ -221,11 +232,14 @@ void RULE_MoveDirect(const GameMessage* m) {
 
 void RULE_MoveBackward(const GameMessage* m) {
   if (!m) return;
+  const auto action = GAME_Read<ActionMove>(*m);
   const std::uint8_t seat = CheckMove(m, 39);
   if (seat == SEAT_NONE) return;
   SeatRecord& s = RULE_Host().seats[seat];
-  const int destination = m->i0;
-  RULE_Notify(NOTIFY_MOVE_BACK, destination, s.square, seat, TopCardAt(destination));
+  const int destination = action.destination;
+  RULE_Notify(NOTIFY_MOVE_BACK,
+              MoveValues{.destination = destination, .origin = s.square, .seat = seat,
+                         .top_card = TopCardAt(destination)});
   s.square = destination;
   PostLand();
 }
@@ -244,7 +258,7 @@ void RULE_LandOnSquare(const GameMessage* m) {
   RULE_ReportLobbyStatus(0, seat);
   const int square = seat != SEAT_NONE ? RULE_Host().seats[seat].square : SQUARE_OUT;
   if (square < 0 || square > SQUARE_JAIL) {
-    RULE_Notify(NOTIFY_TEXT, TEXT_OFF_BOARD, 0, seat, square);
+    RULE_Notify(NotifyText{.text = TEXT_OFF_BOARD, .value1 = 0, .value2 = seat, .value3 = square});
     RULE_PopPendingAndResolve();
     return;
   }
@@ -257,39 +271,39 @@ void RULE_LandOnSquare(const GameMessage* m) {
     return;
   }
   switch (square) {
-    case 0:
+    case kSquareStart:
       RULE_PopPendingAndResolve();
       return;
-    case 4:
+    case kSquareIncomeTax:
       if (rules.income_tax_percent != 0) {
         RULE_SetTopPending(PENDING_INCOME_TAX, 0, 0, 0);
         RULE_Resolve();
       } else {
         Pay(seat, rules.income_tax_fixed);
-        RULE_Notify(NOTIFY_TEXT, TEXT_TAX, rules.income_tax_fixed, seat);
+        RULE_Notify(NotifyText{.text = TEXT_TAX, .value1 = rules.income_tax_fixed, .value2 = seat});
       }
       return;
-    case 10:
+    case kSquareJailCorner:
       if (RULE_Host().rolled_in_jail == 0) {
         RULE_PopPendingAndResolve();
       } else {
-        PostMove(ACTION_MOVE_FORWARD, RULE_ForwardSquare(10, RULE_Host().dice[0] + RULE_Host().dice[1]));
+        PostMove(ACTION_MOVE_FORWARD, RULE_ForwardSquare(kSquareJailCorner, RULE_Host().dice[0] + RULE_Host().dice[1]));
       }
       return;
-    case 20:
+    case kSquareFreeParking:
       if (rules.free_parking) {
         const std::int32_t pot = RULE_Host().parking_pot;
         RULE_TransferCash(SEAT_HOST, seat, pot, 1);
-        RULE_Notify(NOTIFY_TEXT, TEXT_POT_PAID, pot, seat);
+        RULE_Notify(NotifyText{.text = TEXT_POT_PAID, .value1 = pot, .value2 = seat});
         RULE_Host().parking_pot = 0;
         RULE_AddToFreeParking(rules.pot_seed);
       }
       RULE_PopPendingAndResolve();
       return;
-    case 30:
+    case kSquareGoToJail:
       PostMove(ACTION_MOVE_DIRECT, SQUARE_JAIL);
       return;
-    case 38:
+    case kSquareLuxuryTax:
       Pay(seat, rules.luxury_tax);
       return;
     case SQUARE_JAIL:
@@ -340,11 +354,11 @@ void RULE_ChargeRent() {
       if (lot.level == 0 && owned == group) rent *= 2;
     } else if (info.kind == SQUARE_RAILWAY) {
       rent = info.rent[std::min(owned, 5)];
-      if (RULE_Host().card_in_effect == 9 || RULE_Host().card_in_effect == 10) {
+      if (CARD_Effect(RULE_Host().card_in_effect).kind == CARD_MOVE_NEAREST_RAILWAY) {
         RULE_Host().card_in_effect = 0;
         rent *= 2;
       }
-    } else if (RULE_Host().card_in_effect == 3) {
+    } else if (CARD_Effect(RULE_Host().card_in_effect).kind == CARD_MOVE_NEAREST_UTILITY) {
       if (RULE_Host().utility_dice[0] == 0) {
         needs_roll = true;
         rent = 1;  // due; the amount waits for the roll
@@ -368,52 +382,57 @@ void RULE_ChargeRent() {
   }
   if (needs_roll) RULE_Host().card_in_effect = 0;
   if (amount > 0) {
-    RULE_Notify(NOTIFY_TEXT, TEXT_RENT, amount, payee, square);
+    RULE_Notify(NotifyText{.text = TEXT_RENT, .value1 = amount, .value2 = payee, .value3 = square});
     RULE_PushDebt(payer, payee, amount);
     RULE_Host().lots[square].rent_collected += amount;
   }
   if (future_rent) {
     const std::int32_t receiver = future_rent->receiver;
     RULE_UseDeal(future_rent, square);
-    RULE_Notify(NOTIFY_TEXT, TEXT_FUTURE_RENT_USED, receiver, owner, square, future_rent->uses);
+    RULE_Notify(NotifyText{.text = TEXT_FUTURE_RENT_USED, .value1 = receiver, .value2 = owner, .value3 = square,
+                           .value4 = future_rent->uses});
   }
   if (immunity) {
     RULE_UseDeal(immunity, square);
-    RULE_Notify(NOTIFY_TEXT, TEXT_IMMUNITY_USED, payer, payee, square, immunity->uses);
+    RULE_Notify(NotifyText{.text = TEXT_IMMUNITY_USED, .value1 = payer, .value2 = payee, .value3 = square,
+                           .value4 = immunity->uses});
   }
 }
 
 void RULE_UseDeal(DealRecord* deal, int square) {
   if (!deal) return;
   deal->uses = std::max(deal->uses - 1, 0);
-  RULE_Notify(deal->deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL, deal->receiver, deal->uses,
-              square, deal->grantor, deal->lot_mask);
+  RULE_Notify(deal->deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL,
+              DealValues{.receiver = deal->receiver, .uses = deal->uses, .square = square, .grantor = deal->grantor,
+                         .lot_mask = deal->lot_mask});
   if (deal->uses == 0) deal->receiver = SEAT_NONE;
 }
 
 void RULE_JailChoice(const GameMessage* m) {
+  const auto action = GAME_Read<ActionJailChoice>(*m);
   const std::uint8_t seat = RULE_CheckSeatAction(m, PENDING_JAIL_CHOICE);
   if (seat == SEAT_NONE) return;
   const SeatRecord& s = RULE_Host().seats[seat];
   const std::int32_t fine = RULE_Host().rules.jail_fine;
   const int holds = RULE_Host().decks[0].jail_card_holder == seat ? 0 : RULE_Host().decks[1].jail_card_holder == seat ? 1 : -1;
-  switch (m->i0) {
-    case 0:
+  switch (action.choice) {
+    case JAIL_CHOICE_ROLL:
       if (s.jail_turns > 98) break;
-      RULE_AcceptAction(m, 0);
+      RULE_AcceptAction(m, JAIL_CHOICE_ROLL);
       RULE_SetTopPending(PENDING_JAIL_ROLL, 0, 0, 0);
       RULE_Resolve();
       return;
-    case 1:
-      RULE_AcceptAction(m, 1);
-      if (s.cash < fine) RULE_Notify(NOTIFY_TEXT, TEXT_FINE_ABOVE_CASH, fine, seat, s.cash);
+    case JAIL_CHOICE_PAY:
+      RULE_AcceptAction(m, JAIL_CHOICE_PAY);
+      if (s.cash < fine) RULE_Notify(NotifyText{.text = TEXT_FINE_ABOVE_CASH, .value1 = fine, .value2 = seat,
+                                                .value3 = s.cash});
       RULE_SetTopPending(PENDING_LEAVE_JAIL, 0, 0, 0);
       RULE_PushDebtAndResolve(seat, SEAT_HOST, fine);
       RULE_AddToFreeParking(fine);
       return;
-    case 2:
+    case JAIL_CHOICE_CARD:
       if (s.jail_turns >= 99 || holds < 0) break;
-      RULE_AcceptAction(m, 2);
+      RULE_AcceptAction(m, JAIL_CHOICE_CARD);
       RULE_MoveJailCard(seat, SEAT_NONE, holds);
       RULE_SetTopPending(PENDING_LEAVE_JAIL, 0, 0, 0);
       RULE_Resolve();
@@ -421,9 +440,11 @@ void RULE_JailChoice(const GameMessage* m) {
     default:
       break;
   }
-  RULE_Notify(NOTIFY_ACTION_RESULT, m->code, 0, m->from);
+  RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
   RULE_Resolve();
-  if (m->i0 >= 0 && m->i0 <= 2) RULE_Notify(NOTIFY_TEXT, TEXT_JAIL_REFUSED + m->i0, fine, seat, s.cash);
+  if (action.choice >= 0
+      && action.choice <= 2) RULE_Notify(NotifyText{.text = TEXT_JAIL_REFUSED + action.choice, .value1 = fine,
+                                                    .value2 = seat, .value3 = s.cash});
 }
 
 bool RULE_MoveJailCard(std::uint8_t from, std::uint8_t to, int deck) {
@@ -435,7 +456,7 @@ bool RULE_MoveJailCard(std::uint8_t from, std::uint8_t to, int deck) {
   if (to == SEAT_NONE) CARD_ReturnCard(&RULE_Host(), deck == 0 ? CARD_DECK0_JAIL : CARD_DECK1_JAIL);
   d.jail_card_holder = to;
   d.jail_card_receiver = SEAT_NONE;
-  RULE_Notify(NOTIFY_JAIL_CARD_HOLDER, to, deck);
+  RULE_Notify(NotifyJailCardHolder{.holder = to, .deck = deck});
   return true;
 }
 
@@ -446,7 +467,7 @@ void RULE_ApplyCard(const GameMessage* m) {
   const int deck = DeckAt(square);
   const std::uint8_t card = deck == 1 ? CARD_DrawDeck2(&RULE_Host()) : CARD_DrawDeck1(&RULE_Host());
   RULE_AcceptAction(m);
-  RULE_Notify(NOTIFY_CARD_DRAWN, seat, deck, card);
+  RULE_Notify(NOTIFY_CARD_DRAWN, CardValues{.seat = seat, .deck = deck, .card = card});
   RULE_Host().card_in_effect = card;
   int destination = 0;
   const int move = RULE_CardMove(card, square, &destination);
@@ -457,64 +478,29 @@ void RULE_ApplyCard(const GameMessage* m) {
                                         : ACTION_MOVE_FORWARD,
              destination);
   } else {
-    switch (card) {
-      case 4:
-        Collect(seat, 150);
+    const CardEffect effect = CARD_Effect(card);
+    switch (effect.kind) {
+      case CARD_COLLECT:
+        Collect(seat, effect.amount);
         break;
-      case 5:
-        Collect(seat, 50);
+      case CARD_PAY:
+        Pay(seat, effect.amount);
         break;
-      case 6:
-        CollectFromOthers(seat, true);
+      case CARD_PAY_EACH_OTHER:
+        CollectFromOthers(seat, true, effect.amount);
         break;
-      case 11:
-        Repairs(seat, 25, 100);
+      case CARD_COLLECT_FROM_EACH:
+        CollectFromOthers(seat, false, effect.amount);
         break;
-      case CARD_DECK0_JAIL:
-      case CARD_DECK1_JAIL:
+      case CARD_REPAIRS:
+        Repairs(seat, effect.amount, effect.per_hotel);
+        break;
+      case CARD_GET_OUT_OF_JAIL:
         RULE_MoveJailCard(SEAT_NONE, seat, deck);
         RULE_PopPendingAndResolve();
         return;  // kept by the seat, not returned
-      case 13:
-        Pay(seat, 15);
-        break;
-      case 65:
-      case 66:
-      case 67:
-        Collect(seat, 100);
-        break;
-      case 68:
-        Collect(seat, 10);
-        break;
-      case 70:
-        Pay(seat, 50);
-        break;
-      case 71:
-        Collect(seat, 200);
-        break;
-      case 72:
-        Collect(seat, 20);
-        break;
-      case 73:
-        Repairs(seat, 40, 115);
-        break;
-      case 75:
-        Collect(seat, 45);
-        break;
-      case 76:
-        CollectFromOthers(seat, false);
-        break;
-      case 78:
-        Pay(seat, 150);
-        break;
-      case 79:
-        Collect(seat, 25);
-        break;
-      case 80:
-        Pay(seat, 100);
-        break;
       default:
-        RULE_Notify(NOTIFY_TEXT, TEXT_CARD_WITHOUT_EFFECT, card, seat, square);
+        RULE_Notify(NotifyText{.text = TEXT_CARD_WITHOUT_EFFECT, .value1 = card, .value2 = seat, .value3 = square});
         RULE_PopPendingAndResolve();
         break;
     }
@@ -523,21 +509,24 @@ void RULE_ApplyCard(const GameMessage* m) {
 }
 
 void RULE_ChooseIncomeTax(const GameMessage* m) {
+  const auto action = GAME_Read<ActionIncomeTax>(*m);
   const std::uint8_t seat = RULE_CheckSeatAction(m, PENDING_INCOME_TAX, true);
   if (seat == SEAT_NONE) return;
-  if (m->i0 != 0 && m->i0 != 1) {
+  if (action.choice != INCOME_TAX_FIXED && action.choice != INCOME_TAX_PERCENT) {
     RULE_RejectWrongState(m);
     return;
   }
   std::int64_t tax = RULE_Host().rules.income_tax_fixed;
-  if (m->i0 == 1) tax = (RULE_SeatWorth(RULE_Host(), seat, false) * RULE_Host().rules.income_tax_percent + 50) / 100;
+  if (action.choice == INCOME_TAX_PERCENT)
+    tax = (RULE_SeatWorth(RULE_Host(), seat, false) * RULE_Host().rules.income_tax_percent + 50) / 100;
   const auto amount = static_cast<std::int32_t>(std::clamp<std::int64_t>(tax, 0, INT32_MAX));
-  RULE_AcceptAction(m, m->i0);
+  RULE_AcceptAction(m, action.choice);
   Pay(seat, amount);
-  RULE_Notify(NOTIFY_TEXT, TEXT_TAX, amount, seat);
+  RULE_Notify(NotifyText{.text = TEXT_TAX, .value1 = amount, .value2 = seat});
 }
 
 void RULE_EndTurn(const GameMessage* m) {
+  const auto action = GAME_Read<ActionEndTurn>(*m);
   const std::uint8_t seat = RULE_CheckSeatAction(m, PENDING_TURN_END, true);
   if (seat == SEAT_NONE) return;
   SeatRecord& s = RULE_Host().seats[seat];
@@ -559,10 +548,10 @@ void RULE_EndTurn(const GameMessage* m) {
     RULE_EndGame();
     return;
   }
-  RULE_AcceptAction(m, m->i0);
+  RULE_AcceptAction(m, action.echo);
   RULE_SetTopPending(PENDING_TURN_START, 0, 0, 0);
   if (NET_QueueCount() == 0)
-    NET_PostMessage(ACTION_START_TURN, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+    NET_Post(ACTION_START_TURN, SEAT_HOST, SEAT_HOST);
 }
 
 void RULE_EndGame() {
@@ -588,18 +577,18 @@ void RULE_EndGame() {
   for (int s = 0; s < count; ++s) {
     SeatRecord& seat = RULE_Host().seats[s];
     if (seat.square > SQUARE_JAIL) continue;
-    RULE_Notify(NOTIFY_MOVE_DIRECT, SQUARE_OUT, seat.square, s);
+    RULE_Notify(NOTIFY_MOVE_DIRECT, MoveValues{.destination = SQUARE_OUT, .origin = seat.square, .seat = s});
     seat.square = SQUARE_OUT;
   }
   const HouseRules& rules = RULE_Host().rules;
   if (rules.bankruptcy_limit != 0 && out >= rules.bankruptcy_limit) {
-    RULE_Notify(NOTIFY_TEXT, TEXT_GAME_OVER_BANKRUPTCIES, winner, worth, out);
+    RULE_Notify(NotifyText{.text = TEXT_GAME_OVER_BANKRUPTCIES, .value1 = winner, .value2 = worth, .value3 = out});
     RULE_ReportLobbyStatus(1, static_cast<std::uint8_t>(winner));
   } else if (rules.time_limit != 0 && RULE_Host().game_clock >= rules.time_limit) {
-    RULE_Notify(NOTIFY_TEXT, TEXT_GAME_OVER_TIME, winner, worth, rules.time_limit);
+    RULE_Notify(NotifyText{.text = TEXT_GAME_OVER_TIME, .value1 = winner, .value2 = worth, .value3 = rules.time_limit});
     RULE_ReportLobbyStatus(2, static_cast<std::uint8_t>(winner));
   } else {
-    RULE_Notify(NOTIFY_TEXT, TEXT_GAME_OVER_WORTH, winner, worth, 0);
+    RULE_Notify(NotifyText{.text = TEXT_GAME_OVER_WORTH, .value1 = winner, .value2 = worth, .value3 = 0});
     RULE_ReportLobbyStatus(3, static_cast<std::uint8_t>(winner));
   }
   NET_SendLobbyGameEnded();

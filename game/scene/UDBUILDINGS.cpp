@@ -32,7 +32,7 @@ void StartBuilding(LE_DATA_DataId id, std::uint16_t label, const BoardSpot& at) 
 
 bool MarkerWanted(int seat, bool board) {
   if (!board || seat >= mirror_game_state.seat_count || !option_effects || !board_3d_enabled) return false;
-  if (jail_walk_state == 8 && seat == jail_walk_seat) return false;  // the escort carries it
+  if (jail_walk_state == JAIL_WALK_DRIVE_BACK && seat == jail_walk_seat) return false;  // the escort carries it
   const std::int32_t token = mirror_game_state.seats[seat].token;
   if (token < 0 || token >= kTokenMarkers) return false;
   return mirror_game_state.seats[seat].square < SQUARE_OUT || (scene_hop_current >= 0 && seat == local_player);

@@ -417,7 +417,8 @@ void ShowRestingTokens() {
 
 void UpdateShownSquares() {
   for (int seat = 0; seat < GAME_MAX_SEATS; ++seat) {
-    const bool walking = seat == jail_walk_mover && jail_walk_state > 0 && jail_walk_state < 11;
+    const bool walking =
+        seat == jail_walk_mover && jail_walk_state > JAIL_WALK_IDLE && jail_walk_state < JAIL_WALK_UNLOAD;
     scene_shown_squares[seat] = walking ? jail_walk_square : mirror_game_state.seats[seat].square;
   }
 }

@@ -10,7 +10,7 @@
 #include "game/scene/UDHOPS.h"
 #include "game/scene/UDSOUND.h"
 
-std::int32_t jail_walk_state = 0;
+std::int32_t jail_walk_state = JAIL_WALK_IDLE;
 std::int32_t jail_walk_from = 0, jail_walk_square = 0, jail_walk_seat = -1;
 std::int32_t jail_walk_mover = -1;
 MotionPath jail_walk_path;
@@ -23,11 +23,14 @@ constexpr int kEndHold = 2;
 constexpr int kEndLoop = 3;
 constexpr float kForward = 0.0005f;
 constexpr float kReverse = -0.0005f;
-constexpr int kLastState = 14;
+constexpr int kJailCorner = 10;  // the square the jail stands on
+// The board's sides (square / 10), each starting at a corner; the last is the default.
+constexpr int kSideFromGo = 0, kSideFromJail = 1, kSideFromParking = 2;
 
 GameBusyHold walk_hold;
-// 0 until the state has started what it waits for.
-int walk_step = 0;
+// kStepStart until the state has started what it waits for.
+constexpr int kStepStart = 0, kStepWaiting = 1;
+int walk_step = kStepStart;
 
 std::int32_t Now() { return static_cast<std::int32_t>(timers_clock.load()); }
 
@@ -104,7 +107,7 @@ bool Finished(std::int32_t id) {
 
 void Next() {
   ++jail_walk_state;
-  walk_step = 0;
+  walk_step = kStepStart;
 }
 
 // Moves the escort along the path; true at its end.
@@ -118,19 +121,19 @@ bool Drive(int camera) {
 void Finish() {
   StopToken();
   StopEscort();
-  jail_walk_state = 0;
+  jail_walk_state = JAIL_WALK_IDLE;
   jail_walk_seat = -1;
   jail_walk_mover = -1;
-  walk_step = 0;
+  walk_step = kStepStart;
   walk_hold.Release();
 }
 
 void Step() {
   const int p = jail_walk_square;
   switch (jail_walk_state) {
-    case 1:
+    case JAIL_WALK_PLAN_OUT:
       jail_walk_square = jail_walk_from;
-      if (jail_walk_square == 10 || jail_walk_square >= BOARD_SQUARE_JAIL) {
+      if (jail_walk_square == kJailCorner || jail_walk_square >= BOARD_SQUARE_JAIL) {
         Finish();  // already on the jail corner: the token is shown in the cell at once
         current_camera_preset = UDSCENE_GetCloseCamera(BOARD_SQUARE_JAIL);
         return;
@@ -141,13 +144,13 @@ void Step() {
       current_camera_preset = UDSCENE_JailCamera(jail_walk_square, true);
       Next();
       return;
-    case 2:
-      if (walk_step == 0) {
+    case JAIL_WALK_SET_OFF:
+      if (walk_step == kStepStart) {
         jail_walk_path.progress_override = 0;
         const Matrix4 start = PathPose();
         jail_walk_path.progress_override = -1;
         StartEscort(SCENE_ESCORT_SETTING_OFF, start, kEndHold);
-        walk_step = 1;
+        walk_step = kStepWaiting;
       } else if (Finished(jail_escort_element)) {
         jail_walk_path.progress_override = 0;
         const Matrix4 start = PathPose();
@@ -157,87 +160,87 @@ void Step() {
         Next();
       }
       return;
-    case 3:
+    case JAIL_WALK_DRIVE_OUT:
       if (Drive(UDSCENE_GetCloseCamera((p + 1) % 40))) {
         StopEscort();
         Next();
       }
       return;
-    case 4:
-      if (walk_step == 0) {
+    case JAIL_WALK_ARRIVE:
+      if (walk_step == kStepStart) {
         jail_escort_matrix = PathPose();
         if (jail_escort_element) StopEscort();
         jail_escort_element = static_cast<std::int32_t>(SCENE_ESCORT_ARRIVED);
         udscene_sequencer.start(SCENE_ESCORT_ARRIVED, SCENE_JAIL_LABEL, 0, 70, 380);
         udscene_sequencer.set_end_mode(SCENE_ESCORT_ARRIVED, SCENE_JAIL_LABEL, kEndHold);
         Place(SCENE_ESCORT_ARRIVED, jail_escort_matrix);
-        walk_step = 1;
+        walk_step = kStepWaiting;
       } else if (Finished(jail_escort_element)) {
         StartEscort(SCENE_ESCORT_WAITING, jail_escort_matrix, kEndLoop);
         Next();
       }
       return;
-    case 5:
-      if (walk_step == 0) {
+    case JAIL_WALK_ARREST:
+      if (walk_step == kStepStart) {
         jail_walk_seat = jail_walk_mover;
         StartToken(SCENE_SEQ_ARRESTED, p);
-        walk_step = 1;
+        walk_step = kStepWaiting;
       } else if (Finished(jailed_token_element)) {
         Next();
       }
       return;
-    case 6:
-      if (walk_step == 0) {
+    case JAIL_WALK_LOAD:
+      if (walk_step == kStepStart) {
         jail_escort_matrix = PathPose();
         StartEscort(SCENE_ESCORT_AFTER_ARREST, jail_escort_matrix, kEndHold);
-        walk_step = 1;
+        walk_step = kStepWaiting;
       } else if (Finished(jail_escort_element)) {
         StopToken();
         StartEscort(SCENE_ESCORT_DRIVING, jail_escort_matrix, kEndLoop);
         Next();
       }
       return;
-    case 7:
+    case JAIL_WALK_PLAN_BACK:
       UDSOUND_PlayAmbientSound();
       UDSCENE_BuildJailPath(false);
       Time(40 + 5 * Distance(p));
       current_camera_preset = UDSCENE_JailCamera(p, false);
       Next();
       return;
-    case 8:
+    case JAIL_WALK_DRIVE_BACK:
       if (Drive(UDSCENE_GetCloseCamera(BOARD_SQUARE_JAIL))) Next();
       return;
-    case 9:
-      if (walk_step == 0) {
+    case JAIL_WALK_ARRIVE_BACK:
+      if (walk_step == kStepStart) {
         jail_escort_matrix = PathPose();
         StartEscort(SCENE_ESCORT_ARRIVED, jail_escort_matrix, kEndHold);
-        walk_step = 1;
+        walk_step = kStepWaiting;
       } else if (Finished(jail_escort_element)) {
         StartEscort(SCENE_ESCORT_WAITING, jail_escort_matrix, kEndLoop);
-        StartToken(SCENE_SEQ_INTO_CELL, 10);
+        StartToken(SCENE_SEQ_INTO_CELL, kJailCorner);
         Next();
       }
       return;
-    case 10:
+    case JAIL_WALK_INTO_CELL:
       if (Finished(jailed_token_element)) Next();
       return;
-    case 11:
-      if (walk_step == 0) {
+    case JAIL_WALK_UNLOAD:
+      if (walk_step == kStepStart) {
         StopToken();
         jail_walk_seat = -1;
         jail_escort_matrix = PathPose();
         StartEscort(SCENE_ESCORT_AFTER_ARREST, jail_escort_matrix, kEndHold);
-        walk_step = 1;
+        walk_step = kStepWaiting;
       } else if (Finished(jail_escort_element)) {
         Next();
       }
       return;
-    case 12:
+    case JAIL_WALK_AT_JAIL:
       StartEscort(SCENE_ESCORT_AT_JAIL, jail_escort_matrix, kEndHold);
       current_camera_preset = UDSCENE_GetCloseCamera(BOARD_SQUARE_JAIL);
       Next();
       return;
-    case 13:
+    case JAIL_WALK_CLOSING:
       if (Finished(jail_escort_element)) Next();
       return;
     default:
@@ -262,21 +265,21 @@ void UDSCENE_BuildJailPath(bool outbound) {
   if (outbound) {
     const Vector3 u0 = E(p);
     switch (side) {
-      case 0: {
+      case kSideFromGo: {
         const Vector3 a = E(9) + V(0, 0, 59), u = u0 + V(0, 0, 39);
         const Vector3 l = u + V(-32, 0, 19), h = u + V(3, 0, 19);
         Segment(0, a, (a + h) / 2, h, l, kForward);
         Segment(1, l, h, u + V(0, 0, 8), u, kReverse);
         break;
       }
-      case 1: {
+      case kSideFromJail: {
         const Vector3 a = E(10) + V(-10, 0, 0), u = u0 + V(39, 0, 0), l = u + V(-78, 0, 0);
         Segment(0, a, Mix(0.7f, a, 0.3f, l), Mix(0.3f, a, 0.7f, l), l, kForward);
         Segment(1, l, l + V(8, 0, 0), u + V(-47, 0, 22), u + V(-39, 0, 22), kForward);
         UDPATH_AppendSmoothSegment(&path, 2, u + V(-8, 0, 0), u, kForward);
         break;
       }
-      case 2: {
+      case kSideFromParking: {
         const Vector3 b = E(20), u = u0 + V(0, 0, -39), l = u + V(0, 0, 78);
         const Vector3 b2 = b + V(5, 0, 26);
         Segment(0, E(10), (E(10) + b2) / 2, b2, b, kForward);
@@ -300,15 +303,15 @@ void UDSCENE_BuildJailPath(bool outbound) {
   }
   const Vector3 j = E(11);
   switch (side) {
-    case 0: {
+    case kSideFromGo: {
       const Vector3 h = E(10) + V(-20, 0, -5);
       Segment(0, s, (s + h) / 2, h, j, kForward);
       break;
     }
-    case 1:
+    case kSideFromJail:
       Segment(0, s, Mix(0.7f, s, 0.3f, j), Mix(0.3f, s, 0.7f, j), j, kReverse);
       break;
-    case 2: {
+    case kSideFromParking: {
       const Vector3 l = E(20) + V(10, 0, 26), h = E(20) + V(0, 0, 16);
       const Vector3 m = j + V(20, 0, -5), n = j + V(20, 0, 20);
       Segment(0, s, Mix(0.6f, s, 0.4f, h), h, l, kReverse);
@@ -330,43 +333,43 @@ int UDSCENE_JailCamera(int p, bool outbound) {
   const int side = p / 10;
   if (outbound) {
     switch (side) {
-      case 0: return p < 6 ? UDSCENE_GetWideCamera(p) : 20;
-      case 1: return p > 14 ? 29 : 21;
-      case 2: return p > 24 ? 32 : p > 21 ? 23 : 17;
+      case kSideFromGo: return p < 6 ? UDSCENE_GetWideCamera(p) : 20;
+      case kSideFromJail: return p > 14 ? 29 : 21;
+      case kSideFromParking: return p > 24 ? 32 : p > 21 ? 23 : 17;
       default:
         if (p == 30) return GAME_PresentRandom() % 2 == 0 ? 18 : 35;
         return p > 34 ? 26 : 25;
     }
   }
   switch (side) {
-    case 0: return 16;
-    case 1: return p > 13 ? 16 : 6;
-    case 2: return 29;
+    case kSideFromGo: return 16;
+    case kSideFromJail: return p > 13 ? 16 : 6;
+    case kSideFromParking: return 29;
     default: return p > 34 ? 21 : 38;
   }
 }
 
 void UDSCENE_StartJailWalk(int seat, int from) {
-  if (jail_walk_state != 0) Finish();  // a walk still showing is cut short
+  if (jail_walk_state != JAIL_WALK_IDLE) Finish();  // a walk still showing is cut short
   walk_hold.Raise();
-  jail_walk_state = 1;
+  jail_walk_state = JAIL_WALK_PLAN_OUT;
   jail_walk_from = from;
   jail_walk_square = from;
   jail_walk_mover = seat;
-  walk_step = 0;
+  walk_step = kStepStart;
 }
 
 void UDSCENE_EndJailWalk() {
-  if (jail_walk_state != 0) Finish();
-  jail_walk_state = 0;
+  if (jail_walk_state != JAIL_WALK_IDLE) Finish();
+  jail_walk_state = JAIL_WALK_IDLE;
   jail_walk_seat = -1;
 }
 
 void UDSCENE_UpdateJailWalk() {
-  if (jail_walk_state <= 0) return;
+  if (jail_walk_state <= JAIL_WALK_IDLE) return;
   if (!option_animations) {
-    while (jail_walk_state > 0 && jail_walk_state < kLastState) ++jail_walk_state;
-    walk_step = 0;
+    while (jail_walk_state > JAIL_WALK_IDLE && jail_walk_state < JAIL_WALK_END) ++jail_walk_state;
+    walk_step = kStepStart;
   }
   Step();
 }

@@ -29,7 +29,6 @@ namespace {
 constexpr std::uint16_t kLabel = 0;
 constexpr int kClickVolume = 25;
 constexpr int kAmbientVolume = 74;
-constexpr int kCreditsPage = 2;
 constexpr std::uint32_t kPropertyLineTicks = 1800;
 constexpr int kFirstBuildingLine = 75;
 constexpr int kHostLine115 = 115;
@@ -241,7 +240,7 @@ void UDSOUND_UpdateMusic() {
   // The tune comes from the settings file: anything but 0-4 plays tune 0.
   const int tune = music_tune >= 0 && music_tune < UDSOUND_TUNES ? music_tune : 0;
   LE_DATA_DataId wanted = music_allowed && music_on ? UDSOUND_FIRST_TUNE + static_cast<LE_DATA_DataId>(tune) : LED_EI;
-  if (screen_mode == SCREEN_GAME_MENU && menu_page == kCreditsPage) {
+  if (screen_mode == SCREEN_GAME_MENU && menu_page == MENU_PAGE_CREDITS) {
     if (credits_music_state == 0) {
       wanted = UDSOUND_CREDITS_INTRO;
       if (udsound_sequencer.use_and_lock(UDSOUND_FIRST_TUNE)) udsound_sequencer.unlock_and_unload(UDSOUND_FIRST_TUNE);

@@ -15,6 +15,7 @@
 #include "game/core/GameNotify.h"
 #include "game/core/Lang.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/Presentation.h"
 #include "game/scene/UDBOARD.h"
@@ -126,10 +127,7 @@ void Acknowledge() {
   if (!ack_pending) return;
   ack_pending = false;
   GameMessage m;
-  m.code = NOTIFY_ACK_REQUEST;
-  m.i0 = ack_mask;
-  m.i1 = ack_stamp;
-  m.i2 = NOTIFY_AUCTION_BID;
+  GAME_WriteValues(&m, NotifyAckRequest{.seats_mask = ack_mask, .stamp = ack_stamp, .code = NOTIFY_AUCTION_BID});
   GAME_AcknowledgeNotice(&m);
   ack_stamp = 0;
 }
@@ -375,9 +373,10 @@ void OpenAuction(const GameMessage& m) {
   UDIBAR_SetIbarState(IBAR_IDLE, mirror_game_state.current_seat);
   for (int i = 0; i < GAME_MAX_SEATS; ++i) auction_seat_bids[i] = 0;
   auction_high_bidder = -1;
-  auction_bidders = m.i4 & 0xFF;
+  const auto bid = GAME_Read<NotifyAuctionBid>(m);
+  auction_bidders = bid.bidders_mask & 0xFF;
   // A square that cannot be owned shows no lot picture.
-  auction_lot = m.i2 == 40 ? AUCTION_LOT_HOUSE : m.i2 == 41 ? AUCTION_LOT_HOTEL : GAME_SquareLot(m.i2);
+  auction_lot = bid.lot == 40 ? AUCTION_LOT_HOUSE : bid.lot == 41 ? AUCTION_LOT_HOTEL : GAME_SquareLot(bid.lot);
   if (Shown() && !auction_sold) return;  // the running presentation goes on
   if (!Shown()) auction_return_mode = screen_mode;
   UDBOARD_SetScreenMode(SCREEN_AUCTION);
@@ -482,8 +481,7 @@ void UDAUCTION_HandleEvent(const LE_QUEUE_MessageRecord* message) {
       int left, top, right, bottom;
       UDAUCTION_ButtonRect(auction_plate_x[seat], j, &left, &top, &right, &bottom);
       if (x < left || x >= right || y < top || y >= bottom) continue;
-      NET_PostMessage(ACTION_BID, static_cast<std::uint8_t>(seat), SEAT_HOST,
-                      auction_current_bid + auction_bid_steps[j], 0, 0, 0, nullptr, 0, nullptr);
+      NET_Post(static_cast<std::uint8_t>(seat), SEAT_HOST, ActionBid{auction_current_bid + auction_bid_steps[j]});
       break;
     }
   }
@@ -491,24 +489,27 @@ void UDAUCTION_HandleEvent(const LE_QUEUE_MessageRecord* message) {
 
 void UDAUCTION_HandleAuctionMessage(const GameMessage* m) {
   if (!m || (m->code != NOTIFY_AUCTION_BID && m->code != NOTIFY_AUCTION_STEP)) return;
-  auction_current_bid = m->i1;
   if (m->code == NOTIFY_AUCTION_BID) {
-    if (m->i0 == SEAT_HOST) {
+    const auto bid = GAME_Read<NotifyAuctionBid>(*m);
+    auction_current_bid = bid.bid;
+    if (bid.high_bidder == SEAT_HOST) {
       // Without the screen (a headless series) nothing is shown.
       if (screen_running) OpenAuction(*m);
-    } else if (IsSeat(m->i0)) {
-      auction_seat_bids[m->i0] = auction_current_bid;
-      auction_high_bidder = m->i0;
+    } else if (IsSeat(bid.high_bidder)) {
+      auction_seat_bids[bid.high_bidder] = auction_current_bid;
+      auction_high_bidder = bid.high_bidder;
       auction_step = AUCTION_NEW_BID;
       auction_step_due = 1;
     }
     return;
   }
+  const auto step = GAME_Read<NotifyAuctionStep>(*m);
+  auction_current_bid = step.bid;
   if (!Shown()) return;
-  switch (m->i3) {
-    case 1: auction_step = AUCTION_GOING_ONCE; break;
-    case 2: auction_step = AUCTION_GOING_TWICE; break;
-    case 3:
+  switch (step.step) {
+    case AUCTION_GOING_ONCE_STEP: auction_step = AUCTION_GOING_ONCE; break;
+    case AUCTION_GOING_TWICE_STEP: auction_step = AUCTION_GOING_TWICE; break;
+    case AUCTION_SOLD_STEP:
       auction_step = AUCTION_CLOSING;
       auction_sold = 1;
       break;
@@ -519,8 +520,9 @@ void UDAUCTION_HandleAuctionMessage(const GameMessage* m) {
 
 void UDAUCTION_SetAckRequest(const GameMessage* m) {
   if (!m) return;
-  ack_mask = m->i0;
-  ack_stamp = m->i1;
+  const auto request = GAME_Read<NotifyAckRequest>(*m);
+  ack_mask = request.seats_mask;
+  ack_stamp = request.stamp;
   ack_pending = true;
   // Only an opening still to be played holds the acknowledgement back.
   const bool opening = Shown() && auction_step >= AUCTION_OPENING_1 && auction_step <= AUCTION_ACKNOWLEDGE;

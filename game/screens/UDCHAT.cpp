@@ -16,6 +16,7 @@
 #include "game/core/Lang.h"
 #include "game/core/MemBlock.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/screens/UDEDIT.h"
 #include "platform/bytes.h"
@@ -477,7 +478,7 @@ void Post(std::u16string_view text, int phrase, int target) {
     block = TextBlock(text);
     if (!block) return;
   }
-  NET_PostMessage(ACTION_CHAT, chat_sender, SEAT_HOST, target, 0, phrase, 0, nullptr, 0, block);
+  NET_Post(chat_sender, SEAT_HOST, ActionChat{.target = target, .phrase = phrase}, nullptr, 0, block);
 }
 
 void SendTypedLine() {

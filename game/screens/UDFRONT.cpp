@@ -15,6 +15,7 @@
 #include "game/core/GameNotify.h"
 #include "game/core/Lang.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/scene/UDBOARD.h"
@@ -28,9 +29,9 @@
 
 FrontEndButton front_end_buttons[UDFRONT_BUTTONS];
 std::int32_t display_system = 0;
-std::int32_t front_screen = 0;
-std::int32_t front_requested_screen = 0;
-std::int32_t front_shown_screen = 0;
+std::int32_t front_screen = FRONT_NONE;
+std::int32_t front_requested_screen = FRONT_NONE;
+std::int32_t front_shown_screen = FRONT_NONE;
 std::int32_t front_roster_changed = 0;
 std::int32_t front_start_requested = 0;
 char16_t front_typed_name[UDFRONT_NAME_CHARS] = u"_";
@@ -63,19 +64,7 @@ constexpr int kScreenRange[UDFRONT_SCREENS + 1][2] = {
     {54, 57}, {58, 59}, {60, 63}, {64, 70}, {71, 72}, {73, 144},
 };
 
-// Buttons of the table.
-enum : int {
-  kHallPanel = 1, kContinue = 2, kThisMachine = 3, kNetworkGame = 4, kLoadGame = 5,
-  kNameListBack = 6, kNewName = 7, kNextNames = 8, kFirstNameRow = 9, kFirstNameLabel = 17,
-  kNameEntryBack = 25, kTypedNamePanel = 26, kNameDecoration = 27, kNameOk = 28,
-  kTokenBack = 29, kTokenDecoration = 30, kFirstTokenPicture = 31, kFirstTokenButton = 42, kTokenOk = 53,
-  kAddPerson = 54, kAddComputer = 55, kRemovePlayer = 56, kStart = 57,
-  kRemovePanel = 58, kRemoveBack = 59,
-  kLevelBack = 60, kLevel1 = 61, kLevel3 = 63,
-  kClassicBoard = 64, kCustomBoards = 65, kBoardFrame = 66, kBoardNamePanel = 67, kPreviousBoard = 68,
-  kNextBoard = 69, kBoardOk = 70,
-  kStandardRules = 71, kHouseRules = 72, kRulesAccept = 75,
-};
+using namespace front_button;
 constexpr int kNameRows = 8;
 // Backgrounds stand below the buttons of their screen: the sequencer draws
 // elements of one label in no promised order.
@@ -326,7 +315,7 @@ void PauseDisplay(int pause) {
 
 // The menu's save-and-load and custom-board pages open from here once the
 // menu has them; until then the buttons only sound.
-void OpenMenuPage(int) { UDSOUND_PlayClickSound(); }
+void OpenMenuPage(MenuPage) { UDSOUND_PlayClickSound(); }
 
 // The seat this machine asks from: its first seat of a person, else its
 // first seat, else the host itself.
@@ -392,7 +381,7 @@ void EnterScreen(int screen, bool again = false) {
 void EnableScreenButtons(int screen) {
   switch (screen) {
     case FRONT_HALL_OF_FAME:
-      Show(0);
+      Show(kHallBackground);
       Show(kHallPanel);
       Appear(kContinue);
       break;
@@ -461,7 +450,7 @@ void EnableScreenButtons(int screen) {
 void LeaveScreen(int screen) {
   switch (screen) {
     case FRONT_HALL_OF_FAME:
-      Hide(0);
+      Hide(kHallBackground);
       Hide(kHallPanel);
       Vanish(kContinue);
       break;
@@ -617,7 +606,7 @@ void Click(int button) {
       StartNetworkGame();
       break;
     case kLoadGame:
-      OpenMenuPage(5);
+      OpenMenuPage(MENU_PAGE_SAVE_LOAD);
       break;
     case kNewName:
       computer_level_choice = 0;
@@ -657,7 +646,7 @@ void Click(int button) {
       front_start_requested = 1;
       const int first = GAME_FirstLocalSeat();
       const std::uint8_t from = first >= 0 && first < GAME_MAX_SEATS ? static_cast<std::uint8_t>(first) : SEAT_HOST;
-      NET_PostMessage(ACTION_START_GAME, from, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+      NET_Post(ACTION_START_GAME, from, SEAT_HOST);
       UDFRONT_SetScreen(is_host ? FRONT_BOARD : FRONT_HOUSE_RULES);
       break;
     }
@@ -670,7 +659,7 @@ void Click(int button) {
       UDFRONT_SetScreen(FRONT_RULES_CHOICE);
       break;
     case kCustomBoards:
-      OpenMenuPage(4);
+      OpenMenuPage(MENU_PAGE_BOARDS);
       break;
     case kPreviousBoard:
     case kNextBoard:
@@ -787,8 +776,8 @@ void UDFRONT_InitButtons() {
 }
 
 int UDFRONT_ButtonsFaded(int screen, int appearing) {
-  const bool ranged = screen >= 1 && screen <= UDFRONT_SCREENS;
-  const int first = kScreenRange[ranged ? screen : 0][0], last = kScreenRange[ranged ? screen : 0][1];
+  const bool ranged = screen >= FRONT_HALL_OF_FAME && screen <= UDFRONT_SCREENS;
+  const int first = kScreenRange[ranged ? screen : FRONT_NONE][0], last = kScreenRange[ranged ? screen : FRONT_NONE][1];
   for (int i = first; i <= last; ++i) {
     const FrontEndButton& b = front_end_buttons[i];
     const std::int32_t transition = appearing ? b.appear_item : b.vanish_item;
@@ -838,7 +827,7 @@ int UDFRONT_ButtonAt(std::int32_t x, std::int32_t y) {
 
 void UDFRONT_Init() {
   backdrop_shown = false;
-  front_screen = front_requested_screen = front_shown_screen = 0;
+  front_screen = front_requested_screen = front_shown_screen = FRONT_NONE;
   front_old_faded = front_fade_in_done = front_screen_ready = 0;
   front_roster_changed = 0;
   front_start_requested = 0;
@@ -1102,14 +1091,16 @@ void ResetClientForSetUp(std::int32_t seat_count, std::int32_t keep_screen) {
 void UDFRONT_HandleSetupMessage(const GameMessage* message) {
   if (!message) return;
   switch (message->code) {
-    case NOTIFY_SEAT_COUNT:
+    case NOTIFY_SEAT_COUNT: {
+      const auto notice = GAME_Read<NotifySeatCount>(*message);
       turns_started = 0;
-      if (!game_reset_requested && message->i0 == last_seat_count) break;
-      last_seat_count = message->i0;
+      if (!game_reset_requested && notice.seats == last_seat_count) break;
+      last_seat_count = notice.seats;
       game_reset_requested = 0;
-      if (message->i0 != 0 && front_mirror_ready) front_roster_changed = 1;
-      else ResetClientForSetUp(message->i0, message->i1);
+      if (notice.seats != 0 && front_mirror_ready) front_roster_changed = 1;
+      else ResetClientForSetUp(notice.seats, notice.keep_screen);
       break;
+    }
     case NOTIFY_SEAT_INFO:
     case NOTIFY_SEAT_NAME:
     case NOTIFY_SEAT_REMOVED:
@@ -1117,9 +1108,11 @@ void UDFRONT_HandleSetupMessage(const GameMessage* message) {
       front_roster_changed = 1;
       ibar_follows_game = 1;
       break;
-    case NOTIFY_ACTION_RESULT:
-      if (message->i0 == ACTION_START_GAME && message->i1 != 0 && !is_host) UDFRONT_SetScreen(FRONT_HOUSE_RULES);
+    case NOTIFY_ACTION_RESULT: {
+      const auto notice = GAME_Read<NotifyActionResult>(*message);
+      if (notice.action == ACTION_START_GAME && notice.accepted != 0 && !is_host) UDFRONT_SetScreen(FRONT_HOUSE_RULES);
       break;
+    }
     default:
       break;
   }

@@ -63,18 +63,18 @@ namespace {
 void BuildRectTables() {
   auto copy = [](plat::Rect* table) {
     std::copy(ibar_button_rects, ibar_button_rects + IBAR_BUTTON_RECTS, table);
-    for (int b : {2, 3, 6}) table[b] = plat::Rect{0, 455, 0, 483};
+    for (int b : {IBAR_BUTTON_BUILD, IBAR_BUTTON_UNMORTGAGE, IBAR_BUTTON_MAIN}) table[b] = plat::Rect{0, 455, 0, 483};
   };
   copy(ibar_button_rects_buy);
-  ibar_button_rects_buy[6] = {251, 455, 354, 483};
-  ibar_button_rects_buy[5] = {467, 455, 569, 483};
+  ibar_button_rects_buy[IBAR_BUTTON_MAIN] = {251, 455, 354, 483};
+  ibar_button_rects_buy[IBAR_BUTTON_MORTGAGE] = {467, 455, 569, 483};
   copy(ibar_button_rects_tax);
-  ibar_button_rects_tax[6] = {254, 455, 355, 483};
-  ibar_button_rects_tax[5] = {464, 455, 567, 483};
+  ibar_button_rects_tax[IBAR_BUTTON_MAIN] = {254, 455, 355, 483};
+  ibar_button_rects_tax[IBAR_BUTTON_MORTGAGE] = {464, 455, 567, 483};
   copy(ibar_button_rects_trade);
-  ibar_button_rects_trade[6] = {349, 420, 449, 448};
-  ibar_button_rects_trade[4] = {224, 420, 324, 448};
-  ibar_button_rects_trade[5] = {473, 420, 573, 448};
+  ibar_button_rects_trade[IBAR_BUTTON_MAIN] = {349, 420, 449, 448};
+  ibar_button_rects_trade[IBAR_BUTTON_SELL] = {224, 420, 324, 448};
+  ibar_button_rects_trade[IBAR_BUTTON_MORTGAGE] = {473, 420, 573, 448};
   for (int lot = 0; lot < IBAR_STRIP_LOTS; ++lot) {
     const int g = strip_grid_position[lot];
     const int r = g % 3;
@@ -109,10 +109,18 @@ const plat::Rect* UDIBAR_ButtonRects(int state) {
 }
 
 int UDIBAR_SlotButton(int slot, int state) {
-  static const std::int8_t kButton[IBAR_SLOTS] = {5, 6, 7, 6, 4, 6, 5, 2, 5, 4, 6, 6, 5, 8,
-                                                 0, 4, 6, 6, 8, 1, 3, 4, -1, 5, 6, 6, -1, -1};  // 16 quit, 21 new game
+  // By slot; IBAR_SLOT_GAME_OVER_A quits, IBAR_SLOT_GAME_OVER_B starts a new game.
+  static const IbarButton kButton[IBAR_SLOTS] = {
+      IBAR_BUTTON_MORTGAGE, IBAR_BUTTON_MAIN, IBAR_BUTTON_CAMERA, IBAR_BUTTON_MAIN,
+      IBAR_BUTTON_SELL, IBAR_BUTTON_MAIN, IBAR_BUTTON_MORTGAGE, IBAR_BUTTON_BUILD,
+      IBAR_BUTTON_MORTGAGE, IBAR_BUTTON_SELL, IBAR_BUTTON_MAIN, IBAR_BUTTON_MAIN,
+      IBAR_BUTTON_MORTGAGE, IBAR_BUTTON_VIEW, IBAR_BUTTON_MENU, IBAR_BUTTON_SELL,
+      IBAR_BUTTON_MAIN, IBAR_BUTTON_MAIN, IBAR_BUTTON_VIEW, IBAR_BUTTON_TRADE,
+      IBAR_BUTTON_UNMORTGAGE, IBAR_BUTTON_SELL, IBAR_BUTTON_NONE, IBAR_BUTTON_MORTGAGE,
+      IBAR_BUTTON_MAIN, IBAR_BUTTON_MAIN, IBAR_BUTTON_NONE, IBAR_BUTTON_NONE,
+  };
   (void)state;
-  return slot >= 0 && slot < IBAR_SLOTS ? kButton[slot] : -1;
+  return slot >= 0 && slot < IBAR_SLOTS ? kButton[slot] : IBAR_BUTTON_NONE;
 }
 
 int UDIBAR_PanelWidth(int seat_count) { return seat_count > 4 ? 127 : 184; }
@@ -147,7 +155,7 @@ bool UDIBAR_IsDecision(int state) {
     case IBAR_ROLL: case IBAR_RAISE_CASH: case IBAR_END_TURN: case IBAR_BUY_OR_AUCTION: case IBAR_DRAW_CARD:
     case IBAR_JAIL_ROLL_PAY_CARD: case IBAR_JAIL_ROLL_PAY: case IBAR_JAIL_PAY_CARD: case IBAR_JAIL_PAY:
     case IBAR_TRADE_REVIEW: case IBAR_RECEIVED_MORTGAGES: case IBAR_INCOME_TAX: case IBAR_BUILDING_AUCTION_OFFER:
-    case IBAR_BUILDING_AUCTION_OFFER + 1: case IBAR_PLACE_WON_BUILDING: case IBAR_PLACE_WON_BUILDING + 1:
+    case IBAR_BUILDING_AUCTION_OFFER_HOTELS: case IBAR_PLACE_WON_BUILDING: case IBAR_PLACE_WON_HOTEL:
     case IBAR_HOTEL_BREAK_UP:
       return true;
     default:
@@ -193,63 +201,76 @@ void UDIBAR_WantSlots() {
   const bool seat = IsSeat(p);
   ibar_inactive = ibar_state == IBAR_VIEW_OTHER ? 0 : !UDIBAR_IsLocalHuman(p);
   UDIBAR_RefreshLotMasks(p, Now());
-  auto want = [](int slot) { ibar_slot_wanted[slot] = 1; };
-  want(2);
+  auto want = [](IbarSlot slot) { ibar_slot_wanted[slot] = 1; };
+  want(IBAR_SLOT_CAMERA);
   if (game_running) {
-    want(14);
-    want(screen_mode == SCREEN_BOARD ? 18 : 13);
+    want(IBAR_SLOT_MENU);
+    want(screen_mode == SCREEN_BOARD ? IBAR_SLOT_SHOW_STATUS : IBAR_SLOT_SHOW_BOARD);
     if (screen_mode != SCREEN_TRADE && seat && mirror_game_state.seats[p].square != SQUARE_OUT &&
         UDTRADE_FindTradingPlayer() != 6)
-      want(19);
+      want(IBAR_SLOT_TRADE);
   }
   const bool can_mortgage = UDIBAR_MortgageableLots(p) != 0;
   const bool can_pay_off = UDIBAR_PayableLots(p) != 0;
   auto property_buttons = [&](bool with_bits_for_mortgages) {
-    if (buildable_lots) want(7), ibar_available_actions |= IBAR_ACT_BUILD;
-    if (sellable_lots) want(4), ibar_available_actions |= IBAR_ACT_SELL;
-    if (can_mortgage) want(12), ibar_available_actions |= with_bits_for_mortgages ? IBAR_ACT_MORTGAGE : 0;
-    if (can_pay_off) want(20), ibar_available_actions |= with_bits_for_mortgages ? IBAR_ACT_UNMORTGAGE : 0;
+    if (buildable_lots) want(IBAR_SLOT_BUILD), ibar_available_actions |= IBAR_ACT_BUILD;
+    if (sellable_lots) want(IBAR_SLOT_SELL), ibar_available_actions |= IBAR_ACT_SELL;
+    if (can_mortgage)
+      want(IBAR_SLOT_MORTGAGE), ibar_available_actions |= with_bits_for_mortgages ? IBAR_ACT_MORTGAGE : 0;
+    if (can_pay_off)
+      want(IBAR_SLOT_UNMORTGAGE), ibar_available_actions |= with_bits_for_mortgages ? IBAR_ACT_UNMORTGAGE : 0;
   };
   switch (ibar_state) {
-    case IBAR_ROLL: property_buttons(true); want(17); break;
-    case IBAR_PICK_BUILD: case IBAR_PICK_SELL: case IBAR_PICK_MORTGAGE: case IBAR_PICK_UNMORTGAGE: want(3); break;
-    case IBAR_MANAGE: case IBAR_END_TURN: property_buttons(true); want(3); break;
+    case IBAR_ROLL: property_buttons(true); want(IBAR_SLOT_ROLL); break;
+    case IBAR_PICK_BUILD: case IBAR_PICK_SELL: case IBAR_PICK_MORTGAGE: case IBAR_PICK_UNMORTGAGE:
+      want(IBAR_SLOT_DONE);
+      break;
+    case IBAR_MANAGE: case IBAR_END_TURN: property_buttons(true); want(IBAR_SLOT_DONE); break;
     case IBAR_RAISE_CASH:
-      if (sellable_lots) want(4), ibar_available_actions |= IBAR_ACT_SELL;
-      if (can_mortgage) want(12), ibar_available_actions |= IBAR_ACT_MORTGAGE;
-      if (debt_uncoverable) want(10);
+      if (sellable_lots) want(IBAR_SLOT_SELL), ibar_available_actions |= IBAR_ACT_SELL;
+      if (can_mortgage) want(IBAR_SLOT_MORTGAGE), ibar_available_actions |= IBAR_ACT_MORTGAGE;
+      if (debt_uncoverable) want(IBAR_SLOT_BANKRUPT);
       break;
     case IBAR_SQUARE_ACTIONS:
       if (!seat || mirror_game_state.seats[p].cash != ibar_flags_cash) UDIBAR_UpdateLotActionFlags();
-      if (ibar_lot_action_flags & IBAR_ACT_BUILD) want(7);
-      if (ibar_lot_action_flags & IBAR_ACT_SELL) want(4);
-      if (ibar_lot_action_flags & IBAR_ACT_MORTGAGE) want(12);
-      if (ibar_lot_action_flags & IBAR_ACT_UNMORTGAGE) want(20);
-      want(3);
+      if (ibar_lot_action_flags & IBAR_ACT_BUILD) want(IBAR_SLOT_BUILD);
+      if (ibar_lot_action_flags & IBAR_ACT_SELL) want(IBAR_SLOT_SELL);
+      if (ibar_lot_action_flags & IBAR_ACT_MORTGAGE) want(IBAR_SLOT_MORTGAGE);
+      if (ibar_lot_action_flags & IBAR_ACT_UNMORTGAGE) want(IBAR_SLOT_UNMORTGAGE);
+      want(IBAR_SLOT_DONE);
       break;
-    case IBAR_VIEW_OTHER: if (!ibar_follows_game) want(3); break;
-    case IBAR_BUY_OR_AUCTION: want(0); want(1); break;
-    case IBAR_DRAW_CARD: want(3); break;
-    case IBAR_JAIL_ROLL_PAY_CARD: want(23); want(17); want(15); break;
-    case IBAR_JAIL_ROLL_PAY: want(17); want(15); break;
-    case IBAR_JAIL_PAY_CARD: want(23); want(15); break;
-    case IBAR_JAIL_PAY: want(15); break;
-    case IBAR_TRADE_REVIEW: want(8); want(9); want(11); break;
-    case IBAR_RECEIVED_MORTGAGES: property_buttons(false); want(3); break;
-    case IBAR_INCOME_TAX: want(5); want(6); break;
-    case IBAR_BUILDING_AUCTION_OFFER: want(24); break;
-    case IBAR_BUILDING_AUCTION_OFFER + 1: want(25); break;
-    case IBAR_PLACE_WON_BUILDING: want(26); break;
-    case IBAR_PLACE_WON_BUILDING + 1: want(27); break;
-    case IBAR_HOTEL_BREAK_UP: want(4); ibar_available_actions = IBAR_ACT_SELL; break;
-    case IBAR_GAME_OVER: want(16); want(21); break;
+    case IBAR_VIEW_OTHER: if (!ibar_follows_game) want(IBAR_SLOT_DONE); break;
+    case IBAR_BUY_OR_AUCTION: want(IBAR_SLOT_DECLINE); want(IBAR_SLOT_BUY); break;
+    case IBAR_DRAW_CARD: want(IBAR_SLOT_DONE); break;
+    case IBAR_JAIL_ROLL_PAY_CARD:
+      want(IBAR_SLOT_USE_JAIL_CARD);
+      want(IBAR_SLOT_ROLL);
+      want(IBAR_SLOT_PAY_FINE);
+      break;
+    case IBAR_JAIL_ROLL_PAY: want(IBAR_SLOT_ROLL); want(IBAR_SLOT_PAY_FINE); break;
+    case IBAR_JAIL_PAY_CARD: want(IBAR_SLOT_USE_JAIL_CARD); want(IBAR_SLOT_PAY_FINE); break;
+    case IBAR_JAIL_PAY: want(IBAR_SLOT_PAY_FINE); break;
+    case IBAR_TRADE_REVIEW:
+      want(IBAR_SLOT_TRADE_ANSWER_A);
+      want(IBAR_SLOT_TRADE_ANSWER_B);
+      want(IBAR_SLOT_TRADE_ANSWER_C);
+      break;
+    case IBAR_RECEIVED_MORTGAGES: property_buttons(false); want(IBAR_SLOT_DONE); break;
+    case IBAR_INCOME_TAX: want(IBAR_SLOT_TAX_FIXED); want(IBAR_SLOT_TAX_PERCENT); break;
+    case IBAR_BUILDING_AUCTION_OFFER: want(IBAR_SLOT_HOUSE_AUCTION); break;
+    case IBAR_BUILDING_AUCTION_OFFER_HOTELS: want(IBAR_SLOT_HOTEL_AUCTION); break;
+    case IBAR_PLACE_WON_BUILDING: want(IBAR_SLOT_PLACE_HOUSE); break;
+    case IBAR_PLACE_WON_HOTEL: want(IBAR_SLOT_PLACE_HOTEL); break;
+    case IBAR_HOTEL_BREAK_UP: want(IBAR_SLOT_SELL); ibar_available_actions = IBAR_ACT_SELL; break;
+    case IBAR_GAME_OVER: want(IBAR_SLOT_GAME_OVER_A); want(IBAR_SLOT_GAME_OVER_B); break;
     default: break;
   }
   // Another player's placement or break-up is pending: no property buttons here.
   if (ibar_player != ibar_requested_player &&
-      (ibar_requested_state == IBAR_PLACE_WON_BUILDING || ibar_requested_state == IBAR_PLACE_WON_BUILDING + 1 ||
+      (ibar_requested_state == IBAR_PLACE_WON_BUILDING || ibar_requested_state == IBAR_PLACE_WON_HOTEL ||
        ibar_requested_state == IBAR_HOTEL_BREAK_UP)) {
-    for (int slot : {7, 4, 12, 20}) ibar_slot_wanted[slot] = 0;
+    for (int slot
+         : {IBAR_SLOT_BUILD, IBAR_SLOT_SELL, IBAR_SLOT_MORTGAGE, IBAR_SLOT_UNMORTGAGE}) ibar_slot_wanted[slot] = 0;
     ibar_available_actions = 0;
   }
 }

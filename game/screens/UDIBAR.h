@@ -33,12 +33,60 @@ constexpr std::int32_t IBAR_JAIL_PAY = 16;
 constexpr std::int32_t IBAR_TRADE_REVIEW = 17;
 constexpr std::int32_t IBAR_RECEIVED_MORTGAGES = 18;
 constexpr std::int32_t IBAR_INCOME_TAX = 19;
-constexpr std::int32_t IBAR_BUILDING_AUCTION_OFFER = 20;  // 21: hotels
-constexpr std::int32_t IBAR_PLACE_WON_BUILDING = 22;      // 23: a hotel
+constexpr std::int32_t IBAR_BUILDING_AUCTION_OFFER = 20;  // houses
+constexpr std::int32_t IBAR_BUILDING_AUCTION_OFFER_HOTELS = 21;
+constexpr std::int32_t IBAR_PLACE_WON_BUILDING = 22;      // a house
+constexpr std::int32_t IBAR_PLACE_WON_HOTEL = 23;
 constexpr std::int32_t IBAR_HOTEL_BREAK_UP = 24;
 constexpr std::int32_t IBAR_GAME_OVER = 25;
+constexpr std::int32_t IBAR_UNUSED_STATE = 26;  // accepted, requested by nothing; as IBAR_IDLE
 constexpr int IBAR_STATES = 27;
 constexpr int IBAR_BUTTONS = 9;
+// The nine buttons (hit rectangles) of the bar.
+enum IbarButton : int {
+  IBAR_BUTTON_NONE = -1,
+  IBAR_BUTTON_MENU = 0,
+  IBAR_BUTTON_TRADE = 1,
+  IBAR_BUTTON_BUILD = 2,
+  IBAR_BUTTON_UNMORTGAGE = 3,
+  IBAR_BUTTON_SELL = 4,      // also the second choice of several prompts
+  IBAR_BUTTON_MORTGAGE = 5,  // also the third choice of several prompts
+  IBAR_BUTTON_MAIN = 6,      // the decision of the state
+  IBAR_BUTTON_CAMERA = 7,
+  IBAR_BUTTON_VIEW = 8,      // board / status panel
+};
+// The button slots: the pictures the bar shows, each on a button.
+enum IbarSlot : int {
+  IBAR_SLOT_NONE = -1,
+  IBAR_SLOT_DECLINE = 0,  // send the lot to auction
+  IBAR_SLOT_BUY = 1,
+  IBAR_SLOT_CAMERA = 2,
+  IBAR_SLOT_DONE = 3,     // done, end turn, draw card
+  IBAR_SLOT_SELL = 4,
+  IBAR_SLOT_TAX_FIXED = 5,
+  IBAR_SLOT_TAX_PERCENT = 6,
+  IBAR_SLOT_BUILD = 7,
+  IBAR_SLOT_TRADE_ANSWER_A = 8,  // 8, 9, 11: the three trade answers (the pictures tell which)
+  IBAR_SLOT_TRADE_ANSWER_B = 9,
+  IBAR_SLOT_BANKRUPT = 10,
+  IBAR_SLOT_TRADE_ANSWER_C = 11,
+  IBAR_SLOT_MORTGAGE = 12,
+  IBAR_SLOT_SHOW_BOARD = 13,
+  IBAR_SLOT_MENU = 14,
+  IBAR_SLOT_PAY_FINE = 15,
+  IBAR_SLOT_GAME_OVER_A = 16,  // 16, 21: quit or new game (the pictures tell which)
+  IBAR_SLOT_ROLL = 17,
+  IBAR_SLOT_SHOW_STATUS = 18,
+  IBAR_SLOT_TRADE = 19,
+  IBAR_SLOT_UNMORTGAGE = 20,
+  IBAR_SLOT_GAME_OVER_B = 21,
+  IBAR_SLOT_NEVER_SHOWN = 22,
+  IBAR_SLOT_USE_JAIL_CARD = 23,
+  IBAR_SLOT_HOUSE_AUCTION = 24,
+  IBAR_SLOT_HOTEL_AUCTION = 25,
+  IBAR_SLOT_PLACE_HOUSE = 26,
+  IBAR_SLOT_PLACE_HOTEL = 27,
+};
 constexpr int IBAR_BUTTON_RECTS = 18;
 constexpr int IBAR_SLOTS = 28;
 constexpr int IBAR_STRIP_LOTS = 28;
@@ -196,6 +244,15 @@ constexpr int IBAR_MONEY_POPUP_TICKS = 240;
 // The picture of a slot's frame in the set the slot uses now.
 LE_DATA_DataId UDIBAR_SlotFrame(int slot, int frame);
 // The card presentation's step: -1 idle, 0-4 while a card is drawn.
+// The steps of the card being drawn (card_step).
+enum IbarCardStep : std::int32_t {
+  IBAR_CARD_IDLE = -1,
+  IBAR_CARD_TURNING = 0,  // the camera's own turn of the card
+  IBAR_CARD_RISING = 1,
+  IBAR_CARD_READ = 2,     // with the card's voice clip
+  IBAR_CARD_HELD = 3,     // until the draw is done
+  IBAR_CARD_LEAVING = 4,  // plays once, then the card is forgotten
+};
 extern std::int32_t card_step;
 // A title deed's picture for a square of the board shown (0 for no lot).
 LE_DATA_DataId UDIBAR_DeedPicture(int square);

@@ -30,7 +30,7 @@ std::int32_t trade_hover_deed = -1;
 
 std::int32_t ibar_slot_state[IBAR_SLOTS] = {};
 LE_DATA_DataId ibar_slot_picture[IBAR_SLOTS] = {};
-std::int32_t card_step = -1;
+std::int32_t card_step = IBAR_CARD_IDLE;
 UDIBAR_PanelShown panel_shown[GAME_MAX_SEATS];
 std::int32_t counter_drawn[2] = {};
 
@@ -164,17 +164,29 @@ void DrawMoneyPopup(std::uint32_t now) {
 // ---- 5. Button slots ----
 std::uint16_t SlotLabel(int k) {
   switch (k) {
-    case 0: case 4: case 6: case 10: case 12: case 15: case 23: return 1001;
-    case 1: case 3: case 5: case 17: case 24: case 25: return 1002;
-    case 7: case 20: return 1000;
+    case IBAR_SLOT_DECLINE: case IBAR_SLOT_SELL: case IBAR_SLOT_TAX_PERCENT: case IBAR_SLOT_BANKRUPT:
+    case IBAR_SLOT_MORTGAGE: case IBAR_SLOT_PAY_FINE: case IBAR_SLOT_USE_JAIL_CARD:
+      return 1001;
+    case IBAR_SLOT_BUY: case IBAR_SLOT_DONE: case IBAR_SLOT_TAX_FIXED: case IBAR_SLOT_ROLL:
+    case IBAR_SLOT_HOUSE_AUCTION: case IBAR_SLOT_HOTEL_AUCTION:
+      return 1002;
+    case IBAR_SLOT_BUILD: case IBAR_SLOT_UNMORTGAGE: return 1000;
     default: return 999;
   }
 }
 bool AlwaysActive(int k) {
-  return k == 2 || k == 13 || k == 14 || k == 16 || k == 18 || k == 19 || k == 21 || k == 22;
+  switch (k) {
+    case IBAR_SLOT_CAMERA: case IBAR_SLOT_SHOW_BOARD: case IBAR_SLOT_MENU: case IBAR_SLOT_GAME_OVER_A:
+    case IBAR_SLOT_SHOW_STATUS: case IBAR_SLOT_TRADE: case IBAR_SLOT_GAME_OVER_B: case IBAR_SLOT_NEVER_SHOWN:
+      return true;
+    default: return false;
+  }
 }
 // The camera, board, menu, status and trade buttons keep their look.
-bool KeepsLook(int k) { return k == 2 || k == 13 || k == 14 || k == 18 || k == 19; }
+bool KeepsLook(int k) {
+  return k == IBAR_SLOT_CAMERA || k == IBAR_SLOT_SHOW_BOARD || k == IBAR_SLOT_MENU || k == IBAR_SLOT_SHOW_STATUS ||
+         k == IBAR_SLOT_TRADE;
+}
 
 void SetSlot(int k, int state, int frame) {
   ibar_slot_state[k] = state;
@@ -235,39 +247,39 @@ void DrawCard() {
   const bool done = !mode || Ended(card);
   const int n = card_shown;
   switch (card_step) {
-    case -1:
+    case IBAR_CARD_IDLE:
       if (prompted_card >= 0 && prompted_card < kCards && mode) {
         card_shown = prompted_card;
         const int preset = std::clamp<int>(current_camera_preset, 0, 38);
         NextCardPicture(0x20000 + static_cast<LE_DATA_DataId>(preset + (card_shown < 16 ? 15 : 54)), kHoldEnd);
-        card_step = 0;
+        card_step = IBAR_CARD_TURNING;
       }
       break;
-    case 0:
+    case IBAR_CARD_TURNING:
       if (!done) break;
       NextCardPicture(CardPicture(n, 56, 89), kHoldEnd);
-      card_step = 1;
+      card_step = IBAR_CARD_RISING;
       break;
-    case 1:
+    case IBAR_CARD_RISING:
       if (!done) break;
       NextCardPicture(CardPicture(n, 24, -8), kHoldEnd);
       UDSOUND_PlayCardClip(n);
-      card_step = 2;
+      card_step = IBAR_CARD_READ;
       break;
-    case 2:
+    case IBAR_CARD_READ:
       if (!done) break;
       NextCardPicture(CardPicture(n, 40, 73), kHoldEnd);
-      card_step = 3;
+      card_step = IBAR_CARD_HELD;
       break;
-    case 3:
+    case IBAR_CARD_HELD:
       if (prompted_card == n && mode) break;
       NextCardPicture(CardPicture(n, 72, 105), kRemoveEnd);
-      card_step = 4;
+      card_step = IBAR_CARD_LEAVING;
       break;
     default:
       card = Element{};  // removed by the sequencer at its end
       card_shown = -1;
-      card_step = -1;
+      card_step = IBAR_CARD_IDLE;
       break;
   }
 }
@@ -524,7 +536,7 @@ void UDIBAR_InitDrawing() {
   std::fill(ibar_slot_state, ibar_slot_state + IBAR_SLOTS, -1);
   std::fill(ibar_slot_picture, ibar_slot_picture + IBAR_SLOTS, 0);
   counter_drawn[0] = counter_drawn[1] = -12345;
-  card_step = -1;
+  card_step = IBAR_CARD_IDLE;
   card_shown = -1;
   prompted_card = -1;
   money_popup_shown = false;

@@ -8,6 +8,7 @@
 #include "TrevLib/L_Timers.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/Presentation.h"
 #include "game/scene/BoardGeometry.h"
@@ -37,16 +38,28 @@ bool BarMode() {
 bool Inside(const plat::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 std::int32_t Now() { return static_cast<std::int32_t>(timers_clock.load()); }
 
-void Send(int code, int from, std::int32_t i0 = 0, std::int32_t i1 = 0, std::int32_t i3 = 0) {
-  NET_PostMessage(code, static_cast<std::uint8_t>(from), SEAT_HOST, i0, i1, 0, i3, nullptr, 0, nullptr);
+void Send(int code, int from) { NET_Post(code, static_cast<std::uint8_t>(from), SEAT_HOST); }
+template <GameMessageCodeView V>
+void Send(int from, const V& values) {
+  NET_Post(static_cast<std::uint8_t>(from), SEAT_HOST, values);
 }
-void SendAsShown(int code, std::int32_t i0 = 0, std::int32_t i1 = 0, std::int32_t i3 = 0) {
-  Send(code, ibar_player, i0, i1, i3);
+void SendAsShown(int code) { Send(code, ibar_player); }
+template <GameMessageCodeView V>
+void SendAsShown(const V& values) {
+  Send(ibar_player, values);
+}
+// A building, sale or mortgage of the shown player's lot.
+void SendLotAction(int code, int square, bool outside_session) {
+  NET_Post(code, static_cast<std::uint8_t>(ibar_player), SEAT_HOST,
+           ActionLot{.lot = square, .outside_session = outside_session ? 1 : 0});
 }
 // A person's decision comes from the person the bar shows it for, whichever
 // seat a notification since made the local player.
-void SendAsLocal(int code, std::int32_t i0 = 0, std::int32_t i1 = 0) {
-  Send(code, UDIBAR_IsLocalHuman(ibar_player) ? ibar_player : local_player, i0, i1);
+int LocalSender() { return UDIBAR_IsLocalHuman(ibar_player) ? ibar_player : local_player; }
+void SendAsLocal(int code) { Send(code, LocalSender()); }
+template <GameMessageCodeView V>
+void SendAsLocal(const V& values) {
+  Send(LocalSender(), values);
 }
 
 bool ShownSquareIs(int square) {
@@ -62,7 +75,7 @@ bool ManageState(int state) {
   return state == IBAR_ROLL || state == IBAR_MANAGE || state == IBAR_END_TURN || state == IBAR_RECEIVED_MORTGAGES;
 }
 
-void EnterPick(int pick_state, int host_line, int slot) {
+void EnterPick(int pick_state, int host_line, IbarSlot slot) {
   if (ibar_follows_game) {
     ibar_follows_game = 0;
     ibar_player = ibar_requested_player;
@@ -76,21 +89,21 @@ void EnterPick(int pick_state, int host_line, int slot) {
 void LeavePick(bool reshow_page) {
   if (ibar_player == ibar_requested_player) {
     ibar_follows_game = 1;
-    ibar_pressed_button = 3;
+    ibar_pressed_button = IBAR_SLOT_DONE;
     if (reshow_page) UDTABS_ReshowStatusPage();
   } else {
     UDIBAR_ShowIbarState(UDIBAR_IsLocalHuman(ibar_player) || ibar_player == IBAR_BANK ? IBAR_MANAGE : IBAR_VIEW_OTHER);
-    ibar_pressed_button = 3;
+    ibar_pressed_button = IBAR_SLOT_DONE;
   }
 }
 
 // A slot's picture is on show in this frame.
 bool SlotShown(int slot) { return slot >= 0 && slot < IBAR_SLOTS && ibar_slot_wanted[slot]; }
 
-// Space presses button 6 only where a picture of the state sits on it.
+// Space presses the main button only where a picture of the state sits on it.
 bool MainButtonShown() {
   for (int slot = 0; slot < IBAR_SLOTS; ++slot)
-    if (SlotShown(slot) && UDIBAR_SlotButton(slot, ibar_state) == 6) return true;
+    if (SlotShown(slot) && UDIBAR_SlotButton(slot, ibar_state) == IBAR_BUTTON_MAIN) return true;
   return false;
 }
 
@@ -156,8 +169,8 @@ void UDIBAR_AnswerQuitPopup(bool yes) {
       quit_pending = 1;
       NET_Disconnect();
       quit_hold.Raise();
-      menu_page = 2;
-      UDIBAR_SelectMenuPage(2);
+      menu_page = MENU_PAGE_CREDITS;
+      UDIBAR_SelectMenuPage(MENU_PAGE_CREDITS);
       if (screen_mode == SCREEN_GAME_MENU) UDMENU_ShowCreditsAtOnce();
       else UDBOARD_SetScreenMode(SCREEN_GAME_MENU);
     }
@@ -204,18 +217,18 @@ void UDIBAR_PressButton(int button) {
   const int flags = ibar_lot_action_flags;
   const int offered = ibar_available_actions;
   switch (button) {
-    case 0:
+    case IBAR_BUTTON_MENU:
       if (screen_mode != SCREEN_INTRO && screen_mode != SCREEN_AUCTION && game_running) {
-        ibar_pressed_button = 14;
+        ibar_pressed_button = IBAR_SLOT_MENU;
         menu_opened_from_game = 1;
         menu_return_mode = screen_mode;
         UDBOARD_SetScreenMode(SCREEN_GAME_MENU);
       }
       break;
-    case 1:
+    case IBAR_BUTTON_TRADE:
       if (TradeAllowed()) {
         UDBOARD_SetScreenMode(SCREEN_TRADE);
-        ibar_pressed_button = 19;
+        ibar_pressed_button = IBAR_SLOT_TRADE;
         const bool set_up =
             trade_sender_seat != -1 && trade_proposer != -1 && trade_partner != -1 && trade_item_count != 0;
         if (!set_up) {
@@ -225,38 +238,44 @@ void UDIBAR_PressButton(int button) {
         }
       }
       break;
-    case 2:
-      if (active && (offered & IBAR_ACT_BUILD) && ManageState(state)) EnterPick(IBAR_PICK_BUILD, kHostLineBuild, 7);
+    case IBAR_BUTTON_BUILD:
+      if (active && (offered & IBAR_ACT_BUILD) && ManageState(state))
+        EnterPick(IBAR_PICK_BUILD, kHostLineBuild, IBAR_SLOT_BUILD);
       else if (state == IBAR_SQUARE_ACTIONS && active && (flags & IBAR_ACT_BUILD))
-        SendAsShown(ACTION_BUILD, ibar_selected_square, 0, 1);
+        SendLotAction(ACTION_BUILD, ibar_selected_square, true);
       break;
-    case 3:
+    case IBAR_BUTTON_UNMORTGAGE:
       if (active && (offered & IBAR_ACT_UNMORTGAGE) && ManageState(state))
-        EnterPick(IBAR_PICK_UNMORTGAGE, kHostLineUnmortgage, 20);
+        EnterPick(IBAR_PICK_UNMORTGAGE, kHostLineUnmortgage, IBAR_SLOT_UNMORTGAGE);
       else if (state == IBAR_SQUARE_ACTIONS && active && (flags & IBAR_ACT_UNMORTGAGE))
-        SendAsShown(ACTION_TOGGLE_MORTGAGE, ibar_selected_square, 0, 1);
+        SendLotAction(ACTION_TOGGLE_MORTGAGE, ibar_selected_square, true);
       break;
-    case 4:
+    case IBAR_BUTTON_SELL:
       if (active && (offered & IBAR_ACT_SELL) && (ManageState(state) || state == IBAR_RAISE_CASH))
-        EnterPick(IBAR_PICK_SELL, kHostLineSell, 4);
-      else if (active && state == IBAR_TRADE_REVIEW) SendAsShown(ACTION_ANSWER_TRADE, 0, -1);
-      else if (active && state >= IBAR_JAIL_ROLL_PAY_CARD && state <= IBAR_JAIL_PAY) SendAsShown(ACTION_JAIL_CHOICE, 1);
+        EnterPick(IBAR_PICK_SELL, kHostLineSell, IBAR_SLOT_SELL);
+      else if (active
+               && state == IBAR_TRADE_REVIEW) SendAsShown(ActionAnswerTrade{.accept = 0,
+                                                                            .outcome = TRADE_OUTCOME_COUNTER});
+      else if (active && state >= IBAR_JAIL_ROLL_PAY_CARD
+               && state <= IBAR_JAIL_PAY) SendAsShown(ActionJailChoice{JAIL_CHOICE_PAY});
       else if (state == IBAR_SQUARE_ACTIONS && active && (flags & IBAR_ACT_SELL))
-        SendAsShown(ACTION_SELL_BUILDING, ibar_selected_square, 0, 1);
+        SendLotAction(ACTION_SELL_BUILDING, ibar_selected_square, true);
       else if (state == IBAR_GAME_OVER) Send(ACTION_RESET_GAME, GAME_FirstLocalSeat());
       break;
-    case 5:
+    case IBAR_BUTTON_MORTGAGE:
       if (active && (offered & IBAR_ACT_MORTGAGE) && (ManageState(state) || state == IBAR_RAISE_CASH))
-        EnterPick(IBAR_PICK_MORTGAGE, kHostLineMortgage, 12);
-      else if (active && state == IBAR_BUY_OR_AUCTION) SendAsShown(ACTION_BUY, 0);
-      else if (active && state == IBAR_INCOME_TAX) SendAsLocal(ACTION_INCOME_TAX, 1);
-      else if (active && state == IBAR_TRADE_REVIEW) SendAsShown(ACTION_ANSWER_TRADE, 1, 1);
+        EnterPick(IBAR_PICK_MORTGAGE, kHostLineMortgage, IBAR_SLOT_MORTGAGE);
+      else if (active && state == IBAR_BUY_OR_AUCTION) SendAsShown(ActionBuy{.buy = 0});
+      else if (active && state == IBAR_INCOME_TAX) SendAsLocal(ActionIncomeTax{INCOME_TAX_PERCENT});
+      else if (active
+               && state == IBAR_TRADE_REVIEW) SendAsShown(ActionAnswerTrade{.accept = 1,
+                                                                            .outcome = TRADE_OUTCOME_ACCEPTED});
       else if (active && (state == IBAR_JAIL_ROLL_PAY_CARD || state == IBAR_JAIL_PAY_CARD))
-        SendAsLocal(ACTION_JAIL_CHOICE, 2);
+        SendAsLocal(ActionJailChoice{JAIL_CHOICE_CARD});
       else if (state == IBAR_SQUARE_ACTIONS && active && (flags & IBAR_ACT_MORTGAGE))
-        SendAsShown(ACTION_TOGGLE_MORTGAGE, ibar_selected_square, 0, 1);
+        SendLotAction(ACTION_TOGGLE_MORTGAGE, ibar_selected_square, true);
       break;
-    case 6:
+    case IBAR_BUTTON_MAIN:
       if (state == IBAR_GAME_OVER) {
         quit_asked = 1;
         if (!quit_pending) HandleEscape();
@@ -276,29 +295,29 @@ void UDIBAR_PressButton(int button) {
         case IBAR_RAISE_CASH: SendAsShown(ACTION_GO_BANKRUPT); break;
         case IBAR_END_TURN: SendAsLocal(ACTION_END_TURN); break;
         case IBAR_SQUARE_ACTIONS: LeavePick(false); break;
-        case IBAR_BUY_OR_AUCTION: SendAsShown(ACTION_BUY, 1); break;
+        case IBAR_BUY_OR_AUCTION: SendAsShown(ActionBuy{.buy = 1}); break;
         case IBAR_DRAW_CARD: SendAsLocal(ACTION_DRAW_CARD); break;
-        case IBAR_JAIL_ROLL_PAY_CARD: case IBAR_JAIL_ROLL_PAY: SendAsLocal(ACTION_JAIL_CHOICE, 0); break;
-        case IBAR_TRADE_REVIEW: SendAsShown(ACTION_ANSWER_TRADE, 0, 0); break;
+        case IBAR_JAIL_ROLL_PAY_CARD: case IBAR_JAIL_ROLL_PAY: SendAsLocal(ActionJailChoice{JAIL_CHOICE_ROLL}); break;
+        case IBAR_TRADE_REVIEW: SendAsShown(ActionAnswerTrade{.accept = 0, .outcome = TRADE_OUTCOME_REJECTED}); break;
         case IBAR_RECEIVED_MORTGAGES: SendAsShown(ACTION_DONE_RECEIVED_LOTS); break;
-        case IBAR_INCOME_TAX: SendAsShown(ACTION_INCOME_TAX, 0); break;
-        case IBAR_BUILDING_AUCTION_OFFER: case IBAR_BUILDING_AUCTION_OFFER + 1:
+        case IBAR_INCOME_TAX: SendAsShown(ActionIncomeTax{INCOME_TAX_FIXED}); break;
+        case IBAR_BUILDING_AUCTION_OFFER: case IBAR_BUILDING_AUCTION_OFFER_HOTELS:
           SendAsShown(ACTION_JOIN_BUILDING_AUCTION);
           break;
         default: break;
       }
       break;
-    case 7:
-      ibar_pressed_button = 2;
+    case IBAR_BUTTON_CAMERA:
+      ibar_pressed_button = IBAR_SLOT_CAMERA;
       ibar_redraw = 1;
       UDIBAR_StepCamera();
       break;
-    case 8:
+    case IBAR_BUTTON_VIEW:
       if ((screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_TRADE) && game_running) {
-        ibar_pressed_button = 13;
+        ibar_pressed_button = IBAR_SLOT_SHOW_BOARD;
         UDBOARD_SetScreenMode(SCREEN_BOARD);
       } else if (screen_mode == SCREEN_BOARD) {
-        ibar_pressed_button = 18;
+        ibar_pressed_button = IBAR_SLOT_SHOW_STATUS;
         UDBOARD_SetScreenMode(SCREEN_STATUS_PANEL);
       }
       break;
@@ -321,11 +340,11 @@ void UDIBAR_ClickCard(int s) {
       UDIBAR_UpdateLotActionFlags();
       break;
     }
-    case IBAR_PICK_BUILD: SendAsShown(ACTION_BUILD, s, 0, 1); break;
-    case IBAR_PICK_SELL: case IBAR_HOTEL_BREAK_UP: SendAsShown(ACTION_SELL_BUILDING, s, 0, 1); break;
-    case IBAR_PICK_MORTGAGE: case IBAR_PICK_UNMORTGAGE: SendAsShown(ACTION_TOGGLE_MORTGAGE, s, 0, 1); break;
-    case IBAR_RECEIVED_MORTGAGES: SendAsShown(ACTION_TOGGLE_MORTGAGE, s, 0, 0); break;
-    case IBAR_PLACE_WON_BUILDING: case IBAR_PLACE_WON_BUILDING + 1: SendAsShown(ACTION_BUILD, s, 0, 0); break;
+    case IBAR_PICK_BUILD: SendLotAction(ACTION_BUILD, s, true); break;
+    case IBAR_PICK_SELL: case IBAR_HOTEL_BREAK_UP: SendLotAction(ACTION_SELL_BUILDING, s, true); break;
+    case IBAR_PICK_MORTGAGE: case IBAR_PICK_UNMORTGAGE: SendLotAction(ACTION_TOGGLE_MORTGAGE, s, true); break;
+    case IBAR_RECEIVED_MORTGAGES: SendLotAction(ACTION_TOGGLE_MORTGAGE, s, false); break;
+    case IBAR_PLACE_WON_BUILDING: case IBAR_PLACE_WON_HOTEL: SendLotAction(ACTION_BUILD, s, false); break;
     default: break;
   }
 }
@@ -380,7 +399,7 @@ void UDIBAR_HandleEvent(const LE_QUEUE_MessageRecord* message) {
   if (BarMode()) {
     // 4. Space is the main button, where the state shows one.
     if (m.type == UIMSG_KEY_DOWN && m.a == kKeySpace && MainButtonShown()) {
-      const plat::Rect& r = UDIBAR_ButtonRects(ibar_state)[6];
+      const plat::Rect& r = UDIBAR_ButtonRects(ibar_state)[IBAR_BUTTON_MAIN];
       m = LE_QUEUE_MessageRecord{};
       m.type = UIMSG_LEFT_BUTTON_DOWN;
       m.a = static_cast<std::uint32_t>(r.left);

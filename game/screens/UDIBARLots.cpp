@@ -134,7 +134,7 @@ UDIBAR_StripSets UDIBAR_StripCardSets(int state, int seat) {
       sets.payable = received_mortgaged_lots;
       break;
     case IBAR_PLACE_WON_BUILDING:
-    case IBAR_PLACE_WON_BUILDING + 1:
+    case IBAR_PLACE_WON_HOTEL:
       sets.selectable = won_building_lots;
       break;
     default: {

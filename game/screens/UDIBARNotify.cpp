@@ -13,6 +13,7 @@
 #include "game/core/BoardSquares.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Presentation.h"
 #include "game/scene/BoardGeometry.h"
 #include "game/scene/UDBOARD.h"
@@ -87,25 +88,29 @@ std::uint8_t LotOwner(int square) { return IsSquare(square) ? mirror_game_state.
 // seat (a trade, a bankruptcy) is received, one from the bank or nobody is
 // bought.
 void LotOwnerChanged(const GameMessage* m) {
-  const int square = m->i0;
+  const auto change = GAME_Read<NotifyLotOwner>(*m);
+  const int square = change.lot;
   if (!IsSquare(square)) return;
-  if (m->i1 == OWNER_HANDOVER) {
-    if (m->i2 != OWNER_HANDOVER) handover_origin[square] = IsSeat(m->i2) ? static_cast<std::uint8_t>(m->i2) : SEAT_NONE;
+  if (change.owner == OWNER_HANDOVER) {
+    if (change.old_owner != OWNER_HANDOVER)
+      handover_origin[square] = IsSeat(change.old_owner) ? static_cast<std::uint8_t>(change.old_owner) : SEAT_NONE;
     return;
   }
-  const int origin = m->i2 == OWNER_HANDOVER ? handover_origin[square] : m->i2;
+  const int origin = change.old_owner == OWNER_HANDOVER ? handover_origin[square] : change.old_owner;
   handover_origin[square] = SEAT_NONE;
-  if (!IsSeat(m->i1)) return;
+  if (!IsSeat(change.owner)) return;
   UDTABS_ReshowStatusPage();
-  AppendLotLine(m->i1, IsSeat(origin) && origin != m->i1 ? u"Received property " : u"Purchased property ", square);
+  AppendLotLine(change.owner, IsSeat(origin) && origin != change.owner ? u"Received property " : u"Purchased property ",
+                square);
 }
 
 void BuildingsChanged(const GameMessage* m) {
-  const int square = m->i0;
+  const auto change = GAME_Read<NotifyLotBuildings>(*m);
+  const int square = change.lot;
   if (!IsSquare(square)) return;
   const int before = known_level[square];
-  const int level = m->i1;
-  const int hotel = m->i2;
+  const int level = change.level;
+  const int hotel = change.hotel_level;
   SyncKnownLevels();
   const int owner = LotOwner(square);
   UDSOUND_PlayPropertyEvent(owner, square, before < level ? 0 : 1);
@@ -116,21 +121,23 @@ void BuildingsChanged(const GameMessage* m) {
 }
 
 void MortgageChanged(const GameMessage* m) {
-  const int square = m->i0;
+  const auto change = GAME_Read<NotifyLotMortgage>(*m);
+  const int square = change.lot;
   if (!IsSquare(square)) return;
   const int owner = LotOwner(square);
   if (ibar_state == IBAR_SQUARE_ACTIONS) UDIBAR_UpdateLotActionFlags();
-  UDSOUND_PlayPropertyEvent(owner, square, m->i1 ? 2 : 3);
-  AppendLotLine(owner, m->i1 ? u"Mortgaged property " : u"Unmortgaged property ", square);
+  UDSOUND_PlayPropertyEvent(owner, square, change.mortgaged ? 2 : 3);
+  AppendLotLine(owner, change.mortgaged ? u"Mortgaged property " : u"Unmortgaged property ", square);
 }
 
 // The offer goes to the first local human below the seat count in the mask
 // without the asker, else to the mask's first seat (its buttons inactive).
 void BuildingShortage(const GameMessage* m) {
-  std::int32_t mask = m->i4 & 0xFF;
-  if (m->i0 >= 0 && m->i0 < 8) mask &= ~(1 << m->i0);
+  const auto shortage = GAME_Read<NotifyBuildingShortage>(*m);
+  std::int32_t mask = shortage.mask & 0xFF;
+  if (shortage.seat >= 0 && shortage.seat < 8) mask &= ~(1 << shortage.seat);
   shortage_offer_seats = mask;
-  const int state = m->i2 < 0 ? IBAR_BUILDING_AUCTION_OFFER : IBAR_BUILDING_AUCTION_OFFER + 1;
+  const int state = shortage.left < 0 ? IBAR_BUILDING_AUCTION_OFFER : IBAR_BUILDING_AUCTION_OFFER_HOTELS;
   const int n = SeatCount();
   int first = -1;
   for (int s = 0; s < n; ++s) {
@@ -139,8 +146,8 @@ void BuildingShortage(const GameMessage* m) {
     if (!UDIBAR_IsLocalHuman(s)) continue;
     ibar_follows_game = 1;
     UDIBAR_SetIbarState(state, s);
-    if (m->i3 == 0 && shortage_last_step != 0) UDSOUND_PlayHostLine(kHostLineShortage, kHostLineMode);
-    shortage_last_step = m->i3;
+    if (shortage.step == 0 && shortage_last_step != 0) UDSOUND_PlayHostLine(kHostLineShortage, kHostLineMode);
+    shortage_last_step = shortage.step;
     return;
   }
   if (first < 0) return;
@@ -149,8 +156,9 @@ void BuildingShortage(const GameMessage* m) {
 }
 
 int JailState(const GameMessage* m) {
-  if (m->i1) return m->i3 ? IBAR_JAIL_ROLL_PAY_CARD : IBAR_JAIL_ROLL_PAY;
-  return m->i3 ? IBAR_JAIL_PAY_CARD : IBAR_JAIL_PAY;
+  const auto prompt = GAME_Read<NotifyPromptJail>(*m);
+  if (prompt.may_roll) return prompt.holds_card ? IBAR_JAIL_ROLL_PAY_CARD : IBAR_JAIL_ROLL_PAY;
+  return prompt.holds_card ? IBAR_JAIL_PAY_CARD : IBAR_JAIL_PAY;
 }
 
 // The card picture a draw prompt offers; -1 for a card of neither deck.
@@ -170,8 +178,9 @@ std::int32_t OfferedDeed(int square) {
 }
 
 void MovePresentation(const GameMessage* m) {
-  UDSCENE_BuildMoveAnimation(m->i2, m->code, m->i1, m->i0);
-  if (m->i0 == SQUARE_JAIL) UDSOUND_SayGoToJail();
+  const auto move = GAME_Read<MoveValues>(*m);
+  UDSCENE_BuildMoveAnimation(move.seat, m->code, move.origin, move.destination);
+  if (move.destination == SQUARE_JAIL) UDSOUND_SayGoToJail();
 }
 
 void PaymentPopup(std::int32_t amount) {
@@ -259,36 +268,46 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
   last_input_tick = static_cast<std::int32_t>(Now());
   if (m->code != NOTIFY_LOT_BUILDINGS) SyncKnownLevels();
   switch (m->code) {
-    case NOTIFY_PROMPT_END_TURN:
-      GAME_SelectLocalPlayer(m->i0);
+    case NOTIFY_PROMPT_END_TURN: {
+      const auto notice = GAME_Read<SeatValues>(*m);
+      GAME_SelectLocalPlayer(notice.seat);
       turns_started = 1;
-      UDIBAR_SetIbarState(IBAR_END_TURN, m->i0);
+      UDIBAR_SetIbarState(IBAR_END_TURN, notice.seat);
       UDIBAR_EmptyTurnHook(-1);
       break;
-    case NOTIFY_TURN_START:
-      UDSOUND_SayTurnStart(m->i0);
-      if (IsSeat(m->i0)) current_camera_preset = UDSCENE_GetCloseCamera(mirror_game_state.seats[m->i0].square);
+    }
+    case NOTIFY_TURN_START: {
+      const auto notice = GAME_Read<SeatValues>(*m);
+      UDSOUND_SayTurnStart(notice.seat);
+      if (IsSeat(notice.seat))
+        current_camera_preset = UDSCENE_GetCloseCamera(mirror_game_state.seats[notice.seat].square);
       // The shuffle holds the game's messages until it has run.
       UDSCENE_StartSlotShuffle();
       game_running = 1;
-      GAME_SelectLocalPlayer(m->i0);
+      GAME_SelectLocalPlayer(notice.seat);
       turns_started = 1;
-      UDIBAR_SetIbarState(IBAR_IDLE, m->i0);
+      UDIBAR_SetIbarState(IBAR_IDLE, notice.seat);
       UDIBAR_HistoryTurnStep();
       break;
-    case NOTIFY_PROMPT_JAIL:
-      GAME_SelectLocalPlayer(m->i0);
+    }
+    case NOTIFY_PROMPT_JAIL: {
+      const auto notice = GAME_Read<NotifyPromptJail>(*m);
+      GAME_SelectLocalPlayer(notice.seat);
       current_camera_preset = UDBOARD_GetCameraPreset(1, 1);
-      if (m->i1 && UDIBAR_IsLocalHuman(m->i0)) UDSOUND_PlayHostLine(kHostLineJailMayRoll, kHostLineMode);
-      UDIBAR_SetIbarState(JailState(m), m->i0);
+      if (notice.may_roll && UDIBAR_IsLocalHuman(notice.seat)) UDSOUND_PlayHostLine(kHostLineJailMayRoll,
+                                                                                    kHostLineMode);
+      UDIBAR_SetIbarState(JailState(m), notice.seat);
       break;
-    case NOTIFY_PROMPT_ROLL:
-      GAME_SelectLocalPlayer(m->i0);
+    }
+    case NOTIFY_PROMPT_ROLL: {
+      const auto notice = GAME_Read<NotifyPromptRoll>(*m);
+      GAME_SelectLocalPlayer(notice.seat);
       current_camera_preset = UDBOARD_GetCameraPreset(0, 0);
-      UDIBAR_SetIbarState(IBAR_ROLL, m->i0);
+      UDIBAR_SetIbarState(IBAR_ROLL, notice.seat);
       dice_overlay_dirty = 1;
       game_running = 1;
       break;
+    }
     case NOTIFY_DICE:
       UDIBAR_EmptyTurnHook(-1);
       UDIBAR_SetIbarState(IBAR_IDLE, ibar_player);
@@ -305,18 +324,22 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
     case NOTIFY_CASH:
       CashChanged();
       break;
-    case NOTIFY_PAYMENT:
-      PaymentPopup(m->i2);
+    case NOTIFY_PAYMENT: {
+      const auto notice = GAME_Read<NotifyPayment>(*m);
+      PaymentPopup(notice.amount);
       break;
-    case NOTIFY_PROMPT_PAY:
-      GAME_SelectLocalPlayer(m->i0);
-      UDIBAR_SetIbarState(IBAR_RAISE_CASH, m->i0);
-      UDIBAR_RaiseCashLine(m->i0);
-      debt_amount = m->i2;
+    }
+    case NOTIFY_PROMPT_PAY: {
+      const auto notice = GAME_Read<NotifyPromptPay>(*m);
+      GAME_SelectLocalPlayer(notice.payer);
+      UDIBAR_SetIbarState(IBAR_RAISE_CASH, notice.payer);
+      UDIBAR_RaiseCashLine(notice.payer);
+      debt_amount = notice.amount;
       // The popup says what is short (i3, the debt less the cash in hand), not the whole debt.
-      DebtPopup(m->i3 > 0 ? m->i3 : debt_amount);
-      debt_uncoverable = m->i4;
+      DebtPopup(notice.shortfall > 0 ? notice.shortfall : debt_amount);
+      debt_uncoverable = notice.cannot_cover;
       break;
+    }
     case NOTIFY_LOT_OWNER:
       LotOwnerChanged(m);
       break;
@@ -326,51 +349,67 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
     case NOTIFY_LOT_BUILDINGS:
       BuildingsChanged(m);
       break;
-    case NOTIFY_PROMPT_CARD:
-      UDIBAR_SetIbarState(IBAR_DRAW_CARD, m->i0);
-      prompted_card = PromptedCard(m->i1, m->i2);
-      GAME_SelectLocalPlayer(m->i0);
+    case NOTIFY_PROMPT_CARD: {
+      const auto notice = GAME_Read<CardValues>(*m);
+      UDIBAR_SetIbarState(IBAR_DRAW_CARD, notice.seat);
+      prompted_card = PromptedCard(notice.deck, notice.card);
+      GAME_SelectLocalPlayer(notice.seat);
       break;
-    case NOTIFY_CARD_DRAWN:
-      UDIBAR_SetIbarState(IBAR_IDLE, m->i0);
+    }
+    case NOTIFY_CARD_DRAWN: {
+      const auto notice = GAME_Read<CardValues>(*m);
+      UDIBAR_SetIbarState(IBAR_IDLE, notice.seat);
       UDIBAR_EmptyTurnHook(-1);
       break;
-    case NOTIFY_PROMPT_BUY:
-      UDSOUND_SayBuyOffer(m->i0);
-      GAME_SelectLocalPlayer(m->i0);
-      offered_deed_sprite = OfferedDeed(m->i1);
-      UDIBAR_SetIbarState(IBAR_BUY_OR_AUCTION, m->i0);
+    }
+    case NOTIFY_PROMPT_BUY: {
+      const auto notice = GAME_Read<NotifyPromptBuy>(*m);
+      UDSOUND_SayBuyOffer(notice.seat);
+      GAME_SelectLocalPlayer(notice.seat);
+      offered_deed_sprite = OfferedDeed(notice.square);
+      UDIBAR_SetIbarState(IBAR_BUY_OR_AUCTION, notice.seat);
       break;
+    }
     case NOTIFY_BUILDING_SHORTAGE:
       BuildingShortage(m);
       break;
-    case NOTIFY_PROMPT_RECEIVED_LOTS:
+    case NOTIFY_PROMPT_RECEIVED_LOTS: {
+      const auto notice = GAME_Read<NotifyPromptReceivedLots>(*m);
       UDIBAR_EmptyTurnHook(-1);
-      GAME_SelectLocalPlayer(m->i0);
-      if (m->i1 == 0) break;
+      GAME_SelectLocalPlayer(notice.seat);
+      if (notice.lot_mask == 0) break;
       ibar_follows_game = 1;
-      UDIBAR_SetIbarState(IBAR_RECEIVED_MORTGAGES, m->i0);
-      received_mortgaged_lots = m->i1;
+      UDIBAR_SetIbarState(IBAR_RECEIVED_MORTGAGES, notice.seat);
+      received_mortgaged_lots = notice.lot_mask;
       break;
-    case NOTIFY_PROMPT_INCOME_TAX:
-      GAME_SelectLocalPlayer(m->i0);
-      UDIBAR_SetIbarState(IBAR_INCOME_TAX, m->i0);
+    }
+    case NOTIFY_PROMPT_INCOME_TAX: {
+      const auto notice = GAME_Read<NotifyPromptIncomeTax>(*m);
+      GAME_SelectLocalPlayer(notice.seat);
+      UDIBAR_SetIbarState(IBAR_INCOME_TAX, notice.seat);
       break;
-    case NOTIFY_PROMPT_RAISE_CASH:
-      GAME_SelectLocalPlayer(m->i0);
-      if (m->i0 == SEAT_ALL) UDIBAR_SetIbarState(IBAR_IDLE, ibar_player);
-      else UDIBAR_SetIbarState(IBAR_MANAGE, m->i0);
+    }
+    case NOTIFY_PROMPT_RAISE_CASH: {
+      const auto notice = GAME_Read<NotifyPromptRaiseCash>(*m);
+      GAME_SelectLocalPlayer(notice.seat);
+      if (notice.seat == SEAT_ALL) UDIBAR_SetIbarState(IBAR_IDLE, ibar_player);
+      else UDIBAR_SetIbarState(IBAR_MANAGE, notice.seat);
       break;
-    case NOTIFY_PROMPT_BREAK_UP:
-      GAME_SelectLocalPlayer(m->i0);
-      UDIBAR_SetIbarState(IBAR_HOTEL_BREAK_UP, m->i0);
-      HousesPopup(m->i1);
+    }
+    case NOTIFY_PROMPT_BREAK_UP: {
+      const auto notice = GAME_Read<NotifyPromptBreakUp>(*m);
+      GAME_SelectLocalPlayer(notice.seat);
+      UDIBAR_SetIbarState(IBAR_HOTEL_BREAK_UP, notice.seat);
+      HousesPopup(notice.houses_over);
       break;
-    case NOTIFY_PROMPT_PLACE_BUILDING:
-      GAME_SelectLocalPlayer(m->i0);
-      UDIBAR_SetIbarState(m->i1 < 0 ? IBAR_PLACE_WON_BUILDING : IBAR_PLACE_WON_BUILDING + 1, m->i0);
-      won_building_lots = m->i2;
+    }
+    case NOTIFY_PROMPT_PLACE_BUILDING: {
+      const auto notice = GAME_Read<NotifyPromptPlaceBuilding>(*m);
+      GAME_SelectLocalPlayer(notice.seat);
+      UDIBAR_SetIbarState(notice.building < 0 ? IBAR_PLACE_WON_BUILDING : IBAR_PLACE_WON_HOTEL, notice.seat);
+      won_building_lots = notice.lot_mask;
       break;
+    }
     default:
       // The deals, the jail cards, the pot and the passing of the start
       // square are all in the game's copy already.
@@ -380,42 +419,52 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
 
 void UDIBAR_HandleActionResult(const GameMessage* m) {
   if (!m || m->code != NOTIFY_ACTION_RESULT) return;
-  if (m->i0 == ACTION_ANSWER_TRADE) ibar_follows_game = 1;
-  const int seat = m->i2;
+  const auto result = GAME_Read<NotifyActionResult>(*m);
+  if (result.action == ACTION_ANSWER_TRADE) ibar_follows_game = 1;
+  const int seat = result.seat;
   // A person's settled debt asks nothing more of them.
-  if (m->i0 == NOTIFY_PROMPT_PAY && m->i1 && seat == ibar_requested_player && ibar_requested_state == IBAR_RAISE_CASH) {
+  if (result.action == NOTIFY_PROMPT_PAY && result.accepted && seat == ibar_requested_player
+      && ibar_requested_state == IBAR_RAISE_CASH) {
     UDIBAR_SetIbarState(IBAR_IDLE, seat);
     return;
   }
-  if (!m->i1) {
-    if (m->i0 == ACTION_GO_BANKRUPT) UDSOUND_PlayErrorSound();
-    if (m->i0 == ACTION_SAVE_GAME && IsSeat(seat) && seat_is_local[seat])
+  if (!result.accepted) {
+    if (result.action == ACTION_GO_BANKRUPT) UDSOUND_PlayErrorSound();
+    if (result.action == ACTION_SAVE_GAME && IsSeat(seat) && seat_is_local[seat])
       udsound_sequencer.start(kSaveRefusedSound, 0);
     return;
   }
-  int pressed = -1;
-  switch (m->i0) {
-    case ACTION_END_TURN: case ACTION_DONE_RECEIVED_LOTS: pressed = 3; break;
+  int pressed = IBAR_SLOT_NONE;
+  switch (result.action) {
+    case ACTION_END_TURN: case ACTION_DONE_RECEIVED_LOTS: pressed = IBAR_SLOT_DONE; break;
     case ACTION_DRAW_CARD:
-      pressed = 3;
+      pressed = IBAR_SLOT_DONE;
       prompted_card = -1;
       card_just_drawn = 1;
       break;
-    case ACTION_ROLL: pressed = 17; break;
-    case ACTION_JAIL_CHOICE: pressed = m->i3 == 0 ? 17 : m->i3 == 1 ? 15 : 23; break;
-    case ACTION_GO_BANKRUPT: pressed = 10; break;
+    case ACTION_ROLL: pressed = IBAR_SLOT_ROLL; break;
+    case ACTION_JAIL_CHOICE:
+      pressed = result.detail == JAIL_CHOICE_ROLL  ? IBAR_SLOT_ROLL
+                : result.detail == JAIL_CHOICE_PAY ? IBAR_SLOT_PAY_FINE
+                                                   : IBAR_SLOT_USE_JAIL_CARD;
+      break;
+    case ACTION_GO_BANKRUPT: pressed = IBAR_SLOT_BANKRUPT; break;
     case ACTION_BUY:
-      pressed = m->i3 ? 1 : 0;
+      pressed = result.detail ? IBAR_SLOT_BUY : IBAR_SLOT_DECLINE;
       if (IsSeat(seat)) {
         // The buyer counts as the lot's owner already; the game's copy learns
         // it from the owner notification that follows.
         const int square = mirror_game_state.seats[seat].square;
-        if (m->i3) UDSOUND_SayLotBought(square, seat);
+        if (result.detail) UDSOUND_SayLotBought(square, seat);
         else UDSOUND_SayLotDeclined(square, seat);
       }
       break;
-    case ACTION_INCOME_TAX: pressed = m->i3 == 0 ? 5 : 6; break;
-    case ACTION_JOIN_BUILDING_AUCTION: pressed = ibar_state == IBAR_BUILDING_AUCTION_OFFER ? 24 : 25; break;
+    case ACTION_INCOME_TAX:
+      pressed = result.detail == INCOME_TAX_FIXED ? IBAR_SLOT_TAX_FIXED : IBAR_SLOT_TAX_PERCENT;
+      break;
+    case ACTION_JOIN_BUILDING_AUCTION:
+      pressed = ibar_state == IBAR_BUILDING_AUCTION_OFFER ? IBAR_SLOT_HOUSE_AUCTION : IBAR_SLOT_HOTEL_AUCTION;
+      break;
     default: return;
   }
   // Another seat's answer leaves a person's open decision on the bar.

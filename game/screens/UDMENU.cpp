@@ -32,4 +32,4 @@ void UDMENU_QuitProgram() {
   menu_quit_posted = 1;
   plat::PostMessage(main_window, LE_MAIN_MSG_SHUTDOWN, 0, 0);
 }
-void UDMENU_ShowCreditsAtOnce() { menu_shown_page = 2; }
+void UDMENU_ShowCreditsAtOnce() { menu_shown_page = MENU_PAGE_CREDITS; }

@@ -17,7 +17,10 @@ constexpr int kHoldEndMode = 2;
 // Labels while up or released, and while pressed.
 const std::uint16_t kMainUp[3] = {B + 2, B + 4, B + 6}, kMainPressed[3] = {B + 3, B + 5, B + 7};
 const std::uint16_t kSubUp[4] = {B + 8, B + 6, B + 4, B + 2}, kSubPressed[4] = {B + 9, B + 7, B + 5, B + 3};
-const std::uint16_t kMenuUp[4] = {B + 6, B + 8, B + 4, B + 1}, kMenuPressed[4] = {B + 7, B + 9, B + 5, B + 3};
+const std::uint16_t kMenuUp[MENU_PAGE_TABS] = {B + 6, B + 8, B + 4, B + 1}, kMenuPressed[MENU_PAGE_TABS] = {B + 7,
+                                                                                                            B + 9,
+                                                                                                            B + 5,
+                                                                                                            B + 3};
 
 constexpr LE_DATA_DataId kMainBackgrounds[2] = {0x5029B, 0x5029C};
 struct SubPictures {
@@ -120,7 +123,7 @@ void ShowSubPage(int tab, int s) {
 
 PageTabButton status_main_tabs[3];
 PageTabButton status_sub_tabs[4];
-PageTabButton menu_page_tabs[4];
+PageTabButton menu_page_tabs[MENU_PAGE_TABS];
 std::int32_t status_tab = 0;
 std::int32_t status_sub_page = 0;
 std::int32_t status_remembered_sub_page[3] = {};
@@ -225,15 +228,15 @@ void UDTABS_ShowMenuRow() {
     }
   }
   menu_tabs_shown = 1;
-  if (menu_return_mode >= SCREEN_STATUS_PANEL) UDIBAR_SelectMenuPage(quit_pending ? 2 : 0);
+  if (menu_return_mode >= SCREEN_STATUS_PANEL) UDIBAR_SelectMenuPage(quit_pending ? MENU_PAGE_CREDITS : MENU_PAGE_MAIN);
 }
 
 void UDIBAR_SelectMenuPage(int page) {
   menu_page = page;
-  if (menu_shown_page >= 0 && menu_shown_page <= 3 && menu_shown_page != page &&
+  if (menu_shown_page >= 0 && menu_shown_page < MENU_PAGE_TABS && menu_shown_page != page &&
       menu_page_tabs[menu_shown_page].state == TAB_PRESSED)
     Release(menu_page_tabs[menu_shown_page], kMenuUp[menu_shown_page], kMenuPressed[menu_shown_page]);
-  if (page >= 0 && page <= 3) Press(menu_page_tabs[page], kMenuUp[page], kMenuPressed[page]);
+  if (page >= 0 && page < MENU_PAGE_TABS) Press(menu_page_tabs[page], kMenuUp[page], kMenuPressed[page]);
   menu_page_ready = 0;
 }
 
@@ -250,7 +253,7 @@ int UDTABS_HitStatusTab(int kind, int x, int y) {
 
 int UDTABS_HitMenuTab(int x, int y) {
   if (quit_pending) return -1;
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < MENU_PAGE_TABS; ++i)
     if (menu_page_tabs[i].state != TAB_HIDDEN && Inside(menu_page_tabs[i].rect, x, y)) return i;
   return -1;
 }

@@ -6,6 +6,7 @@
 
 #include "TrevLib/L_Queue.h"
 #include "TrevLib/L_Types.h"
+#include "game/core/Presentation.h"
 #include "platform/types.h"
 
 struct PageTabButton {
@@ -21,7 +22,7 @@ constexpr int UDTABS_BASE_LABEL = 54;
 
 extern PageTabButton status_main_tabs[3];
 extern PageTabButton status_sub_tabs[4];
-extern PageTabButton menu_page_tabs[4];
+extern PageTabButton menu_page_tabs[MENU_PAGE_TABS];
 extern std::int32_t status_tab;             // current main tab 0-2
 extern std::int32_t status_sub_page;        // current sub-page 0-3
 extern std::int32_t status_remembered_sub_page[3];
@@ -37,7 +38,7 @@ void UDTABS_Update();
 void UDTABS_HandleEvent(const LE_QUEUE_MessageRecord* message, bool card_hit);
 // Codes 0-2 switch the main tab, 3-6 the current tab's sub-page; other codes are ignored.
 int UDIBAR_SwitchTab(int code);
-// Sets menu_page and presses its tab (0-3); -1 only releases.
+// Sets menu_page and presses its tab (pages with a tab); -1 only releases.
 void UDIBAR_SelectMenuPage(int page);
 // The status panel shows its current page again at the next input event.
 void UDTABS_ReshowStatusPage();

@@ -4,6 +4,7 @@
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/screens/UDIBAR.h"
 
 std::int32_t trade_sender_seat = -1;
@@ -19,8 +20,9 @@ void UDTRADE_HandleTradeMessage(const GameMessage* m) {
   // Until the trade screen shows offers, the first person here whom a
   // proposal waits for answers it on the control bar.
   if (!m || m->code != NOTIFY_TRADE_REVIEW) return;
+  const auto review = GAME_Read<NotifyTradeReview>(*m);
   for (int s = 0; s < GAME_MAX_SEATS; ++s) {
-    if ((m->i0 >> s & 1) && local_human_seats[s]) {
+    if ((review.deciding_mask >> s & 1) && local_human_seats[s]) {
       UDIBAR_SetIbarState(IBAR_TRADE_REVIEW, s);
       return;
     }

@@ -5,6 +5,7 @@
 
 #include "TrevLib/L_Voice.h"
 #include "game/core/AILink.h"
+#include "game/core/MessageViews.h"
 #include "game/shell/Game.h"
 #include "game/shell/GameSave.h"
 #include "game/core/Lang.h"
@@ -50,21 +51,23 @@ void StartNewGameOnScreens() {
 }
 
 void EndGameOnScreens(const GameMessage* m) {
+  const auto over = GAME_Read<NotifyGameOver>(*m);
   if (!game_running) return;
   game_running = 0;
   GAME_SelectLocalPlayerInMask(0xFF);
   UDSOUND_PlayHostLine(kHostLineGameOver, kHostLineMode);
-  UDIBAR_SetIbarState(IBAR_GAME_OVER, m->i0);
+  UDIBAR_SetIbarState(IBAR_GAME_OVER, over.winner);
   UDBOARD_SetScreenMode(SCREEN_BOARD);
-  const bool seat = IsSeat(m->i0);
-  UDFRONT_RecordPlayerWin(seat ? mirror_game_state.seats[m->i0].name : u"", m->i1,
-                          seat ? mirror_game_state.seats[m->i0].kind : std::uint8_t{SEAT_KIND_HUMAN});
+  const bool seat = IsSeat(over.winner);
+  UDFRONT_RecordPlayerWin(seat ? mirror_game_state.seats[over.winner].name : u"", over.worth,
+                          seat ? mirror_game_state.seats[over.winner].kind : std::uint8_t{SEAT_KIND_HUMAN});
 }
 
 // Chat and voice reach this machine when they are for everybody or a local seat.
 bool ForThisMachine(std::int32_t target) { return target > 5 || (target >= 0 && seat_is_local[target]); }
 
 void AddChatLine(const GameMessage* m) {
+  const auto chat = GAME_Read<RelayValues>(*m);
   std::size_t size = 0;
   const std::uint8_t* bytes = GAME_MessageBlobBytes(m, &size);
   char16_t line[UDCHAT_LINE_CHARS];
@@ -75,7 +78,7 @@ void AddChatLine(const GameMessage* m) {
     line[n] = c;
   }
   line[n] = 0;
-  UDCHAT_AddLine(line, m->i2, m->i1, m->i0);
+  UDCHAT_AddLine(line, chat.phrase, chat.sender, chat.target);
 }
 
 bool IsGameEvent(int code) {
@@ -110,9 +113,10 @@ void RouteNotification(const GameMessage* m) {
     return;
   }
   switch (code) {
-    case NOTIFY_TEXT:
-      if (m->i0 == TEXT_SEAT_TO_COMPUTER) {
-        if (m->i2 == SEAT_HOST) {
+    case NOTIFY_TEXT: {
+      const auto notice = GAME_Read<NotifyText>(*m);
+      if (notice.text == TEXT_SEAT_TO_COMPUTER) {
+        if (notice.value2 == SEAT_HOST) {
           UDSOUND_PlayErrorSound();
         } else {
           UDSOUND_PlayHostLine(kHostLineSeatToComputer, kHostLineMode);
@@ -121,6 +125,7 @@ void RouteNotification(const GameMessage* m) {
       GAME_HandleRosterMessage(m);
       GAME_ExpandNotice(m);
       break;
+    }
     case NOTIFY_BOARD_SNAPSHOT:
       GAME_UpdateVoiceCapture();
       break;
@@ -154,31 +159,40 @@ void RouteNotification(const GameMessage* m) {
       offered_deed_sprite = 0;
       UDTRADE_HandleTradeMessage(m);
       break;
-    case NOTIFY_ACTION_RESULT:
+    case NOTIFY_ACTION_RESULT: {
+      const auto notice = GAME_Read<NotifyActionResult>(*m);
       UDIBAR_HandleActionResult(m);
-      if (m->i0 == ACTION_RESET_GAME || m->i0 == ACTION_OPEN_TRADE) UDTRADE_HandleTradeMessage(m);
-      if (m->i0 == ACTION_START_GAME && m->i1 != 0) UDFRONT_HandleSetupMessage(m);
-      if (m->i0 == ACTION_SAVE_GAME && m->i1 == 0) GAME_ForgetSaveRequest(static_cast<std::uint8_t>(m->i2));
+      if (notice.action == ACTION_RESET_GAME || notice.action == ACTION_OPEN_TRADE) UDTRADE_HandleTradeMessage(m);
+      if (notice.action == ACTION_START_GAME && notice.accepted != 0) UDFRONT_HandleSetupMessage(m);
+      if (notice.action == ACTION_SAVE_GAME
+          && notice.accepted == 0) GAME_ForgetSaveRequest(static_cast<std::uint8_t>(notice.seat));
       break;
-    case NOTIFY_VOICE:
-      if (ForThisMachine(m->i0)) GAME_PlayVoiceData(m);
+    }
+    case NOTIFY_VOICE: {
+      const auto notice = GAME_Read<RelayValues>(*m);
+      if (ForThisMachine(notice.target)) GAME_PlayVoiceData(m);
       break;
-    case NOTIFY_CHAT:
-      if (ForThisMachine(m->i0)) AddChatLine(m);
+    }
+    case NOTIFY_CHAT: {
+      const auto notice = GAME_Read<RelayValues>(*m);
+      if (ForThisMachine(notice.target)) AddChatLine(m);
       break;
+    }
     case NOTIFY_GAME_OVER:
       EndGameOnScreens(m);
       break;
     case NOTIFY_GAME_STARTED:
       StartNewGameOnScreens();
       break;
-    case NOTIFY_ACK_REQUEST:
-      if (m->i2 == NOTIFY_AUCTION_BID) {
+    case NOTIFY_ACK_REQUEST: {
+      const auto notice = GAME_Read<NotifyAckRequest>(*m);
+      if (notice.code == NOTIFY_AUCTION_BID) {
         UDAUCTION_SetAckRequest(m);
       } else {
         GAME_AcknowledgeNotice(m);
       }
       break;
+    }
     default:
       break;
   }
@@ -198,10 +212,11 @@ void GAME_HandleNotification(const GameMessage* m) {
 // The host names the talking machine in i3 from the address its transport
 // received the voice from; the block is read whole, whatever its size.
 void GAME_PlayVoiceData(const GameMessage* m) {
+  const auto voice = GAME_Read<RelayValues>(*m);
   std::size_t size = 0;
   const std::uint8_t* bytes = GAME_MessageBlobBytes(m, &size);
   if (!bytes || size == 0 || size > UINT32_MAX) return;
-  LE_VOICE_ReceivePacket(bytes, static_cast<std::uint32_t>(size), m->i3);
+  LE_VOICE_ReceivePacket(bytes, static_cast<std::uint32_t>(size), voice.sender_net_id);
 }
 
 void GAME_NetworkNotice(int text_number, std::int32_t a, std::int32_t b, std::int32_t c, const char16_t* name) {

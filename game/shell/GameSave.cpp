@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "TrevLib/L_DirIni.h"
+#include "game/core/MessageViews.h"
 #include "game/shell/Game.h"
 #include "game/shell/GameNotify.h"
 #include "game/core/GameState.h"
@@ -158,7 +159,7 @@ int GAME_AskSavedGame(std::uint8_t seat, int slot) {
   if (seat >= GAME_MAX_SEATS || !ValidSlot(slot)) return 0;
   save_request_seat = seat;
   save_request_slot = slot;
-  return NET_PostMessage(ACTION_SAVE_GAME, seat, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
+  return NET_Post(ACTION_SAVE_GAME, seat, SEAT_HOST);
 }
 
 int GAME_ReceiveSavedGame(const GameMessage* m) {

@@ -540,7 +540,7 @@ TEST_F(DiceScene, MarkersFloatOverTheTokensTheyMayShow) {
       // The escort is still on its way back to the jail.
       {"carried to jail",
        [] {
-         jail_walk_state = 8, jail_walk_seat = 1;
+         jail_walk_state = JAIL_WALK_DRIVE_BACK, jail_walk_seat = 1;
          jail_walk_path.end_tick = static_cast<std::int32_t>(timers_clock) + 1000;
        },
        true, false},

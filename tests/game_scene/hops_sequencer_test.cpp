@@ -259,10 +259,10 @@ TEST_F(HopsOnTheSequencer, TheJailWalkEndsWhereTheTokenRests) {
     bool in_cell = false;
     BoardSpot last{};
     int frames = 0;
-    while (jail_walk_state != 0 && frames < 3000) {
+    while (jail_walk_state != JAIL_WALK_IDLE && frames < 3000) {
       Frame();
       ++frames;
-      if (jail_walk_state == 10 || (jail_walk_state == 11 && jailed_token_element)) {
+      if (jail_walk_state == JAIL_WALK_INTO_CELL || (jail_walk_state == JAIL_WALK_UNLOAD && jailed_token_element)) {
         last = UDSCENE_GetTokenPose(0);
         in_cell = true;
       }

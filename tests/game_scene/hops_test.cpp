@@ -201,7 +201,7 @@ TEST_F(TokenTest, NotificationsOutOfRangeAreIgnored) {
   for (const auto& b : bad) UDSCENE_BuildMoveAnimation(b[0], b[1], b[2], b[3]);
   EXPECT_EQ(busy_count, 0);
   EXPECT_EQ(scene_hop_current, -1);
-  EXPECT_EQ(jail_walk_state, 0);
+  EXPECT_EQ(jail_walk_state, JAIL_WALK_IDLE);
   EXPECT_EQ(UDSCENE_GetTokenPose(3).x, 0) << "no fourth seat";
   EXPECT_EQ(UDSCENE_GetTokenPose(-2).x, 0);
 }

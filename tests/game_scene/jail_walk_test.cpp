@@ -38,26 +38,26 @@ TEST_F(TokenTest, TheEscortFetchesATokenFromEverySide) {
     bool drawn_in_cell_early = false;
     bool outbound_checked = false;
     int frames = 0;
-    while (jail_walk_state != 0 && frames < 3000) {
+    while (jail_walk_state != JAIL_WALK_IDLE && frames < 3000) {
       Frame();
       ++frames;
-      if (jail_walk_state > 0 && jail_walk_state < 11 && resting_token_elements[0] &&
+      if (jail_walk_state > JAIL_WALK_IDLE && jail_walk_state < JAIL_WALK_UNLOAD && resting_token_elements[0] &&
           resting_token_poses[0].x == UDSCENE_GetSlotSpot(BOARD_SQUARE_JAIL, 0, 0).x)
         drawn_in_cell_early = true;
-      if (jail_walk_state == 3 && !outbound_checked) {
+      if (jail_walk_state == JAIL_WALK_DRIVE_OUT && !outbound_checked) {
         outbound_checked = true;
         const int last = jail_walk_path.segment_count - 1;
         EXPECT_EQ(jail_walk_path.segment_look_ahead[last] < 0, c.last_outbound_reverses);
         EXPECT_LT(Distance(UDSCENE_GetSquareEdgePoint(c.from), jail_walk_path.end_position), 40.0f)
             << "the way out ends beside the token";
       }
-      if (jail_walk_state == 8) {
+      if (jail_walk_state == JAIL_WALK_DRIVE_BACK) {
         EXPECT_EQ(jail_walk_path.segment_look_ahead[0] < 0, c.return_starts_reversing);
         const Vector3 j = UDPATH_Vector({UDSCENE_GetSquareEdgePoint(11).x, 0, UDSCENE_GetSquareEdgePoint(11).z});
         EXPECT_LT(Distance({jail_walk_path.end_position.x, 0, jail_walk_path.end_position.z, 0}, j), 1.0f);
       }
     }
-    EXPECT_EQ(jail_walk_state, 0);
+    EXPECT_EQ(jail_walk_state, JAIL_WALK_IDLE);
     EXPECT_EQ(busy_count, 0);
     EXPECT_FALSE(drawn_in_cell_early) << "the token is not in the cell before the escort brings it";
     const std::vector<LE_DATA_DataId> expected = {
@@ -86,10 +86,11 @@ TEST_F(TokenTest, TheEscortDrivesOutAndBackInTicksByDistance) {
     UDSCENE_Reset();
     Move(0, NOTIFY_MOVE_DIRECT, c.from, BOARD_SQUARE_JAIL);
     int out = -1, back = -1;
-    for (int f = 0; f < 3000 && jail_walk_state != 0; ++f) {
+    for (int f = 0; f < 3000 && jail_walk_state != JAIL_WALK_IDLE; ++f) {
       Frame();
-      if (jail_walk_state == 3 && out < 0) out = jail_walk_path.end_tick - jail_walk_path.start_tick;
-      if (jail_walk_state == 8 && back < 0) back = jail_walk_path.end_tick - jail_walk_path.start_tick;
+      if (jail_walk_state == JAIL_WALK_DRIVE_OUT && out < 0) out = jail_walk_path.end_tick - jail_walk_path.start_tick;
+      if (jail_walk_state == JAIL_WALK_DRIVE_BACK
+          && back < 0) back = jail_walk_path.end_tick - jail_walk_path.start_tick;
     }
     EXPECT_EQ(out, 60 + 5 * c.distance);
     EXPECT_EQ(back, 40 + 5 * c.distance);
@@ -102,7 +103,7 @@ TEST_F(TokenTest, TheTokenStaysOnItsSquareUntilTheEscortTakesIt) {
   mirror_game_state.seats[1].token = 1;
   mirror_game_state.seats[1].square = BOARD_SQUARE_OUT;
   Move(0, NOTIFY_MOVE_DIRECT, 24, BOARD_SQUARE_JAIL);
-  while (jail_walk_state != 5 && jail_walk_state != 0) Frame();
+  while (jail_walk_state != JAIL_WALK_ARREST && jail_walk_state != JAIL_WALK_IDLE) Frame();
   const BoardSpot there = UDSCENE_GetSlotSpot(24, 0, 0);
   EXPECT_FLOAT_EQ(resting_token_poses[0].x, there.x);
   EXPECT_FLOAT_EQ(resting_token_poses[0].z, there.z);
@@ -129,7 +130,7 @@ TEST_F(TokenTest, FromTheJailCornerOrWithoutAnimationsTheWalkEndsAtOnce) {
     option_animations = c.animations;
     Move(0, NOTIFY_MOVE_DIRECT, c.from, BOARD_SQUARE_JAIL);
     Frame();
-    EXPECT_EQ(jail_walk_state, 0);
+    EXPECT_EQ(jail_walk_state, JAIL_WALK_IDLE);
     EXPECT_EQ(busy_count, 0);
     EXPECT_TRUE(WalkStarts().empty());
     Frame();
@@ -141,7 +142,7 @@ TEST_F(TokenTest, LeavingJailStopsAWalkAndItsHold) {
   Move(0, NOTIFY_MOVE_DIRECT, 35, BOARD_SQUARE_JAIL);
   for (int f = 0; f < 20; ++f) Frame();
   Move(0, NOTIFY_MOVE_DIRECT, BOARD_SQUARE_JAIL, 10);
-  EXPECT_EQ(jail_walk_state, 0);
+  EXPECT_EQ(jail_walk_state, JAIL_WALK_IDLE);
   EXPECT_EQ(busy_count, 0);
   EXPECT_EQ(jail_escort_element, 0);
 }

@@ -62,7 +62,7 @@ class SoundTest : public ::testing::Test {
     busy_count = 0;
     timers_clock = 0;
     screen_mode = SCREEN_BOARD;
-    menu_page = 0;
+    menu_page = MENU_PAGE_MAIN;
     music_allowed = 0;
     music_on = 1;
     music_tune = 0;

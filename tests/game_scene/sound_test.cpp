@@ -312,14 +312,15 @@ TEST_P(SoundMusic, TheWantedTuneLoopsAtItsVolume) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SoundMusic,
-    ::testing::Values(MusicCase{"no_game_yet", 0, 1, 2, SCREEN_BOARD, 0, LED_EI},
-                      MusicCase{"music_off", 1, 0, 2, SCREEN_BOARD, 0, LED_EI},
-                      MusicCase{"tune_2", 1, 1, 2, SCREEN_BOARD, 0, 0x20851},
-                      MusicCase{"tune_4", 1, 1, 4, SCREEN_STATUS_PANEL, 0, 0x20853},
-                      MusicCase{"bad_tune_plays_tune_0", 1, 1, 12, SCREEN_BOARD, 0, 0x2084F},
-                      MusicCase{"negative_tune_plays_tune_0", 1, 1, -3, SCREEN_BOARD, 0, 0x2084F},
-                      MusicCase{"menu_other_page", 1, 1, 1, SCREEN_GAME_MENU, 1, 0x20850},
-                      MusicCase{"credits_even_without_music", 0, 0, 0, SCREEN_GAME_MENU, 2, UDSOUND_CREDITS_INTRO}),
+    ::testing::Values(MusicCase{"no_game_yet", 0, 1, 2, SCREEN_BOARD, MENU_PAGE_MAIN, LED_EI},
+                      MusicCase{"music_off", 1, 0, 2, SCREEN_BOARD, MENU_PAGE_MAIN, LED_EI},
+                      MusicCase{"tune_2", 1, 1, 2, SCREEN_BOARD, MENU_PAGE_MAIN, 0x20851},
+                      MusicCase{"tune_4", 1, 1, 4, SCREEN_STATUS_PANEL, MENU_PAGE_MAIN, 0x20853},
+                      MusicCase{"bad_tune_plays_tune_0", 1, 1, 12, SCREEN_BOARD, MENU_PAGE_MAIN, 0x2084F},
+                      MusicCase{"negative_tune_plays_tune_0", 1, 1, -3, SCREEN_BOARD, MENU_PAGE_MAIN, 0x2084F},
+                      MusicCase{"menu_other_page", 1, 1, 1, SCREEN_GAME_MENU, MENU_PAGE_OPTIONS, 0x20850},
+                      MusicCase{"credits_even_without_music", 0, 0, 0, SCREEN_GAME_MENU, MENU_PAGE_CREDITS,
+                                UDSOUND_CREDITS_INTRO}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(SoundTest, CreditsPlayTheIntroOnceThenLoopAndLeavingReturnsToTheTune) {
@@ -328,7 +329,7 @@ TEST_F(SoundTest, CreditsPlayTheIntroOnceThenLoopAndLeavingReturnsToTheTune) {
   UDSOUND_UpdateMusic();
   EXPECT_EQ(music_playing_item, 0x20852u);
   screen_mode = SCREEN_GAME_MENU;
-  menu_page = 2;
+  menu_page = MENU_PAGE_CREDITS;
   UDSOUND_UpdateMusic();
   EXPECT_EQ(music_playing_item, UDSOUND_CREDITS_INTRO);
   EXPECT_EQ(credits_music_state, 1);

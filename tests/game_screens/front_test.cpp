@@ -282,7 +282,7 @@ TEST_F(FrontScreens, AScreenChangeFadesTheOldButtonsOutBeforeTheNewOnesComeOn) {
   EXPECT_EQ(front_requested_screen, FRONT_MAIN) << "without player records the hall of fame is passed by";
   Tick();
   Tick();
-  const FrontEndButton& here = front_end_buttons[3];
+  const FrontEndButton& here = front_end_buttons[front_button::kThisMachine];
   EXPECT_EQ(here.shown_item, here.appear_item) << "the button comes on";
   EXPECT_EQ(UDFRONT_ButtonsFaded(FRONT_MAIN, 1), 1);
   Settle();
@@ -294,18 +294,19 @@ TEST_F(FrontScreens, AScreenChangeFadesTheOldButtonsOutBeforeTheNewOnesComeOn) {
   Tick(2);
   EXPECT_EQ(here.shown_item, here.vanish_item);
   EXPECT_EQ(front_shown_screen, FRONT_MAIN) << "the new screen waits for the old buttons";
-  EXPECT_EQ(front_end_buttons[25].shown_item, 0);
+  EXPECT_EQ(front_end_buttons[front_button::kNameEntryBack].shown_item, 0);
   Settle();
   EXPECT_EQ(here.shown_item, 0);
   EXPECT_EQ(front_shown_screen, FRONT_NAME_ENTRY);
-  EXPECT_EQ(front_end_buttons[25].shown_item, front_end_buttons[25].normal_item);
-  EXPECT_EQ(front_end_buttons[28].enabled, 0) << "no OK before a character is typed";
+  EXPECT_EQ(front_end_buttons[front_button::kNameEntryBack].shown_item,
+            front_end_buttons[front_button::kNameEntryBack].normal_item);
+  EXPECT_EQ(front_end_buttons[front_button::kNameOk].enabled, 0) << "no OK before a character is typed";
 }
 
 TEST_F(FrontScreens, LeavingTheFrontEndStopsButtonsWhoseAppearingHasJustEnded) {
   UDFRONT_SetScreen(FRONT_MAIN);
   Tick(2);
-  const FrontEndButton& here = front_end_buttons[3];
+  const FrontEndButton& here = front_end_buttons[front_button::kThisMachine];
   ASSERT_EQ(here.shown_item, here.appear_item);
   const LE_DATA_DataId appear = static_cast<LE_DATA_DataId>(here.appear_item);
   const auto label = static_cast<std::uint16_t>(here.priority);
@@ -340,10 +341,10 @@ TEST_F(FrontScreens, TheNameEntryTakesTypedCharactersAndItsOkComesAndGoes) {
   EXPECT_EQ(front_requested_screen, FRONT_NAME_ENTRY) << "Return with no name does nothing";
   for (char16_t c : std::u16string(u"\u0141ucja")) Key(UIMSG_KEY_CHAR, c);
   EXPECT_EQ(std::u16string(front_typed_name), u"\u0141ucja_");
-  EXPECT_EQ(front_end_buttons[28].enabled, 1);
+  EXPECT_EQ(front_end_buttons[front_button::kNameOk].enabled, 1);
   for (int i = 0; i < 5; ++i) Key(UIMSG_KEY_DOWN, LE_KEYBRD_KEY_BACKSPACE);
-  EXPECT_EQ(front_end_buttons[28].enabled, 0) << "the name was erased";
-  EXPECT_EQ(front_end_buttons[28].wanted_item, 0);
+  EXPECT_EQ(front_end_buttons[front_button::kNameOk].enabled, 0) << "the name was erased";
+  EXPECT_EQ(front_end_buttons[front_button::kNameOk].wanted_item, 0);
   for (char16_t c : std::u16string(u"Zo\u00EB")) Key(UIMSG_KEY_CHAR, c);
   Key(UIMSG_KEY_DOWN, LE_KEYBRD_KEY_RETURN);
   EXPECT_EQ(front_requested_screen, FRONT_TOKEN);
@@ -357,7 +358,7 @@ TEST_F(FrontScreens, ASeatTakenElsewhereKeepsTheNameBeingTypedAndAStillFreeToken
   front_roster_changed = 1;
   Settle();
   EXPECT_EQ(std::u16string(front_typed_name), u"Bo_");
-  EXPECT_EQ(front_end_buttons[28].enabled, 1);
+  EXPECT_EQ(front_end_buttons[front_button::kNameOk].enabled, 1);
 
   Key(UIMSG_KEY_DOWN, LE_KEYBRD_KEY_RETURN);
   Settle();
@@ -374,7 +375,7 @@ TEST_F(FrontScreens, ASeatTakenElsewhereKeepsTheNameBeingTypedAndAStillFreeToken
     front_roster_changed = 1;
     Settle();
     EXPECT_EQ(front_token_choice, c.chosen) << "token " << c.taken << " taken";
-    EXPECT_EQ(front_end_buttons[42 + c.taken].shown_item, 0);
+    EXPECT_EQ(front_end_buttons[front_button::kFirstTokenButton + c.taken].shown_item, 0);
   }
 }
 
@@ -385,8 +386,8 @@ TEST_F(FrontScreens, AddingAPlayerAsksForItsSeatOnceHoweverOftenOkIsClicked) {
   UDFRONT_SetScreen(FRONT_TOKEN);
   Settle();
   EXPECT_EQ(front_token_choice, 1) << "the first free token";
-  EXPECT_EQ(front_end_buttons[42 + 8].enabled, 0) << "a taken token has no button";
-  EXPECT_EQ(front_end_buttons[42 + 8].shown_item, 0);
+  EXPECT_EQ(front_end_buttons[front_button::kFirstTokenButton + 8].enabled, 0) << "a taken token has no button";
+  EXPECT_EQ(front_end_buttons[front_button::kFirstTokenButton + 8].shown_item, 0);
   Click(225 + 5, 252 + 5);  // token 4
   EXPECT_EQ(front_token_choice, 4);
   Click(370, 440);  // OK
@@ -415,7 +416,7 @@ TEST_F(FrontScreens, AComputerPlayerIsNamedAfterItsToken) {
   for (const Case& c : cases) {
     front_screen = front_requested_screen = front_shown_screen = FRONT_TOKEN;
     UDFRONT_HideAllButtons();
-    front_end_buttons[53].enabled = 1;
+    front_end_buttons[front_button::kTokenOk].enabled = 1;
     computer_level_choice = 2;
     front_token_choice = c.token;
     Click(370, 440);
@@ -431,7 +432,7 @@ TEST_F(FrontScreens, StartIsPostedOnceAndFromTheHostWhenNoSeatIsPlayedHere) {
   Seat(1, 1, 3, false);
   UDFRONT_SetScreen(FRONT_ROSTER);
   Settle();
-  ASSERT_EQ(front_end_buttons[57].enabled, 1);
+  ASSERT_EQ(front_end_buttons[front_button::kStart].enabled, 1);
   Click(300, 340);
   Tick();
   Click(300, 340);  // a double click while the roster fades
@@ -544,7 +545,7 @@ TEST_F(FrontScreens, StandardRulesAreAgreedFromAPersonHereElseFromAComputerPlaye
     Seat(1, 1, SEAT_KIND_HUMAN, c.person_here);
     front_screen = front_requested_screen = front_shown_screen = FRONT_RULES_CHOICE;
     UDFRONT_HideAllButtons();
-    front_end_buttons[71].enabled = 1;
+    front_end_buttons[front_button::kStandardRules].enabled = 1;
     Click(80, 260);
     const std::vector<GameMessage> posted = Posted();
     ASSERT_EQ(static_cast<int>(posted.size()), c.posts) << c.person_here << c.computer_here;
@@ -563,13 +564,14 @@ TEST_F(FrontScreens, TheNameListShowsPagesOfEightAndWrapsToTheFirst) {
   UDFRONT_SetScreen(FRONT_NAME_LIST);
   Settle();
   ASSERT_EQ(front_shown_screen, FRONT_NAME_LIST);
-  EXPECT_EQ(front_end_buttons[8].enabled, 1) << "more than eight names: a next page";
+  EXPECT_EQ(front_end_buttons[front_button::kNextNames].enabled, 1) << "more than eight names: a next page";
   const int pages[] = {8, 16, 0};
   for (int first : pages) {
     Click(600, 420);  // next page
     EXPECT_EQ(known_name_page, first);
     const int rows = std::min(8, known_name_count - first);
-    for (int row = 0; row < 8; ++row) EXPECT_EQ(front_end_buttons[9 + row].enabled, row < rows) << first << " row " << row;
+    for (int row = 0; row < 8; ++row) EXPECT_EQ(front_end_buttons[front_button::kFirstNameRow + row].enabled,
+                                                row < rows) << first << " row " << row;
   }
   Click(150, 260);  // the second row of the first page
   EXPECT_EQ(std::u16string(front_typed_name), u"NameB");

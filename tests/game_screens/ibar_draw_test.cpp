@@ -43,8 +43,8 @@ constexpr std::uint32_t kColours[6] = {0xC03030, 0x3060C0, 0x30A040, 0xD0A020, 0
 // The button a slot sits on and the table of the state it shows in.
 plat::Rect SlotRect(int slot) {
   int state = IBAR_ROLL;
-  if (slot == 0 || slot == 1) state = IBAR_BUY_OR_AUCTION;
-  if (slot == 5 || slot == 6) state = IBAR_INCOME_TAX;
+  if (slot == IBAR_SLOT_DECLINE || slot == IBAR_SLOT_BUY) state = IBAR_BUY_OR_AUCTION;
+  if (slot == IBAR_SLOT_TAX_FIXED || slot == IBAR_SLOT_TAX_PERCENT) state = IBAR_INCOME_TAX;
   const int button = UDIBAR_SlotButton(slot, state);
   return button < 0 ? plat::Rect{0, 0, 0, 0} : UDIBAR_ButtonRects(state)[button];
 }
@@ -218,26 +218,26 @@ class IbarDraw : public IbarTest {
 TEST_F(IbarDraw, SlotsAppearThenLoopAndHideWhenNoLongerWanted) {
   Players(2, {0});
   Show(IBAR_ROLL, 0);
-  EXPECT_EQ(ibar_slot_state[17], -1) << "a new state first lets the bar settle";
+  EXPECT_EQ(ibar_slot_state[IBAR_SLOT_ROLL], -1) << "a new state first lets the bar settle";
   Tick();
-  ASSERT_EQ(ibar_slot_state[17], IBAR_SLOT_APPEAR);
-  EXPECT_EQ(ibar_slot_picture[17], IBAR_SLOT_ACTIVE + 4 * 17 + IBAR_SLOT_APPEAR);
+  ASSERT_EQ(ibar_slot_state[IBAR_SLOT_ROLL], IBAR_SLOT_APPEAR);
+  EXPECT_EQ(ibar_slot_picture[IBAR_SLOT_ROLL], IBAR_SLOT_ACTIVE + 4 * IBAR_SLOT_ROLL + IBAR_SLOT_APPEAR);
   Tick(kSlotTicks - 5);
-  EXPECT_EQ(ibar_slot_state[17], IBAR_SLOT_APPEAR) << "the appearing frames play to their end";
+  EXPECT_EQ(ibar_slot_state[IBAR_SLOT_ROLL], IBAR_SLOT_APPEAR) << "the appearing frames play to their end";
   Settle();
-  EXPECT_EQ(ibar_slot_state[17], IBAR_SLOT_SHOWN);
-  ASSERT_TRUE(Running(IBAR_SLOT_ACTIVE + 4 * 17 + 1, 1002));
-  EXPECT_EQ(Element(IBAR_SLOT_ACTIVE + 4 * 17 + 1, 1002)->end_mode, 3) << "a shown slot loops";
-  EXPECT_FALSE(Running(IBAR_SLOT_ACTIVE + 4 * 17 + 0, 1002)) << "the old frame stopped";
+  EXPECT_EQ(ibar_slot_state[IBAR_SLOT_ROLL], IBAR_SLOT_SHOWN);
+  ASSERT_TRUE(Running(IBAR_SLOT_ACTIVE + 4 * IBAR_SLOT_ROLL + 1, 1002));
+  EXPECT_EQ(Element(IBAR_SLOT_ACTIVE + 4 * IBAR_SLOT_ROLL + 1, 1002)->end_mode, 3) << "a shown slot loops";
+  EXPECT_FALSE(Running(IBAR_SLOT_ACTIVE + 4 * IBAR_SLOT_ROLL + 0, 1002)) << "the old frame stopped";
   // The end of the turn: the roll button hides, the end-turn button appears after it.
   Show(IBAR_END_TURN, 0);
-  EXPECT_EQ(ibar_slot_state[17], IBAR_SLOT_HIDE);
-  EXPECT_EQ(ibar_slot_state[3], -1) << "nothing appears while a slot hides";
+  EXPECT_EQ(ibar_slot_state[IBAR_SLOT_ROLL], IBAR_SLOT_HIDE);
+  EXPECT_EQ(ibar_slot_state[IBAR_SLOT_DONE], -1) << "nothing appears while a slot hides";
   Settle();
-  EXPECT_EQ(ibar_slot_state[17], -1);
-  EXPECT_EQ(ibar_slot_picture[17], 0u);
-  EXPECT_FALSE(Running(IBAR_SLOT_ACTIVE + 4 * 17 + 2, 1002));
-  EXPECT_EQ(ibar_slot_state[3], IBAR_SLOT_SHOWN);
+  EXPECT_EQ(ibar_slot_state[IBAR_SLOT_ROLL], -1);
+  EXPECT_EQ(ibar_slot_picture[IBAR_SLOT_ROLL], 0u);
+  EXPECT_FALSE(Running(IBAR_SLOT_ACTIVE + 4 * IBAR_SLOT_ROLL + 2, 1002));
+  EXPECT_EQ(ibar_slot_state[IBAR_SLOT_DONE], IBAR_SLOT_SHOWN);
 }
 
 TEST_F(IbarDraw, APressWaitsForAnAppearingSlotBeforeItsFramesPlay) {
@@ -245,51 +245,52 @@ TEST_F(IbarDraw, APressWaitsForAnAppearingSlotBeforeItsFramesPlay) {
   game_running = 0;
   Show(IBAR_ROLL, 0);
   Settle();
-  ASSERT_EQ(ibar_slot_state[17], IBAR_SLOT_SHOWN);
+  ASSERT_EQ(ibar_slot_state[IBAR_SLOT_ROLL], IBAR_SLOT_SHOWN);
   game_running = 1;  // the board, menu and trade buttons come
   Tick();
-  ASSERT_EQ(ibar_slot_state[14], IBAR_SLOT_APPEAR);
+  ASSERT_EQ(ibar_slot_state[IBAR_SLOT_MENU], IBAR_SLOT_APPEAR);
   GameMessage accepted{};
   accepted.code = NOTIFY_ACTION_RESULT;
   accepted.i0 = ACTION_ROLL;
   accepted.i1 = 1;
   UDIBAR_HandleActionResult(&accepted);
-  EXPECT_EQ(ibar_pressed_button, 17);
+  EXPECT_EQ(ibar_pressed_button, IBAR_SLOT_ROLL);
   int waited = 0;
-  while (ibar_slot_state[14] == IBAR_SLOT_APPEAR && waited < 100) {
+  while (ibar_slot_state[IBAR_SLOT_MENU] == IBAR_SLOT_APPEAR && waited < 100) {
     Tick();
     ++waited;
-    if (ibar_slot_state[14] == IBAR_SLOT_APPEAR) {
-      ASSERT_EQ(ibar_slot_state[17], IBAR_SLOT_SHOWN) << "tick " << waited;
+    if (ibar_slot_state[IBAR_SLOT_MENU] == IBAR_SLOT_APPEAR) {
+      ASSERT_EQ(ibar_slot_state[IBAR_SLOT_ROLL], IBAR_SLOT_SHOWN) << "tick " << waited;
     }
   }
   EXPECT_GT(waited, kSlotTicks / 2);
   Tick();
-  EXPECT_EQ(ibar_slot_state[17], IBAR_SLOT_PRESS);
-  EXPECT_EQ(ibar_slot_picture[17], IBAR_SLOT_ACTIVE + 4 * 17 + IBAR_SLOT_PRESS);
+  EXPECT_EQ(ibar_slot_state[IBAR_SLOT_ROLL], IBAR_SLOT_PRESS);
+  EXPECT_EQ(ibar_slot_picture[IBAR_SLOT_ROLL], IBAR_SLOT_ACTIVE + 4 * IBAR_SLOT_ROLL + IBAR_SLOT_PRESS);
   EXPECT_EQ(ibar_pressed_button, -1);
   Settle();
-  EXPECT_EQ(ibar_slot_state[17], -1) << "no longer wanted after the press";
+  EXPECT_EQ(ibar_slot_state[IBAR_SLOT_ROLL], -1) << "no longer wanted after the press";
 }
 
 TEST_F(IbarDraw, ShowingAnotherSeatSwapsTheLookAtOnceButNotOfThePermanentButtons) {
   Players(2, {0});
   Show(IBAR_ROLL, 0);
   Settle();
-  ASSERT_EQ(ibar_slot_state[17], IBAR_SLOT_SHOWN);
-  ASSERT_EQ(ibar_slot_state[18], IBAR_SLOT_SHOWN);
-  const LE_DATA_DataId board_button = ibar_slot_picture[18];
+  ASSERT_EQ(ibar_slot_state[IBAR_SLOT_ROLL], IBAR_SLOT_SHOWN);
+  ASSERT_EQ(ibar_slot_state[IBAR_SLOT_SHOW_STATUS], IBAR_SLOT_SHOWN);
+  const LE_DATA_DataId board_button = ibar_slot_picture[IBAR_SLOT_SHOW_STATUS];
   UDIBAR_SetIbarState(IBAR_IDLE, 1);  // the turn passes
   Show(IBAR_ROLL, 1);                 // to a seat not played here
   EXPECT_EQ(ibar_inactive, 1);
-  EXPECT_EQ(ibar_slot_state[17], IBAR_SLOT_HIDE) << "the roll button goes at once, though the bar moved";
-  EXPECT_EQ(ibar_slot_picture[17], IBAR_SLOT_INACTIVE + 4 * 17 + IBAR_SLOT_HIDE);
-  EXPECT_EQ(ibar_slot_state[18], IBAR_SLOT_SHOWN);
-  EXPECT_EQ(ibar_slot_picture[18], board_button);
+  EXPECT_EQ(ibar_slot_state[IBAR_SLOT_ROLL], IBAR_SLOT_HIDE) << "the roll button goes at once, though the bar moved";
+  EXPECT_EQ(ibar_slot_picture[IBAR_SLOT_ROLL], IBAR_SLOT_INACTIVE + 4 * IBAR_SLOT_ROLL + IBAR_SLOT_HIDE);
+  EXPECT_EQ(ibar_slot_state[IBAR_SLOT_SHOW_STATUS], IBAR_SLOT_SHOWN);
+  EXPECT_EQ(ibar_slot_picture[IBAR_SLOT_SHOW_STATUS], board_button);
   Settle();
-  EXPECT_EQ(ibar_slot_picture[17], IBAR_SLOT_INACTIVE + 4 * 17 + IBAR_SLOT_SHOWN);
-  EXPECT_EQ(ibar_slot_picture[18], board_button);
-  EXPECT_EQ(ibar_slot_picture[2], IBAR_SLOT_ACTIVE + 4 * 2 + IBAR_SLOT_SHOWN) << "the camera button keeps its set";
+  EXPECT_EQ(ibar_slot_picture[IBAR_SLOT_ROLL], IBAR_SLOT_INACTIVE + 4 * IBAR_SLOT_ROLL + IBAR_SLOT_SHOWN);
+  EXPECT_EQ(ibar_slot_picture[IBAR_SLOT_SHOW_STATUS], board_button);
+  EXPECT_EQ(ibar_slot_picture[IBAR_SLOT_CAMERA],
+            IBAR_SLOT_ACTIVE + 4 * IBAR_SLOT_CAMERA + IBAR_SLOT_SHOWN) << "the camera button keeps its set";
 }
 
 TEST_F(IbarDraw, TheCardPlaysItsStepsWaitsForTheDrawAndGoes) {
@@ -309,7 +310,7 @@ TEST_F(IbarDraw, TheCardPlaysItsStepsWaitsForTheDrawAndGoes) {
     Show(IBAR_DRAW_CARD, 0);
     prompted_card = c.card;
     Tick();
-    ASSERT_EQ(card_step, 0);
+    ASSERT_EQ(card_step, IBAR_CARD_TURNING);
     ASSERT_TRUE(Running(c.opening, 1005));
     for (int step = 0; step < 3; ++step) {
       Tick(kCardTicks + 1);
@@ -317,27 +318,27 @@ TEST_F(IbarDraw, TheCardPlaysItsStepsWaitsForTheDrawAndGoes) {
       EXPECT_TRUE(Running(c.steps[step], 1005)) << "step " << step;
     }
     Tick(50);
-    EXPECT_EQ(card_step, 3) << "the card stays until the draw is done";
+    EXPECT_EQ(card_step, IBAR_CARD_HELD) << "the card stays until the draw is done";
     EXPECT_TRUE(Running(c.steps[2], 1005));
     prompted_card = -1;
     Tick();
-    EXPECT_EQ(card_step, 4);
+    EXPECT_EQ(card_step, IBAR_CARD_LEAVING);
     EXPECT_TRUE(Running(c.steps[3], 1005));
     EXPECT_FALSE(Running(c.steps[2], 1005));
     Tick(kCardTicks + 2);
-    EXPECT_EQ(card_step, -1);
+    EXPECT_EQ(card_step, IBAR_CARD_IDLE);
     EXPECT_FALSE(Running(c.steps[3], 1005)) << "the last picture plays once and goes";
   }
   // A prompt that is no longer asked for is forgotten.
   Show(IBAR_DRAW_CARD, 0);
   prompted_card = 40;
   Tick();
-  EXPECT_EQ(card_step, -1) << "a card number of no card draws nothing";
+  EXPECT_EQ(card_step, IBAR_CARD_IDLE) << "a card number of no card draws nothing";
   prompted_card = 5;
   UDIBAR_SetIbarState(IBAR_IDLE, 0);
   Tick();
   EXPECT_EQ(prompted_card, -1);
-  EXPECT_EQ(card_step, -1);
+  EXPECT_EQ(card_step, IBAR_CARD_IDLE);
 }
 
 TEST_F(IbarDraw, FiveOrSixSeatsUseTheNarrowPanelsAndTheirFonts) {
@@ -549,7 +550,7 @@ TEST_F(IbarDraw, PopupsAndTheCardAreDrawn) {
   prompted_card = 18;
   Settle();
   Tick(3 * (kCardTicks + 1));
-  ASSERT_EQ(card_step, 3);
+  ASSERT_EQ(card_step, IBAR_CARD_HELD);
   EXPECT_TRUE(MatchesGolden("ibar/card_drawn", Screen()));
 }
 

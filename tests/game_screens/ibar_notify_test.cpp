@@ -137,7 +137,7 @@ TEST_F(IbarNotifyTest, EachNotificationAsksForItsStateSaysItsLinesAndBooksItsHis
       {NOTIFY_PROMPT_INCOME_TAX, 0, 200, 10, 0, 0, IBAR_INCOME_TAX, 0, {}, ""},
       {NOTIFY_PROMPT_RAISE_CASH, 0, 50, 1, 6, 0, IBAR_MANAGE, 0, {}, ""},
       {NOTIFY_PROMPT_BREAK_UP, 0, 2, 0, 0, 0, IBAR_HOTEL_BREAK_UP, 0, {}, ""},
-      {NOTIFY_PROMPT_PLACE_BUILDING, 0, 1, 0b1000, 0, 0, IBAR_PLACE_WON_BUILDING + 1, 0, {}, ""},
+      {NOTIFY_PROMPT_PLACE_BUILDING, 0, 1, 0b1000, 0, 0, IBAR_PLACE_WON_HOTEL, 0, {}, ""},
       {NOTIFY_PARKING_POT, 150, 50, 0, 0, 0, kUnchanged, 0, {}, ""},
   };
   for (const Case& c : cases) {
@@ -377,7 +377,7 @@ TEST_F(IbarNotifyTest, TheShortageOfferGoesToTheFirstLocalHumanOfTheOtherSeats) 
   };
   const Case cases[] = {
       {0, -1, 0, 0b0101, 0b0100, IBAR_BUILDING_AUCTION_OFFER, 2, true, 0},
-      {0, 2, 1, 0b0100, 0b0100, IBAR_BUILDING_AUCTION_OFFER + 1, 2, false, 1},  // no bit of the asker
+      {0, 2, 1, 0b0100, 0b0100, IBAR_BUILDING_AUCTION_OFFER_HOTELS, 2, false, 1},  // no bit of the asker
       {1, -1, 0, 0b1011, 0b1001, IBAR_BUILDING_AUCTION_OFFER, 3, true, 0},
       {1, -1, 0, 0b1011, 0b1001, IBAR_BUILDING_AUCTION_OFFER, 3, false, 0},  // the last step was 0
       {2, -1, 0, 0b0111, 0b0011, IBAR_BUILDING_AUCTION_OFFER, 0, false, 0},  // no local human left
@@ -598,7 +598,7 @@ TEST_F(IbarNotifyTest, EnteringEachPickSaysItsHostLine) {
     ClickButton(c.button);
     ASSERT_EQ(ibar_state, c.state);
     EXPECT_EQ(Sounds(), std::vector<std::string>{c.line});
-    ClickButton(6);
+    ClickButton(IBAR_BUTTON_MAIN);
     Frame();
   }
 }

@@ -84,7 +84,7 @@ constexpr int kSlotState[IBAR_SLOTS] = {
     IBAR_INCOME_TAX, IBAR_ROLL, IBAR_TRADE_REVIEW, IBAR_TRADE_REVIEW, IBAR_RAISE_CASH, IBAR_TRADE_REVIEW,
     IBAR_ROLL, IBAR_ROLL, IBAR_ROLL, IBAR_JAIL_ROLL_PAY, IBAR_GAME_OVER, IBAR_ROLL, IBAR_ROLL, IBAR_ROLL,
     IBAR_ROLL, IBAR_GAME_OVER, IBAR_IDLE, IBAR_JAIL_PAY_CARD, IBAR_BUILDING_AUCTION_OFFER,
-    IBAR_BUILDING_AUCTION_OFFER + 1, IBAR_PLACE_WON_BUILDING, IBAR_PLACE_WON_BUILDING + 1,
+    IBAR_BUILDING_AUCTION_OFFER_HOTELS, IBAR_PLACE_WON_BUILDING, IBAR_PLACE_WON_HOTEL,
 };
 
 TEST(IbarPictures, EverySlotShowsItsButtonWhereTheBarHitsItInFourFramesAndBothLooks) {
@@ -339,7 +339,10 @@ TEST_F(IbarSlotsOnScreen, ASlotComesOnAtItsButtonHoldsLoopsAndGoesLeavingNothing
   struct Case {
     int slot, state;
   };
-  const Case cases[] = {{17, IBAR_ROLL}, {1, IBAR_BUY_OR_AUCTION}, {11, IBAR_TRADE_REVIEW}, {2, IBAR_ROLL}};
+  const Case cases[] = {{IBAR_SLOT_ROLL, IBAR_ROLL},
+                        {IBAR_SLOT_BUY, IBAR_BUY_OR_AUCTION},
+                        {IBAR_SLOT_TRADE_ANSWER_C, IBAR_TRADE_REVIEW},
+                        {IBAR_SLOT_CAMERA, IBAR_ROLL}};
   for (const Case& c : cases) {
     for (const bool greyed : {false, true}) {
       SCOPED_TRACE("slot " + std::to_string(c.slot) + (greyed ? " greyed" : " active"));

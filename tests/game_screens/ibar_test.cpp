@@ -38,11 +38,11 @@ TEST_F(IbarTest, CardsAndPanelsSitWhereTheLayoutPutsThem) {
   ASSERT_GT(sixth_right, IBAR_BANK_PANEL_X);
   EXPECT_EQ(UDIBAR_PanelAt(sixth_right - 1, 570, 6), 5);
   EXPECT_EQ(UDIBAR_PanelAt(sixth_right, 570, 6), IBAR_BANK);
-  // The buy, tax and trade tables move buttons 5 and 6 and empty 2 and 3.
-  EXPECT_EQ(R(ibar_button_rects_buy[6]), "251,455,354,483");
-  EXPECT_EQ(R(ibar_button_rects_trade[4]), "224,420,324,448");
-  EXPECT_EQ(ibar_button_rects_tax[2].right, 0);
-  EXPECT_EQ(ibar_button_rects_buy[3].left, ibar_button_rects_buy[3].right);
+  // The buy, tax and trade tables move the main and third buttons and empty build and unmortgage.
+  EXPECT_EQ(R(ibar_button_rects_buy[IBAR_BUTTON_MAIN]), "251,455,354,483");
+  EXPECT_EQ(R(ibar_button_rects_trade[IBAR_BUTTON_SELL]), "224,420,324,448");
+  EXPECT_EQ(ibar_button_rects_tax[IBAR_BUTTON_BUILD].right, 0);
+  EXPECT_EQ(ibar_button_rects_buy[IBAR_BUTTON_UNMORTGAGE].left, ibar_button_rects_buy[IBAR_BUTTON_UNMORTGAGE].right);
 }
 
 TEST_F(IbarTest, EachStateShowsItsButtons) {
@@ -54,27 +54,28 @@ TEST_F(IbarTest, EachStateShowsItsButtons) {
   };
   // Nothing owned: no property buttons; the camera always.
   const Case cases[] = {
-      {IBAR_IDLE, false, {2}},
-      {26, false, {2}},
-      {IBAR_ROLL, false, {2, 17}},
-      {IBAR_PICK_SELL, false, {2, 3}},
-      {IBAR_RAISE_CASH, false, {2}},
-      {IBAR_RAISE_CASH, true, {2, 10}},
-      {IBAR_END_TURN, false, {2, 3}},
-      {IBAR_BUY_OR_AUCTION, false, {0, 1, 2}},
-      {IBAR_DRAW_CARD, false, {2, 3}},
-      {IBAR_JAIL_ROLL_PAY_CARD, false, {2, 15, 17, 23}},
-      {IBAR_JAIL_ROLL_PAY, false, {2, 15, 17}},
-      {IBAR_JAIL_PAY_CARD, false, {2, 15, 23}},
-      {IBAR_JAIL_PAY, false, {2, 15}},
-      {IBAR_TRADE_REVIEW, false, {2, 8, 9, 11}},
-      {IBAR_INCOME_TAX, false, {2, 5, 6}},
-      {IBAR_BUILDING_AUCTION_OFFER, false, {2, 24}},
-      {IBAR_BUILDING_AUCTION_OFFER + 1, false, {2, 25}},
-      {IBAR_PLACE_WON_BUILDING, false, {2, 26}},
-      {IBAR_PLACE_WON_BUILDING + 1, false, {2, 27}},
-      {IBAR_HOTEL_BREAK_UP, false, {2, 4}},
-      {IBAR_GAME_OVER, false, {2, 16, 21}},
+      {IBAR_IDLE, false, {IBAR_SLOT_CAMERA}},
+      {IBAR_UNUSED_STATE, false, {IBAR_SLOT_CAMERA}},
+      {IBAR_ROLL, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_ROLL}},
+      {IBAR_PICK_SELL, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_DONE}},
+      {IBAR_RAISE_CASH, false, {IBAR_SLOT_CAMERA}},
+      {IBAR_RAISE_CASH, true, {IBAR_SLOT_CAMERA, IBAR_SLOT_BANKRUPT}},
+      {IBAR_END_TURN, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_DONE}},
+      {IBAR_BUY_OR_AUCTION, false, {IBAR_SLOT_DECLINE, IBAR_SLOT_BUY, IBAR_SLOT_CAMERA}},
+      {IBAR_DRAW_CARD, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_DONE}},
+      {IBAR_JAIL_ROLL_PAY_CARD, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_PAY_FINE, IBAR_SLOT_ROLL, IBAR_SLOT_USE_JAIL_CARD}},
+      {IBAR_JAIL_ROLL_PAY, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_PAY_FINE, IBAR_SLOT_ROLL}},
+      {IBAR_JAIL_PAY_CARD, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_PAY_FINE, IBAR_SLOT_USE_JAIL_CARD}},
+      {IBAR_JAIL_PAY, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_PAY_FINE}},
+      {IBAR_TRADE_REVIEW, false,
+       {IBAR_SLOT_CAMERA, IBAR_SLOT_TRADE_ANSWER_A, IBAR_SLOT_TRADE_ANSWER_B, IBAR_SLOT_TRADE_ANSWER_C}},
+      {IBAR_INCOME_TAX, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_TAX_FIXED, IBAR_SLOT_TAX_PERCENT}},
+      {IBAR_BUILDING_AUCTION_OFFER, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_HOUSE_AUCTION}},
+      {IBAR_BUILDING_AUCTION_OFFER_HOTELS, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_HOTEL_AUCTION}},
+      {IBAR_PLACE_WON_BUILDING, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_PLACE_HOUSE}},
+      {IBAR_PLACE_WON_HOTEL, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_PLACE_HOTEL}},
+      {IBAR_HOTEL_BREAK_UP, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_SELL}},
+      {IBAR_GAME_OVER, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_GAME_OVER_A, IBAR_SLOT_GAME_OVER_B}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("state " + std::to_string(c.state));
@@ -90,14 +91,14 @@ TEST_F(IbarTest, PropertyButtonsFollowTheShownPlayersLots) {
   Own(1, {5});        // a railroad
   mirror_game_state.lots[5].mortgaged = 1;
   Show(IBAR_END_TURN, 0);
-  EXPECT_EQ(ShownSlots(), (std::vector<int>{2, 3, 7, 12}));
+  EXPECT_EQ(ShownSlots(), (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_BUILD, IBAR_SLOT_MORTGAGE}));
   EXPECT_EQ(ibar_available_actions, IBAR_ACT_BUILD | IBAR_ACT_MORTGAGE);
   Show(IBAR_END_TURN, 1);
-  EXPECT_EQ(ShownSlots(), (std::vector<int>{2, 3, 20}));
+  EXPECT_EQ(ShownSlots(), (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_UNMORTGAGE}));
   EXPECT_EQ(ibar_available_actions, IBAR_ACT_UNMORTGAGE);
   // Received mortgaged lots: the mortgage buttons show but open no pick mode.
   Show(IBAR_RECEIVED_MORTGAGES, 1);
-  EXPECT_EQ(ShownSlots(), (std::vector<int>{2, 3, 20}));
+  EXPECT_EQ(ShownSlots(), (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_UNMORTGAGE}));
   EXPECT_EQ(ibar_available_actions, 0);
   // Another player's break-up is pending: no property buttons for this one.
   UDIBAR_SetIbarState(IBAR_HOTEL_BREAK_UP, 1);
@@ -105,7 +106,7 @@ TEST_F(IbarTest, PropertyButtonsFollowTheShownPlayersLots) {
   ibar_player = 0;
   UDIBAR_ShowIbarState(IBAR_MANAGE);
   Frame();
-  EXPECT_EQ(ShownSlots(), (std::vector<int>{2, 3}));
+  EXPECT_EQ(ShownSlots(), (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE}));
 }
 
 TEST_F(IbarTest, SpacePressesTheMainButtonOnlyWhereItShows) {
@@ -155,20 +156,20 @@ TEST_F(IbarTest, ClicksSendTheStatesDecisions) {
     std::int32_t i0, i1;
   };
   const Case cases[] = {
-      {IBAR_BUY_OR_AUCTION, 5, ACTION_BUY, 0, 0},
-      {IBAR_BUY_OR_AUCTION, 6, ACTION_BUY, 1, 0},
-      {IBAR_INCOME_TAX, 5, ACTION_INCOME_TAX, 1, 0},
-      {IBAR_TRADE_REVIEW, 5, ACTION_ANSWER_TRADE, 1, 1},
-      {IBAR_TRADE_REVIEW, 4, ACTION_ANSWER_TRADE, 0, -1},
-      {IBAR_JAIL_ROLL_PAY_CARD, 4, ACTION_JAIL_CHOICE, 1, 0},
-      {IBAR_JAIL_ROLL_PAY_CARD, 5, ACTION_JAIL_CHOICE, 2, 0},
-      {IBAR_JAIL_ROLL_PAY, 6, ACTION_JAIL_CHOICE, 0, 0},
-      {IBAR_DRAW_CARD, 6, ACTION_DRAW_CARD, 0, 0},
-      {IBAR_RECEIVED_MORTGAGES, 6, ACTION_DONE_RECEIVED_LOTS, 0, 0},
-      {IBAR_BUILDING_AUCTION_OFFER, 6, ACTION_JOIN_BUILDING_AUCTION, 0, 0},
+      {IBAR_BUY_OR_AUCTION, IBAR_BUTTON_MORTGAGE, ACTION_BUY, 0, 0},
+      {IBAR_BUY_OR_AUCTION, IBAR_BUTTON_MAIN, ACTION_BUY, 1, 0},
+      {IBAR_INCOME_TAX, IBAR_BUTTON_MORTGAGE, ACTION_INCOME_TAX, 1, 0},
+      {IBAR_TRADE_REVIEW, IBAR_BUTTON_MORTGAGE, ACTION_ANSWER_TRADE, 1, 1},
+      {IBAR_TRADE_REVIEW, IBAR_BUTTON_SELL, ACTION_ANSWER_TRADE, 0, -1},
+      {IBAR_JAIL_ROLL_PAY_CARD, IBAR_BUTTON_SELL, ACTION_JAIL_CHOICE, 1, 0},
+      {IBAR_JAIL_ROLL_PAY_CARD, IBAR_BUTTON_MORTGAGE, ACTION_JAIL_CHOICE, 2, 0},
+      {IBAR_JAIL_ROLL_PAY, IBAR_BUTTON_MAIN, ACTION_JAIL_CHOICE, 0, 0},
+      {IBAR_DRAW_CARD, IBAR_BUTTON_MAIN, ACTION_DRAW_CARD, 0, 0},
+      {IBAR_RECEIVED_MORTGAGES, IBAR_BUTTON_MAIN, ACTION_DONE_RECEIVED_LOTS, 0, 0},
+      {IBAR_BUILDING_AUCTION_OFFER, IBAR_BUTTON_MAIN, ACTION_JOIN_BUILDING_AUCTION, 0, 0},
       // A click on the hidden bankruptcy button still asks; the host decides.
-      {IBAR_RAISE_CASH, 6, ACTION_GO_BANKRUPT, 0, 0},
-      {IBAR_GAME_OVER, 4, ACTION_RESET_GAME, 0, 0},
+      {IBAR_RAISE_CASH, IBAR_BUTTON_MAIN, ACTION_GO_BANKRUPT, 0, 0},
+      {IBAR_GAME_OVER, IBAR_BUTTON_SELL, ACTION_RESET_GAME, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("state " + std::to_string(c.state) + " button " + std::to_string(c.button));
@@ -194,20 +195,20 @@ TEST_F(IbarTest, AnotherMachinesOrAComputersPromptShowsButSendsNothing) {
   mirror_game_state.seats[1].square = 12;
   Show(IBAR_BUY_OR_AUCTION, 1);
   EXPECT_EQ(ibar_inactive, 1);
-  EXPECT_EQ(ShownSlots(), (std::vector<int>{0, 1, 2}));
-  ClickButton(6);
-  ClickButton(5);
+  EXPECT_EQ(ShownSlots(), (std::vector<int>{IBAR_SLOT_DECLINE, IBAR_SLOT_BUY, IBAR_SLOT_CAMERA}));
+  ClickButton(IBAR_BUTTON_MAIN);
+  ClickButton(IBAR_BUTTON_MORTGAGE);
   Key(kSpace);
   EXPECT_TRUE(Posted().empty());
   // The camera still works.
   current_camera_preset = 0;
-  ClickButton(7);
+  ClickButton(IBAR_BUTTON_CAMERA);
   EXPECT_NE(current_camera_preset, 0);
   // With two people here, the prompt of the second is active.
   seat_is_local[2] = local_human_seats[2] = 1;
   Show(IBAR_BUY_OR_AUCTION, 2);
   EXPECT_EQ(ibar_inactive, 0);
-  ClickButton(6);
+  ClickButton(IBAR_BUTTON_MAIN);
   const auto sent = Posted();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].from, 2);
@@ -222,16 +223,16 @@ TEST_F(IbarTest, ACardOfTheRequestedPlayerOpensItsActionsAndTheMainButtonReturns
   EXPECT_EQ(ibar_follows_game, 0);
   EXPECT_EQ(ibar_selected_square, 3);
   Frame();
-  EXPECT_EQ(ShownSlots(), (std::vector<int>{2, 3, 7, 12}));
-  ClickButton(2);
+  EXPECT_EQ(ShownSlots(), (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_BUILD, IBAR_SLOT_MORTGAGE}));
+  ClickButton(IBAR_BUTTON_BUILD);
   auto sent = Posted();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].code, ACTION_BUILD);
   EXPECT_EQ(sent[0].i0, 3);
   EXPECT_EQ(sent[0].i3, 1);
-  ClickButton(6);
+  ClickButton(IBAR_BUTTON_MAIN);
   EXPECT_EQ(ibar_follows_game, 1);
-  EXPECT_EQ(ibar_pressed_button, 3);
+  EXPECT_EQ(ibar_pressed_button, IBAR_SLOT_DONE);
   Frame();
   EXPECT_EQ(ibar_state, IBAR_END_TURN);
   // Another player's card is shown but does nothing.
@@ -244,10 +245,10 @@ TEST_F(IbarTest, APickModeSendsForEligibleCardsAndLeavesBackToTheGame) {
   Seats(2, {0});
   Own(0, {1, 3, 5});
   Show(IBAR_END_TURN, 0);
-  ClickButton(2);
+  ClickButton(IBAR_BUTTON_BUILD);
   EXPECT_EQ(ibar_state, IBAR_PICK_BUILD);
   EXPECT_EQ(ibar_follows_game, 0);
-  EXPECT_EQ(ibar_pressed_button, 7);
+  EXPECT_EQ(ibar_pressed_button, IBAR_SLOT_BUILD);
   Frame();
   // Only the eligible lots show a card; the railroad cannot be picked.
   EXPECT_EQ(strip_card_picture[1], IBAR_CARD_SELECTABLE + 0);
@@ -259,7 +260,7 @@ TEST_F(IbarTest, APickModeSendsForEligibleCardsAndLeavesBackToTheGame) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].code, ACTION_BUILD);
   EXPECT_EQ(sent[0].i0, 1);
-  ClickButton(6);
+  ClickButton(IBAR_BUTTON_MAIN);
   EXPECT_EQ(ibar_follows_game, 1);
   // A lot-grid click forwarded by the status panel hits a card without a picture.
   screen_mode = SCREEN_STATUS_PANEL;
@@ -289,7 +290,9 @@ TEST_F(IbarTest, PanelsBrowseOtherPlayersAndTheBank) {
   Frame();
   EXPECT_EQ(ibar_inactive, 1);
   EXPECT_EQ(buildable_lots | sellable_lots | ibar_available_actions, 0);
-  EXPECT_EQ(ShownSlots(), (std::vector<int>{2, 3, 14, 18}));  // no trade for the bank
+  EXPECT_EQ(ShownSlots(),
+            (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_MENU,
+                              IBAR_SLOT_SHOW_STATUS}));  // no trade for the bank
   EXPECT_EQ(strip_card_picture[1], IBAR_CARD_OTHER + 0);      // seat 0's lot
   EXPECT_EQ(strip_card_picture[3], IBAR_CARD_SELECTABLE + 1);  // unowned: the bank's
   // The requested player's panel resumes following at once.
@@ -305,7 +308,7 @@ TEST_F(IbarTest, PanelsBrowseOtherPlayersAndTheBank) {
     Frame();
     ASSERT_EQ(ibar_player, IBAR_BANK);
     if (by_space) Key(kSpace);
-    else ClickButton(6);
+    else ClickButton(IBAR_BUTTON_MAIN);
     EXPECT_EQ(ibar_follows_game, 1);
     Frame();
     EXPECT_EQ(ibar_state, IBAR_END_TURN);
@@ -345,7 +348,7 @@ TEST_F(IbarTest, TheRemoveScreenRemovesOnlyPanelsOnShow) {
     EXPECT_EQ(front_requested_screen, c.removes ? FRONT_ROSTER : FRONT_REMOVE_PLAYER);
   }
   remove_local_seats_only = remove_computer_seats_only = 0;
-  front_screen = front_requested_screen = 0;
+  front_screen = front_requested_screen = FRONT_NONE;
   roster_count = 0;
 }
 
@@ -353,35 +356,41 @@ TEST_F(IbarTest, ThePermanentButtonsSwitchScreens) {
   Seats(3, {1});
   game_running = 1;
   Show(IBAR_END_TURN, 1);
-  EXPECT_EQ(ShownSlots(), (std::vector<int>{2, 3, 14, 18, 19}));
+  EXPECT_EQ(ShownSlots(),
+            (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_MENU, IBAR_SLOT_SHOW_STATUS,
+                              IBAR_SLOT_TRADE}));
   // Board and status panel.
-  ClickButton(8);
+  ClickButton(IBAR_BUTTON_VIEW);
   EXPECT_EQ(screen_mode, SCREEN_STATUS_PANEL);
-  EXPECT_EQ(ibar_pressed_button, 18);
+  EXPECT_EQ(ibar_pressed_button, IBAR_SLOT_SHOW_STATUS);
   Frame();
-  EXPECT_EQ(ShownSlots(), (std::vector<int>{2, 3, 13, 14, 19}));
-  ClickButton(8);
+  EXPECT_EQ(ShownSlots(),
+            (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_SHOW_BOARD, IBAR_SLOT_MENU,
+                              IBAR_SLOT_TRADE}));
+  ClickButton(IBAR_BUTTON_VIEW);
   EXPECT_EQ(screen_mode, SCREEN_BOARD);
   // Trade: the offer is set up from the person's seat.
   trade_sender_seat = trade_proposer = trade_partner = -1;
-  ClickButton(1);
+  ClickButton(IBAR_BUTTON_TRADE);
   EXPECT_EQ(screen_mode, SCREEN_TRADE);
-  EXPECT_EQ(ibar_pressed_button, 19);
+  EXPECT_EQ(ibar_pressed_button, IBAR_SLOT_TRADE);
   EXPECT_EQ(trade_sender_seat, 1);
   EXPECT_EQ(trade_proposer, 1);
   Frame();
-  EXPECT_EQ(ShownSlots(), (std::vector<int>{2, 3, 13, 14}));  // no trade button on the trade screen
-  ClickButton(1);
+  EXPECT_EQ(ShownSlots(),
+            (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_SHOW_BOARD,
+                              IBAR_SLOT_MENU}));  // no trade button on the trade screen
+  ClickButton(IBAR_BUTTON_TRADE);
   EXPECT_EQ(screen_mode, SCREEN_TRADE);
   // Menu: entered from the game, returning to the trade screen.
-  ClickButton(0);
+  ClickButton(IBAR_BUTTON_MENU);
   EXPECT_EQ(screen_mode, SCREEN_GAME_MENU);
   EXPECT_EQ(menu_return_mode, SCREEN_TRADE);
   EXPECT_EQ(menu_opened_from_game, 1);
   // A seat out of the game cannot trade.
   screen_mode = SCREEN_BOARD;
   mirror_game_state.seats[1].square = SQUARE_OUT;
-  ClickButton(1);
+  ClickButton(IBAR_BUTTON_TRADE);
   EXPECT_EQ(screen_mode, SCREEN_BOARD);
   EXPECT_TRUE(Posted().empty());
 }
@@ -407,9 +416,9 @@ TEST_F(IbarTest, AFrameBeforeAnySeatIsShownReadsNoSeat) {
   ASSERT_EQ(ibar_player, -1);
   game_running = 1;
   Frame();
-  EXPECT_EQ(ShownSlots(), (std::vector<int>{2, 14, 18}));
+  EXPECT_EQ(ShownSlots(), (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_MENU, IBAR_SLOT_SHOW_STATUS}));
   Key(kSpace);
-  ClickButton(1);
+  ClickButton(IBAR_BUTTON_TRADE);
   EXPECT_TRUE(Posted().empty());
   EXPECT_EQ(screen_mode, SCREEN_BOARD);
 }
@@ -433,13 +442,13 @@ TEST_F(IbarTest, TheGamesNotificationsAskForStates) {
       {NOTIFY_PROMPT_CARD, 0, 0, 3, 0, 0, IBAR_DRAW_CARD, 0},
       {NOTIFY_PROMPT_BUY, 1, 6, 100, 0, 0, IBAR_BUY_OR_AUCTION, 1},
       {NOTIFY_BUILDING_SHORTAGE, 0, 1, -1, 0, 0b10, IBAR_BUILDING_AUCTION_OFFER, 1},
-      {NOTIFY_BUILDING_SHORTAGE, 1, 1, 2, 0, 0b11, IBAR_BUILDING_AUCTION_OFFER + 1, 0},
+      {NOTIFY_BUILDING_SHORTAGE, 1, 1, 2, 0, 0b11, IBAR_BUILDING_AUCTION_OFFER_HOTELS, 0},
       {NOTIFY_PROMPT_RECEIVED_LOTS, 1, 0b100, 0, 0, 0, IBAR_RECEIVED_MORTGAGES, 1},
       {NOTIFY_PROMPT_INCOME_TAX, 0, 200, 10, 0, 0, IBAR_INCOME_TAX, 0},
       {NOTIFY_PROMPT_RAISE_CASH, 1, 50, 1, 0, 0, IBAR_MANAGE, 1},
       {NOTIFY_PROMPT_BREAK_UP, 0, 2, 0, 0, 0, IBAR_HOTEL_BREAK_UP, 0},
       {NOTIFY_PROMPT_PLACE_BUILDING, 1, -1, 2, 0, 0, IBAR_PLACE_WON_BUILDING, 1},
-      {NOTIFY_PROMPT_PLACE_BUILDING, 1, 1, 2, 0, 0, IBAR_PLACE_WON_BUILDING + 1, 1},
+      {NOTIFY_PROMPT_PLACE_BUILDING, 1, 1, 2, 0, 0, IBAR_PLACE_WON_HOTEL, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(GAME_MessageCodeName(c.code));
@@ -507,14 +516,20 @@ TEST_F(IbarTest, AcceptedResultsGoIdleAndPlayTheUsedButton) {
     int pressed;
   };
   const Case cases[] = {
-      {ACTION_END_TURN, 0, IBAR_END_TURN, 3},       {ACTION_DONE_RECEIVED_LOTS, 0, IBAR_IDLE, 3},
-      {ACTION_DRAW_CARD, 0, IBAR_DRAW_CARD, 3},      {ACTION_ROLL, 0, IBAR_ROLL, 17},
-      {ACTION_JAIL_CHOICE, 0, IBAR_JAIL_PAY, 17},    {ACTION_JAIL_CHOICE, 1, IBAR_JAIL_PAY, 15},
-      {ACTION_JAIL_CHOICE, 2, IBAR_JAIL_PAY, 23},    {ACTION_GO_BANKRUPT, 0, IBAR_RAISE_CASH, 10},
-      {ACTION_BUY, 1, IBAR_BUY_OR_AUCTION, 1},       {ACTION_BUY, 0, IBAR_BUY_OR_AUCTION, 0},
-      {ACTION_INCOME_TAX, 0, IBAR_INCOME_TAX, 5},    {ACTION_INCOME_TAX, 1, IBAR_INCOME_TAX, 6},
-      {ACTION_JOIN_BUILDING_AUCTION, 0, IBAR_BUILDING_AUCTION_OFFER, 24},
-      {ACTION_JOIN_BUILDING_AUCTION, 0, IBAR_BUILDING_AUCTION_OFFER + 1, 25},
+      {ACTION_END_TURN, 0, IBAR_END_TURN, IBAR_SLOT_DONE},
+      {ACTION_DONE_RECEIVED_LOTS, 0, IBAR_IDLE, IBAR_SLOT_DONE},
+      {ACTION_DRAW_CARD, 0, IBAR_DRAW_CARD, IBAR_SLOT_DONE},
+      {ACTION_ROLL, 0, IBAR_ROLL, IBAR_SLOT_ROLL},
+      {ACTION_JAIL_CHOICE, 0, IBAR_JAIL_PAY, IBAR_SLOT_ROLL},
+      {ACTION_JAIL_CHOICE, 1, IBAR_JAIL_PAY, IBAR_SLOT_PAY_FINE},
+      {ACTION_JAIL_CHOICE, 2, IBAR_JAIL_PAY, IBAR_SLOT_USE_JAIL_CARD},
+      {ACTION_GO_BANKRUPT, 0, IBAR_RAISE_CASH, IBAR_SLOT_BANKRUPT},
+      {ACTION_BUY, 1, IBAR_BUY_OR_AUCTION, IBAR_SLOT_BUY},
+      {ACTION_BUY, 0, IBAR_BUY_OR_AUCTION, IBAR_SLOT_DECLINE},
+      {ACTION_INCOME_TAX, 0, IBAR_INCOME_TAX, IBAR_SLOT_TAX_FIXED},
+      {ACTION_INCOME_TAX, 1, IBAR_INCOME_TAX, IBAR_SLOT_TAX_PERCENT},
+      {ACTION_JOIN_BUILDING_AUCTION, 0, IBAR_BUILDING_AUCTION_OFFER, IBAR_SLOT_HOUSE_AUCTION},
+      {ACTION_JOIN_BUILDING_AUCTION, 0, IBAR_BUILDING_AUCTION_OFFER_HOTELS, IBAR_SLOT_HOTEL_AUCTION},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(GAME_MessageCodeName(c.action)) + " " + std::to_string(c.detail));
@@ -568,12 +583,12 @@ TEST_F(IbarTest, TheQuitBoxAnswersClosesAndTimesOut) {
   EXPECT_EQ(quit_popup_open, 0);
   EXPECT_TRUE(Posted().empty());
   Show(IBAR_GAME_OVER, 0);
-  ClickButton(6);
+  ClickButton(IBAR_BUTTON_MAIN);
   EXPECT_EQ(quit_popup_open, 1);
   Click(300, 190);
   EXPECT_EQ(quit_pending, 1);
   EXPECT_EQ(screen_mode, SCREEN_GAME_MENU);
-  EXPECT_EQ(menu_page, 2);
+  EXPECT_EQ(menu_page, MENU_PAGE_CREDITS);
   Key(kNo);  // nothing is open
   EXPECT_EQ(quit_pending, 1);
 }
@@ -624,17 +639,17 @@ TEST_F(IbarTest, TheCameraButtonStepsThroughThePresetGroups) {
     SCOPED_TRACE(c.preset);
     current_camera_preset = c.preset;
     if (c.control) keybrd_key_down[kControl] = 1;
-    ClickButton(7);
+    ClickButton(IBAR_BUTTON_CAMERA);
     if (c.control) keybrd_key_down[kControl] = 0;
     EXPECT_EQ(current_camera_preset, c.next);
-    EXPECT_EQ(ibar_pressed_button, 2);
+    EXPECT_EQ(ibar_pressed_button, IBAR_SLOT_CAMERA);
   }
   EXPECT_EQ(camera_return_requested, 0);
   // In jail the wide view would be the jail corner: the overview instead.
   mirror_game_state.seats[0].square = SQUARE_JAIL;
   current_camera_preset = 16;
   camera_fixed = 1;
-  ClickButton(7);
+  ClickButton(IBAR_BUTTON_CAMERA);
   EXPECT_LE(current_camera_preset, 2);
   EXPECT_EQ(camera_fixed_preset, current_camera_preset);
   EXPECT_EQ(camera_return_requested, 1);

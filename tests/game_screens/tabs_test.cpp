@@ -82,24 +82,24 @@ TEST_F(Tabs, MenuPageTabsPressOneAtATime) {
   // The first tab whose rectangle holds the point wins where two overlap.
   EXPECT_EQ(UDTABS_HitMenuTab(190, 500), 0);
   // A tab on the front end opens the menu at that page.
-  front_screen = 3;
+  front_screen = FRONT_NAME_LIST;
   menu_return_mode = SCREEN_FRONT_END;
-  ClickTab(menu_page_tabs[1]);
+  ClickTab(menu_page_tabs[MENU_PAGE_OPTIONS]);
   EXPECT_EQ(screen_mode, SCREEN_GAME_MENU);
-  EXPECT_EQ(menu_opened_from_screen, 3);
-  EXPECT_EQ(menu_page, 1);
-  EXPECT_EQ(menu_page_tabs[1].state, TAB_PRESSED);
-  menu_shown_page = 1;
-  UDIBAR_SelectMenuPage(3);
-  EXPECT_EQ(menu_page_tabs[1].state, TAB_RELEASED);
-  EXPECT_EQ(menu_page_tabs[3].state, TAB_PRESSED);
+  EXPECT_EQ(menu_opened_from_screen, FRONT_NAME_LIST);
+  EXPECT_EQ(menu_page, MENU_PAGE_OPTIONS);
+  EXPECT_EQ(menu_page_tabs[MENU_PAGE_OPTIONS].state, TAB_PRESSED);
+  menu_shown_page = MENU_PAGE_OPTIONS;
+  UDIBAR_SelectMenuPage(MENU_PAGE_HELP);
+  EXPECT_EQ(menu_page_tabs[MENU_PAGE_OPTIONS].state, TAB_RELEASED);
+  EXPECT_EQ(menu_page_tabs[MENU_PAGE_HELP].state, TAB_PRESSED);
   // The pressed page again changes nothing.
-  menu_shown_page = 3;
-  UDIBAR_SelectMenuPage(3);
-  EXPECT_EQ(menu_page_tabs[3].state, TAB_PRESSED);
-  EXPECT_EQ(menu_page_tabs[1].state, TAB_RELEASED);
+  menu_shown_page = MENU_PAGE_HELP;
+  UDIBAR_SelectMenuPage(MENU_PAGE_HELP);
+  EXPECT_EQ(menu_page_tabs[MENU_PAGE_HELP].state, TAB_PRESSED);
+  EXPECT_EQ(menu_page_tabs[MENU_PAGE_OPTIONS].state, TAB_RELEASED);
   UDIBAR_SelectMenuPage(-1);
-  EXPECT_EQ(menu_page_tabs[3].state, TAB_RELEASED);
+  EXPECT_EQ(menu_page_tabs[MENU_PAGE_HELP].state, TAB_RELEASED);
   // No tab answers once quitting is confirmed.
   quit_pending = 1;
   EXPECT_EQ(UDTABS_HitMenuTab(250, 520), -1);

@@ -185,28 +185,28 @@ class BarGame : public SeriesTest {
     switch (ibar_state) {
       case IBAR_ROLL:
         ++t->rolls;
-        ClickButton(6);
+        ClickButton(IBAR_BUTTON_MAIN);
         return true;
       case IBAR_BUY_OR_AUCTION: {
         const std::int32_t price = lot_info_table[mirror_game_state.seats[me].square].price;
         if (cash - price >= 150 && !declines_lots_) {
           ++t->buys;
-          ClickButton(6);
+          ClickButton(IBAR_BUTTON_MAIN);
         } else {
           ++t->declines;
-          ClickButton(5);
+          ClickButton(IBAR_BUTTON_MORTGAGE);
         }
         return true;
       }
       case IBAR_END_TURN:
-        if (Shows(7) && cash > 600 && builds_this_turn_ < 3) {
+        if (Shows(IBAR_SLOT_BUILD) && cash > 600 && builds_this_turn_ < 3) {
           ++builds_this_turn_;
-          ClickButton(2);  // into the build pick
+          ClickButton(IBAR_BUTTON_BUILD);  // into the build pick
           return true;
         }
         builds_this_turn_ = 0;
         ++t->end_turns;
-        ClickButton(6);
+        ClickButton(IBAR_BUTTON_MAIN);
         return true;
       case IBAR_PICK_BUILD:
         if (!picked_ && cash > 600 && ClickFirstCard(IBAR_CARD_SELECTABLE)) {
@@ -215,7 +215,7 @@ class BarGame : public SeriesTest {
           return true;
         }
         picked_ = false;
-        ClickButton(6);
+        ClickButton(IBAR_BUTTON_MAIN);
         return true;
       case IBAR_PICK_SELL:
       case IBAR_PICK_MORTGAGE:
@@ -225,44 +225,44 @@ class BarGame : public SeriesTest {
           return true;
         }
         picked_ = false;
-        ClickButton(6);
+        ClickButton(IBAR_BUTTON_MAIN);
         return true;
       case IBAR_RAISE_CASH:
-        if (Shows(12)) ClickButton(5);
-        else if (Shows(4)) ClickButton(4);
-        else if (Shows(10)) ++t->bankrupt, ClickButton(6);
+        if (Shows(IBAR_SLOT_MORTGAGE)) ClickButton(IBAR_BUTTON_MORTGAGE);
+        else if (Shows(IBAR_SLOT_SELL)) ClickButton(IBAR_BUTTON_SELL);
+        else if (Shows(IBAR_SLOT_BANKRUPT)) ++t->bankrupt, ClickButton(IBAR_BUTTON_MAIN);
         else return false;
         return true;
       case IBAR_DRAW_CARD:
         ++t->cards;
-        ClickButton(6);
+        ClickButton(IBAR_BUTTON_MAIN);
         return true;
       case IBAR_JAIL_ROLL_PAY_CARD:
       case IBAR_JAIL_ROLL_PAY:
       case IBAR_JAIL_PAY_CARD:
       case IBAR_JAIL_PAY:
         ++t->jail;
-        if (Shows(23)) ClickButton(5);
-        else if (Shows(17)) ClickButton(6);
-        else ClickButton(4);
+        if (Shows(IBAR_SLOT_USE_JAIL_CARD)) ClickButton(IBAR_BUTTON_MORTGAGE);
+        else if (Shows(IBAR_SLOT_ROLL)) ClickButton(IBAR_BUTTON_MAIN);
+        else ClickButton(IBAR_BUTTON_SELL);
         return true;
       case IBAR_INCOME_TAX:
         ++t->taxes;
-        ClickButton(6);
+        ClickButton(IBAR_BUTTON_MAIN);
         return true;
       case IBAR_TRADE_REVIEW:
         ++t->answers;
-        ClickButton(6);
+        ClickButton(IBAR_BUTTON_MAIN);
         return true;
       case IBAR_RECEIVED_MORTGAGES:
       case IBAR_BUILDING_AUCTION_OFFER:
-      case IBAR_BUILDING_AUCTION_OFFER + 1:
+      case IBAR_BUILDING_AUCTION_OFFER_HOTELS:
       case IBAR_MANAGE:
         ++t->other;
-        ClickButton(6);
+        ClickButton(IBAR_BUTTON_MAIN);
         return true;
       case IBAR_PLACE_WON_BUILDING:
-      case IBAR_PLACE_WON_BUILDING + 1:
+      case IBAR_PLACE_WON_HOTEL:
       case IBAR_HOTEL_BREAK_UP:
         ++t->other;
         return ClickFirstCard(IBAR_CARD_SELECTABLE);
@@ -454,7 +454,7 @@ TEST_F(BarGame, APersonPicksLotsOnTheStatusPanel) {
     EXPECT_EQ(mirror_game_state.lots[p.square].mortgaged != 0, h.lots[p.square].mortgaged != 0);
     // Done: back to the roll.
     PanelFrame();
-    ClickButton(6);
+    ClickButton(IBAR_BUTTON_MAIN);
     DeliverWaiting();
   }
   EXPECT_EQ(mismatches_, 0);

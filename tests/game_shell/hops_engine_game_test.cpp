@@ -68,7 +68,8 @@ class EngineHopsGame : public SeriesTest {
 };
 
 bool Idle() {
-  return (scene_hop_current == -1 || (victory_lap_active && victory_lap_released)) && jail_walk_state == 0 &&
+  return (scene_hop_current == -1
+          || (victory_lap_active && victory_lap_released)) && jail_walk_state == JAIL_WALK_IDLE &&
          slot_shuffle_state == 0 && !dice_roll_shown;
 }
 

@@ -28,7 +28,8 @@ class HopsGame : public SeriesTest {
 bool IsSeatInGame(int seat) { return seat >= 0 && seat < mirror_game_state.seat_count; }
 
 bool Idle() {
-  return (scene_hop_current == -1 || (victory_lap_active && victory_lap_released)) && jail_walk_state == 0 &&
+  return (scene_hop_current == -1
+          || (victory_lap_active && victory_lap_released)) && jail_walk_state == JAIL_WALK_IDLE &&
          slot_shuffle_state == 0 && !dice_roll_shown;
 }
 
@@ -44,7 +45,7 @@ TEST_F(HopsGame, AComputerGameIsShownToItsEndWithEveryTokenOnItsSquare) {
   o.on_message = [&](const GameMessage& m) {
     const bool move = m.code == NOTIFY_MOVE_FORWARD || m.code == NOTIFY_MOVE_BACK || m.code == NOTIFY_MOVE_DIRECT;
     if (move) ++moves;
-    if (move && m.i0 == BOARD_SQUARE_JAIL && jail_walk_state == 1) ++walks;
+    if (move && m.i0 == BOARD_SQUARE_JAIL && jail_walk_state == JAIL_WALK_PLAN_OUT) ++walks;
     if (move && scene_hop_current == 0)
       for (int i = 0; i < scene_hop_count; ++i) hops += scene_hops[i].sequence != 0;
     int frames = 0;
