@@ -1,6 +1,7 @@
 #include "tools/Canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -107,8 +108,20 @@ Canvas Canvas::SqueezedRows(int factor) const {
   factor = std::max(factor, 1);
   Canvas out(width_, height_ / factor, palette_[0]);
   std::unordered_map<std::uint32_t, std::uint8_t> entries;
+  // Texels of one colour in all their rows, the most, keep it.
+  std::array<int, 256> same;
+  same.fill(-1);
   for (int y = 0; y < out.height_; ++y)
     for (int x = 0; x < width_; ++x) {
+      const std::uint8_t first = texels_[static_cast<std::size_t>(y * factor) * width_ + x];
+      bool uniform = true;
+      for (int k = 1; k < factor && uniform; ++k)
+        uniform = texels_[static_cast<std::size_t>(y * factor + k) * width_ + x] == first;
+      if (uniform) {
+        if (same[first] < 0) same[first] = out.Entry(palette_[first]);
+        out.texels_[static_cast<std::size_t>(y) * width_ + x] = static_cast<std::uint8_t>(same[first]);
+        continue;
+      }
       std::uint32_t sum[3] = {0, 0, 0};
       for (int k = 0; k < factor; ++k) {
         const std::uint32_t c = At(x, y * factor + k);
