@@ -84,17 +84,27 @@ void TextureEntry::UseOwnPixels() {
 }
 
 const plat::TextureImage& TextureEntry::Image() const {
-  if (!surface_) return image_;
-  // The surface may have been given other memory (a converted picture).
-  const plat::FrameBuffer m = surface_->Memory();
-  plat::RasterFormat f;
-  if (!m.pixels || !TextureRasterFormat(m.format, f)) {
-    image_ = {};
-    return image_;
+  if (surface_) {
+    // The surface may have been given other memory (a converted picture).
+    const plat::FrameBuffer m = surface_->Memory();
+    plat::RasterFormat f;
+    if (!m.pixels || !TextureRasterFormat(m.format, f)) {
+      image_ = {};
+      return image_;
+    }
+    format_ = f;
+    image_ = plat::TextureImage{m.pixels, m.width, m.height, m.pitch, f};
   }
-  format_ = f;
-  image_ = plat::TextureImage{m.pixels, m.width, m.height, m.pitch, f};
+  const bool current = levels_of_ && levels_of_ == image_.pixels && image_.format == plat::RasterFormat::kRgb565;
+  image_.levels = current ? levels_.data() : nullptr;
+  image_.level_count = current ? static_cast<int>(levels_.size()) : 0;
   return image_;
+}
+
+void TextureEntry::BuildLevels() {
+  const plat::TextureImage base = Image();
+  plat::MakeMipLevels565(base, &level_pixels_, &levels_);
+  levels_of_ = levels_.empty() ? nullptr : base.pixels;
 }
 
 void TextureEntry::Commit() {
@@ -149,7 +159,10 @@ TextureEntry* CreateTextureEntry(int x, int y, const char* file) {
     delete s;
     return nullptr;
   }
-  return new TextureEntry(TexturePageWord(x, y), currentTextureSet, x, y, s);
+  auto* entry = new TextureEntry(TexturePageWord(x, y), currentTextureSet, x, y, s);
+  // A file's picture, larger than the built-in images, is minified at a distance.
+  entry->BuildLevels();
+  return entry;
 }
 
 void TextureEntry::Unreference() {

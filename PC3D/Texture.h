@@ -52,6 +52,9 @@ class TextureEntry {
   // The picture as drawn: the surface's memory as it stands (empty for a
   // surface in a format that cannot be drawn), else the entry's own.
   const plat::TextureImage& Image() const;
+  // Mip levels of the picture as it stands (RGB 565 only), given with Image
+  // while the picture stays in the same memory.
+  void BuildLevels();
 
   const std::uint16_t page;
   const std::uint16_t set;
@@ -65,6 +68,9 @@ class TextureEntry {
   std::vector<std::uint16_t> pixels_;
   Surface* surface_ = nullptr;
   mutable plat::TextureImage image_;
+  std::vector<std::uint16_t> level_pixels_;
+  std::vector<plat::TextureImage> levels_;
+  const void* levels_of_ = nullptr;  // the pixels the levels were made from
   int refcount_ = 1;
 };
 

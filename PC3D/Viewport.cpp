@@ -61,21 +61,32 @@ void Viewport::FillBackground(const plat::Rect& rect) {
   const plat::Rect r = plat::RectIntersection(
       plat::RectIntersection(rect, {x_, y_, x_ + width_, y_ + height_}), {0, 0, t.width, t.height});
   if (plat::RectIsEmpty(r)) return;
-  // Every pixel maps through the one scale, so pieces join without seams.
+  // Every pixel maps through the one scale, so pieces join without seams;
+  // the scaled picture is made once for the viewport's size.
+  if (scaled_.empty() || scaled_width_ != width_ || scaled_height_ != height_) {
+    scaled_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    scaled_width_ = width_, scaled_height_ = height_;
+    for (int y = 0; y < height_; ++y) {
+      const int sy = static_cast<int>(static_cast<std::int64_t>(y) * background_.height / height_);
+      const std::uint16_t* src = &background_.pixels[static_cast<std::size_t>(sy) * background_.width];
+      std::uint16_t* to = &scaled_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_)];
+      for (int x = 0; x < width_; ++x)
+        to[x] = src[static_cast<std::int64_t>(x) * background_.width / width_];
+    }
+  }
   for (int y = r.top; y < r.bottom; ++y) {
-    const int sy = static_cast<int>(static_cast<std::int64_t>(y - y_) * background_.height / height_);
-    const std::uint16_t* src = &background_.pixels[static_cast<std::size_t>(sy) * background_.width];
+    const std::uint16_t* src =
+        &scaled_[static_cast<std::size_t>(y - y_) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(r.left - x_)];
     auto* row = static_cast<std::uint8_t*>(t.pixels) + static_cast<std::ptrdiff_t>(y) * t.pitch;
+    if (t.format == plat::RasterFormat::kRgb565) {
+      std::memcpy(row + 2 * r.left, src, 2 * static_cast<std::size_t>(r.right - r.left));
+      continue;
+    }
     for (int x = r.left; x < r.right; ++x) {
-      const int sx = static_cast<int>(static_cast<std::int64_t>(x - x_) * background_.width / width_);
-      const std::uint16_t c = src[sx];
-      if (t.format == plat::RasterFormat::kRgb565) {
-        std::memcpy(row + 2 * x, &c, 2);
-      } else {
-        const std::uint32_t r5 = c >> 11, g6 = (c >> 5) & 63, b5 = c & 31;
-        const std::uint32_t p = (r5 << 3 | r5 >> 2) << 16 | (g6 << 2 | g6 >> 4) << 8 | (b5 << 3 | b5 >> 2);
-        std::memcpy(row + 4 * x, &p, 4);
-      }
+      const std::uint16_t c = src[x - r.left];
+      const std::uint32_t r5 = c >> 11, g6 = (c >> 5) & 63, b5 = c & 31;
+      const std::uint32_t p = (r5 << 3 | r5 >> 2) << 16 | (g6 << 2 | g6 >> 4) << 8 | (b5 << 3 | b5 >> 2);
+      std::memcpy(row + 4 * x, &p, 4);
     }
   }
 }

@@ -63,7 +63,10 @@ class Viewport {
   // target when asked, and z into the Z buffer when asked. True for nothing
   // to do; false when the device refuses.
   bool ClearRegion(const plat::Region* region, float z, bool clear_z, bool clear_target, std::uint32_t colour);
-  void SetBackground(Background background) { background_ = std::move(background); }
+  void SetBackground(Background background) {
+    background_ = std::move(background);
+    scaled_.clear();
+  }
   bool HasBackground() const { return !background_.pixels.empty(); }
 
   bool AddLight(Light* light);  // moves it from any other viewport
@@ -82,5 +85,8 @@ class Viewport {
   bool valid_ = false;
   int x_, y_, width_, height_;
   Background background_;
+  // The background scaled to the viewport's size, made at the first fill.
+  std::vector<std::uint16_t> scaled_;
+  int scaled_width_ = 0, scaled_height_ = 0;
   PtrList<Light> lights_{8};
 };

@@ -9,6 +9,7 @@
 
 #include "game/ai/AI.h"
 #include "game/ai/AISeries.h"
+#include "game/shell/Game.h"
 #include "platform/files.h"
 
 namespace {
@@ -23,7 +24,10 @@ void BM_FourSeatComputerGame(benchmark::State& state) {
   for (const auto& entry : std::filesystem::directory_iterator(std::string(ESTATORY_CONTENT_DIR) + "/ai"))
     std::filesystem::copy_file(entry.path(), folder + entry.path().filename().string());
   plat::SetHomeFolder(folder);
+  // As the program starts: without the shell every message is dropped and
+  // no game gets past its first message.
   AI_InstallLink();
+  GAME_InstallShellLink();
   std::uint32_t seed = 1;
   int turns = 0;
   int games = 0;
@@ -35,7 +39,12 @@ void BM_FourSeatComputerGame(benchmark::State& state) {
     options.levels = {3, 3, 3, 3};
     options.print_summary = false;
     const AISeriesResult result = AI_RunSeries(options);
-    turns += result.games.empty() ? 0 : result.games[0].turns;
+    const int game_turns = result.games.empty() ? 0 : result.games[0].turns;
+    if (game_turns == 0) {
+      state.SkipWithError("a game played no turns");
+      break;
+    }
+    turns += game_turns;
     ++games;
   }
   state.counters["turns_per_game"] = games ? static_cast<double>(turns) / games : 0.0;

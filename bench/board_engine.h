@@ -34,11 +34,14 @@ inline bool BoardMesh(int mesh, datawriter::Bytes* out) {
          datawriter::BoardMesh(mesh, ESTATORY_CONTENT_DIR, texts, out, &error);
 }
 
-// False when any part of the start fails.
-inline bool Start(const char* window_class, const std::vector<datawriter::Item>& items) {
+// False when any part of the start fails; `game_folder`, when given, is
+// where the game's files are looked for.
+inline bool Start(const char* window_class, const std::vector<datawriter::Item>& items,
+                  std::string* game_folder = nullptr) {
   std::string folder = (std::filesystem::temp_directory_path() / "estatory-bench-XXXXXX").string();
   if (!mkdtemp(folder.data())) return false;
   folder += "/";
+  if (game_folder) *game_folder = folder;
   plat::Window window = benchsetup::OpenMainWindow(folder, window_class);
   if (!window) return false;
   const datawriter::Bytes file = datawriter::BuildDataFile(items);

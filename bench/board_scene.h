@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "PC3D/Mesh.h"
+#include "platform/d3d_device.h"
 #include "tests/platform/d3d_fixture.h"
+#include "tools/BoardModel.h"
+#include "tools/Canvas.h"
 #include "tools/DataSet.h"
 #include "tools/Models.h"
 
@@ -26,7 +29,22 @@ struct Texture {
   int width = 0, height = 0;
   bool alpha = false;  // ARGB 4444 when set, else RGB 565
   std::vector<std::uint16_t> texels;
+  // Mip levels (the board's texture files have them).
+  std::vector<std::uint16_t> level_texels;
+  std::vector<plat::TextureImage> levels;
 };
+
+// The texels of a picture in RGB 565.
+inline std::vector<std::uint16_t> Rgb565(const meshwriter::Canvas& c) {
+  std::vector<std::uint16_t> out;
+  out.reserve(static_cast<std::size_t>(c.width()) * static_cast<std::size_t>(c.height()));
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x) {
+      const std::uint32_t v = c.At(x, y);
+      out.push_back(static_cast<std::uint16_t>((v >> 8 & 0xF800) | (v >> 5 & 0x07E0) | (v >> 3 & 0x001F)));
+    }
+  return out;
+}
 
 struct Part {
   Mesh mesh;
@@ -70,8 +88,10 @@ constexpr float kAmbient = 0.53f;
 // each of sixteen squares and four hotels, placed as the scene places them
 // and baked into board coordinates (the models' scale 0.1, their headings).
 // The shadows' grey pictures become alpha as the scene makes them. Seen from
-// the overview preset over side 0.
-inline Scene MakeBoard() {
+// the overview preset over side 0. `sharp` gives the board the board
+// pictures of the data set's texture files (2048 x 512, with mip levels) in
+// place of its built-in ones.
+inline Scene MakeBoard(bool sharp = false) {
   Scene s;
   ReleaseTextureCache();
   currentTextureSet = 0;
@@ -120,6 +140,14 @@ inline Scene MakeBoard() {
     models.push_back({meshwriter::HotelModel(), x, z, h, false, 3});
   }
 
+  // The classic high mesh's board pictures, as the data builder draws its files.
+  std::vector<meshwriter::Canvas> sharp_pictures;
+  meshwriter::BoardDescription description;
+  if (sharp && datawriter::LoadBoardDescription(ESTATORY_CONTENT_DIR, texts, 0, &description, &error))
+    for (int j = 0; j < meshwriter::BoardPictureCount(2); ++j)
+      sharp_pictures.push_back(
+          meshwriter::BoardSquaresPicture(2, j, description, datawriter::PaintBoardText, 16).SqueezedRows(4));
+  const auto& slots = meshwriter::BoardImageSlots(2);
   std::map<const TextureEntry*, int> texture_of;
   for (Model& m : models) {
     ::Mesh mesh;
@@ -145,6 +173,14 @@ inline Scene MakeBoard() {
             }
             tex.texels.push_back(v);
           }
+          for (std::size_t j = 0; j < sharp_pictures.size() && &m == &models[0]; ++j)
+            if (t->x == slots[j].x && t->y == slots[j].y) {
+              tex.width = sharp_pictures[j].width(), tex.height = sharp_pictures[j].height();
+              tex.texels = Rgb565(sharp_pictures[j]);
+              plat::MakeMipLevels565(
+                  plat::TextureImage{tex.texels.data(), tex.width, tex.height, tex.width * 2, plat::RasterFormat::kRgb565},
+                  &tex.level_texels, &tex.levels);
+            }
           s.textures.push_back(std::move(tex));
         }
         out.texture = it->second;
@@ -181,7 +217,7 @@ inline Scene MakeBoard() {
 template <class Board>
 void RunBoard(benchmark::State& state, const std::string& tag) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  Board board(w, h, state.range(2) != 0, state.range(2) != 0);
+  Board board(w, h, state.range(2) != 0, state.range(2) != 0, state.range(3) != 0);
   if (!board.ok()) {
     state.SkipWithError("renderer set-up failed");
     return;
@@ -190,13 +226,17 @@ void RunBoard(benchmark::State& state, const std::string& tag) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["triangles"] = static_cast<double>(board.Triangles());
   if (const char* png = std::getenv("ESTATORY_BENCH_PNG"))
-    board.WritePng(std::string(png) + "-" + tag + std::to_string(w) + "x" + std::to_string(h) + ".png");
+    board.WritePng(std::string(png) + "-" + tag + std::to_string(w) + "x" + std::to_string(h) +
+                   (state.range(3) ? "-sharp" : "") + ".png");
 }
 
-// The sizes measured: width, height, and bilinear filtering with dithering
-// (1) or point sampling without (0).
+// The sizes measured: width, height, bilinear filtering with dithering (1)
+// or point sampling without (0), and the built-in board pictures (0) or
+// those of the texture files (1).
 inline void BoardSizes(benchmark::internal::Benchmark* b) {
-  b->Args({800, 450, 1})->Args({800, 600, 1})->Args({800, 600, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+  for (int sharp : {0, 1})
+    b->Args({800, 450, 1, sharp})->Args({800, 600, 1, sharp})->Args({800, 600, 0, sharp});
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 }  // namespace boardscene

@@ -17,7 +17,8 @@ namespace {
 
 class SoftBoard {
  public:
-  SoftBoard(int width, int height, bool bilinear, bool dither) : width_(width), height_(height) {
+  SoftBoard(int width, int height, bool bilinear, bool dither, bool sharp)
+      : scene_(boardscene::MakeBoard(sharp)), width_(width), height_(height) {
     color_.resize(static_cast<std::size_t>(width) * height);
     depth_.resize(static_cast<std::size_t>(width) * height);
     const plat::RasterTarget target{color_.data(), width, height, width * 2, plat::RasterFormat::kRgb565};
@@ -56,7 +57,8 @@ class SoftBoard {
     }
     for (const boardscene::Texture& t : scene_.textures)
       textures_.push_back(plat::TextureImage{t.texels.data(), t.width, t.height, t.width * 2,
-                                             t.alpha ? plat::RasterFormat::kArgb4444 : plat::RasterFormat::kRgb565});
+                                             t.alpha ? plat::RasterFormat::kArgb4444 : plat::RasterFormat::kRgb565,
+                                             t.levels.data(), static_cast<int>(t.levels.size())});
     for (const boardscene::Part& p : scene_.parts) {
       materials_.push_back(std::make_unique<plat::D3DMaterialObject>());
       materials_.back()->SetMaterial(plat::D3DMaterial{{p.r, p.g, p.b, 1}, {p.r, p.g, p.b, 1}, {}, {}, 0});
@@ -99,7 +101,7 @@ class SoftBoard {
   }
 
  private:
-  boardscene::Scene scene_ = boardscene::MakeBoard();
+  boardscene::Scene scene_;
   int width_, height_;
   std::vector<std::uint16_t> color_;
   std::vector<float> depth_;

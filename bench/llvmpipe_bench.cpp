@@ -20,7 +20,8 @@ namespace {
 
 class GlBoard {
  public:
-  GlBoard(int width, int height, bool bilinear, bool dither) : width_(width), height_(height) {
+  GlBoard(int width, int height, bool bilinear, bool dither, bool sharp)
+      : scene_(boardscene::MakeBoard(sharp)), width_(width), height_(height) {
     ctx_ = OSMesaCreateContextExt(OSMESA_RGB_565, 24, 0, 0, nullptr);
     if (ctx_) {
       buffer_.resize(static_cast<std::size_t>(width) * height * 2);
@@ -90,12 +91,16 @@ class GlBoard {
       glGenTextures(1, &id);
       glBindTexture(GL_TEXTURE_2D, id);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+      const GLint mip_filter = bilinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.levels.empty() ? filter : mip_filter);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
       // ARGB 4444 with alpha in the top bits is BGRA in reversed order.
       glTexImage2D(GL_TEXTURE_2D, 0, t.alpha ? GL_RGBA4 : GL_RGB5, t.width, t.height, 0, t.alpha ? GL_BGRA : GL_RGB,
                    t.alpha ? GL_UNSIGNED_SHORT_4_4_4_4_REV : GL_UNSIGNED_SHORT_5_6_5, t.texels.data());
+      for (std::size_t k = 0; k < t.levels.size(); ++k)
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(k + 1), GL_RGB5, t.levels[k].width, t.levels[k].height, 0,
+                     GL_RGB, GL_UNSIGNED_SHORT_5_6_5, t.levels[k].pixels);
       textures_.push_back(id);
     }
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -163,7 +168,7 @@ class GlBoard {
   }
 
  private:
-  boardscene::Scene scene_ = boardscene::MakeBoard();
+  boardscene::Scene scene_;
   int width_, height_;
   OSMesaContext ctx_ = nullptr;
   bool ok_ = false;

@@ -2,7 +2,8 @@
 // view, the dice thrown, the token of the seat to play sliding out of its
 // slot and hopping the thrown squares, the other five resting in their
 // slots, through the scene's hooks, the sequencer and the software 3D
-// renderer, with the data builder's board, tokens, moves and dice.
+// renderer, with the data builder's board, tokens, moves and dice, at the
+// render settings of a machine that meets the render measurement's bars.
 // The first benchmark draws frames back to back (two engine ticks each);
 // the second follows the wall clock as the game's loop does, waiting for
 // the next engine tick when a frame is done early, and reports the share of
@@ -13,10 +14,14 @@
 #include <time.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "PC3D/MeshItems.h"
+#include "TrevLib/L_Data.h"
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Seqncr.h"
 #include "TrevLib/L_Timers.h"
@@ -26,6 +31,7 @@
 #include "game/core/MessageCodes.h"
 #include "game/core/Presentation.h"
 #include "game/scene/UDBOARD.h"
+#include "game/scene/UDBOARDTEX.h"
 #include "game/scene/UDDICE.h"
 #include "game/scene/UDHOPS.h"
 #include "game/scene/UDSCENE.h"
@@ -50,9 +56,10 @@ bool SetUpGame() {
   CPU_SET(sched_getcpu(), &one);
   sched_setaffinity(0, sizeof one, &one);
 
-  datawriter::Bytes board;
-  if (!boardengine::BoardMesh(3, &board)) return false;
+  datawriter::Bytes board, high;
+  if (!boardengine::BoardMesh(3, &board) || !boardengine::BoardMesh(2, &high)) return false;
   std::vector<datawriter::Item> items = TokenSceneItems({0, 1, 2, 3, 4, 5});
+  items[2] = {16, high};
   items[3] = {16, board};
   items[datawriter::kDieModelItem] = {16, meshwriter::DieModel()};
   for (int d1 = 1; d1 <= 6; ++d1)
@@ -61,9 +68,17 @@ bool SetUpGame() {
       items[UDDICE_RestId(d1, d2) - 0x80000] = {12, datawriter::DiceRestSequence(d1, d2)};
     }
   for (int c = 0; c < 6; ++c) items[0xEF + c] = {16, meshwriter::OwnerMarkerModel(c, false)};
-  if (!boardengine::Start("TokenGameBench", items)) return false;
+  std::string folder;
+  if (!boardengine::Start("TokenGameBench", items, &folder)) return false;
+  // The board's texture files, as the game folder holds them.
+  std::error_code copied;
+  std::filesystem::copy(ESTATORY_GAME_DIR "/Cities", folder + "Cities", std::filesystem::copy_options::recursive,
+                        copied);
+  if (copied) return false;
 
-  render_settings[0] = 0;
+  // The render measurement's choice on a machine that meets its bars: the
+  // classic board's high mesh and texture files, dithered and filtered.
+  render_settings[0] = 0x0F;
   render_settings[1] = UDUTILS_USE_3D_BOARD;
   option_effects = 1;
   option_animations = 1;
@@ -87,7 +102,13 @@ bool SetUpGame() {
   UDSCENE_UseEngineSequencer();
   UDSCENE_Reset();
   UDSCENE_PlaceTokensForNewGame();
-  ready = board_3d_enabled == 1;
+  // The board shown has its texture files.
+  UDBOARD_Update();
+  bool sharp = false;
+  Mesh* mesh = PC3DMeshOfItem(LE_DATA_Use(board_mesh_element));
+  for (std::size_t i = 0; mesh && i < mesh->PartCount(); ++i)
+    sharp = sharp || (mesh->GetPart(i)->Texture() && mesh->GetPart(i)->Texture()->width == 2048);
+  ready = board_3d_enabled == 1 && sharp;
   return ready;
 }
 

@@ -166,6 +166,7 @@ struct D3DDevice::Impl {
   std::vector<std::uint32_t> stamp;
   std::uint32_t generation = 0;
   raster::State state;
+  std::vector<raster::State::Level> levels;
   float planes[kPlaneCount][4];
 };
 
@@ -318,11 +319,48 @@ bool D3DDevice::GetTransform(D3DTransformState state, D3DMatrix& out) const {
   return false;
 }
 
+void MakeMipLevels565(const TextureImage& base, std::vector<std::uint16_t>* pixels, std::vector<TextureImage>* levels) {
+  pixels->clear();
+  levels->clear();
+  if (!base.pixels || base.format != RasterFormat::kRgb565 || base.width <= 0 || base.height <= 0) return;
+  std::vector<std::pair<int, int>> sizes;
+  std::size_t words = 0;
+  for (int w = base.width, h = base.height; w > 1 || h > 1;) {
+    w = std::max(1, w / 2), h = std::max(1, h / 2);
+    sizes.emplace_back(w, h);
+    words += static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  }
+  pixels->resize(words);
+  const auto* from = static_cast<const std::uint16_t*>(base.pixels);
+  int from_w = base.width, from_h = base.height, from_pitch = base.pitch / 2;
+  std::size_t at = 0;
+  for (const auto& [w, h] : sizes) {
+    std::uint16_t* to = pixels->data() + at;
+    const int sx = from_w > 1 ? 2 : 1, sy = from_h > 1 ? 2 : 1;
+    const unsigned n = static_cast<unsigned>(sx * sy), half = n / 2;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        unsigned r = 0, g = 0, b = 0;
+        for (int dy = 0; dy < sy; ++dy)
+          for (int dx = 0; dx < sx; ++dx) {
+            const unsigned c = from[static_cast<std::ptrdiff_t>(y * sy + dy) * from_pitch + x * sx + dx];
+            r += c >> 11, g += (c >> 5) & 63, b += c & 31;
+          }
+        to[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+            static_cast<std::uint16_t>(((r + half) / n) << 11 | ((g + half) / n) << 5 | ((b + half) / n));
+      }
+    levels->push_back(TextureImage{to, w, h, w * 2, RasterFormat::kRgb565});
+    from = to, from_w = w, from_h = h, from_pitch = w;
+    at += static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  }
+}
+
 bool D3DDevice::SetTexture(std::uint32_t stage, const TextureImage* image) {
   if (stage != 0) return false;
   if (!image) {
     has_texture_ = false;
     texture_ = {};
+    texture_levels_.clear();
     return true;
   }
   if (!image->pixels || image->width <= 0 || image->height <= 0 || image->width > 8192 || image->height > 8192)
@@ -332,6 +370,19 @@ bool D3DDevice::SetTexture(std::uint32_t stage, const TextureImage* image) {
     return false;
   if (image->pitch < static_cast<int>(image->width * RasterBytes(image->format))) return false;
   texture_ = *image;
+  texture_levels_.clear();
+  // Levels are taken while each halves the one before; the rest are ignored.
+  int w = image->width, h = image->height;
+  for (int i = 0; image->levels && i < image->level_count && (w > 1 || h > 1); ++i) {
+    const TextureImage& l = image->levels[i];
+    w = std::max(1, w / 2), h = std::max(1, h / 2);
+    if (!l.pixels || l.width != w || l.height != h || l.format != image->format ||
+        l.pitch < static_cast<int>(w * RasterBytes(l.format)))
+      break;
+    texture_levels_.push_back(l);
+  }
+  texture_.levels = nullptr;
+  texture_.level_count = 0;
   has_texture_ = true;
   return true;
 }
@@ -545,8 +596,16 @@ bool D3DDevice::DrawIndexedPrimitiveStrided(D3DPrimitiveType type, std::uint32_t
     st.tex_width = texture_.width;
     st.tex_height = texture_.height;
     st.tex_pitch = texture_.pitch;
+    m.levels.resize(texture_levels_.size());
+    for (std::size_t i = 0; i < texture_levels_.size(); ++i)
+      m.levels[i] = {static_cast<const std::uint8_t*>(texture_levels_[i].pixels), texture_levels_[i].width,
+                     texture_levels_[i].height, texture_levels_[i].pitch};
+    st.tex_levels = m.levels.data();
+    st.tex_level_count = static_cast<int>(m.levels.size());
   } else {
     st.tex = raster::TexKind::kNone;
+    st.tex_levels = nullptr;
+    st.tex_level_count = 0;
   }
   st.mag_linear = mag_filter_ == d3d::kFilterLinear;
   st.min_linear = min_filter_ == d3d::kFilterLinear;

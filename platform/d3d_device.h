@@ -52,7 +52,16 @@ struct TextureImage {
   int height = 0;
   int pitch = 0;
   RasterFormat format = RasterFormat::kRgb565;
+  // Mip levels, each half the one before in both sides (at least 1), in the
+  // same format; sampled for minified triangles. Kept valid as the pixels are.
+  const TextureImage* levels = nullptr;
+  int level_count = 0;
 };
+
+// The mip levels of an RGB 565 image down to one texel, each texel the mean
+// of the two by two (or two) it covers: their texels in *pixels, their
+// images (pointing into *pixels) in *levels.
+void MakeMipLevels565(const TextureImage& base, std::vector<std::uint16_t>* pixels, std::vector<TextureImage>* levels);
 
 // --- Values with their fixed-function numbers -------------------------------
 
@@ -318,6 +327,7 @@ class D3DDevice {
   std::uint32_t ambient_ = 0;
   D3DMatrix world_, view_, projection_;
   TextureImage texture_;
+  std::vector<TextureImage> texture_levels_;  // the image's levels, checked
   bool has_texture_ = false;
   std::vector<D3DViewport*> viewports_;
   D3DViewport* current_viewport_ = nullptr;

@@ -45,6 +45,9 @@ struct Setup {
   Plane z, rhw, us, vs;  // us, vs: texel coordinates times 1/w
   Plane r, g, b, a;
   bool linear = false;
+  // The texture level sampled.
+  const std::uint8_t* tex = nullptr;
+  int tex_w = 0, tex_h = 0, tex_pitch = 0;
 };
 
 template <TexKind T>
@@ -167,8 +170,8 @@ void Span(const State& s, const Setup& p, int y, int x0, int x1) {
   // dithered in one step.
   constexpr bool kPacked = T == TexKind::k565 && O == TargetKind::k565 && !Blend;
   static_assert(!Pow2 || kPacked);
-  [[maybe_unused]] const std::uint8_t* const tex = s.tex_pixels;
-  [[maybe_unused]] const int tex_pitch = s.tex_pitch, tex_w = s.tex_width, tex_h = s.tex_height;
+  [[maybe_unused]] const std::uint8_t* const tex = p.tex;
+  [[maybe_unused]] const int tex_pitch = p.tex_pitch, tex_w = p.tex_w, tex_h = p.tex_h;
   [[maybe_unused]] const std::uint32_t wmask = static_cast<std::uint32_t>(tex_w - 1);
   [[maybe_unused]] const std::uint32_t hmask = static_cast<std::uint32_t>(tex_h - 1);
   const bool depth_write = s.depth_write;
@@ -222,8 +225,8 @@ void Span(const State& s, const Setup& p, int y, int x0, int x1) {
   const int* dith5 = kDitherTables.five[s.dither ? 1 + (y & 3) : 0];
   const int* dith6 = kDitherTables.six[s.dither ? 1 + (y & 3) : 0];
 
-  [[maybe_unused]] const std::int64_t wfix = static_cast<std::int64_t>(s.tex_width) << 16;
-  [[maybe_unused]] const std::int64_t hfix = static_cast<std::int64_t>(s.tex_height) << 16;
+  [[maybe_unused]] const std::int64_t wfix = static_cast<std::int64_t>(tex_w) << 16;
+  [[maybe_unused]] const std::int64_t hfix = static_cast<std::int64_t>(tex_h) << 16;
   [[maybe_unused]] const double offset = Linear ? 0.5 : 0.0;
   // Texel position at x (exact), in 16.16 texels.
   [[maybe_unused]] auto texel_at = [&](double x, std::int64_t& u, std::int64_t& v) {
@@ -346,10 +349,10 @@ void Span(const State& s, const Setup& p, int y, int x0, int x1) {
           if constexpr (T != TexKind::kNone) {
             std::uint32_t t;
             const int tx = u >> 16, ty = v >> 16;
-            const std::uint8_t* row0 = s.tex_pixels + static_cast<std::ptrdiff_t>(ty) * s.tex_pitch;
+            const std::uint8_t* row0 = tex + static_cast<std::ptrdiff_t>(ty) * tex_pitch;
             if constexpr (Linear) {
-              const int tx1 = tx + 1 == s.tex_width ? 0 : tx + 1;
-              const std::uint8_t* row1 = ty + 1 == s.tex_height ? s.tex_pixels : row0 + s.tex_pitch;
+              const int tx1 = tx + 1 == tex_w ? 0 : tx + 1;
+              const std::uint8_t* row1 = ty + 1 == tex_h ? tex : row0 + tex_pitch;
               const std::uint32_t fu = (static_cast<std::uint32_t>(u) >> 8) & 0xFF;
               const std::uint32_t fv = (static_cast<std::uint32_t>(v) >> 8) & 0xFF;
               t = Bilinear(Fetch<T>(row0, lut, tx), Fetch<T>(row0, lut, tx1), Fetch<T>(row1, lut, tx),
@@ -453,9 +456,8 @@ SpanFn PickPacked(DepthKind z) {
   }
 }
 
-SpanFn PickSpan(const State& s, bool linear) {
-  if (s.tex == TexKind::k565 && s.target == TargetKind::k565 && !s.blend && IsPow2(s.tex_width) &&
-      IsPow2(s.tex_height))
+SpanFn PickSpan(const State& s, const Setup& p, bool linear) {
+  if (s.tex == TexKind::k565 && s.target == TargetKind::k565 && !s.blend && IsPow2(p.tex_w) && IsPow2(p.tex_h))
     return linear ? PickPacked<true>(s.depth_kind) : PickPacked<false>(s.depth_kind);
   switch (s.tex) {
     case TexKind::k565: return PickFilter<TexKind::k565>(s, linear);
@@ -499,19 +501,28 @@ void DrawTriangle(const State& s, const ScreenVertex& a, const ScreenVertex& b, 
   else p.a.c = v[0].a;
   bool linear = false;
   if (s.tex != TexKind::kNone) {
-    const double tw = s.tex_width, th = s.tex_height;
+    p.tex = s.tex_pixels;
+    p.tex_w = s.tex_width, p.tex_h = s.tex_height, p.tex_pitch = s.tex_pitch;
+    // Magnified (fewer texels than pixels) or minified, from the areas.
+    const double tdet = ((double(v[1].u) - v[0].u) * (double(v[2].v) - v[0].v) -
+                         (double(v[2].u) - v[0].u) * (double(v[1].v) - v[0].v)) *
+                        p.tex_w * p.tex_h;
+    const double minified = std::fabs(tdet) / std::fabs(det);
+    if (s.tex_level_count > 0 && minified >= 4.0) {
+      const int level = std::min(s.tex_level_count, static_cast<int>(std::log2(minified)) / 2);
+      const State::Level& l = s.tex_levels[level - 1];
+      p.tex = l.pixels;
+      p.tex_w = l.width, p.tex_h = l.height, p.tex_pitch = l.pitch;
+    }
+    linear = minified > 1.0 ? s.min_linear : s.mag_linear;
+    const double tw = p.tex_w, th = p.tex_h;
     p.rhw = MakePlane(v, inv_det, v[0].rhw, v[1].rhw, v[2].rhw);
     p.us = MakePlane(v, inv_det, double(v[0].u) * tw * v[0].rhw, double(v[1].u) * tw * v[1].rhw,
                      double(v[2].u) * tw * v[2].rhw);
     p.vs = MakePlane(v, inv_det, double(v[0].v) * th * v[0].rhw, double(v[1].v) * th * v[1].rhw,
                      double(v[2].v) * th * v[2].rhw);
-    // Magnified (fewer texels than pixels) or minified, from the areas.
-    const double tdet = ((double(v[1].u) - v[0].u) * (double(v[2].v) - v[0].v) -
-                         (double(v[2].u) - v[0].u) * (double(v[1].v) - v[0].v)) *
-                        tw * th;
-    linear = std::fabs(tdet) > std::fabs(det) ? s.min_linear : s.mag_linear;
   }
-  const SpanFn span = PickSpan(s, linear);
+  const SpanFn span = PickSpan(s, p, linear);
 
   // Vertices top to bottom.
   if (v[1].y < v[0].y) std::swap(v[0], v[1]);

@@ -40,6 +40,14 @@ struct State {
   const std::uint8_t* tex_pixels = nullptr;
   int tex_width = 0, tex_height = 0, tex_pitch = 0;
   bool mag_linear = false, min_linear = false;
+  // Smaller copies of the texture, each half the one before; a triangle
+  // minified k times or more in area takes level floor(log4 k).
+  struct Level {
+    const std::uint8_t* pixels = nullptr;
+    int width = 0, height = 0, pitch = 0;
+  };
+  const Level* tex_levels = nullptr;
+  int tex_level_count = 0;
   // Output
   bool blend = false;
   std::uint32_t src_blend = d3d::kBlendOne, dest_blend = d3d::kBlendZero;

@@ -423,6 +423,15 @@ Canvas BoardMiddlePicture(int city) {
 
 int BoardPictureCount(int mesh) { return High(mesh) ? 3 : 4; }
 
+Canvas BoardSquaresPicture(int mesh, int picture, const BoardDescription& board, TextPainter text, int scale) {
+  const int side = kImageSize * scale;
+  Canvas canvas(side, side, kCard);
+  if (mesh < 0 || mesh >= kBoardMeshes || scale < 1 || picture < 0 || picture >= BoardPictureCount(mesh)) return canvas;
+  const Content c = Contents(mesh)[static_cast<std::size_t>(BoardPhotoCount(mesh) + picture)];
+  for (const Frame& f : c.frames) DrawSquare(canvas, f, scale, board, text);
+  return canvas;
+}
+
 std::vector<Canvas> BoardPictures(int mesh, const BoardDescription& board, TextPainter text, int scale) {
   std::vector<Canvas> out;
   if (mesh < 0 || mesh >= kBoardMeshes || scale < 1) return out;

@@ -63,6 +63,10 @@ BoardRect BoardSquareRect(int n);
 // at scale 2).
 std::vector<Canvas> BoardPictures(int mesh, const BoardDescription& board, TextPainter text, int scale);
 
+// Board picture `picture` (0 .. BoardPictureCount - 1) of a mesh alone, as
+// BoardPictures draws it.
+Canvas BoardSquaresPicture(int mesh, int picture, const BoardDescription& board, TextPainter text, int scale);
+
 bool BoardModel(int mesh, const BoardDescription& board, TextPainter text, Bytes* out, std::string* error);
 
 // The picture that tells a board from the others, 128 texels a side: a

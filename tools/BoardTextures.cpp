@@ -17,6 +17,12 @@ std::string Numbered(const char* prefix, int n, int size, const char* extension)
   return name;
 }
 
+// The board pictures of the "256" files, which carry the squares' names and
+// prices, are drawn this many times the built-in size and squeezed across
+// the squares (the board shows a square's texels many times wider than deep
+// at the close views): 2048 x 512 texels.
+constexpr int kSharpScale = 16, kSharpSqueeze = 4;
+
 // One file: which picture of which mesh's pictures, at which size.
 struct Source {
   std::string path;
@@ -90,13 +96,29 @@ bool BuildBoardTextures(const std::string& content_dir, std::vector<DataSetFile>
     for (const Job& j : jobs) known = known || (j.board == s.board && j.mesh == s.mesh && j.size == s.size);
     if (!known) jobs.push_back({s.board, s.mesh, s.size});
   }
-  ParallelFor(jobs.size(), plat::UsableProcessors(), [&](std::size_t i) {
-    const Job& job = jobs[i];
+  const auto sharp = [](const Source& s) {
+    return s.size == 256 && s.picture >= meshwriter::BoardPhotoCount(s.mesh) &&
+           s.picture < meshwriter::BoardPhotoCount(s.mesh) + meshwriter::BoardPictureCount(s.mesh);
+  };
+  std::vector<std::size_t> sharp_files;
+  for (std::size_t k = 0; k < sources.size(); ++k)
+    if (sharp(sources[k])) sharp_files.push_back(k);
+  ParallelFor(sharp_files.size() + jobs.size(), plat::UsableProcessors(), [&](std::size_t i) {
+    if (i < sharp_files.size()) {
+      const Source& s = sources[sharp_files[i]];
+      const meshwriter::Canvas picture = meshwriter::BoardSquaresPicture(
+          s.mesh, s.picture - meshwriter::BoardPhotoCount(s.mesh), boards[static_cast<std::size_t>(s.board)],
+          PaintBoardText, kSharpScale);
+      (*files)[sharp_files[i]].name = s.path;
+      (*files)[sharp_files[i]].bytes = picture.SqueezedRows(kSharpSqueeze).ToBmp8();
+      return;
+    }
+    const Job& job = jobs[i - sharp_files.size()];
     const std::vector<meshwriter::Canvas> pictures = meshwriter::BoardPictures(
         job.mesh, boards[static_cast<std::size_t>(job.board)], PaintBoardText, job.size / 128);
     for (std::size_t k = 0; k < sources.size(); ++k) {
       const Source& s = sources[k];
-      if (s.board != job.board || s.mesh != job.mesh || s.size != job.size) continue;
+      if (s.board != job.board || s.mesh != job.mesh || s.size != job.size || sharp(s)) continue;
       (*files)[k].name = s.path;
       (*files)[k].bytes = pictures[static_cast<std::size_t>(s.picture)].ToBmp8();
     }

@@ -3,7 +3,8 @@
 // common to all boards, named and placed as the board-texture loader looks
 // for them ("Cities/CityNN/Photos", "Cities/CityNN/High", ".../Medium",
 // "Cities/Common/High", "Cities/Common/Medium"). 8-bit bitmap files of 256
-// or 128 texels a side, drawn from board.tsv and each board's own names.
+// or 128 texels a side, drawn from board.tsv and each board's own names; the
+// "256" board files, which carry the names, of 2048 x 512.
 #pragma once
 #include <string>
 #include <vector>

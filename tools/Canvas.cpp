@@ -1,7 +1,9 @@
 #include "tools/Canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace meshwriter {
 
@@ -100,6 +102,38 @@ Image Canvas::ToImage(int x, int y) const {
     im.palette[i] = static_cast<std::uint16_t>(five(16) | five(8) << 5 | five(0) << 10);
   }
   return im;
+}
+
+Canvas Canvas::SqueezedRows(int factor) const {
+  factor = std::max(factor, 1);
+  Canvas out(width_, height_ / factor, palette_[0]);
+  std::unordered_map<std::uint32_t, std::uint8_t> entries;
+  // Texels of one colour in all their rows, the most, keep it.
+  std::array<int, 256> same;
+  same.fill(-1);
+  for (int y = 0; y < out.height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      const std::uint8_t first = texels_[static_cast<std::size_t>(y * factor) * width_ + x];
+      bool uniform = true;
+      for (int k = 1; k < factor && uniform; ++k)
+        uniform = texels_[static_cast<std::size_t>(y * factor + k) * width_ + x] == first;
+      if (uniform) {
+        if (same[first] < 0) same[first] = out.Entry(palette_[first]);
+        out.texels_[static_cast<std::size_t>(y) * width_ + x] = static_cast<std::uint8_t>(same[first]);
+        continue;
+      }
+      std::uint32_t sum[3] = {0, 0, 0};
+      for (int k = 0; k < factor; ++k) {
+        const std::uint32_t c = At(x, y * factor + k);
+        for (int ch = 0; ch < 3; ++ch) sum[ch] += (c >> (8 * ch)) & 0xFF;
+      }
+      std::uint32_t rgb = 0;
+      for (int ch = 0; ch < 3; ++ch) rgb |= ((sum[ch] + static_cast<std::uint32_t>(factor) / 2) / static_cast<std::uint32_t>(factor)) << (8 * ch);
+      const auto it = entries.find(rgb);
+      const std::uint8_t e = it != entries.end() ? it->second : (entries[rgb] = out.Entry(rgb));
+      out.texels_[static_cast<std::size_t>(y) * width_ + x] = e;
+    }
+  return out;
 }
 
 std::vector<std::uint8_t> Canvas::ToBmp8() const {

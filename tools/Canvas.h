@@ -30,6 +30,9 @@ class Canvas {
   // Pixels inside the convex polygon.
   void Polygon(const std::vector<std::pair<double, double>>& corners, std::uint32_t rgb);
 
+  // The picture `factor` times lower: each texel the mean of `factor` rows.
+  Canvas SqueezedRows(int factor) const;
+
   Image ToImage(int x, int y) const;
   // An uncompressed 8-bit Windows bitmap file of the picture.
   std::vector<std::uint8_t> ToBmp8() const;

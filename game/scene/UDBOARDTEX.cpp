@@ -17,7 +17,7 @@ std::int32_t board_texture_board = 0;
 
 namespace {
 
-constexpr int kMaxTextureSide = 1024;
+constexpr int kMaxTextureSide = 2048;
 
 struct MeshTable {
   LE_DATA_DataId mesh;

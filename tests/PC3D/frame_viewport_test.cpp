@@ -91,6 +91,22 @@ TEST(Viewport, BackgroundPiecesJoinAsOneStretch) {
   EXPECT_TRUE(v.ClearRegion(nullptr, 1.0f, true, true, 0));
   EXPECT_TRUE(v.ClearRegion(&whole, 1.0f, false, false, 0));
   EXPECT_EQ(bench.ColorBytes(), once);
+
+  // Moved and resized, the viewport stretches the picture over its new
+  // rectangle, and only there.
+  ASSERT_TRUE(bench.Clear(0xFF000000));
+  v.SetRect(10, 5, 50, 23);
+  ASSERT_TRUE(v.ClearRegion(&whole, 1.0f, true, true, 0));
+  const auto widened = [](std::uint32_t c) {
+    const std::uint32_t r = c >> 11, g = (c >> 5) & 63, b = c & 31;
+    return 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+  };
+  for (const auto& [x, y] : {std::pair{10, 5}, {49, 22}, {31, 13}, {17, 20}}) {
+    const int sx = (x - 10) * 16 / 40, sy = (y - 5) * 9 / 18;
+    EXPECT_EQ(bench.Pixel(x, y), widened(bg.pixels[static_cast<std::size_t>(sy * 16 + sx)])) << x << "," << y;
+  }
+  EXPECT_EQ(bench.Pixel(9, 5), 0xFF000000u);
+  EXPECT_EQ(bench.Pixel(50, 22), 0xFF000000u);
 }
 
 TEST(Viewport, LightsMoveBetweenViewportsAndAttachOnce) {

@@ -182,13 +182,14 @@ TEST_F(BoardMeshesWithoutDisplay, TheMeshIsStillChosenAndKeepsItsBuiltInImages) 
   EXPECT_EQ(rend3d_dithering, 0);
 }
 
-// The textured parts of the held mesh whose texture is `side` texels wide.
+// The textured parts of the held mesh whose texture is at least `side`
+// texels wide.
 int PartsOfWidth(int side) {
   Mesh* mesh = PC3DMeshOfItem(LE_DATA_Use(board_mesh_element));
   int n = 0;
   for (std::size_t i = 0; mesh && i < mesh->PartCount(); ++i) {
     const TextureEntry* t = mesh->GetPart(i)->Texture();
-    n += t && t->width == side;
+    n += t && t->width >= side;
   }
   return n;
 }
@@ -239,7 +240,7 @@ TEST_F(BoardMeshes3D, EachBoardMatchesItsPictureAtAFixedPreset) {
     std::string name;
     std::int32_t board;
     std::uint8_t bits;
-    int replaced;  // the mesh's images, every one a 256 file
+    int replaced;  // the mesh's images, every one a file of 256 or more
   };
   std::vector<Case> cases = {{"classic_high", 0, 0x0B, 16}, {"classic_medium", 0, 0x0A, 8},
                              {"city03_medium", 3, 0xA0, 14}, {"custom_medium", -1, 0xA0, 14}};

@@ -131,6 +131,66 @@ TEST(D3DDeviceGolden, TexturedFloorWithEachFilterAtAnAngle) {
   }
 }
 
+// The centre pixel of a quad one unit across (132 pixels at distance 1)
+// facing the camera at a distance, textured with the image.
+std::uint32_t CentreOfQuad(const plat::TextureImage& image, float distance, bool vector) {
+  Bench b(128, 128);
+  EXPECT_TRUE(b.ok());
+  b.device.SetVectorSpans(vector);
+  b.Camera({0, 0, -distance}, {0, 0, 0}, 0.1f, 1000, 0.9f);
+  b.device.SetLightState(plat::D3DLightState::kAmbient, 0xFFFFFFFF);
+  for (auto stage : {D3DTextureStageState::kMagFilter, D3DTextureStageState::kMinFilter})
+    b.device.SetTextureStageState(0, stage, d3d::kFilterLinear);
+  EXPECT_TRUE(b.device.SetTexture(0, &image));
+  Mesh quad;
+  quad.Grid({-0.5f, -0.5f, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, 1);
+  EXPECT_TRUE(b.Clear(0xFF000000));
+  EXPECT_TRUE(b.device.BeginScene());
+  EXPECT_TRUE(quad.Draw(b.device));
+  EXPECT_TRUE(b.device.EndScene());
+  return b.Pixel(64, 64);
+}
+
+// A texture with mip levels: a quad far enough to be minified four times or
+// more in area takes level 1 or smaller, one near by level 0; levels that do
+// not halve the one before are not taken; the levels made from a picture are
+// its means; the same in the scalar and the vector spans.
+TEST(D3DDevice, MinifiedTrianglesTakeTheMipLevelOfTheirSize) {
+  constexpr int kSide = 64;
+  constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
+  std::vector<std::uint16_t> base(kSide * kSide, 0xF800);
+  std::vector<std::uint16_t> level_texels;
+  std::vector<plat::TextureImage> levels;
+  plat::MakeMipLevels565(plat::TextureImage{base.data(), kSide, kSide, kSide * 2, plat::RasterFormat::kRgb565},
+                         &level_texels, &levels);
+  ASSERT_EQ(levels.size(), 6u);  // 32 .. 1
+  EXPECT_EQ(levels.back().width, 1);
+  EXPECT_EQ(level_texels.front(), 0xF800) << "the mean of one colour is that colour";
+  // Level 1 green, the smaller ones blue.
+  for (std::size_t i = 0; i < level_texels.size(); ++i) level_texels[i] = i < 32 * 32 ? 0x07E0 : 0x001F;
+  std::vector<plat::TextureImage> wrong = levels;
+  wrong[0].width = 16;
+  const struct {
+    const char* name;
+    float distance;
+    const plat::TextureImage* levels;
+    std::uint32_t expected;
+  } cases[] = {
+      {"near: level 0", 1.0f, levels.data(), kRed},
+      {"far: level 1", 5.0f, levels.data(), kGreen},
+      {"farther: a smaller level", 60.0f, levels.data(), kBlue},
+      {"far, without levels", 5.0f, nullptr, kRed},
+      {"far, levels of the wrong size", 5.0f, wrong.data(), kRed},
+  };
+  for (bool vector : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (vector ? ", vector" : ", scalar"));
+      const plat::TextureImage image{base.data(), kSide, kSide, kSide * 2, plat::RasterFormat::kRgb565, c.levels,
+                                     c.levels ? 6 : 0};
+      EXPECT_EQ(CentreOfQuad(image, c.distance, vector), c.expected);
+    }
+}
+
 // A floor, a shadow lying in the floor's plane drawn with z-bias 2 and the
 // (zero, source alpha) blend, and a block standing on it with z-bias 3.
 void DrawShadowScene(Bench& b, const Texture& shadow, std::uint32_t shadow_bias) {

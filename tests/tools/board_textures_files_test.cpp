@@ -102,7 +102,8 @@ TEST(BoardPictures, CommonPicturesAreSharedAndTheRestAreEachCitys) {
 }
 
 // The files: the names the loader asks for, 8-bit bitmaps of 256 or 128 a
-// side, each city's board files its own, and the same bytes from the build.
+// side (the "256" board files, which carry the names, 2048 x 512), each
+// city's board files its own, and the same bytes from the build.
 TEST(BoardTextureFiles, EveryBoardsFilesAreBuiltWhereTheLoaderLooks) {
   std::vector<datawriter::DataSetFile> files;
   std::string error;
@@ -118,12 +119,14 @@ TEST(BoardTextureFiles, EveryBoardsFilesAreBuiltWhereTheLoaderLooks) {
     const datawriter::Bytes& b = files[i].bytes;
     ASSERT_GT(b.size(), 54u);
     const auto u32 = [&b](std::size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24; };
-    const std::uint32_t side = names[i].find("_256.") != std::string::npos ? 256 : 128;
+    const bool large = names[i].find("_256.") != std::string::npos;
+    const bool board_file = names[i].find("/Photos/") == std::string::npos && names[i].find("/Common/") == std::string::npos;
+    const std::uint32_t width = large ? (board_file ? 2048 : 256) : 128, height = large && board_file ? 512 : width;
     EXPECT_EQ(b[0], 'B');
-    EXPECT_EQ(u32(18), side);
-    EXPECT_EQ(u32(22), side);
+    EXPECT_EQ(u32(18), width);
+    EXPECT_EQ(u32(22), height);
     EXPECT_EQ(b[28], 8);
-    EXPECT_EQ(b.size(), 14 + 40 + 1024 + side * side);
+    EXPECT_EQ(b.size(), 14 + 40 + 1024 + width * height);
     // The build's own copy is current.
     datawriter::Bytes built;
     ASSERT_TRUE(datawriter::ReadFile(std::string(ESTATORY_GAME_DIR) + "/" + names[i], &built));
