@@ -1,7 +1,10 @@
 // The status panel's pictures: the panel's background (and the sequence
 // that shows it), the properties page's background, the deed card's frame,
 // the value labels' ground and the owners' swatches, the name plates, the
-// money icon, the lot cards, the deal icons and the tab rows' backgrounds.
+// money icon, the lot cards, the deal icons and the tab rows' backgrounds;
+// the odds calculator's backgrounds, keypad and reset button, the bank
+// pages' backgrounds, building rows, houses and hotels, the deeds' markers,
+// the scroll arrows and the deals popup's background and frame.
 #pragma once
 #include <cstdint>
 #include <string>
