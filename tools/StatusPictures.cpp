@@ -202,9 +202,8 @@ IndexedPicture CalculatorBackground() {
   Box(&p, 411 - kCalcX - 3, 17 - kCalcY - 3, 188, 28, kWell);    // the prompt
   Box(&p, 515 - kCalcX - 4, 54 - kCalcY - 4, 81, 22, kWell);     // the answer
   Rim(&p, 515 - kCalcX - 4, 54 - kCalcY - 4, 81, 22, 1, kTrimDark);
-  Words(&p, {410 - kCalcX, 50 - kCalcY, 100, 14, TextAlign::Left}, u"Answer:", 8, kTrim, true);
   Box(&p, 510 - kCalcX, 75 - kCalcY, 84, 124, kWell);            // the keypad
-  Words(&p, {514 - kCalcX, 169 - kCalcY, 24, 25, TextAlign::Centre}, u"Turns", 7, kTrim, true);
+  Words(&p, {410 - kCalcX, 180 - kCalcY, 96, 14, TextAlign::Centre}, u"Pick a question", 7, kTrim, true);
   return p;
 }
 
@@ -243,7 +242,8 @@ IndexedPicture PageBackground(int sub_page) {
     case 1: {  // deeds: a well under each card place
       const int tops[] = {49, 100, 151};
       for (int c = 0; c < 7; ++c)
-        for (int t : tops) Box(&p, 38 + 69 * c - 2, t - 2, kCardW + 4, 46, kFaint);
+        for (int t : tops)
+          if (c > 0 || t != 151) Box(&p, 38 + 69 * c - 2, t - 2, kCardW + 4, 46, kFaint);
       for (int x : {521, 583, 648, 714})
         for (int t : {49, 100}) Box(&p, x - 2, t - 2, kCardW + 4, 46, kFaint);
       break;
@@ -332,33 +332,33 @@ bool CalculatorAndBankItem(std::uint32_t id, Item* out) {
     *out = PictureItem(KeyButton(digit, 24, 25, n >= 10));
     return true;
   }
-  if (id >= 0x20001 && id <= 0x20006) {
-    const int c = static_cast<int>(id - 0x20001);
+  if (id >= kBankPagePictures && id < kBankPagePictures + 4) {
+    // History, buildings, payouts, deeds: the sub-pages 3, 0, 2 and 1.
+    constexpr int kSubPage[] = {3, 0, 2, 1};
+    *out = PictureItem(PageBackground(kSubPage[id - kBankPagePictures]), kPageX, kPageY);
+    return true;
+  }
+  if (id >= kBuildingRowPictures && id < kBuildingRowPictures + 6) {
+    const int c = static_cast<int>(id - kBuildingRowPictures);
     *out = PictureItem(BuildingRow(meshwriter::kPlayerColours[c]), kBuildingRowX, kBuildingRowTop + kBuildingRowStep * c);
     return true;
   }
-  if (id >= 0x20007 && id <= 0x2000A) {
-    const int n = static_cast<int>(id - 0x20007);
+  if (id >= kScrollArrowPictures && id < kScrollArrowPictures + 4) {
+    const int n = static_cast<int>(id - kScrollArrowPictures);
     const bool up = n >= 2;
     *out = PictureItem(ScrollArrow(up, n % 2 == 1), 745, up ? 283 : 402);
     return true;
   }
-  if (id >= 0x2000B && id <= 0x2000E) {
-    // 0x2000B history, 0x2000C buildings, 0x2000D payouts, 0x2000E deeds.
-    constexpr int kSubPage[] = {3, 0, 2, 1};
-    *out = PictureItem(PageBackground(kSubPage[id - 0x2000B]), kPageX, kPageY);
-    return true;
-  }
   switch (id) {
-    case 0x2006A: *out = PictureItem(CalculatorBackground(), kCalcX, kCalcY); return true;
-    case 0x20091: *out = PictureItem(HelpBackground(), kHelpX, kHelpY); return true;
+    case kCalculatorPictures: *out = PictureItem(CalculatorBackground(), kCalcX, kCalcY); return true;
+    case kCalculatorPictures + 1: *out = PictureItem(HelpBackground(), kHelpX, kHelpY); return true;
+    case kPopupPicture: *out = PictureItem(PopupBackground(), kPopupX, kPopupY); return true;
     case 0x501FE: *out = PictureItem(KeyButton(u"Reset", 50, 25, false)); return true;
     case 0x501FF: *out = PictureItem(KeyButton(u"Reset", 50, 25, true)); return true;
     case 0x20321: *out = PictureItem(Building(false)); return true;
     case 0x20322: *out = PictureItem(Building(true)); return true;
     case 0x50F17: *out = PictureItem(CardMarker(false)); return true;
     case 0x50E3D: *out = PictureItem(CardMarker(true)); return true;
-    case 0x502D0: *out = PictureItem(PopupBackground(), kPopupX, kPopupY); return true;
     case 0x51159: *out = PictureItem(PopupFrame()); return true;
     default: return false;
   }

@@ -18,6 +18,13 @@ constexpr std::uint32_t kStatusPanelPicture = 0x51F50;
 // The pictures the tab rows' background sequences show: the plate and the
 // caption of each of the four rows (main, players, properties, bank).
 constexpr std::uint32_t kStatusRowPictures = 0x51F51;
+// The placed pictures the calculator's and the bank tab's sequences show: the
+// calculator's background and help background, the four bank page
+// backgrounds (history, buildings, payouts, deeds), the six building rows,
+// the four scroll arrows (down, up; normal, pressed) and the deals popup's
+// background.
+constexpr std::uint32_t kCalculatorPictures = 0x51F60, kBankPagePictures = 0x51F62, kBuildingRowPictures = 0x51F66,
+                        kScrollArrowPictures = 0x51F6C, kPopupPicture = 0x51F70;
 
 // The item of a status-panel data ID, the lot cards coloured by the groups
 // of board.tsv in content_dir; false (with a message) for another ID.

@@ -270,12 +270,15 @@ int DrawHistory(bool scroll_out) {
     LE_FONTS_RestoreFont(STATUS_FONT_BASE);
     y += h;
     bottom = y;
-    if (scroll_out && bottom <= kListTop) {
-      history_scroll_offset = bottom - kListTop;
-      const int next = at + 1;
-      history_top = next < static_cast<int>(history_buffer.size())
-                        ? static_cast<std::int32_t>(history_buffer_index[static_cast<std::size_t>(next)])
-                        : history_loaded_end;
+    if (bottom <= kListTop) {
+      // Wholly above the list: scrolling down moves the top past it.
+      if (scroll_out) {
+        history_scroll_offset = bottom - kListTop;
+        const int next = at + 1;
+        history_top = next < static_cast<int>(history_buffer.size())
+                          ? static_cast<std::int32_t>(history_buffer_index[static_cast<std::size_t>(next)])
+                          : history_loaded_end;
+      }
       continue;
     }
     history_drawn.push_back(history_buffer_index[static_cast<std::size_t>(at)]);

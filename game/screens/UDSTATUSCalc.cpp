@@ -58,8 +58,6 @@ bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJEC
 std::int16_t S16(int v) { return static_cast<std::int16_t>(v); }
 int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
 bool Inside(const plat::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-int PointerX(const LE_QUEUE_MessageRecord* m) { return static_cast<int>(m->a); }
-int PointerY(const LE_QUEUE_MessageRecord* m) { return static_cast<int>(m->b); }
 
 std::u16string help_texts[MEASURE_COUNT];
 int hovered_item = -1;

@@ -256,9 +256,9 @@ TEST_F(StatusBank, TheCalculatorWithAnAnswer) {
   ClickRect(rent);
   Draw();
   EXPECT_TRUE(MatchesGolden("status/calculator_grid", Screen()));
-  // 9 is 9 ahead of the jail's square: seat 1's own group of three with three houses each.
-  ClickGridSquare(9);
-  EXPECT_EQ(calc_answer, u"300");
+  // 21 is 11 ahead of the jail's square, where the next seat rolls from: Cy's whole group, 2 x 18.
+  ClickGridSquare(21);
+  EXPECT_EQ(calc_answer, u"36");
   Draw();
   EXPECT_TRUE(MatchesGolden("status/calculator_answer", Screen()));
 }
@@ -290,9 +290,13 @@ TEST_F(StatusBank, TheFourBankPages) {
   mirror_game_state.rules.bank_hotels = 12;
   bank_card_50_count = 3;
   bank_card_200_count = 2;
+  account_history_turns = 4;
   UDIBAR_AppendHistoryLine(0, u"Bought Old Lane for 60. ");
+  account_history_turns = 5;
   UDIBAR_AppendHistoryLine(1, u"Paid 28 rent to Ada on the water works. ");
+  account_history_turns = 17;
   UDIBAR_AppendHistoryLine(2, u"Built a house on the Harbour Road. Built a house on the Pier. Built a hotel on the Crown. ");
+  account_history_turns = 0;
   EnterBank();
   const struct {
     const char* name;
@@ -345,6 +349,7 @@ TEST_F(StatusBank, AHistoryOfFiveHundredRecordsScrollsBothWays) {
   EXPECT_EQ(first_drawn.front(), 0u);
   // Down to the end, one line at a time, through the arrow's hot spot.
   std::vector<bool> seen(kRecords, false);
+  for (std::size_t d : first_drawn) seen[d] = true;
   int steps = 0;
   std::int32_t top = history_top;
   while (status_arrows[ARROW_DOWN].state != CALC_BUTTON_HIDDEN && steps < 5000) {
@@ -451,6 +456,10 @@ TEST_F(StatusBank, ADealsPopupHoldsItsEntriesAndScrollsOnlyAsFarAsThem) {
   EXPECT_EQ(status_arrows[ARROW_DOWN].state, CALC_BUTTON_NORMAL);
   EXPECT_EQ(status_arrows[ARROW_UP].state, CALC_BUTTON_HIDDEN);
   int steps = 0;
+  for (; steps < 5; ++steps) ClickRect(status_arrows[ARROW_DOWN].rect);
+  EXPECT_EQ(deals_popup_scroll, 5);
+  Draw();
+  EXPECT_TRUE(MatchesGolden("status/deals_popup_scrolled", Screen()));
   while (status_arrows[ARROW_DOWN].state != CALC_BUTTON_HIDDEN && steps < 100) {
     ClickRect(status_arrows[ARROW_DOWN].rect);
     ++steps;

@@ -64,7 +64,8 @@ TEST_F(CalculatorMeasures, EachMeasureOnAFixedBoard) {
       {0, MEASURE_LANDING_ODDS, 6, -1, "0.0%", "1 ahead"},
       {0, MEASURE_LANDING_ODDS, 18, -1, "0.0%", "13 ahead"},
       {0, MEASURE_LANDING_ODDS, 3, -1, "0.0%", "behind: 38 around the board"},
-      {3, MEASURE_LANDING_ODDS, 2, -1, "8.3%", "from 30 around to 2 is 12... no: 12 ahead is 2.8, see below"},
+      {3, MEASURE_LANDING_ODDS, 2, -1, "2.8%", "from 30 around the board to 2: 12 ahead"},
+      {3, MEASURE_LANDING_ODDS, 38, -1, "13.9%", "8 ahead: 5/36"},
       {1, MEASURE_LANDING_ODDS, 17, -1, "16.7%", "jailed: from square 10, 7 ahead"},
       {2, MEASURE_LANDING_ODDS, 12, -1, "", "the current seat is out"},
       // 1: net worth, cash + prices + buildings.
