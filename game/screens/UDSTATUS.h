@@ -292,12 +292,8 @@ constexpr int DEALS_POPUP_ENTRIES = 42;
 constexpr int DEALS_POPUP_LINES = 10;  // entry lines the popup shows at once
 enum StatusDealsKind : int { DEALS_IMMUNITY = 1, DEALS_FUTURE_RENT = 2 };
 
-struct StatusArrowButton {
-  int state = CALC_BUTTON_HIDDEN;
-  LE_DATA_DataId normal = 0, pressed = 0;
-  plat::Rect rect{};
-};
-extern StatusArrowButton status_arrows[2];
+// The two scroll arrows the history page and the deals popup share.
+extern StatusButton status_arrows[2];
 extern LE_DATA_DataId status_page_bitmap;
 
 // Where the history viewer stands, in file record indices.

@@ -16,7 +16,7 @@
 #include "game/screens/UDSTATUS.h"
 #include "status_internal.h"
 
-StatusArrowButton status_arrows[2];
+StatusButton status_arrows[2];
 LE_DATA_DataId status_page_bitmap = LED_EI;
 std::int32_t history_buffer_first = 1, history_loaded_end = 0, history_top = 0, history_shown_end = 0,
              history_scroll_offset = 0;
@@ -154,7 +154,7 @@ void ShowPage() {
 // ---- Arrows ----
 
 void ShowArrow(int arrow, int state) {
-  StatusArrowButton& a = status_arrows[arrow];
+  StatusButton& a = status_arrows[arrow];
   if (a.state == state) return;
   // The pictures carry their history-page places; elsewhere they move by an offset.
   const int dx = a.rect.left - kArrowPictureX, dy = a.rect.top - kArrowPictureY[arrow];
@@ -207,8 +207,8 @@ int PictureWidth(LE_DATA_DataId id) {
 
 // ---- History ----
 
-void ForgetHistoryIfEmptied() {
-  if (history_resets_seen == account_history_resets) return;
+// The viewer at the start of the file, as the file stands now.
+void ResetHistoryViewer() {
   history_resets_seen = account_history_resets;
   history_buffer_first = 1;
   history_loaded_end = history_top = history_shown_end = history_scroll_offset = 0;
@@ -216,6 +216,10 @@ void ForgetHistoryIfEmptied() {
   history_buffer_index.clear();
   history_drawn.clear();
   history_file_end_seen = false;
+}
+
+void ForgetHistoryIfEmptied() {
+  if (history_resets_seen != account_history_resets) ResetHistoryViewer();
 }
 
 void ReloadHistory(std::int32_t from) {
@@ -577,20 +581,14 @@ void UDSTATUS_HideDealsPopup() {
 void StatusSetUpBank() {
   status_page_bitmap = LE_GRAFIX_ObjectCreate(STATUS_PAGE_W, STATUS_PAGE_H, 0);
   deals_popup_bitmap = LE_GRAFIX_ObjectCreate(kPopupW, kPopupH, 0);
-  for (int i = 0; i < 2; ++i) status_arrows[i] = StatusArrowButton{CALC_BUTTON_HIDDEN, kArrowNormal[i], kArrowPressed[i], kHistoryArrowRects[i]};
+  for (int i = 0; i < 2; ++i) status_arrows[i] = StatusButton{CALC_BUTTON_HIDDEN, kArrowNormal[i], kArrowPressed[i], kHistoryArrowRects[i]};
   background_shown = 0;
   page_shown = houses_shown = hotels_shown = deeds_shown = owned_shown = mortgaged_shown = cards_shown = false;
   popup_background_shown = deals_popup_shown = false;
   for (bool& r : rows_shown) r = false;
   for (LE_DATA_DataId& id : deeds_started) id = 0;
   deals_popup_mask = deals_popup_scroll = deals_popup_count = 0;
-  history_buffer_first = 1;
-  history_loaded_end = history_top = history_shown_end = history_scroll_offset = 0;
-  history_buffer.clear();
-  history_buffer_index.clear();
-  history_drawn.clear();
-  history_resets_seen = account_history_resets;
-  history_file_end_seen = false;
+  ResetHistoryViewer();
 }
 
 void StatusFreeBank() {

@@ -17,14 +17,13 @@
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDSTATUS.h"
 #include "game/screens/UDTABS.h"
-#include "drawn_screen_fixture.h"
+#include "status_screen_fixture.h"
 #include "golden.h"
 #include "platform/files.h"
 #include "temp_folder.h"
 
 namespace {
 
-constexpr int kW = 800, kH = 600;
 constexpr int kBankTab = 2, kPlayersTab = 0;
 
 std::string Narrow(const char16_t* s) {
@@ -33,51 +32,30 @@ std::string Narrow(const char16_t* s) {
   return out;
 }
 
-class StatusBank : public DrawnScreenFixture {
+class StatusBank : public StatusScreenFixture {
  protected:
   void SetUp() override {
     saved_home_ = plat::HomeFolder();
     plat::SetHomeFolder(home_.path());
-    ASSERT_NO_FATAL_FAILURE(StartScreen(kW, kH, "Dat_Est/dat_main.dat", 2));
-    ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_pat.dat", 3, 0, nullptr));
-    mirror_game_state = GameState{};
-    OPTS_SetDefaultRules(&mirror_game_state.rules);
-    for (LotState& l : mirror_game_state.lots) l.owner = l.receiver = SEAT_NONE;
-    for (CardDeck& d : mirror_game_state.decks) d.jail_card_holder = SEAT_NONE;
-    for (DealRecord& d : mirror_game_state.deals) d.receiver = SEAT_NONE;
-    for (int s = 0; s < GAME_MAX_SEATS; ++s) local_human_seats[s] = 0;
-    display_board = 0;
-    RULE_LoadLotNames(mirror_game_state.rules);
-    ibar_state = 0;
     bank_card_50_count = bank_card_200_count = 0;
-    screen_mode = SCREEN_STATUS_PANEL;
-    UDSTATUS_Init();
-    FillRender(0x000000);
+    StatusScreenFixture::SetUp();
+    RULE_LoadLotNames(mirror_game_state.rules);
   }
   void TearDown() override {
-    UDSTATUS_Shutdown();
-    screen_mode = SCREEN_INTRO;
+    StatusScreenFixture::TearDown();
     status_tab = 0;
     status_sub_page = 0;
-    mirror_game_state = GameState{};
     bank_card_50_count = bank_card_200_count = 0;
-    StopScreen();
     plat::SetHomeFolder(saved_home_);
   }
 
-  static void Seat(int s, const char16_t* name, int colour, std::int32_t cash, int square = 0) {
-    SeatRecord& r = mirror_game_state.seats[s];
-    std::u16string(name).copy(r.name, GAME_NAME_CHARS - 1);
-    r.colour = colour;
-    r.cash = cash;
-    r.square = square;
-    if (mirror_game_state.seat_count <= s) mirror_game_state.seat_count = static_cast<std::uint8_t>(s + 1);
+  static void Seat(int s, const char16_t* name, int colour, std::int32_t cash, int square) {
+    StatusScreenFixture::Seat(s, name, colour, cash);
+    mirror_game_state.seats[s].square = square;
   }
   static void Own(int seat, std::initializer_list<int> squares, int level = 0) {
-    for (int q : squares) {
-      mirror_game_state.lots[q].owner = static_cast<std::uint8_t>(seat);
-      mirror_game_state.lots[q].level = static_cast<std::uint8_t>(level);
-    }
+    StatusScreenFixture::Own(seat, squares);
+    for (int q : squares) mirror_game_state.lots[q].level = static_cast<std::uint8_t>(level);
   }
   static void FourSeats() {
     Seat(0, u"Ada", 0, 1240, 5);
@@ -95,29 +73,20 @@ class StatusBank : public DrawnScreenFixture {
     Own(3, {11, 13});
     mirror_game_state.lots[13].mortgaged = 1;
   }
-  static void Click(int x, int y) {
+  static void Pointer(std::uint8_t type, int x, int y) {
     LE_QUEUE_MessageRecord m{};
-    m.type = UIMSG_LEFT_BUTTON_DOWN;
+    m.type = type;
     m.a = static_cast<std::uint32_t>(x);
     m.b = static_cast<std::uint32_t>(y);
     UDSTATUS_HandleEvent(&m);
   }
-  static void Move(int x, int y) {
-    LE_QUEUE_MessageRecord m{};
-    m.type = UIMSG_MOUSE_MOVE;
-    m.a = static_cast<std::uint32_t>(x);
-    m.b = static_cast<std::uint32_t>(y);
-    UDSTATUS_HandleEvent(&m);
-  }
+  static void Click(int x, int y) { Pointer(UIMSG_LEFT_BUTTON_DOWN, x, y); }
+  static void Move(int x, int y) { Pointer(UIMSG_MOUSE_MOVE, x, y); }
   static void ClickRect(const plat::Rect& r) { Click(r.left + 3, r.top + 3); }
   // The calculator grid's cell of a square (lot number d at 10 + 57 (d mod 7), 10 + 45 (d div 7)).
   static void ClickGridSquare(int square) {
     const int d = GAME_SquareLot(square);
     Click(200 + 10 + 57 * (d % 7) + 5, 230 + 10 + 45 * (d / 7) + 5);
-  }
-  static void Draw() {
-    Frame(0);
-    Frames(2);
   }
   static void EnterBank() {
     status_tab = kBankTab;
