@@ -191,6 +191,179 @@ bool TabRowItem(std::uint32_t id, Item* out) {
   return TabRowPicture(id, out);
 }
 
+// ---- The odds calculator ----
+
+// Behind the menu, the prompt, the answer and the keypad (404-600, 8-202).
+constexpr int kCalcX = 404, kCalcY = 8, kCalcW = 196, kCalcH = 194;
+IndexedPicture CalculatorBackground() {
+  IndexedPicture p = Blank(kCalcW, kCalcH);
+  Box(&p, 0, 0, kCalcW, kCalcH, kPlate);
+  Rim(&p, 0, 0, kCalcW, kCalcH, 2, kTrim);
+  Box(&p, 411 - kCalcX - 3, 17 - kCalcY - 3, 188, 28, kWell);    // the prompt
+  Box(&p, 515 - kCalcX - 4, 54 - kCalcY - 4, 81, 22, kWell);     // the answer
+  Rim(&p, 515 - kCalcX - 4, 54 - kCalcY - 4, 81, 22, 1, kTrimDark);
+  Box(&p, 510 - kCalcX, 75 - kCalcY, 84, 124, kWell);            // the keypad
+  Words(&p, {410 - kCalcX, 180 - kCalcY, 96, 14, TextAlign::Centre}, u"Pick a question", 7, kTrim, true);
+  return p;
+}
+
+// Behind the help text: what the place is for while no question is pointed at.
+constexpr int kHelpX = 605, kHelpY = 12, kHelpW = 190, kHelpH = 198;
+IndexedPicture HelpBackground() {
+  IndexedPicture p = Blank(kHelpW, kHelpH);
+  Box(&p, 0, 0, kHelpW, kHelpH, kPlate);
+  Rim(&p, 0, 0, kHelpW, kHelpH, 2, kTrim);
+  Box(&p, 611 - kHelpX, 19 - kHelpY, 172, 185, kWell);
+  Words(&p, {611 - kHelpX + 8, 19 - kHelpY + 60, 156, 60, TextAlign::Centre},
+        u"Point at a question to read what it answers.", 9, kIvory, false);
+  return p;
+}
+
+IndexedPicture KeyButton(std::u16string_view label, int w, int h, bool pressed) {
+  IndexedPicture p = Blank(w, h);
+  Box(&p, 0, 0, w, h, pressed ? 0xE0B858 : kFaint);
+  Rim(&p, 0, 0, w, h, 1, pressed ? kTrimDark : kTrim);
+  Words(&p, {1, 1, w - 2, h - 2, TextAlign::Centre}, label, 10, pressed ? kGround : kIvory, true);
+  return p;
+}
+
+// ---- The bank pages ----
+
+constexpr int kPageX = 7, kPageY = 226, kPageW = 786, kPageH = 223;
+IndexedPicture PageBackground(int sub_page) {
+  IndexedPicture p = Blank(kPageW, kPageH);
+  Box(&p, 0, 0, kPageW, kPageH, kPlate);
+  Rim(&p, 0, 0, kPageW, kPageH, 2, kTrimDark);
+  switch (sub_page) {
+    case 0:  // buildings: the totals above the rows
+      Box(&p, 20, 16, 746, 56, kWell);
+      Box(&p, 393, 20, 1, 48, kTrimDark);
+      break;
+    case 1: {  // deeds: a well under each card place
+      const int tops[] = {49, 100, 151};
+      for (int c = 0; c < 7; ++c)
+        for (int t : tops)
+          if (c > 0 || t != 151) Box(&p, 38 + 69 * c - 2, t - 2, kCardW + 4, 46, kFaint);
+      for (int x : {521, 583, 648, 714})
+        for (int t : {49, 100}) Box(&p, x - 2, t - 2, kCardW + 4, 46, kFaint);
+      break;
+    }
+    case 2:  // card payouts: a well for each payout
+      Box(&p, 28, 48, 730, 76, kWell);
+      Box(&p, 28, 132, 730, 76, kWell);
+      break;
+    default:  // history: the list under its headings
+      Box(&p, 20, 54, 746, 1, kTrimDark);
+      Box(&p, 20, 78, 746, 124, kWell);
+      break;
+  }
+  return p;
+}
+
+// A seat's building row in its colour: a swatch, the houses' well and the hotels' well.
+constexpr int kBuildingRowX = 12, kBuildingRowTop = 299, kBuildingRowStep = 22, kBuildingRowW = 760,
+              kBuildingRowH = 22;
+IndexedPicture BuildingRow(std::uint32_t rgb) {
+  IndexedPicture p = Blank(kBuildingRowW, kBuildingRowH);
+  Box(&p, 0, 1, 22, 20, MixRgb(rgb, 0, 1, 3));
+  Box(&p, 2, 3, 18, 16, rgb);
+  Box(&p, 36 - kBuildingRowX, 0, 350, kBuildingRowH, kWell);
+  Rim(&p, 36 - kBuildingRowX, 0, 350, kBuildingRowH, 1, MixRgb(rgb, 0, 1, 2));
+  Box(&p, 412 - kBuildingRowX, 0, 348, kBuildingRowH, kWell);
+  Rim(&p, 412 - kBuildingRowX, 0, 348, kBuildingRowH, 1, MixRgb(rgb, 0, 1, 2));
+  return p;
+}
+
+IndexedPicture Building(bool hotel) {
+  IndexedPicture p = Blank(12, 12);
+  const std::uint32_t body = hotel ? 0xC8302C : 0x3C9A3C, dark = MixRgb(body, 0, 1, 2);
+  for (int row = 0; row < 5; ++row) Box(&p, 5 - row, row, 2 + 2 * row, 1, dark);
+  Box(&p, 1, 5, 10, 7, body);
+  Rim(&p, 1, 5, 10, 7, 1, dark);
+  Box(&p, 5, 8, 2, 4, dark);
+  return p;
+}
+
+// Over a lot card: a band saying the lot is owned, or mortgaged.
+IndexedPicture CardMarker(bool mortgaged) {
+  IndexedPicture p = Blank(kCardW, 42);
+  if (mortgaged) {
+    Box(&p, 0, 14, kCardW, 14, 0x8A1E1E);
+    Rim(&p, 0, 14, kCardW, 14, 1, 0x4A0C0C);
+    Words(&p, {1, 14, kCardW - 2, 14, TextAlign::Centre}, u"Mortg.", 7, kIvory, true);
+  } else {
+    Box(&p, 0, 30, kCardW, 12, kTrim);
+    Words(&p, {1, 30, kCardW - 2, 12, TextAlign::Centre}, u"Owned", 7, kGround, true);
+  }
+  return p;
+}
+
+// The scroll arrows at their places beside the history list: 0 down, 1 up.
+IndexedPicture ScrollArrow(bool up, bool pressed) {
+  IndexedPicture p = Blank(18, 26);
+  Box(&p, 0, 0, 18, 26, pressed ? 0xE0B858 : kFaint);
+  Rim(&p, 0, 0, 18, 26, 1, kTrim);
+  const std::uint8_t ink = AddColour(&p, pressed ? kGround : kIvory);
+  for (int row = 0; row < 7; ++row) {
+    const int y = up ? 9 + row : 16 - row;
+    FillRect(&p, 9 - row - 1, y, 2 * row + 2, 1, ink);
+  }
+  return p;
+}
+
+constexpr int kPopupX = 601, kPopupY = 3, kPopupW = 197, kPopupH = 223;
+IndexedPicture PopupBackground() {
+  IndexedPicture p = Blank(kPopupW, kPopupH);
+  Box(&p, 0, 0, kPopupW, kPopupH, kPlate);
+  Box(&p, 8, 56, kPopupW - 16, kPopupH - 62, kWell);
+  return p;
+}
+IndexedPicture PopupFrame() {
+  IndexedPicture p = Blank(kPopupW, kPopupH);
+  Rim(&p, 0, 0, kPopupW, kPopupH, 2, kTrim);
+  Box(&p, 8, 52, kPopupW - 16, 1, kTrimDark);
+  return p;
+}
+
+bool CalculatorAndBankItem(std::uint32_t id, Item* out) {
+  if (id >= 0x2007D && id <= 0x20090) {
+    const int n = static_cast<int>(id - 0x2007D);
+    const char16_t digit[2] = {static_cast<char16_t>(u'0' + n % 10), 0};
+    *out = PictureItem(KeyButton(digit, 24, 25, n >= 10));
+    return true;
+  }
+  if (id >= kBankPagePictures && id < kBankPagePictures + 4) {
+    // History, buildings, payouts, deeds: the sub-pages 3, 0, 2 and 1.
+    constexpr int kSubPage[] = {3, 0, 2, 1};
+    *out = PictureItem(PageBackground(kSubPage[id - kBankPagePictures]), kPageX, kPageY);
+    return true;
+  }
+  if (id >= kBuildingRowPictures && id < kBuildingRowPictures + 6) {
+    const int c = static_cast<int>(id - kBuildingRowPictures);
+    *out = PictureItem(BuildingRow(meshwriter::kPlayerColours[c]), kBuildingRowX, kBuildingRowTop + kBuildingRowStep * c);
+    return true;
+  }
+  if (id >= kScrollArrowPictures && id < kScrollArrowPictures + 4) {
+    const int n = static_cast<int>(id - kScrollArrowPictures);
+    const bool up = n >= 2;
+    *out = PictureItem(ScrollArrow(up, n % 2 == 1), 745, up ? 283 : 402);
+    return true;
+  }
+  switch (id) {
+    case kCalculatorPictures: *out = PictureItem(CalculatorBackground(), kCalcX, kCalcY); return true;
+    case kCalculatorPictures + 1: *out = PictureItem(HelpBackground(), kHelpX, kHelpY); return true;
+    case kPopupPicture: *out = PictureItem(PopupBackground(), kPopupX, kPopupY); return true;
+    case 0x501FE: *out = PictureItem(KeyButton(u"Reset", 50, 25, false)); return true;
+    case 0x501FF: *out = PictureItem(KeyButton(u"Reset", 50, 25, true)); return true;
+    case 0x20321: *out = PictureItem(Building(false)); return true;
+    case 0x20322: *out = PictureItem(Building(true)); return true;
+    case 0x50F17: *out = PictureItem(CardMarker(false)); return true;
+    case 0x50E3D: *out = PictureItem(CardMarker(true)); return true;
+    case 0x51159: *out = PictureItem(PopupFrame()); return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 bool StatusItem(std::uint32_t id, const std::string& content_dir, Item* out, std::string* error) {
@@ -210,6 +383,7 @@ bool StatusItem(std::uint32_t id, const std::string& content_dir, Item* out, std
     return true;
   }
   if (TabRowItem(id, out)) return true;
+  if (CalculatorAndBankItem(id, out)) return true;
   switch (id) {
     case kStatusPanelPicture: *out = PictureItem(PanelBackground()); return true;
     case 0x200CD: *out = PictureItem(PropertiesBackground()); return true;

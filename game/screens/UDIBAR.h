@@ -147,11 +147,18 @@ struct AccountHistoryRecord {
 void UDIBAR_EncodeHistoryRecord(const AccountHistoryRecord& record, std::uint8_t* out);
 // The records of a history file's bytes. The file comes from outside: a
 // record with a seat outside 0-5 or a text without its terminator is
-// skipped, and so is a short last record.
-std::vector<AccountHistoryRecord> UDIBAR_ReadHistoryRecords(const std::uint8_t* bytes, std::size_t size);
+// skipped, and so is a short last record. indices receives each good
+// record's place among the whole records of the bytes.
+std::vector<AccountHistoryRecord> UDIBAR_ReadHistoryRecords(const std::uint8_t* bytes, std::size_t size,
+                                                            std::vector<std::size_t>* indices = nullptr);
 // Up to count records of the history file from record first on (before any
-// is skipped); none when the file cannot be read.
-std::vector<AccountHistoryRecord> UDIBAR_LoadAccountHistory(std::size_t first, std::size_t count);
+// is skipped); none when the file cannot be read. indices receives each good
+// record's index in the file, consumed the number of whole records read.
+std::vector<AccountHistoryRecord> UDIBAR_LoadAccountHistory(std::size_t first, std::size_t count,
+                                                            std::vector<std::size_t>* indices = nullptr,
+                                                            std::size_t* consumed = nullptr);
+// Counts the times the history file was emptied: a reader's places in it are void after each.
+extern std::uint32_t account_history_resets;
 // Appends a line for a seat (0-5; others write nothing); the text is cut to
 // ACCOUNT_HISTORY_LINE_CHARS - 1 units. A file that cannot be opened loses it.
 void UDIBAR_AppendHistoryLine(int player, const char16_t* text);

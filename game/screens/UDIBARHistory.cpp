@@ -11,12 +11,14 @@
 std::int32_t account_history_turns = 0;
 std::int32_t account_history_last_seat = -1;
 std::uint16_t account_history_count = 0;
+std::uint32_t account_history_resets = 0;
 
 namespace {
 
 constexpr std::size_t kTextOffset = 8;
 
 void EmptyHistoryFile() {
+  ++account_history_resets;
   if (std::FILE* f = plat::OpenFile(UDIBAR_ACCOUNT_HISTORY_FILE, "wb")) std::fclose(f);
 }
 
@@ -29,8 +31,10 @@ void UDIBAR_EncodeHistoryRecord(const AccountHistoryRecord& record, std::uint8_t
     plat::PutLE16(out + kTextOffset + 2 * i, static_cast<std::uint16_t>(record.text[i]));
 }
 
-std::vector<AccountHistoryRecord> UDIBAR_ReadHistoryRecords(const std::uint8_t* bytes, std::size_t size) {
+std::vector<AccountHistoryRecord> UDIBAR_ReadHistoryRecords(const std::uint8_t* bytes, std::size_t size,
+                                                            std::vector<std::size_t>* indices) {
   std::vector<AccountHistoryRecord> records;
+  if (indices) indices->clear();
   if (!bytes) return records;
   for (std::size_t at = 0; size - at >= ACCOUNT_HISTORY_RECORD_BYTES; at += ACCOUNT_HISTORY_RECORD_BYTES) {
     const std::uint8_t* p = bytes + at;
@@ -43,12 +47,17 @@ std::vector<AccountHistoryRecord> UDIBAR_ReadHistoryRecords(const std::uint8_t* 
       r.text[i] = static_cast<char16_t>(plat::GetLE16(p + kTextOffset + 2 * i));
       terminated = r.text[i] == 0;
     }
-    if (terminated) records.push_back(r);
+    if (!terminated) continue;
+    records.push_back(r);
+    if (indices) indices->push_back(at / ACCOUNT_HISTORY_RECORD_BYTES);
   }
   return records;
 }
 
-std::vector<AccountHistoryRecord> UDIBAR_LoadAccountHistory(std::size_t first, std::size_t count) {
+std::vector<AccountHistoryRecord> UDIBAR_LoadAccountHistory(std::size_t first, std::size_t count,
+                                                            std::vector<std::size_t>* indices, std::size_t* consumed) {
+  if (indices) indices->clear();
+  if (consumed) *consumed = 0;
   std::FILE* f = plat::OpenFile(UDIBAR_ACCOUNT_HISTORY_FILE, "rb", plat::Trust::Untrusted);
   if (!f) return {};
   std::vector<std::uint8_t> bytes;
@@ -60,7 +69,11 @@ std::vector<AccountHistoryRecord> UDIBAR_LoadAccountHistory(std::size_t first, s
       bytes.insert(bytes.end(), record, record + sizeof record);
   }
   std::fclose(f);
-  return UDIBAR_ReadHistoryRecords(bytes.data(), bytes.size());
+  if (consumed) *consumed = bytes.size() / ACCOUNT_HISTORY_RECORD_BYTES;
+  std::vector<AccountHistoryRecord> records = UDIBAR_ReadHistoryRecords(bytes.data(), bytes.size(), indices);
+  if (indices)
+    for (std::size_t& i : *indices) i += first;
+  return records;
 }
 
 void UDIBAR_AppendHistoryLine(int player, const char16_t* text) {

@@ -35,6 +35,12 @@ bool Inside(const plat::Rect& r, int x, int y) { return x >= r.left && x < r.rig
 bool properties_background_shown = false;
 bool panel_background_shown = false;
 int hovered_position = -1;  // the grid position whose deed card is shown
+// The calculator grid's hovered lot and its deed picture.
+constexpr std::uint16_t kGridDeedLabel = 610;
+constexpr int kGridDeedX = 600, kGridDeedY = -2;
+constexpr plat::Rect kCalcGridArea{200, 230, 600, 430};
+int grid_deed_square = -1;
+LE_DATA_DataId grid_deed_picture = 0;
 
 void SetUpFonts() {
   struct Slot {
@@ -128,6 +134,24 @@ bool AnswersBuildPick(int s) {
   return UDSTATUS_LotQualifies(s, ibar_state, ibar_player);
 }
 
+bool StrictlyInside(const plat::Rect& r, int x, int y) { return x > r.left && x < r.right && y > r.top && y < r.bottom; }
+
+void HoverCalculatorGrid(int x, int y) {
+  const int square = UDSTATUS_HitTestAt(STATUS_HIT_CALC_GRID, x, y);
+  if (square < 0 || calc_step == CALC_IDLE) {
+    StatusHideGridDeed();
+    return;
+  }
+  if (square == grid_deed_square) return;
+  StatusHideGridDeed();
+  grid_deed_picture = StatusDeedPictureOf(square);
+  grid_deed_square = square;
+  if (grid_deed_picture) LE_SEQNCR_StartXY(grid_deed_picture, kGridDeedLabel, kGridDeedX, kGridDeedY);
+}
+
+int PointerX(const LE_QUEUE_MessageRecord* m) { return static_cast<int>(m->a); }
+int PointerY(const LE_QUEUE_MessageRecord* m) { return static_cast<int>(m->b); }
+
 int HitDealIcon(const StatusDealIcon* icons, int x, int y) {
   const int n = std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS);
   for (int i = 0; i < n; ++i)
@@ -187,14 +211,19 @@ int UDSTATUS_HitTestAt(int kind, int x, int y) {
     case STATUS_HIT_RENT_DEAL: return status_tab == kTabPlayers ? HitDealIcon(status_rent_icons, x, y) : -1;
     case STATUS_HIT_IMMUNITY_DEAL:
       return status_tab == kTabPlayers ? HitDealIcon(status_immunity_icons, x, y) : -1;
-    // The calculator, the history arrows and the deals popup are not on show yet.
+    case STATUS_HIT_CALC_MENU:
+    case STATUS_HIT_CALC_KEYS:
+    case STATUS_HIT_CALC_TOKENS:
+    case STATUS_HIT_CALC_GRID: return StatusCalcHit(kind, x, y);
+    case STATUS_HIT_HISTORY_ARROW: return status_tab == kTabBank ? StatusArrowHit(kind, x, y) : -1;
+    case STATUS_HIT_POPUP_ARROW: return status_tab == kTabPlayers ? StatusArrowHit(kind, x, y) : -1;
     default: return -1;
   }
 }
 
 int UDSTATUS_HitTest(const LE_QUEUE_MessageRecord* m, int kind) {
   if (!m) return -1;
-  return UDSTATUS_HitTestAt(kind, static_cast<int>(m->a), static_cast<int>(m->b));
+  return UDSTATUS_HitTestAt(kind, PointerX(m), PointerY(m));
 }
 
 // ---- Module hooks ----
@@ -203,16 +232,22 @@ void UDSTATUS_Init() {
   StatusResetPages();
   SetUpFonts();
   StatusCreateBitmaps();
+  StatusSetUpCalculator();
+  StatusSetUpBank();
   status_panel_hidden = 1;
   status_pick_mask = 0;
   properties_background_shown = false;
   panel_background_shown = false;
   hovered_position = -1;
+  grid_deed_square = -1;
+  grid_deed_picture = 0;
 }
 
 void UDSTATUS_Shutdown() {
   if (!status_panel_hidden) UDSTATUS_LeavePanel();
   StatusFreeBitmaps();
+  StatusFreeCalculator();
+  StatusFreeBank();
   status_panel_hidden = 1;
 }
 
@@ -238,13 +273,32 @@ void UDSTATUS_Update() {
 
 void UDSTATUS_HandleEvent(const LE_QUEUE_MessageRecord* m) {
   if (!m || screen_mode != SCREEN_STATUS_PANEL) return;
-  const auto x = static_cast<int>(m->a), y = static_cast<int>(m->b);
+  const int x = PointerX(m), y = PointerY(m);
   if (m->type == UIMSG_LEFT_BUTTON_DOWN) {
     const int lot = PickedLot(x, y);
-    // The calculator, the history arrows and the deals popup come with the bank pages.
-    if (lot >= 0) ForwardPick(lot);
+    if (UDSTATUS_HitTestAt(STATUS_HIT_CALC_KEYS, x, y) == CALC_RESET_KEY) {
+      UDSTATUS_ResetCalculator();
+    } else if (lot >= 0) {
+      ForwardPick(lot);
+    } else if (status_tab == kTabBank) {
+      const int arrow = UDSTATUS_HitTestAt(STATUS_HIT_HISTORY_ARROW, x, y);
+      if (arrow >= 0) UDSTATUS_ShowAccountHistory(arrow);
+    } else if (status_tab == kTabPlayers) {
+      if (deals_popup_shown) {
+        const int arrow = UDSTATUS_HitTestAt(STATUS_HIT_POPUP_ARROW, x, y);
+        if (arrow >= 0) UDSTATUS_ScrollDealsPopup(arrow);
+      } else if (const int plate = UDSTATUS_HitTestAt(STATUS_HIT_IMMUNITY_DEAL, x, y); plate >= 0) {
+        UDSTATUS_ShowDealsPopup(DEALS_IMMUNITY, plate);
+      } else if (const int rent_plate = UDSTATUS_HitTestAt(STATUS_HIT_RENT_DEAL, x, y); rent_plate >= 0) {
+        UDSTATUS_ShowDealsPopup(DEALS_FUTURE_RENT, rent_plate);
+      }
+    }
+    UDSTATUS_CalculatorClick(m);
   } else if (m->type == UIMSG_MOUSE_MOVE) {
-    if (status_tab == kTabProperties) HoverGrid(x, y);
+    if (status_tab == kTabProperties && !calc_grid_shown) HoverGrid(x, y);
+    else if (calc_grid_shown && StrictlyInside(kCalcGridArea, x, y)) HoverCalculatorGrid(x, y);
+    else StatusHideGridDeed();
+    if (calc_step < CALC_FIRST_PICK && !deals_popup_shown) UDSTATUS_HoverCalculatorMenu(m);
   }
 }
 
@@ -253,6 +307,7 @@ void UDSTATUS_HandleEvent(const LE_QUEUE_MessageRecord* m) {
 void UDSTATUS_EnterPanel() {
   if (!panel_background_shown) LE_SEQNCR_Start(STATUS_PANEL_BACKGROUND, STATUS_PANEL_LABEL);
   panel_background_shown = true;
+  UDSTATUS_ShowCalculator();
   if (status_tab == kTabPlayers) UDSTATUS_ShowPlayersTab();
   else if (status_tab == kTabProperties) UDSTATUS_ShowPropertiesTab();
   else UDSTATUS_ShowBankTab();
@@ -262,6 +317,7 @@ void UDSTATUS_LeavePanel() {
   UDSTATUS_HidePlayersTab();
   UDSTATUS_HidePropertiesTab();
   UDSTATUS_HideBankTab();
+  UDSTATUS_HideCalculator();
   if (panel_background_shown) LE_SEQNCR_Stop(STATUS_PANEL_BACKGROUND, STATUS_PANEL_LABEL);
   panel_background_shown = false;
   status_pick_mask = 0;
@@ -287,6 +343,7 @@ void UDSTATUS_ShowBankTab() {
 }
 
 void UDSTATUS_HidePlayersTab() {
+  UDSTATUS_HideDealsPopup();
   UDSTATUS_HidePlayerAssets();
   UDSTATUS_HideNamePlates();
   StatusForgetEmptyBeep();
@@ -300,11 +357,13 @@ void UDSTATUS_HidePropertiesTab() {
   properties_background_shown = false;
 }
 
-void UDSTATUS_HideBankTab() { UDSTATUS_HideBankPage(status_sub_page); }
+void UDSTATUS_HideBankTab() {
+  UDSTATUS_HideBankPage(status_sub_page);
+  StatusHideBankBackground();
+}
 
-// The bank pages come with the next part of the panel.
-void UDSTATUS_ShowBuildingsPage() {}
-void UDSTATUS_ShowDeedsPage() {}
-void UDSTATUS_ShowBankTotalsPage() {}
-void UDSTATUS_ShowHistoryPage() {}
-void UDSTATUS_HideBankPage(int) {}
+void StatusHideGridDeed() {
+  if (grid_deed_picture) LE_SEQNCR_Stop(grid_deed_picture, kGridDeedLabel);
+  grid_deed_picture = 0;
+  grid_deed_square = -1;
+}

@@ -9,6 +9,7 @@
 #include "TrevLib/L_Queue.h"
 #include "TrevLib/L_Types.h"
 #include "game/core/GameState.h"
+#include "game/screens/UDIBAR.h"
 #include "platform/types.h"
 
 // The bank page shows count x 50 and count x 200.
@@ -228,3 +229,95 @@ std::vector<StatusTextLine> UDSTATUS_LayOutWrappedText(const char16_t* text, int
 // same height without drawing.
 int UDSTATUS_DrawWrappedText(LE_DATA_DataId bitmap, const char16_t* text, int x, int y, int width, int bottom);
 int UDSTATUS_MeasureWrappedText(const char16_t* text, int unused, int y, int width, int bottom);
+
+// ---- The odds calculator ----
+enum StatusCalcStep : int {
+  CALC_IDLE = 0,
+  CALC_ARMED = 1,        // a menu item is hovered
+  CALC_FIRST_PICK = 2,   // waiting for the lot or player
+  CALC_SECOND_PICK = 3,  // waiting for the player of the weighted rent (or holding the net worth)
+  CALC_ANSWERED = 4,
+  CALC_HOLDING = 5,
+};
+enum StatusMeasure : int {
+  MEASURE_LANDING_ODDS = 0,
+  MEASURE_NET_WORTH = 1,
+  MEASURE_RENT_NEXT_ROLL = 2,
+  MEASURE_WEIGHTED_RENT = 3,
+  MEASURE_MOST_TO_PAY = 4,
+  MEASURE_EXPECTED_RENT = 5,
+  MEASURE_MOST_TO_COLLECT = 6,
+  MEASURE_RENT_ROLL = 7,
+  MEASURE_COUNT = 8,
+};
+constexpr int CALC_DIGITS = 10, CALC_RESET_KEY = 10, CALC_KEYS = 11;
+enum StatusButtonState : int { CALC_BUTTON_HIDDEN = -1, CALC_BUTTON_NORMAL = 0, CALC_BUTTON_PRESSED = 1 };
+
+struct StatusButton {
+  int state = CALC_BUTTON_HIDDEN;
+  LE_DATA_DataId normal = 0, pressed = 0;
+  plat::Rect rect{};
+};
+extern std::int16_t calc_step, calc_measure, calc_lot, calc_player, calc_turns;
+extern StatusButton calc_menu_buttons[MEASURE_COUNT];
+extern StatusButton calc_keys[CALC_KEYS];
+extern bool calc_grid_shown, calc_tokens_shown;
+extern LE_DATA_DataId calc_result_bitmap, calc_prompt_bitmap, calc_help_bitmap, calc_grid_bitmap;
+// The text of the answer on show, empty when none.
+extern std::u16string calc_answer;
+
+void UDSTATUS_ShowCalculator();
+void UDSTATUS_HideCalculator();
+void UDSTATUS_CalculatorClick(const LE_QUEUE_MessageRecord* message);
+void UDSTATUS_HoverCalculatorMenu(const LE_QUEUE_MessageRecord* message);
+void UDSTATUS_ResetCalculator();
+void UDSTATUS_ShowMeasure(int measure);
+
+// The square a seat rolls from (a jailed seat from the jail's square on the
+// board), -1 for a seat out of the game or not seated.
+int UDSTATUS_RollingSquare(int seat);
+// The next seat after the current one that is still playing (the current
+// seat itself when no other plays), -1 when none plays.
+int UDSTATUS_NextPlayingSeat();
+// A measure's answer for the lot and seat as the calculator prints it;
+// empty when it has no answer (a seat out of the game).
+std::u16string UDSTATUS_MeasureText(int measure, int lot, int seat);
+
+// ---- The bank pages, the account history and the deals popup ----
+enum StatusBankPage : int { BANK_PAGE_BUILDINGS = 0, BANK_PAGE_DEEDS = 1, BANK_PAGE_TOTALS = 2, BANK_PAGE_HISTORY = 3 };
+enum StatusArrow : int { ARROW_DOWN = 0, ARROW_UP = 1 };
+constexpr int STATUS_PAGE_X = 7, STATUS_PAGE_Y = 226, STATUS_PAGE_W = 786, STATUS_PAGE_H = 223;
+constexpr int HISTORY_BUFFER_RECORDS = 20;
+constexpr int DEALS_POPUP_ENTRIES = 42;
+constexpr int DEALS_POPUP_LINES = 10;  // entry lines the popup shows at once
+enum StatusDealsKind : int { DEALS_IMMUNITY = 1, DEALS_FUTURE_RENT = 2 };
+
+// The two scroll arrows the history page and the deals popup share.
+extern StatusButton status_arrows[2];
+extern LE_DATA_DataId status_page_bitmap;
+
+// Where the history viewer stands, in file record indices.
+extern std::int32_t history_buffer_first, history_loaded_end, history_top, history_shown_end,
+    history_scroll_offset;
+// The records in the buffer and their file indices.
+extern std::vector<AccountHistoryRecord> history_buffer;
+extern std::vector<std::size_t> history_buffer_index;
+// The records drawn by the last showing, by file index.
+extern std::vector<std::size_t> history_drawn;
+
+struct StatusDealEntry {
+  std::u16string name;
+  std::u16string uses;
+};
+extern bool deals_popup_shown;
+extern std::int32_t deals_popup_mask, deals_popup_scroll, deals_popup_count;
+extern StatusDealEntry deals_popup_entries[DEALS_POPUP_ENTRIES];
+extern LE_DATA_DataId deals_popup_bitmap;
+
+void UDSTATUS_ShowAccountHistory(int direction);
+void UDSTATUS_ShowDealsPopup(int kind, int plate_position);
+void UDSTATUS_ScrollDealsPopup(int arrow);
+void UDSTATUS_HideDealsPopup();
+// The x of house r of n on its line of a building row, and its line (0 or 1),
+// for the bank's house stock.
+int UDSTATUS_HouseX(int r, int houses, int bank_houses, int* line);

@@ -1,17 +1,21 @@
 // The account history reader over arbitrary bytes: it keeps only records of
 // a seat 0-5 with a terminated text, never more than the whole records the
-// bytes hold, and each record it keeps encodes back to bytes that read the
-// same.
+// bytes hold, each with its place among them (rising), and each record it
+// keeps encodes back to bytes that read the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "game/screens/UDIBAR.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto records = UDIBAR_ReadHistoryRecords(data, size);
-  if (records.size() > size / ACCOUNT_HISTORY_RECORD_BYTES) std::abort();
+  std::vector<std::size_t> indices;
+  const auto records = UDIBAR_ReadHistoryRecords(data, size, &indices);
+  if (records.size() > size / ACCOUNT_HISTORY_RECORD_BYTES || indices.size() != records.size()) std::abort();
+  for (std::size_t i = 0; i < indices.size(); ++i)
+    if (indices[i] >= size / ACCOUNT_HISTORY_RECORD_BYTES || (i > 0 && indices[i] <= indices[i - 1])) std::abort();
   for (const AccountHistoryRecord& r : records) {
     if (r.player < 0 || r.player >= GAME_MAX_SEATS) std::abort();
     std::uint8_t bytes[ACCOUNT_HISTORY_RECORD_BYTES];

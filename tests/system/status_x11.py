@@ -2,8 +2,8 @@
 """Under a virtual X server of its own: a person sets up a game against a
 computer player, plays a little, and opens the status panel with the bar's
 Status button; the panel's tabs switch between the players page (the seats'
-plates), the properties page (its background) and the bank page, and the
-Status button closes the panel again. Screenshots in the working folder."""
+plates), the properties page (its background) and the bank page (its
+buildings page), and the Status button closes the panel again. Screenshots in the working folder."""
 import os
 import sys
 import time
@@ -18,6 +18,7 @@ STATUS_BUTTON = (760, 470)
 TABS = {"players": (92, 530), "properties": (184, 530), "bank": (275, 530)}
 GROUND = (0x16, 0x1B, 0x23)  # the panel's slate
 PLATE = (0x20, 0x27, 0x33)   # the properties page's plate
+WELL = (0x10, 0x14, 0x1A)    # the wells of the bank pages
 
 
 def near(rgb, want, slack=12):
@@ -30,6 +31,11 @@ def panel_shown():
 
 def properties_shown():
     return near(front.pixel(10, 440), PLATE)
+
+
+def buildings_shown():
+    """The well under the buildings page's totals."""
+    return near(front.pixel(30, 250), WELL, 6)
 
 
 def first_plate_shown():
@@ -61,7 +67,7 @@ front.shot("properties")
 print("the properties tab shows its page")
 
 front.click(*TABS["bank"])
-front.wait_for(lambda: not properties_shown() and not first_plate_shown(), "the bank page")
+front.wait_for(lambda: buildings_shown() and not first_plate_shown(), "the bank's buildings page")
 front.shot("bank")
 front.click(*TABS["players"])
 front.wait_for(first_plate_shown, "the players page again")
