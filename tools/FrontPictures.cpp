@@ -63,6 +63,17 @@ IndexedPicture Button(int w, int h, const std::u16string& text, int points) {
   return p;
 }
 
+// The same with its text on one line, as large as fits up to points.
+IndexedPicture OneLineButton(int w, int h, const std::u16string& text, int points) {
+  IndexedPicture p = Clear(w, h);
+  const int radius = std::min(10, h / 3);
+  Shade(&p, 0, 0, w, h, kBrass, kBrassDark, radius);
+  Shade(&p, 3, 3, w - 6, h - 6, kFaceTop, kFaceBottom, std::max(radius - 3, 0));
+  const TextStyle style = FittingStyle(text, {"Arial", points, true}, w - 12, h - 6, 1);
+  DrawText(&p, {6, 3, w - 12, h - 6, TextAlign::Centre}, text, style, AddColour(&p, kIvory));
+  return p;
+}
+
 // A full-screen layout above the control bar: the baize and a title.
 IndexedPicture Background(const std::u16string& title, const std::u16string& line = u"") {
   IndexedPicture p = PlainPicture(800, kLayoutHeight, kBaizeBottom);
@@ -398,13 +409,17 @@ bool RulesItem(std::uint32_t id, Item* out) {
       *out = Item{LE_DATA_DataChunky, ChunkySequence(kRulesLampHalfLit, kFrontTransitionTicks, 2)};
       return true;
     case kRulesBackground:
+      *out = Item{LE_DATA_DataChunky, ChunkySequence(kRulesBackgroundPicture, 0, 2)};
+      return true;
+    case kRulesBackgroundPicture:
+      // Its own place makes up for the 152 the game starts it above the top.
       *out = Item{LE_DATA_DataUAP, UapPicture(RulesBackground(), 0, 0, 0, kRulesBackgroundY)};
       return true;
     default: break;
   }
   for (const RulesButton& b : kRulesButtons) {
     if (id == b.steady) {
-      *out = Item{LE_DATA_DataUAP, UapPicture(Button(kRulesButtonW, kRulesButtonH, b.text, 12))};
+      *out = Item{LE_DATA_DataUAP, UapPicture(OneLineButton(kRulesButtonW, kRulesButtonH, b.text, 12))};
       return true;
     }
     if (id == b.appear || id == b.vanish) {

@@ -299,11 +299,15 @@ class FrontScreens : public DrawnScreenFixture {
     }
     return out;
   }
-  // The host's rules notification, as the router hands it on: the mirror first.
+  // The host's rules notification, as the router hands it on: the mirror
+  // takes the rules first (read and clamped as the mirror reads them; the
+  // board table the mirror loads with them is left alone here).
   static void NotifyRules(const HouseRules& rules, int still_to_agree) {
     GameMessage m = GAME_MakeMessage(NOTIFY_RULES, SEAT_HOST, SEAT_ALL, 0, still_to_agree, 1, 0);
     ASSERT_TRUE(OPTS_AttachRulesBlob(&rules, &m));
-    GAME_UpdateMirror(&m);
+    std::size_t size = 0;
+    const std::uint8_t* bytes = GAME_MessageBlobBytes(&m, &size);
+    ASSERT_TRUE(OPTS_ReadRules(bytes, size, &mirror_game_state.rules));
     UDFRONT_HandleSetupMessage(&m);
     NET_FreeMessageBlob(&m);
   }
@@ -608,12 +612,16 @@ TEST_F(FrontScreens, StandardRulesAreAgreedFromAPersonHereElseFromAComputerPlaye
 }
 
 TEST_F(FrontScreens, TheNameListShowsPagesOfEightAndWrapsToTheFirst) {
-  known_name_count = 17;
-  for (int i = 0; i < known_name_count; ++i) {
-    const std::u16string name = u"Name" + std::u16string(1, static_cast<char16_t>(u'A' + i));
-    plat::WStrCopy(known_names[i], UDFRONT_KNOWN_NAME_CHARS, name.c_str());
-  }
+  // Seventeen player records give the names.
+  TempFolder folder;
+  std::snprintf(dirini_ini_path, sizeof dirini_ini_path, "%sEstatory.ini", folder.path().c_str());
+  std::string records;
+  for (int i = 0; i < 17; ++i)
+    records += "[Player" + std::to_string(i + 1) + "]\nName=Name" + std::string(1, static_cast<char>('A' + i)) + "\n";
+  folder.Write("Estatory.ini", records);
   UDFRONT_SetScreen(FRONT_NAME_LIST);
+  dirini_ini_path[0] = '\0';
+  ASSERT_EQ(known_name_count, 17);
   Settle();
   ASSERT_EQ(front_shown_screen, FRONT_NAME_LIST);
   EXPECT_EQ(front_end_buttons[8].enabled, 1) << "more than eight names: a next page";
@@ -756,8 +764,10 @@ TEST_F(FrontScreens, EachLampProposesItsValueFromThePersonHereAndLeavesTheMirror
       EXPECT_EQ(posted[0].message.i2, 1);
       EXPECT_EQ(posted[0].message.i3, 1) << "a proposal, not an agreement";
       EXPECT_EQ(row.field(posted[0].rules), row.values[k]);
-      EXPECT_TRUE(LampOn(button));
-      if (k > 0) EXPECT_FALSE(LampOn(button - 1)) << "one lamp of a row at a time";
+      EXPECT_EQ(LampOn(button), button != 140) << "lit by its value; even building switched off";
+      if (k > 0) {
+        EXPECT_FALSE(LampOn(button - 1)) << "one lamp of a row at a time";
+      }
     }
   }
   EXPECT_TRUE(mirror_game_state.rules == Defaults()) << "the game's copy changes only by the host's notification";
