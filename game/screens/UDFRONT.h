@@ -174,6 +174,8 @@ std::u16string UDFRONT_DecodeRecordName(std::string_view text);
 bool UDFRONT_SameRecordName(std::u16string_view a, std::u16string_view b);
 // Records 1-100 (index 0 is record 1), from one read of the file.
 std::vector<PlayerRecord> UDFRONT_ReadPlayerRecords();
+// The same from a settings file's text.
+std::vector<PlayerRecord> UDFRONT_PlayerRecordsOfText(std::string_view text);
 // The record a new name goes into: the first free one; with all taken, the
 // one with the fewest wins, then the smallest greatest worth, then the first,
 // leaving out the records of the names in keep (the players of the game).

@@ -52,7 +52,9 @@ std::u16string CutName(std::u16string name) {
   return name;
 }
 
-std::vector<PlayerRecord> ReadRecordsFromText(const std::string& text) {
+}  // namespace
+
+std::vector<PlayerRecord> UDFRONT_PlayerRecordsOfText(std::string_view text) {
   std::vector<PlayerRecord> records(UDFRONT_PLAYER_RECORDS);
   for (int r = 0; r < UDFRONT_PLAYER_RECORDS; ++r) {
     bool name_seen = false, wins_seen = false, worth_seen = false;
@@ -72,6 +74,8 @@ std::vector<PlayerRecord> ReadRecordsFromText(const std::string& text) {
   }
   return records;
 }
+
+namespace {
 
 bool WriteRecord(int record, const PlayerRecord& r) {
   const std::string name = UDFRONT_EncodeRecordName(r.name), wins = std::to_string(r.wins),
@@ -131,14 +135,15 @@ std::u16string UDFRONT_DecodeRecordName(std::string_view text) {
   std::string bytes;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
-      const int value = hex(text[i + 1]) * 16 + hex(text[i + 2]);
+      bytes += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
       i += 2;
-      // A line break or a terminator never comes back into a name.
-      bytes += value == 0 || value == '\r' || value == '\n' ? ' ' : static_cast<char>(value);
     } else {
       bytes += text[i];
     }
   }
+  // A terminator never comes into a name.
+  for (char& c : bytes)
+    if (c == '\0') c = ' ';
   return plat::Utf8ToWide(bytes);
 }
 
@@ -155,7 +160,7 @@ bool UDFRONT_SameRecordName(std::u16string_view a, std::u16string_view b) {
 
 std::vector<PlayerRecord> UDFRONT_ReadPlayerRecords() {
   if (dirini_ini_path[0] == '\0') return std::vector<PlayerRecord>(UDFRONT_PLAYER_RECORDS);
-  return ReadRecordsFromText(plat::GetProfileText(IniFile()));
+  return UDFRONT_PlayerRecordsOfText(plat::GetProfileText(IniFile()));
 }
 
 int UDFRONT_RecordToReplace(const std::vector<PlayerRecord>& records, const std::vector<std::u16string>& keep) {

@@ -114,6 +114,7 @@ TEST_F(FrontRecords, AWinCountsOnceForAPersonWithARecordAndKeepsTheGreatestWorth
 TEST_F(FrontRecords, NamesKeepAccentsBlanksQuotesAndPercentSignsInTheFile) {
   const std::u16string names[] = {
       u"Zo\u00EB \u0141uk", u"  Ada  ", u"\"Bo\"", u"O'Neil", u"100% Al", u"'x'", u"\U0001F600 Joy", u"Tab\there",
+      u"Ev\r\n[Player1]\r\nName=X",  // a remote seat's name that would make a record of its own
   };
   for (const std::u16string& name : names) {
     SCOPED_TRACE(plat::WideToUtf8(name));
@@ -124,10 +125,12 @@ TEST_F(FrontRecords, NamesKeepAccentsBlanksQuotesAndPercentSignsInTheFile) {
     EXPECT_NE(stored.back(), ' ');
   }
   Seats({{names[0], SEAT_KIND_HUMAN, true}, {names[1], SEAT_KIND_HUMAN, false}, {names[2], SEAT_KIND_HUMAN, false},
-         {names[3], SEAT_KIND_HUMAN, false}, {names[4], SEAT_KIND_HUMAN, false}, {names[6], SEAT_KIND_HUMAN, false}});
+         {names[3], SEAT_KIND_HUMAN, false}, {names[4], SEAT_KIND_HUMAN, false}, {names[8], SEAT_KIND_HUMAN, false}});
   UDFRONT_RegisterPlayerRecords();
   EXPECT_NE(File().find("Name=Zo\xC3\xAB \xC5\x81uk"), std::string::npos) << "UTF-8 as it stands:\n" << File();
   for (int s = 0; s < 6; ++s) EXPECT_EQ(Find(mirror_game_state.seats[s].name), s);
+  const std::string file = File();
+  EXPECT_EQ(file.find("[Player1]"), file.rfind("[Player1]")) << "no section made by a name:\n" << file;
   UDFRONT_RegisterPlayerRecords();
   EXPECT_EQ(Names().size(), 6u) << "every name matches its own record again";
   // A record written trimmed (by hand, or before names were kept whole)
