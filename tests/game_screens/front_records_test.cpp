@@ -130,7 +130,8 @@ TEST_F(FrontRecords, NamesKeepAccentsBlanksQuotesAndPercentSignsInTheFile) {
   EXPECT_NE(File().find("Name=Zo\xC3\xAB \xC5\x81uk"), std::string::npos) << "UTF-8 as it stands:\n" << File();
   for (int s = 0; s < 6; ++s) EXPECT_EQ(Find(mirror_game_state.seats[s].name), s);
   const std::string file = File();
-  EXPECT_EQ(file.find("[Player1]"), file.rfind("[Player1]")) << "no section made by a name:\n" << file;
+  EXPECT_EQ(file.find("\n[Player1]"), std::string::npos) << "no section made by a name:\n" << file;
+  EXPECT_NE(file.find("Name=Ev%0D%0A[Player1]%0D%0AName=X"), std::string::npos) << "one line";
   UDFRONT_RegisterPlayerRecords();
   EXPECT_EQ(Names().size(), 6u) << "every name matches its own record again";
   // A record written trimmed (by hand, or before names were kept whole)
