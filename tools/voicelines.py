@@ -215,7 +215,7 @@ HOST_TEXT = {
     114: ["Pick a token for the computer, then click OK.", "Give the computer its token.",
           "Which token should the computer play?", "A token for your opponent.", "Choose the computer's piece."],
     115: ["How strong should the computer player be?", "Choose the computer's level.",
-          "Easy, steady or shrewd?", "Pick a level for the computer.", "How well should the computer play?"],
+          "Easy, steady or shrewd: which level?", "Pick a level for the computer.", "How well should the computer play?"],
     116: ["Add at least one more player."],
     117: ["Add more players, or start the game.", "Anyone else, or shall we start?", "More players, or start?"],
     118: ["The table is full. Start the game.", "Six players. Let's start!"],

@@ -123,8 +123,6 @@ extern HouseRules rules_shown_copy;  // the rules the lamps show
 extern FrontPoint rules_label_positions[UDFRONT_RULES_ROWS];
 // The row of a lamp button, -1 for other buttons.
 int UDFRONT_RulesRowOfButton(int button);
-// The lamp of a row's value (its index left to right; 0 for a toggle row), -1 when none.
-int UDFRONT_RulesLampOf(int row, int value_index);
 // The rules of the screen's rows at their standard values, the others as given.
 HouseRules UDFRONT_SetDefaultRules(HouseRules rules);
 // The standard values, but hotels at level 4 and two free lots dealt to each seat.

@@ -194,12 +194,6 @@ int UDFRONT_RulesRowOfButton(int button) {
   return -1;
 }
 
-int UDFRONT_RulesLampOf(int row, int value_index) {
-  if (row < 0 || row >= UDFRONT_RULES_ROWS) return -1;
-  const int count = std::max(kRows[row].count, 1);
-  return value_index >= 0 && value_index < count ? FirstLamp(row) + value_index : -1;
-}
-
 HouseRules UDFRONT_SetDefaultRules(HouseRules rules) {
   for (const RulesRow& r : kRows) r.set(rules, r.standard);
   return rules;
