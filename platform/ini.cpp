@@ -262,6 +262,13 @@ std::vector<std::pair<std::string, std::string>> GetProfileSection(const std::st
   return IniSectionKeys(ReadWholeFile(*path), section);
 }
 
+std::string GetProfileText(const std::string& file) {
+  std::optional<std::string> path = ResolvePath(file);
+  if (!path) return {};
+  std::lock_guard lock(ini_mutex);
+  return ReadWholeFile(*path);
+}
+
 std::uint32_t GetPrivateProfileInt(const char* section, const char* key, std::uint32_t default_value,
                                    const std::string& file) {
   if (!section || !key) return default_value;

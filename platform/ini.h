@@ -37,6 +37,9 @@ std::string GetProfileString(const std::string& file, const std::string& section
 // default when the key is missing or holds no number.
 // The keys of a section of the file, read once (see IniSectionKeys).
 std::vector<std::pair<std::string, std::string>> GetProfileSection(const std::string& file, const std::string& section);
+// The whole text of the file (empty when missing), for many lookups
+// (IniSectionKeys) after one read.
+std::string GetProfileText(const std::string& file);
 std::uint32_t GetPrivateProfileInt(const char* section, const char* key, std::uint32_t default_value,
                                    const std::string& file);
 // Writes a value; a null value deletes the key, a null key deletes the

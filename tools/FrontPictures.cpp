@@ -63,6 +63,17 @@ IndexedPicture Button(int w, int h, const std::u16string& text, int points) {
   return p;
 }
 
+// The same with its text on one line, as large as fits up to points.
+IndexedPicture OneLineButton(int w, int h, const std::u16string& text, int points) {
+  IndexedPicture p = Clear(w, h);
+  const int radius = std::min(10, h / 3);
+  Shade(&p, 0, 0, w, h, kBrass, kBrassDark, radius);
+  Shade(&p, 3, 3, w - 6, h - 6, kFaceTop, kFaceBottom, std::max(radius - 3, 0));
+  const TextStyle style = FittingStyle(text, {"Arial", points, true}, w - 12, h - 6, 1);
+  DrawText(&p, {6, 3, w - 12, h - 6, TextAlign::Centre}, text, style, AddColour(&p, kIvory));
+  return p;
+}
+
 // A full-screen layout above the control bar: the baize and a title.
 IndexedPicture Background(const std::u16string& title, const std::u16string& line = u"") {
   IndexedPicture p = PlainPicture(800, kLayoutHeight, kBaizeBottom);
@@ -352,9 +363,77 @@ Item Showing(int k, std::uint32_t ticks) {
   return Item{LE_DATA_DataChunky, ChunkySequence(kFrontPictureIds + static_cast<std::uint32_t>(k), ticks, 2)};
 }
 
+// The house-rules screen. Its pictures carry no place of their own: the
+// game starts them where the screen's layout puts them.
+constexpr std::uint32_t kLampUnlit = 0x30091, kLampLit = 0x30092, kLampGoingDark = 0x30093,
+                        kLampLightingUp = 0x30094;
+constexpr std::uint32_t kRulesBackground = 0x50293;
+constexpr int kRulesBackgroundY = 152;  // the game starts it 152 above the screen's top
+struct RulesButton {
+  std::uint32_t steady, appear, vanish;
+  const char16_t* text;
+};
+constexpr RulesButton kRulesButtons[] = {
+    {0x5026e, 0x5026d, 0x5026f, u"Accept the Rules"},
+    {0x5028f, 0x5028e, 0x5028d, u"Standard Rules"},
+    {0x50292, 0x50291, 0x50290, u"Quick-Game Rules"},
+};
+
+// A lamp: a brass-edged window, dark when unlit, glowing red when lit; the
+// game writes the lamp's value over it in white.
+IndexedPicture Lamp(std::uint32_t top, std::uint32_t bottom) {
+  IndexedPicture p = Clear(kRulesLampW, kRulesLampH);
+  Shade(&p, 0, 0, kRulesLampW, kRulesLampH, kBrass, kBrassDark, 4);
+  Shade(&p, 2, 2, kRulesLampW - 4, kRulesLampH - 4, top, bottom, 3);
+  return p;
+}
+
+IndexedPicture RulesBackground() {
+  IndexedPicture p = PlainPicture(800, 600, kBaizeBottom);
+  Shade(&p, 0, 0, 800, 600, kBaizeTop, kBaizeBottom, 0);
+  FillRect(&p, 0, 0, 800, 4, AddColour(&p, kBrass));
+  Title(&p, 30, 56, u"House Rules", 32);
+  FillRect(&p, 250, 90, 300, 2, AddColour(&p, kBrassDark));
+  // The two columns of rows, each on a darker field.
+  for (int x : {2, 402}) Shade(&p, x, 96, 396, 352, 0x0A3626, 0x082A1E, 6);
+  return p;
+}
+
+bool RulesItem(std::uint32_t id, Item* out) {
+  switch (id) {
+    case kLampUnlit: *out = Item{LE_DATA_DataUAP, UapPicture(Lamp(0x2A3A30, 0x18241E))}; return true;
+    case kLampLit: *out = Item{LE_DATA_DataUAP, UapPicture(Lamp(0xE8402A, 0xA01E12))}; return true;
+    case kRulesLampHalfLit: *out = Item{LE_DATA_DataUAP, UapPicture(Lamp(0x8A3A2A, 0x5A2018))}; return true;
+    case kLampGoingDark:
+    case kLampLightingUp:
+      *out = Item{LE_DATA_DataChunky, ChunkySequence(kRulesLampHalfLit, kFrontTransitionTicks, 2)};
+      return true;
+    case kRulesBackground:
+      *out = Item{LE_DATA_DataChunky, ChunkySequence(kRulesBackgroundPicture, 0, 2)};
+      return true;
+    case kRulesBackgroundPicture:
+      // Its own place makes up for the 152 the game starts it above the top.
+      *out = Item{LE_DATA_DataUAP, UapPicture(RulesBackground(), 0, 0, 0, kRulesBackgroundY)};
+      return true;
+    default: break;
+  }
+  for (const RulesButton& b : kRulesButtons) {
+    if (id == b.steady) {
+      *out = Item{LE_DATA_DataUAP, UapPicture(OneLineButton(kRulesButtonW, kRulesButtonH, b.text, 12))};
+      return true;
+    }
+    if (id == b.appear || id == b.vanish) {
+      *out = Item{LE_DATA_DataChunky, ChunkySequence(b.steady, kFrontTransitionTicks, 2)};
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool FrontItem(std::uint32_t id, const TextTable& texts, Item* out) {
+  if (RulesItem(id, out)) return true;
   if (id >= kBoardThumbnailIds && id < kBoardThumbnailIds + kBoardThumbnails) {
     *out = Item{LE_DATA_DataUAP, UapPicture(BoardThumbnail(static_cast<int>(id - kBoardThumbnailIds)))};
     return true;

@@ -25,6 +25,13 @@ constexpr std::uint32_t kBoardThumbnailIds = 0x51F40;
 constexpr std::uint32_t kBoardThumbnails = 11;
 constexpr int kBoardThumbnailSide = 80;
 
+// The house-rules screen's lamps (43 x 16), their half-lit picture shown
+// while one comes on or goes dark, and its buttons (127 x 36).
+constexpr int kRulesLampW = 43, kRulesLampH = 16, kRulesButtonW = 127, kRulesButtonH = 36;
+constexpr std::uint32_t kRulesLampHalfLit = 0x51FA0;
+// The house-rules background's picture, shown by the background's sequence.
+constexpr std::uint32_t kRulesBackgroundPicture = 0x51FA1;
+
 // Ticks a button's coming-on and going sequences last.
 constexpr std::uint32_t kFrontTransitionTicks = 8;
 

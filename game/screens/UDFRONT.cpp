@@ -158,7 +158,11 @@ constexpr ButtonRow kButtonRows[] = {
     {kBoardOk, 0x5025e, 0x5025d, 0x5025c, {341, 434, 468, 470}, 0, -18, 1000},
     {kStandardRules, 0x502a3, 0x502a2, 0x502a1, {75, 254, 295, 316}, 0, 0, 1000},
     {kHouseRules, 0x5022b, 0x5022a, 0x50229, {507, 254, 727, 316}, 0, 0, 1000},
-    {kRulesAccept, 0x5026e, 0x5026d, 0x5026f, {337, 450, 464, 486}, 0, 0, 1000},
+    {RULES_BACKGROUND, 0x50293, 0, 0, {}, 0, -152, kBackgroundPriority},
+    {RULES_TEXT_PANEL, 0, 0, 0, {}, 7, 100, 1654},
+    {kRulesAccept, 0x5026e, 0x5026d, 0x5026f, {337, 450, 464, 486}, 337, 450, 1000},
+    {RULES_STANDARD, 0x5028f, 0x5028e, 0x5028d, {}, 0, 0, 1000},
+    {RULES_ALTERNATE, 0x50292, 0x50291, 0x50290, {}, 0, 0, 1000},
 };
 
 constexpr FrontRect kNameRowRects[kNameRows] = {
@@ -178,6 +182,7 @@ constexpr std::int32_t kFirstTokenPictureItem = 0x3002d;
 // The panels drawn at run time: button, width, height.
 constexpr int kPanels[][3] = {
     {kHallPanel, 779, 279}, {kTypedNamePanel, 496, 54}, {kRemovePanel, 600, 100}, {kBoardNamePanel, 130, 13},
+    {RULES_TEXT_PANEL, 793, 375},
 };
 constexpr int kLabelWidth = 67, kLabelHeight = 14;
 
@@ -317,28 +322,6 @@ void PauseDisplay(int pause) {
 // menu has them; until then the buttons only sound.
 void OpenMenuPage(MenuPage) { UDSOUND_PlayClickSound(); }
 
-// The seat this machine asks from: its first seat of a person, else its
-// first seat, else the host itself.
-std::uint8_t LocalAskingSeat(bool people_only) {
-  for (int s = 0; s < SeatCount(); ++s)
-    if (seat_is_local[s] && !computer_seats[s] && mirror_game_state.seats[s].kind == SEAT_KIND_HUMAN)
-      return static_cast<std::uint8_t>(s);
-  if (people_only) return SEAT_NONE;
-  const int first = GAME_FirstLocalSeat();
-  return first >= 0 && first < GAME_MAX_SEATS ? static_cast<std::uint8_t>(first) : SEAT_HOST;
-}
-
-// Agrees to a set of rules for this machine's players. On a host without a
-// person of its own every seat counts as agreed already; a local computer
-// seat still carries the rules so that the set-up goes on.
-void AgreeToRules(const HouseRules& rules) {
-  std::uint8_t seat = LocalAskingSeat(true);
-  if (seat == SEAT_NONE) seat = LocalAskingSeat(false);
-  if (seat >= GAME_MAX_SEATS) return;
-  GameMessage agree = GAME_MakeMessage(ACTION_SET_RULES, seat, SEAT_HOST, 0, 0, 1, 0);
-  if (OPTS_AttachRulesBlob(&rules, &agree)) NET_QueueMessage(&agree);
-}
-
 void AddPlayer() {
   if (computer_level_choice > 0 && front_token_choice >= 0 && front_token_choice < UDFRONT_TOKENS) {
     const int keep = front_token_choice == 8 ? 11 : 10;
@@ -438,9 +421,7 @@ void EnableScreenButtons(int screen) {
       Appear(kHouseRules);
       break;
     case FRONT_HOUSE_RULES:
-      // The rules editor's lamps come with the editor; the host accepts the
-      // rules proposed so far.
-      if (is_host) Appear(kRulesAccept);
+      UDFRONT_EnableRulesScreen();
       break;
     default:
       break;
@@ -504,7 +485,7 @@ void LeaveScreen(int screen) {
       Vanish(kHouseRules);
       break;
     case FRONT_HOUSE_RULES:
-      Vanish(kRulesAccept);
+      UDFRONT_LeaveRulesScreen();
       break;
     default:
       break;
@@ -552,6 +533,12 @@ void AfterFadeIn(int screen) {
       break;
     case FRONT_BOARD:
       DrawBoardName(front_board_choice);
+      break;
+    case FRONT_HOUSE_RULES:
+      UDFRONT_RedrawRulesText();
+      break;
+    case FRONT_HALL_OF_FAME:
+      RedrawPanel(kHallPanel);
       break;
     default:
       break;
@@ -672,22 +659,19 @@ void Click(int button) {
       display_board = front_board_choice;
       UDFRONT_SetScreen(FRONT_RULES_CHOICE);
       break;
-    case kStandardRules: {
+    case kStandardRules:
       B(kStandardRules).enabled = 0;
       B(kHouseRules).enabled = 0;
-      HouseRules rules;
-      OPTS_SetDefaultRules(&rules);
-      AgreeToRules(rules);
+      UDFRONT_AgreeToRules(UDFRONT_SetDefaultRules(mirror_game_state.rules));
       break;
-    }
     case kHouseRules:
       UDFRONT_SetScreen(FRONT_HOUSE_RULES);
       break;
-    case kRulesAccept:
-      B(kRulesAccept).enabled = 0;
-      AgreeToRules(mirror_game_state.rules);
-      break;
     default:
+      if (button >= kRulesAccept && button < RULES_LAST_LAMP) {
+        UDFRONT_ClickRulesButton(button);
+        break;
+      }
       if (button >= kFirstNameRow && button < kFirstNameRow + kNameRows) {
         const int entry = known_name_page + button - kFirstNameRow;
         if (entry < known_name_count) SetTypedName(FirstChars(known_names[entry], 11));
@@ -772,6 +756,7 @@ void UDFRONT_InitButtons() {
     b.hit = {left, top, left + 100, top + 41};
     b.priority = 1500 + t;
   }
+  UDFRONT_InitRulesButtons();
   for (FrontEndButton& b : front_end_buttons) b.after_appear_item = b.normal_item;
 }
 
@@ -951,16 +936,22 @@ void UDFRONT_HandleEvent(const LE_QUEUE_MessageRecord* message) {
 void UDFRONT_SetScreen(int screen) {
   if (screen == front_screen) return;
   if (screen == FRONT_HALL_OF_FAME) {
-    // Without player records there is no hall of fame to show.
-    front_requested_screen = FRONT_MAIN;
+    // Without a player record of a win there is no hall of fame to show.
+    front_requested_screen = UDFRONT_ShowHallOfFame() ? FRONT_HALL_OF_FAME : FRONT_MAIN;
     return;
   }
   if (screen == FRONT_NAME_LIST) {
-    known_name_page = 0;
+    UDFRONT_ReadKnownNames();
     front_requested_screen = known_name_count > 0 ? FRONT_NAME_LIST : FRONT_NAME_ENTRY;
     return;
   }
   front_requested_screen = screen;
+}
+
+int UDFRONT_ShowHallOfFame() {
+  const int shown = UDFRONT_DrawHallOfFame(static_cast<LE_DATA_DataId>(B(kHallPanel).normal_item));
+  if (shown) RedrawPanel(kHallPanel);
+  return shown;
 }
 
 void UDFRONT_RemoveRosterPlayer(int seat) {
@@ -1108,6 +1099,9 @@ void UDFRONT_HandleSetupMessage(const GameMessage* message) {
       front_roster_changed = 1;
       ibar_follows_game = 1;
       break;
+    case NOTIFY_RULES:
+      UDFRONT_FollowRulesNotice(message);
+      break;
     case NOTIFY_ACTION_RESULT: {
       const auto notice = GAME_Read<NotifyActionResult>(*message);
       if (notice.action == ACTION_START_GAME && notice.accepted != 0 && !is_host) UDFRONT_SetScreen(FRONT_HOUSE_RULES);
@@ -1118,6 +1112,3 @@ void UDFRONT_HandleSetupMessage(const GameMessage* message) {
   }
 }
 
-// A started game's first seat count of the next set-up is always acted on.
-void UDFRONT_RegisterPlayerRecords() { last_seat_count = -1; }
-void UDFRONT_RecordPlayerWin(const char16_t*, std::int32_t, int) {}

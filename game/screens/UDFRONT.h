@@ -3,7 +3,11 @@
 // screen change fades the old range out and the new one in.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "TrevLib/L_Data.h"
 #include "TrevLib/L_Queue.h"
 #include "TrevLib/L_Types.h"
 #include "game/core/GameMessage.h"
@@ -63,6 +67,10 @@ struct FrontRect {
   bool Contains(std::int32_t x, std::int32_t y) const { return left <= x && x < right && top <= y && y < bottom; }
 };
 
+struct FrontPoint {
+  std::int32_t x = 0, y = 0;
+};
+
 struct FrontEndButton {
   std::int32_t shown_item = 0;  // started now (0 none)
   std::int32_t wanted_item = 0;
@@ -112,13 +120,92 @@ void UDFRONT_SetScreen(int screen);
 void UDFRONT_ShowNotice(const char16_t* text);
 // A player panel clicked on the remove screen: the seat is given up.
 void UDFRONT_RemoveRosterPlayer(int seat);
+// The house-rules screen: buttons 73-144 of the table.
+enum FrontRulesButton : int {
+  RULES_BACKGROUND = 73,
+  RULES_TEXT_PANEL = 74,
+  RULES_ACCEPT = 75,
+  RULES_STANDARD = 76,
+  RULES_ALTERNATE = 77,
+  RULES_FIRST_LAMP = 78,   // rows 0-15: 2 lamps, then 4 each, up to 139
+  RULES_FIRST_TOGGLE = 140,  // rows 16-20: one lamp each
+  RULES_LAST_LAMP = 144,   // row 20: laid out, never shown
+};
+constexpr int UDFRONT_RULES_ROWS = 21;
+constexpr int UDFRONT_TEXT_RULES_LABELS = 3119;  // + row
+constexpr int UDFRONT_TEXT_RULES_HOST_ONLY = 3171;
+extern HouseRules rules_shown_copy;  // the rules the lamps show
+extern FrontPoint rules_label_positions[UDFRONT_RULES_ROWS];
+// The row of a lamp button, -1 for other buttons.
+int UDFRONT_RulesRowOfButton(int button);
+// The rules of the screen's rows at their standard values, the others as given.
+HouseRules UDFRONT_SetDefaultRules(HouseRules rules);
+// The standard values, but hotels at level 4 and two free lots dealt to each seat.
+HouseRules UDFRONT_SetAlternateRules(HouseRules rules);
+// The lamps' pictures and places, and the presets' places (labels measured at 8 points).
+void UDFRONT_InitRulesButtons();
+// Brings the lamps in line with rules and copies them into shown; initial:
+// every lamp is switched off first. A value with no lamp lights none and is
+// written after its row's label.
+void UDFRONT_ShowRulesButtons(const HouseRules& rules, HouseRules* shown, int initial);
+// The lines of a text wrapped to width at the current font.
+std::vector<std::u16string> UDFRONT_WrapText(const char16_t* text, int width, int max_lines, int line_size);
+void UDFRONT_DrawRulesValues();
+void UDFRONT_RedrawRulesText();
+void UDFRONT_EnableRulesScreen();
+void UDFRONT_LeaveRulesScreen();
+// Agrees from this machine's first person (else its first seat) to the rules.
+void UDFRONT_AgreeToRules(const HouseRules& rules);
+// A click on button 75-143; 1 when it acted.
+int UDFRONT_ClickRulesButton(int button);
+// NOTIFY_RULES after the mirror took it: the lamps follow on every machine.
+void UDFRONT_FollowRulesNotice(const GameMessage* message);
+// Draws the hall of fame into its panel; 0 when there is nothing to show.
+int UDFRONT_ShowHallOfFame();
+
 // Set-up notifications, prompts, and the result of ACTION_START_GAME. Passes
 // NOTIFY_SEAT_INFO, NOTIFY_SEAT_NAME and NOTIFY_SEAT_REMOVED to the roster
 // and NOTIFY_RULES to the rules receiver.
 void UDFRONT_HandleSetupMessage(const GameMessage* message);
-// Writes each new local player's name into the first empty player record.
+
+// Player records: sections "Player1"-"Player100" of Estatory.ini
+// (dirini_ini_path) with "Name", "Wins" and "GreatestNetWorth". A name is
+// stored as UTF-8 with '%', quotes, control characters and blanks at its
+// edges written as %XX, so the settings file keeps it whole.
+constexpr int UDFRONT_PLAYER_RECORDS = 100;
+constexpr int UDFRONT_HALL_ROWS = 8;
+struct PlayerRecord {
+  std::u16string name;  // empty: a free record
+  std::int32_t wins = 0;
+  std::int32_t worth = 0;  // the greatest net worth of a won game
+};
+extern std::int32_t win_recorded;  // the end of the current game has been counted
+std::string UDFRONT_EncodeRecordName(std::u16string_view name);
+std::u16string UDFRONT_DecodeRecordName(std::string_view text);
+// Names of one player: equal once blanks at their edges are left out; a
+// blank name is nobody's.
+bool UDFRONT_SameRecordName(std::u16string_view a, std::u16string_view b);
+// Records 1-100 (index 0 is record 1), from one read of the file.
+std::vector<PlayerRecord> UDFRONT_ReadPlayerRecords();
+// The same from a settings file's text.
+std::vector<PlayerRecord> UDFRONT_PlayerRecordsOfText(std::string_view text);
+// The record a new name goes into: the first free one; with all taken, the
+// one with the fewest wins, then the smallest greatest worth, then the first,
+// leaving out the records of the names in keep (the players of the game).
+// -1 when every record is kept.
+int UDFRONT_RecordToReplace(const std::vector<PlayerRecord>& records, const std::vector<std::u16string>& keep);
+// The best rows (by wins, then worth; equal keys in record order, a name once
+// among them) as texts; the number of rows filled.
+int UDFRONT_ReadHallOfFame(char16_t* names, int name_size, char16_t* wins, int wins_size, char16_t* worth,
+                           int worth_size, int rows);
+// Draws the hall of fame into the panel's bitmap; 0 when there is nothing to show.
+int UDFRONT_DrawHallOfFame(LE_DATA_DataId bitmap);
+// Fills known_names with the records' names (cut to 10 characters) that no
+// seat of the game holds; their count.
+int UDFRONT_ReadKnownNames();
+// A game starts: a record for each person of it who has none.
 void UDFRONT_RegisterPlayerRecords();
-// Adds a win to the winner's player record.
+// A game ends: a person's win counts once in the winner's record.
 void UDFRONT_RecordPlayerWin(const char16_t* name, std::int32_t worth, int seat_kind);
 
 // The screen machine's parts, for the tests.

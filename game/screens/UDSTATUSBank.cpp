@@ -9,6 +9,7 @@
 #include "TrevLib/L_Fonts.h"
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Seqncr.h"
+#include "game/core/MessageViews.h"
 #include "game/core/BoardSquares.h"
 #include "game/core/Lang.h"
 #include "game/rules/MessageText.h"
@@ -324,7 +325,10 @@ void ShowPopupArrows() {
 
 // A text with the seat's name for ^P (the seat in value 2).
 std::u16string TitleOf(int text, int seat) {
-  const GameMessage m = GAME_MakeMessage(0, SEAT_HOST, SEAT_ALL, text, 0, seat);
+  NotifyText values;
+  values.text = text;
+  values.value2 = seat;
+  const GameMessage m = GAME_Make(0, SEAT_HOST, SEAT_ALL, values);
   char16_t expanded[GAME_EXPANDED_TEXT_CHARS];
   GAME_ExpandMessageText(&m, expanded);
   return expanded;

@@ -272,6 +272,30 @@ TEST_F(Jail, WithoutRollsTheFirstFailedRollForcesTheFine) {
   EXPECT_EQ(Seat(0).jail_turns, 99);
 }
 
+// The house rules' tries to roll out of jail: the last failed one makes the fine due.
+TEST_F(Jail, TheFineIsDueAtTheLastOfTheTriesOfTheRules) {
+  for (int tries : {1, 2, 3, 4}) {
+    SCOPED_TRACE(tries);
+    HouseRules rules = rules_test::TestRules();
+    rules.jail_rolls = static_cast<std::uint8_t>(tries);
+    ASSERT_NO_FATAL_FAILURE(InJail(rules));
+    int failed = 0;
+    for (;;) {
+      Act(ACTION_JAIL_CHOICE, 0);
+      Roll(5, 6);
+      ++failed;
+      if (Seat(0).jail_turns == 99) break;
+      ASSERT_LT(failed, 5);
+      EXPECT_EQ(Seat(0).square, SQUARE_JAIL);
+      Act(ACTION_END_TURN);
+      OtherTurn();
+      ASSERT_EQ(rules_test::TopType(), PENDING_JAIL_CHOICE);
+    }
+    EXPECT_EQ(failed, tries);
+    EXPECT_EQ(rules_test::TopType(), PENDING_JAIL_CHOICE) << "now the fine or a card";
+  }
+}
+
 TEST_F(Jail, AChoiceOutOfRangeIsRefused) {
   InJail();
   Act(ACTION_JAIL_CHOICE, 7);

@@ -76,13 +76,18 @@ TEST(VoiceLines, TheFrontEndsPromptsSayWhatTheirScreensAreFor) {
       {108, {"play", "game"}},
       {109, {"name", "list"}},
       {110, {"name"}},
+      {111, {"name"}},
       {112, {"token", "playing piece"}},
       {113, {"computer"}},
+      {114, {"token", "piece"}},
       {115, {"level", "strong", "hard", "well should"}},
       {116, {"more player"}},
       {117, {"start"}},
       {118, {"start", "full"}},
       {119, {"board", "city", "where"}},
+      {120, {"custom board", "own board", "board of your own"}},
+      {121, {"rules"}},
+      {122, {"rules"}},
       {123, {"rules"}},
   };
   for (const Prompt& p : prompts) {

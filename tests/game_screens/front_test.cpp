@@ -22,6 +22,7 @@
 #include "drawn_screen_fixture.h"
 #include "golden.h"
 #include "platform/wstr.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -232,6 +233,9 @@ class FrontScreens : public DrawnScreenFixture {
     NET_Reset();
     for (auto& l : seat_is_local) l = 0;
     for (auto& c : computer_seats) c = 0;
+    for (auto& h : local_human_seats) h = 0;
+    local_player = SEAT_NONE;
+    is_host = 1;
     mirror_game_state = GameState{};
     roster_count = 0;
     StopScreen();
@@ -274,6 +278,59 @@ class FrontScreens : public DrawnScreenFixture {
     mirror_game_state.seats[s].kind = static_cast<std::uint8_t>(kind);
     seat_is_local[s] = local;
     computer_seats[s] = local && kind != SEAT_KIND_HUMAN;
+  }
+  struct PostedRules {
+    GameMessage message;
+    HouseRules rules;
+  };
+  // The messages queued, each with the rules its block carries (read into
+  // a default record).
+  static std::vector<PostedRules> PostedWithRules() {
+    std::vector<PostedRules> out;
+    GameMessage m;
+    while (NET_QueuePop(&m)) {
+      PostedRules p{m, {}};
+      OPTS_SetDefaultRules(&p.rules);
+      std::size_t size = 0;
+      const std::uint8_t* bytes = GAME_MessageBlobBytes(&m, &size);
+      EXPECT_TRUE(OPTS_ReadRules(bytes, size, &p.rules)) << "a rules block";
+      out.push_back(p);
+      NET_FreeMessageBlob(&m);
+    }
+    return out;
+  }
+  // The host's rules notification, as the router hands it on: the mirror
+  // takes the rules first (read and clamped as the mirror reads them; the
+  // board table the mirror loads with them is left alone here).
+  static void NotifyRules(const HouseRules& rules, int still_to_agree) {
+    GameMessage m = GAME_MakeMessage(NOTIFY_RULES, SEAT_HOST, SEAT_ALL, 0, still_to_agree, 1, 0);
+    ASSERT_TRUE(OPTS_AttachRulesBlob(&rules, &m));
+    std::size_t size = 0;
+    const std::uint8_t* bytes = GAME_MessageBlobBytes(&m, &size);
+    ASSERT_TRUE(OPTS_ReadRules(bytes, size, &mirror_game_state.rules));
+    UDFRONT_HandleSetupMessage(&m);
+    NET_FreeMessageBlob(&m);
+  }
+  static bool LampOn(int button) {
+    const FrontEndButton& b = front_end_buttons[button];
+    return b.wanted_item == b.appear_item || b.wanted_item == b.normal_item;
+  }
+  static void ClickButton(int button) {
+    const FrontRect& r = front_end_buttons[button].hit;
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  static HouseRules Defaults() {
+    HouseRules r;
+    OPTS_SetDefaultRules(&r);
+    return r;
+  }
+  // The house-rules screen shown, this machine the host or not.
+  static void ShowRulesScreen(bool host) {
+    is_host = host;
+    UDFRONT_SetScreen(FRONT_HOUSE_RULES);
+    Settle();
+    ASSERT_EQ(front_shown_screen, FRONT_HOUSE_RULES);
+    ASSERT_EQ(screen_mode, SCREEN_RULES_SETUP);
   }
 };
 
@@ -556,12 +613,16 @@ TEST_F(FrontScreens, StandardRulesAreAgreedFromAPersonHereElseFromAComputerPlaye
 }
 
 TEST_F(FrontScreens, TheNameListShowsPagesOfEightAndWrapsToTheFirst) {
-  known_name_count = 17;
-  for (int i = 0; i < known_name_count; ++i) {
-    const std::u16string name = u"Name" + std::u16string(1, static_cast<char16_t>(u'A' + i));
-    plat::WStrCopy(known_names[i], UDFRONT_KNOWN_NAME_CHARS, name.c_str());
-  }
+  // Seventeen player records give the names.
+  TempFolder folder;
+  std::snprintf(dirini_ini_path, sizeof dirini_ini_path, "%sEstatory.ini", folder.path().c_str());
+  std::string records;
+  for (int i = 0; i < 17; ++i)
+    records += "[Player" + std::to_string(i + 1) + "]\nName=Name" + std::string(1, static_cast<char>('A' + i)) + "\n";
+  folder.Write("Estatory.ini", records);
   UDFRONT_SetScreen(FRONT_NAME_LIST);
+  dirini_ini_path[0] = '\0';
+  ASSERT_EQ(known_name_count, 17);
   Settle();
   ASSERT_EQ(front_shown_screen, FRONT_NAME_LIST);
   EXPECT_EQ(front_end_buttons[front_button::kNextNames].enabled, 1) << "more than eight names: a next page";
@@ -630,6 +691,277 @@ TEST_F(FrontScreens, TheMainScreensAreDrawn) {
     LE_GRAFIX_InvalidateRect(nullptr);
     Frame(1);
     EXPECT_TRUE(MatchesGolden(c.golden, Screen()));
+  }
+}
+
+TEST(FrontRules, ButtonsBelongToTheirRows) {
+  const std::pair<int, int> cases[] = {{77, -1}, {78, 0}, {79, 0}, {80, 1}, {83, 1}, {84, 2}, {112, 9},
+                                       {139, 15}, {140, 16}, {143, 19}, {144, 20}, {145, -1}, {0, -1}};
+  for (auto [button, row] : cases) EXPECT_EQ(UDFRONT_RulesRowOfButton(button), row) << button;
+}
+
+TEST(FrontRules, StandardRulesAreTheRulesDefaultsAndTheQuickGameDealsTwoLots) {
+  HouseRules defaults;
+  OPTS_SetDefaultRules(&defaults);
+  HouseRules changed = defaults;
+  changed.house_shortage = 12;
+  changed.start_cash = 7;
+  changed.jail_rolls = 1;
+  changed.immunity_deals = 1;
+  changed.free_deal = 1;
+  changed.hotel_level = 4;
+  EXPECT_TRUE(UDFRONT_SetDefaultRules(changed) == defaults) << "every row at the rules' own default";
+  changed.order_roll = 1;
+  EXPECT_EQ(UDFRONT_SetDefaultRules(changed).order_roll, 1) << "rules without a row are kept";
+  const HouseRules quick = UDFRONT_SetAlternateRules(changed);
+  EXPECT_EQ(quick.hotel_level, 4);
+  EXPECT_EQ(quick.free_deal, 1);
+  EXPECT_EQ(quick.lots_per_seat, 2);
+  EXPECT_EQ(quick.start_cash, 1500);
+}
+
+TEST_F(FrontScreens, EachLampProposesItsValueFromThePersonHereAndLeavesTheMirrorAlone) {
+  Seat(0, 0, 2, true);
+  Seat(1, 1, SEAT_KIND_HUMAN, true);
+  mirror_game_state.rules = Defaults();
+  ASSERT_NO_FATAL_FAILURE(ShowRulesScreen(true));
+  using Field = std::int32_t (*)(const HouseRules&);
+  struct Row {
+    int first_button;
+    Field field;
+    std::vector<std::int32_t> values;
+  };
+  const Row rows[] = {
+      {78, [](const HouseRules& r) -> std::int32_t { return r.hotel_level; }, {4, 5}},
+      {80, [](const HouseRules& r) -> std::int32_t { return r.bank_houses; }, {12, 32, 60, 88}},
+      {84, [](const HouseRules& r) -> std::int32_t { return r.bank_hotels; }, {4, 12, 16, 22}},
+      {88, [](const HouseRules& r) { return r.pot_seed; }, {0, 250, 500, 750}},
+      {92, [](const HouseRules& r) { return r.start_cash; }, {500, 1000, 1500, 2000}},
+      {96, [](const HouseRules& r) { return r.salary; }, {0, 100, 200, 400}},
+      {100, [](const HouseRules& r) { return r.income_tax_percent; }, {0, 5, 10, 15}},
+      {104, [](const HouseRules& r) { return r.income_tax_fixed; }, {0, 100, 200, 400}},
+      {108, [](const HouseRules& r) { return r.luxury_tax; }, {0, 75, 150, 300}},
+      {112, [](const HouseRules& r) -> std::int32_t { return r.jail_rolls; }, {1, 2, 3, 4}},
+      {116, [](const HouseRules& r) { return r.jail_fine; }, {0, 50, 100, 200}},
+      {120, [](const HouseRules& r) -> std::int32_t { return r.house_shortage; }, {0, 1, 5, 12}},
+      {124, [](const HouseRules& r) -> std::int32_t { return r.hotel_shortage; }, {0, 1, 3, 6}},
+      {128, [](const HouseRules& r) { return r.mortgage_interest; }, {0, 5, 10, 20}},
+      {132, [](const HouseRules& r) -> std::int32_t { return r.auction_pace; }, {3, 4, 5, 10}},
+      {136, [](const HouseRules& r) -> std::int32_t { return r.lots_per_seat; }, {0, 2, 4, 28}},
+      {140, [](const HouseRules& r) { return r.even_building; }, {0}},
+      {141, [](const HouseRules& r) { return r.double_salary; }, {1}},
+      {142, [](const HouseRules& r) { return r.free_parking; }, {1}},
+      {143, [](const HouseRules& r) { return r.immunity_deals * 10 + r.future_rent_deals; }, {11}},
+  };
+  for (const Row& row : rows) {
+    for (std::size_t k = 0; k < row.values.size(); ++k) {
+      const int button = row.first_button + static_cast<int>(k);
+      SCOPED_TRACE(button);
+      ClickButton(button);
+      const std::vector<PostedRules> posted = PostedWithRules();
+      ASSERT_EQ(posted.size(), 1u) << "a lit lamp proposes all the same";
+      EXPECT_EQ(posted[0].message.code, ACTION_SET_RULES);
+      EXPECT_EQ(posted[0].message.from, 1) << "the person here, not the computer player";
+      EXPECT_EQ(posted[0].message.to, SEAT_HOST);
+      EXPECT_EQ(posted[0].message.i2, 1);
+      EXPECT_EQ(posted[0].message.i3, 1) << "a proposal, not an agreement";
+      EXPECT_EQ(row.field(posted[0].rules), row.values[k]);
+      EXPECT_EQ(LampOn(button), button != 140) << "lit by its value; even building switched off";
+      if (k > 0) {
+        EXPECT_FALSE(LampOn(button - 1)) << "one lamp of a row at a time";
+      }
+    }
+  }
+  EXPECT_TRUE(mirror_game_state.rules == Defaults()) << "the game's copy changes only by the host's notification";
+  // The host's answer: every lamp follows it, a value it clamped as clamped.
+  HouseRules answer = Defaults();
+  answer.hotel_level = 3;  // clamped to 4
+  answer.start_cash = 1234;
+  NotifyRules(answer, 0b10);
+  EXPECT_EQ(mirror_game_state.rules.hotel_level, 4);
+  EXPECT_TRUE(LampOn(78));
+  EXPECT_FALSE(LampOn(79));
+  for (int b = 92; b <= 95; ++b) EXPECT_FALSE(LampOn(b)) << "no lamp for 1234";
+  EXPECT_TRUE(LampOn(140)) << "even building as the notification has it";
+  EXPECT_FALSE(LampOn(143));
+  // Accept agrees to what the lamps show, from the person here, once.
+  ClickButton(RULES_ACCEPT);
+  ClickButton(RULES_ACCEPT);
+  const std::vector<PostedRules> agreed = PostedWithRules();
+  ASSERT_EQ(agreed.size(), 1u);
+  EXPECT_EQ(agreed[0].message.from, 1);
+  EXPECT_EQ(agreed[0].message.i3, 0) << "an agreement";
+  EXPECT_TRUE(agreed[0].rules == mirror_game_state.rules);
+}
+
+TEST_F(FrontScreens, TheDealRowSetsBothDealRulesToOneState) {
+  Seat(0, 0, SEAT_KIND_HUMAN, true);
+  HouseRules mixed = Defaults();
+  mixed.immunity_deals = 1;
+  mirror_game_state.rules = mixed;
+  ASSERT_NO_FATAL_FAILURE(ShowRulesScreen(true));
+  EXPECT_FALSE(LampOn(143)) << "lit only while both are on";
+  for (int expected : {1, 0, 1}) {
+    ClickButton(143);
+    const std::vector<PostedRules> posted = PostedWithRules();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].rules.immunity_deals, expected);
+    EXPECT_EQ(posted[0].rules.future_rent_deals, expected);
+    EXPECT_EQ(LampOn(143), expected == 1);
+  }
+}
+
+TEST_F(FrontScreens, ALampChangeSwitchesOnlyTheLampsOfTheRowThatChanged) {
+  Seat(0, 0, SEAT_KIND_HUMAN, true);
+  mirror_game_state.rules = Defaults();
+  ASSERT_NO_FATAL_FAILURE(ShowRulesScreen(true));
+  std::int32_t before[UDFRONT_BUTTONS];
+  for (int b = 0; b < UDFRONT_BUTTONS; ++b) before[b] = front_end_buttons[b].wanted_item;
+  HouseRules rules = rules_shown_copy;
+  rules.start_cash = 2000;
+  UDFRONT_ShowRulesButtons(rules, &rules_shown_copy, 0);
+  for (int b = 0; b < UDFRONT_BUTTONS; ++b) {
+    const FrontEndButton& lamp = front_end_buttons[b];
+    const std::int32_t expected = b == 94 ? lamp.vanish_item : b == 95 ? lamp.appear_item : before[b];
+    EXPECT_EQ(lamp.wanted_item, expected) << b;
+  }
+  EXPECT_TRUE(rules_shown_copy == rules);
+  // The transitions end on the lit and the unlit lamp.
+  Tick(20);
+  EXPECT_EQ(front_end_buttons[95].shown_item, 0x30092);
+  EXPECT_EQ(front_end_buttons[94].shown_item, 0x30091);
+}
+
+TEST_F(FrontScreens, OtherMachinesFollowTheHostAndProposeOnlyPresetsFromTheirPlayer) {
+  Seat(0, 0, SEAT_KIND_HUMAN, false);
+  Seat(1, 1, SEAT_KIND_HUMAN, true);
+  local_human_seats[1] = 1;
+  mirror_game_state.rules = Defaults();
+  ASSERT_NO_FATAL_FAILURE(ShowRulesScreen(false));
+  EXPECT_EQ(UDFRONT_ButtonAt(front_end_buttons[95].hit.left + 1, front_end_buttons[95].hit.top + 1), -1)
+      << "lamps take no clicks here";
+  EXPECT_EQ(front_end_buttons[RULES_ACCEPT].wanted_item, 0) << "no accept here";
+  ClickButton(RULES_ALTERNATE);
+  std::vector<PostedRules> posted = PostedWithRules();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].message.from, 1);
+  EXPECT_EQ(posted[0].message.i3, 1);
+  EXPECT_EQ(posted[0].rules.lots_per_seat, 2);
+  HouseRules host_rules = Defaults();
+  host_rules.start_cash = 2000;
+  host_rules.double_salary = 1;
+  front_start_requested = 1;
+  NotifyRules(host_rules, 0b10);
+  EXPECT_TRUE(LampOn(95));
+  EXPECT_FALSE(LampOn(94));
+  EXPECT_TRUE(LampOn(141));
+  EXPECT_FALSE(LampOn(137)) << "the machine's own preset is undone by the host's rules";
+  EXPECT_EQ(local_player, 1) << "the person still to agree";
+  front_start_requested = 0;
+  // A machine with only a computer player proposes from it; with no seat, not at all.
+  Seat(1, 1, 2, true);
+  ClickButton(RULES_STANDARD);
+  posted = PostedWithRules();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].message.from, 1);
+  seat_is_local[1] = computer_seats[1] = 0;
+  ClickButton(RULES_STANDARD);
+  EXPECT_TRUE(PostedWithRules().empty()) << "nobody here to propose from";
+}
+
+TEST_F(FrontScreens, RowLabelsWrapAtSpacesCutLongWordsAndKeepToTheirLines) {
+  LE_FONTS_SetPointSize(8);
+  const int w = LE_FONTS_GetStringWidth(u"Parking pot");
+  struct Case {
+    const char16_t* text;
+    int width, lines, size;
+    std::vector<std::u16string> want;
+  };
+  const Case cases[] = {
+      {u"Parking pot", w, 2, 256, {u"Parking pot"}},
+      {u"Parking pot paid out", w, 2, 256, {u"Parking pot", u"paid out"}},
+      {u"Parking pot paid out to the lander", w, 2, 256, {u"Parking pot", u"paid out to"}},
+      {u"Parkingpotpaid", w / 2, 3, 256, {}},
+      {u"Parking pot", w, 2, 5, {u"Park"}},
+      {u"", w, 2, 256, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.text));
+    const std::vector<std::u16string> lines = UDFRONT_WrapText(c.text, c.width, c.lines, c.size);
+    if (c.want.empty() && c.text[0]) {
+      // An over-wide word is cut at the longest part that fits, and goes on.
+      ASSERT_GE(lines.size(), 2u);
+      std::u16string joined;
+      for (const std::u16string& l : lines) {
+        EXPECT_LE(LE_FONTS_GetStringWidth(l.c_str()), c.width);
+        joined += l;
+      }
+      EXPECT_EQ(joined, std::u16string(c.text).substr(0, joined.size()));
+    } else {
+      EXPECT_EQ(lines, c.want);
+    }
+  }
+}
+
+TEST_F(FrontScreens, TheHallOfFameShowsWithRecordsOfWinsAndIsPassedByWithout) {
+  TempFolder folder;
+  std::snprintf(dirini_ini_path, sizeof dirini_ini_path, "%sEstatory.ini", folder.path().c_str());
+  folder.Write("Estatory.ini", "[Player1]\nName=Quiet\nWins=0\n");
+  UDFRONT_SetScreen(FRONT_HALL_OF_FAME);
+  EXPECT_EQ(front_requested_screen, FRONT_MAIN);
+  folder.Write("Estatory.ini",
+               "[Player1]\nName=Zo%C3%AB\nWins=7\nGreatestNetWorth=15250\n"
+               "[Player2]\nName=%20Ada Lovelace\nWins=12\nGreatestNetWorth=9800\n"
+               "[Player3]\nName=\"Bo\"\nWins=7\nGreatestNetWorth=22000\n"
+               "[Player4]\nName=Cyd\nWins=1\nGreatestNetWorth=1500\n"
+               "[Player5]\nName=Dee\nWins=0\nGreatestNetWorth=99000\n");
+  UDFRONT_SetScreen(FRONT_HALL_OF_FAME);
+  EXPECT_EQ(front_requested_screen, FRONT_HALL_OF_FAME);
+  Settle();
+  ASSERT_EQ(front_shown_screen, FRONT_HALL_OF_FAME);
+  FillRender(0x000000);
+  LE_GRAFIX_InvalidateRect(nullptr);
+  Frame(1);
+  EXPECT_TRUE(MatchesGolden("front/hall_of_fame", Screen()));
+  // The earlier names come from the same records.
+  UDFRONT_SetScreen(FRONT_NAME_LIST);
+  EXPECT_EQ(known_name_count, 5);
+  EXPECT_EQ(front_requested_screen, FRONT_NAME_LIST);
+  dirini_ini_path[0] = '\0';
+}
+
+TEST_F(FrontScreens, TheHouseRulesScreenIsDrawn) {
+  Seat(0, 0, SEAT_KIND_HUMAN, true);
+  Seat(1, 1, SEAT_KIND_HUMAN, false);
+  mirror_game_state.rules = Defaults();
+  struct Case {
+    const char* golden;
+    bool host;
+  };
+  for (const Case c : {Case{"front/house_rules", true}, Case{"front/house_rules_client", false}}) {
+    SCOPED_TRACE(c.golden);
+    ASSERT_NO_FATAL_FAILURE(ShowRulesScreen(c.host));
+    // The quick-game preset, then a changed row, as the host's rules engine answers them.
+    HouseRules answer = UDFRONT_SetAlternateRules(Defaults());
+    answer.start_cash = 2000;
+    if (c.host) {
+      ClickButton(RULES_ALTERNATE);
+      ClickButton(95);
+      const std::vector<PostedRules> posted = PostedWithRules();
+      ASSERT_EQ(posted.size(), 2u);
+      EXPECT_TRUE(posted[1].rules == answer);
+    }
+    answer.pot_seed = 600;  // a value of no lamp
+    NotifyRules(answer, 0b01);
+    Settle();
+    FillRender(0x000000);
+    LE_GRAFIX_InvalidateRect(nullptr);
+    Frame(1);
+    EXPECT_TRUE(MatchesGolden(c.golden, Screen()));
+    UDFRONT_SetScreen(FRONT_RULES_CHOICE);
+    screen_mode = SCREEN_FRONT_END;
+    Settle();
+    mirror_game_state.rules = Defaults();
   }
 }
 

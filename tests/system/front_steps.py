@@ -134,6 +134,11 @@ class Front:
 
     def add_person(self, keys):
         self.wait_for(self.backdrop, "the name entry")
+        # With earlier players the list of their names comes first: a new name.
+        self.wait_for(lambda: self.lit(144, 385) or self.lit(557, 301), "the name entry's frame or the name list")
+        if not self.lit(144, 385):
+            self.shot("names")
+            self.click(611, 300)
         self.wait_for(lambda: self.lit(144, 385), "the name entry's frame")
         self.wait_for(self.settled, "the name entry at rest")
         for key in keys:
