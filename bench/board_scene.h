@@ -14,8 +14,8 @@
 
 #include "PC3D/Mesh.h"
 #include "tests/platform/d3d_fixture.h"
-#include "tools/DataSet.h"
-#include "tools/Models.h"
+#include "tools/datamaker/DataSet.h"
+#include "tools/meshwriter/Models.h"
 
 namespace boardscene {
 

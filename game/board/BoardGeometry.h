@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/core/BoardSquares.h"
+#include "game/board/BoardSquares.h"
 
 struct BoardPoint {
   float x, y, z;

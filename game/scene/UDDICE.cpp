@@ -10,6 +10,7 @@
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSOUND.h"
 #include "game/scene/UDUTILS.h"
+#include "platform/log.h"
 
 std::uint32_t dice_roll_handled_tick = 0;
 LE_DATA_DataId dice_3d_element = 0;
@@ -20,7 +21,7 @@ std::int32_t dice_total_said = 0;
 
 namespace {
 
-void ReportToLog(const char* text) { std::fprintf(stderr, "Estatory: %s\n", text); }
+void ReportToLog(const char* text) { LOG_Info("%s", text); }
 
 bool IsDie(int value) { return value >= 1 && value <= 6; }
 

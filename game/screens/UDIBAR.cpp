@@ -8,7 +8,7 @@
 #include "TrevLib/L_Timers.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
-#include "game/scene/BoardGeometry.h"
+#include "game/board/BoardGeometry.h"
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDSOUND.h"

@@ -10,7 +10,7 @@
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
 #include "game/core/Presentation.h"
-#include "game/scene/BoardGeometry.h"
+#include "game/board/BoardGeometry.h"
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSOUND.h"
 #include "game/screens/UDFRONT.h"

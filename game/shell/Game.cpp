@@ -37,6 +37,7 @@
 #include "platform/msgbox.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "platform/log.h"
 
 GAME_ModuleHooks game_modules[GAME_MODULE_COUNT] = {
     {"auction screen", UDAUCTION_Init, UDAUCTION_Shutdown, nullptr, UDAUCTION_Update, UDAUCTION_HandleEvent},
@@ -120,7 +121,7 @@ int GAME_InitSystems() {
   for (const GAME_DataFileRecord& f : game_data_files) {
     const std::string name = std::string(GAME_DATA_FOLDER) + "\\" + f.name;
     if (!LE_DATA_InitDatafile(name.c_str(), f.group, 0, nullptr))
-      std::fprintf(stderr, "Estatory: the data file \"%s\" is missing or damaged; going on without it.\n", name.c_str());
+      LOG_Warning("the data file \"%s\" is missing or damaged; going on without it.", name.c_str());
   }
   if (!LANG_Init()) return 0;
   LoadInterfaceFont();

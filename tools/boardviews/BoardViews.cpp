@@ -1,4 +1,4 @@
-#include "tools/BoardViews.h"
+#include "tools/boardviews/BoardViews.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,9 @@
 
 #include "PC3D/Render3D.h"
 #include "TrevLib/L_Types.h"
-#include "game/scene/BoardGeometry.h"
-#include "tools/DataSet.h"
-#include "tools/Models.h"
+#include "game/board/BoardGeometry.h"
+#include "tools/datamaker/DataSet.h"
+#include "tools/meshwriter/Models.h"
 
 namespace boardviews {
 

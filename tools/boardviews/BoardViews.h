@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/DataWriter.h"
-#include "tools/ItemPack.h"
+#include "tools/datawriter/DataWriter.h"
+#include "tools/datawriter/ItemPack.h"
 
 namespace boardviews {
 

@@ -1,8 +1,8 @@
-#include "tools/Resources.h"
+#include "tools/boardviews/Resources.h"
 
 #include <filesystem>
 
-#include "tools/TextPicture.h"
+#include "tools/datamaker/TextPicture.h"
 
 namespace boardviews {
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "tools/DataWriter.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace boardviews {
 

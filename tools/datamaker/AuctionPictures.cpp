@@ -1,15 +1,15 @@
-#include "tools/AuctionPictures.h"
+#include "tools/datamaker/AuctionPictures.h"
 
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
 #include "TrevLib/L_Types.h"
-#include "tools/BarPictures.h"
-#include "tools/Canvas.h"
-#include "tools/ChunkWriter.h"
-#include "tools/Models.h"
-#include "tools/TextPicture.h"
+#include "tools/datamaker/BarPictures.h"
+#include "tools/meshwriter/Canvas.h"
+#include "tools/datawriter/ChunkWriter.h"
+#include "tools/meshwriter/Models.h"
+#include "tools/datamaker/TextPicture.h"
 
 namespace datawriter {
 namespace {

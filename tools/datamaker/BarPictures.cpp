@@ -1,4 +1,4 @@
-#include "tools/BarPictures.h"
+#include "tools/datamaker/BarPictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "TrevLib/L_Types.h"
-#include "game/core/BoardSquares.h"
-#include "tools/BoardModel.h"
-#include "tools/Canvas.h"
-#include "tools/ChunkWriter.h"
-#include "tools/DataSet.h"
-#include "tools/Models.h"
-#include "tools/TextPicture.h"
+#include "game/board/BoardSquares.h"
+#include "tools/meshwriter/BoardModel.h"
+#include "tools/meshwriter/Canvas.h"
+#include "tools/datawriter/ChunkWriter.h"
+#include "tools/datamaker/DataSet.h"
+#include "tools/meshwriter/Models.h"
+#include "tools/datamaker/TextPicture.h"
 
 namespace datawriter {
 namespace {

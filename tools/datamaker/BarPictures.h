@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/Canvas.h"
-#include "tools/DataWriter.h"
+#include "tools/meshwriter/Canvas.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace datawriter {
 

@@ -1,9 +1,9 @@
-#include "tools/BoardTextures.h"
+#include "tools/datamaker/BoardTextures.h"
 
 #include <cstdio>
 
 #include "platform/process.h"
-#include "tools/Voices.h"
+#include "tools/datamaker/Voices.h"
 
 namespace datawriter {
 namespace {

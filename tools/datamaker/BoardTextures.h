@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/DataSet.h"
+#include "tools/datamaker/DataSet.h"
 
 namespace datawriter {
 

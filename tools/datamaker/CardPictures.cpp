@@ -1,12 +1,12 @@
-#include "tools/CardPictures.h"
+#include "tools/datamaker/CardPictures.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "TrevLib/L_Types.h"
-#include "game/scene/BoardGeometry.h"
-#include "tools/ChunkWriter.h"
-#include "tools/TextPicture.h"
+#include "game/board/BoardGeometry.h"
+#include "tools/datawriter/ChunkWriter.h"
+#include "tools/datamaker/TextPicture.h"
 
 namespace datawriter {
 namespace {

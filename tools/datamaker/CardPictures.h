@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/DataSet.h"
-#include "tools/DataWriter.h"
+#include "tools/datamaker/DataSet.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace datawriter {
 

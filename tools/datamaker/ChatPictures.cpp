@@ -1,9 +1,9 @@
-#include "tools/ChatPictures.h"
+#include "tools/datamaker/ChatPictures.h"
 
 #include <string>
 
-#include "tools/Models.h"
-#include "tools/TextPicture.h"
+#include "tools/meshwriter/Models.h"
+#include "tools/datamaker/TextPicture.h"
 
 namespace datawriter {
 namespace {

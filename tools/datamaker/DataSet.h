@@ -5,7 +5,7 @@
 // starts a comment line; "<first>-<last>" in place of the data ID makes a run
 // of items of one group alike. Kinds and their parameters (blank-separated):
 //   rendered W H       a picture (type 3) the view builder made (the board views
-//                      and markers, tools/BoardViews.h), taken from its packs;
+//                      and markers, tools/boardviews/BoardViews.h), taken from its packs;
 //                      a W x H placeholder when the set is built without them
 //   uap W H [X Y [D]]  8-bit picture with palette (type 3), offset X, Y, drawn
 //                      D: keyed (default, entry 0 transparent), opaque or translucent
@@ -25,14 +25,14 @@
 //   bar                a control-bar picture (type 3) or a button slot's or the
 //                      current-player marker's sequence (type 12), by its data ID
 //   status             a status-panel picture (type 3) by its data ID
-//                      (tools/StatusPictures.h)
+//                      (tools/datamaker/StatusPictures.h)
 //   auction            an auction-screen picture (type 3) or an auctioneer's
-//                      sequence (type 12), by its data ID (tools/AuctionPictures.h)
+//                      sequence (type 12), by its data ID (tools/datamaker/AuctionPictures.h)
 //   deed               a title deed (type 3): face or mortgaged back of a lot of a
-//                      board, chosen by its data ID (tools/DeedPictures.h)
+//                      board, chosen by its data ID (tools/datamaker/DeedPictures.h)
 //   card               a card face or back (type 3), the payout cards, or a card-draw
 //                      opening or step (type 12), chosen by its data ID
-//                      (tools/CardPictures.h)
+//                      (tools/datamaker/CardPictures.h)
 //   dice throw|rest|face|prompt
 //                      over a run: the 3D throws or resting dice of the pairs
 //                      (type 12, a pair at every second item), the 2D die faces
@@ -48,14 +48,14 @@
 //                      medium; squares from board.tsv), token, shadow, marker
 //                      (tokens 0-10), owner or mortgaged (colours 0-5), escort
 //   tokenmoves         over a run of 11 x 99: each token's moves as 3D
-//                      sequences (type 12), tools/TokenMoves.h
+//                      sequences (type 12), tools/datamaker/TokenMoves.h
 //   escort             over a run of 6: the jail escort's sequences
 //   texts FILE         the text index of a language file (type 11); the texts
 //                      of the table FILE become the group's further items
 //   file FILE TYPE     the bytes of FILE as an item of data type TYPE
 //   empty              an entry that never loads
 //   voice SCRIPT SPEAKERS, names TEXTS SPEAKERS SPEAKER
-//                      spoken clips (type 8), tools/Voices.h
+//                      spoken clips (type 8), tools/datamaker/Voices.h
 // Items a manifest does not name, below the highest one of their file, are
 // empty entries, so every index is dense.
 #pragma once
@@ -65,8 +65,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/BoardModel.h"
-#include "tools/DataWriter.h"
+#include "tools/meshwriter/BoardModel.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace datawriter {
 

@@ -1,14 +1,14 @@
-#include "tools/DeedPictures.h"
+#include "tools/datamaker/DeedPictures.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "TrevLib/L_Types.h"
-#include "game/core/BoardSquares.h"
+#include "game/board/BoardSquares.h"
 #include "game/core/GameState.h"
 #include "game/core/Options.h"
 #include "platform/wstr.h"
-#include "tools/TextPicture.h"
+#include "tools/datamaker/TextPicture.h"
 
 namespace datawriter {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/DataSet.h"
-#include "tools/DataWriter.h"
+#include "tools/datamaker/DataSet.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace datawriter {
 

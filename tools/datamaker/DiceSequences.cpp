@@ -1,10 +1,10 @@
-#include "tools/DiceSequences.h"
+#include "tools/datamaker/DiceSequences.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tools/ChunkWriter.h"
-#include "tools/TextPicture.h"
+#include "tools/datawriter/ChunkWriter.h"
+#include "tools/datamaker/TextPicture.h"
 
 namespace datawriter {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "tools/DataWriter.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace datawriter {
 

@@ -1,4 +1,4 @@
-#include "tools/FrontPictures.h"
+#include "tools/datamaker/FrontPictures.h"
 
 #include <algorithm>
 #include <iterator>
@@ -7,9 +7,9 @@
 
 #include "TrevLib/L_Types.h"
 
-#include "tools/BoardModel.h"
-#include "tools/Models.h"
-#include "tools/TextPicture.h"
+#include "tools/meshwriter/BoardModel.h"
+#include "tools/meshwriter/Models.h"
+#include "tools/datamaker/TextPicture.h"
 
 namespace datawriter {
 namespace {

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "tools/DataSet.h"
-#include "tools/DataWriter.h"
+#include "tools/datamaker/DataSet.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace datawriter {
 

@@ -1,12 +1,12 @@
-#include "tools/StatusPictures.h"
+#include "tools/datamaker/StatusPictures.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "TrevLib/L_Types.h"
-#include "tools/BarPictures.h"
-#include "tools/Models.h"
-#include "tools/TextPicture.h"
+#include "tools/datamaker/BarPictures.h"
+#include "tools/meshwriter/Models.h"
+#include "tools/datamaker/TextPicture.h"
 
 namespace datawriter {
 namespace {

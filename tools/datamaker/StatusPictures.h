@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/DataWriter.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace datawriter {
 

@@ -1,10 +1,10 @@
-#include "tools/TabPictures.h"
+#include "tools/datamaker/TabPictures.h"
 
 #include <iterator>
 #include <string>
 
 #include "TrevLib/L_Types.h"
-#include "tools/TextPicture.h"
+#include "tools/datamaker/TextPicture.h"
 
 namespace datawriter {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/TextPicture.h"
+#include "tools/datamaker/TextPicture.h"
 
 #include <algorithm>
 #include <iterator>

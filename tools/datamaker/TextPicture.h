@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/png.h"
-#include "tools/DataWriter.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace datawriter {
 

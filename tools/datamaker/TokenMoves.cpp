@@ -1,11 +1,11 @@
-#include "tools/TokenMoves.h"
+#include "tools/datamaker/TokenMoves.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "game/scene/BoardGeometry.h"
-#include "tools/ChunkWriter.h"
-#include "tools/Models.h"
+#include "game/board/BoardGeometry.h"
+#include "tools/datawriter/ChunkWriter.h"
+#include "tools/meshwriter/Models.h"
 
 namespace tokenmoves {
 

@@ -1,4 +1,4 @@
-#include "tools/Voices.h"
+#include "tools/datamaker/Voices.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +12,7 @@
 #include "platform/bytes.h"
 #include "platform/process.h"
 #include "platform/wstr.h"
-#include "tools/Synth.h"
+#include "tools/datawriter/Synth.h"
 
 namespace datawriter {
 

@@ -5,7 +5,7 @@
 // everything that shapes it (synthesiser version, voice, speed, pitch, text),
 // so a build with unchanged lines speaks nothing and gives the same bytes.
 //
-// Manifest kinds (tools/DataSet.h):
+// Manifest kinds (tools/datamaker/DataSet.h):
 //   voice SCRIPT SPEAKERS   item n of the run is the script's clip n (its
 //                           number in the data group); a clip the script
 //                           lacks is an empty entry
@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/DataSet.h"
+#include "tools/datamaker/DataSet.h"
 
 namespace datawriter {
 

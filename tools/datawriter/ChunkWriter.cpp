@@ -1,8 +1,8 @@
-#include "tools/ChunkWriter.h"
+#include "tools/datawriter/ChunkWriter.h"
 
 #include <cstring>
 
-#include "tools/DataWriter.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace chunkwriter {
 

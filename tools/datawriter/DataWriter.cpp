@@ -1,4 +1,4 @@
-#include "tools/DataWriter.h"
+#include "tools/datawriter/DataWriter.h"
 
 #include <zlib.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "tools/Synth.h"
+#include "tools/datawriter/Synth.h"
 
 namespace datawriter {
 

@@ -1,4 +1,4 @@
-#include "tools/ItemPack.h"
+#include "tools/datawriter/ItemPack.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/DataWriter.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace datawriter {
 

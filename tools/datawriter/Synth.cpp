@@ -1,4 +1,4 @@
-#include "tools/Synth.h"
+#include "tools/datawriter/Synth.h"
 
 #include <algorithm>
 #include <charconv>

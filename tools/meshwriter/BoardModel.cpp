@@ -1,12 +1,12 @@
-#include "tools/BoardModel.h"
+#include "tools/meshwriter/BoardModel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
 
-#include "tools/Canvas.h"
-#include "tools/Models.h"
+#include "tools/meshwriter/Canvas.h"
+#include "tools/meshwriter/Models.h"
 
 namespace meshwriter {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "game/scene/BoardGeometry.h"
-#include "tools/Canvas.h"
-#include "tools/MeshWriter.h"
+#include "game/board/BoardGeometry.h"
+#include "tools/meshwriter/Canvas.h"
+#include "tools/meshwriter/MeshWriter.h"
 
 namespace meshwriter {
 

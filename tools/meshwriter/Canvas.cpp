@@ -1,4 +1,4 @@
-#include "tools/Canvas.h"
+#include "tools/meshwriter/Canvas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tools/MeshWriter.h"
+#include "tools/meshwriter/MeshWriter.h"
 
 #include <algorithm>
 #include <map>

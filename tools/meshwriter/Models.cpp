@@ -1,9 +1,9 @@
-#include "tools/Models.h"
+#include "tools/meshwriter/Models.h"
 
 #include <array>
 #include <cmath>
 
-#include "tools/Canvas.h"
+#include "tools/meshwriter/Canvas.h"
 
 namespace meshwriter {
 namespace {

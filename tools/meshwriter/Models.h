@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/MeshWriter.h"
+#include "tools/meshwriter/MeshWriter.h"
 
 namespace meshwriter {
 

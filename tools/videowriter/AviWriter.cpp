@@ -1,4 +1,4 @@
-#include "tools/AviWriter.h"
+#include "tools/videowriter/AviWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "platform/riff.h"
 #include "platform/video_codec.h"
-#include "tools/Synth.h"
+#include "tools/datawriter/Synth.h"
 
 namespace videowriter {
 
