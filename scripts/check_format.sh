@@ -2,6 +2,7 @@
 # The format check: every C++ file of the tree laid out as .clang-format says.
 #   scripts/check_format.sh           lists the files that differ, fails if any
 #   scripts/check_format.sh FILE...   checks those files only
+# (JOBS=n runs n clang-formats at once; one a processor by default)
 # Prints each differing file with the number of its lines clang-format would
 # change, then the total.
 set -euo pipefail

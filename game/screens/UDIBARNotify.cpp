@@ -256,7 +256,7 @@ int UDIBAR_RaiseCashLine(int seat) {
 
 void UDIBAR_HandleNotification(const GameMessage* m) {
   if (!m) return;
-  last_input_tick = static_cast<std::int32_t>(Now());
+  UDBOARD_NoteInput();
   if (m->code != NOTIFY_LOT_BUILDINGS) SyncKnownLevels();
   switch (m->code) {
     case NOTIFY_PROMPT_END_TURN:
@@ -267,7 +267,7 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
       break;
     case NOTIFY_TURN_START:
       UDSOUND_SayTurnStart(m->i0);
-      if (IsSeat(m->i0)) current_camera_preset = UDSCENE_GetCloseCamera(mirror_game_state.seats[m->i0].square);
+      if (IsSeat(m->i0)) UDBOARD_SetCameraPreset(UDSCENE_GetCloseCamera(mirror_game_state.seats[m->i0].square));
       // The shuffle holds the game's messages until it has run.
       UDSCENE_StartSlotShuffle();
       game_running = 1;
@@ -278,24 +278,22 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
       break;
     case NOTIFY_PROMPT_JAIL:
       GAME_SelectLocalPlayer(m->i0);
-      current_camera_preset = UDBOARD_GetCameraPreset(1, 1);
+      UDBOARD_SetCameraPreset(UDBOARD_GetCameraPreset(1, 1));
       if (m->i1 && UDIBAR_IsLocalHuman(m->i0)) UDSOUND_PlayHostLine(kHostLineJailMayRoll, kHostLineMode);
       UDIBAR_SetIbarState(JailState(m), m->i0);
       break;
     case NOTIFY_PROMPT_ROLL:
       GAME_SelectLocalPlayer(m->i0);
-      current_camera_preset = UDBOARD_GetCameraPreset(0, 0);
+      UDBOARD_SetCameraPreset(UDBOARD_GetCameraPreset(0, 0));
       UDIBAR_SetIbarState(IBAR_ROLL, m->i0);
-      dice_overlay_dirty = 1;
+      GAME_RedrawDiceFaces();
       game_running = 1;
       break;
     case NOTIFY_DICE:
       UDIBAR_EmptyTurnHook(-1);
       UDIBAR_SetIbarState(IBAR_IDLE, ibar_player);
       // The dice presentation shows the roll and lowers the hold when it ends.
-      dice_roll_shown = 1;
-      dice_roll_tick = timers_clock;
-      dice_roll_hold.Raise();
+      GAME_BeginDiceRoll(timers_clock);
       break;
     case NOTIFY_MOVE_FORWARD:
     case NOTIFY_MOVE_BACK:

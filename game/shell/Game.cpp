@@ -165,7 +165,7 @@ int GAME_InitModules() {
   scene_hop_current = -1;
   scene_hop_count = 0;
   LE_SEQNCR_SetMousePointerImageXY(GAME_POINTER_IMAGE, kPointerLabel, 0, 0, 1);
-  option_token_voices = option_host_lines = option_animations = option_auto_camera = option_effects = 1;
+  GAME_ResetPresentationOptions();
   music_allowed = 0;
   GAME_InstallSoundQueries();
   for (const GAME_ModuleHooks& module : game_modules) module.init();
@@ -173,9 +173,7 @@ int GAME_InitModules() {
     if (!UDUTILS_BenchmarkRenderSettings()) return 0;
     UDUTILS_WriteRenderSettings();
   }
-  option_3d_board = render_settings[1] & UDUTILS_USE_3D_BOARD;
-  option_dithering = (render_settings[0] >> 2) & 1;
-  option_bilinear = (render_settings[0] >> 3) & 1;
+  UDUTILS_TakeRenderOptions();
   if (!option_3d_board) {
     board_3d_enabled = 0;
   } else if (render_settings[1] & UDUTILS_USE_BACKGROUND) {
