@@ -150,8 +150,6 @@ void PrintSummary(const AISeriesOptions& options, const AISeriesResult& result) 
 
 }  // namespace
 
-bool AI_SeriesActive() { return series_active; }
-
 void AI_SeriesStartUp() {
   // drone.cfg is read once, and only when a series was asked for.
   if (!series_active || config_read) return;

@@ -154,10 +154,6 @@ void NET_SendLobbyStatusRecord(const std::uint8_t* status) {
   SendToLobby(NET_LobbyStatusRecord(status));
 }
 
-void NET_SendLobbyGameStarted() {
-  if (lobby_launched && lobby_messages_supported) SendToLobby(NET_LobbyGameStateRecord(1));
-}
-
 void NET_SendLobbyGameEndedRecord() {
   if (lobby_launched && lobby_messages_supported) SendToLobby(NET_LobbyGameStateRecord(2));
 }

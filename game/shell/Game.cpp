@@ -269,8 +269,4 @@ void GAME_Shutdown() {
   mouse_label_object = LED_EI;
 }
 
-void GAME_ShowInfoBox(const char* caption, const char* text) {
-  plat::MessageBox(nullptr, text ? text : "", caption ? caption : "", plat::MB_OK | plat::MB_ICONINFORMATION);
-}
-
 void GAME_LogMessage(const char16_t*) {}

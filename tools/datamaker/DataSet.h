@@ -84,11 +84,11 @@ using TextTable = std::map<std::uint32_t, std::u16string>;
 // fields of a line; a file's bytes as text.
 std::vector<std::string_view> SplitLines(std::string_view text);
 std::vector<std::string_view> SplitTabs(std::string_view line);
-bool ReadTextFile(const std::string& path, std::string* text);
+[[nodiscard]] bool ReadTextFile(const std::string& path, std::string* text);
 
-bool ParseManifest(std::string_view text, std::vector<ManifestEntry>* entries, std::string* error);
+[[nodiscard]] bool ParseManifest(std::string_view text, std::vector<ManifestEntry>* entries, std::string* error);
 // "number<TAB>text" lines, UTF-8; escapes \n \r \t \\ \xHH \uHHHH.
-bool ParseTextTable(std::string_view text, TextTable* table, std::string* error);
+[[nodiscard]] bool ParseTextTable(std::string_view text, TextTable* table, std::string* error);
 
 // The items of one language text file: item 0 the index, then one text item
 // per number in ascending order.
@@ -116,7 +116,7 @@ bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, By
                int city = -1);
 // Board.tsv with the square names of board `city` (0 classic, 1-10; a city's
 // "*" takes the classic name).
-bool LoadBoardDescription(const std::string& content_dir, const TextTable& texts, int city,
+[[nodiscard]] bool LoadBoardDescription(const std::string& content_dir, const TextTable& texts, int city,
                           meshwriter::BoardDescription* board, std::string* error);
 // A board text in the game's font, smoothed over what is drawn below, at the
 // largest size up to `points` whose wrapped lines fit the box.

@@ -31,7 +31,7 @@ struct SpeakerVoice {
 };
 using SpeakerTable = std::map<std::string, SpeakerVoice, std::less<>>;
 // "speaker<TAB>voice<TAB>speed<TAB>pitch" lines.
-bool ParseSpeakers(std::string_view text, SpeakerTable* speakers, std::string* error);
+[[nodiscard]] bool ParseSpeakers(std::string_view text, SpeakerTable* speakers, std::string* error);
 
 struct ScriptLine {
   std::string speaker;
@@ -39,7 +39,7 @@ struct ScriptLine {
 };
 using VoiceScript = std::map<std::uint32_t, ScriptLine>;
 // "clip<TAB>speaker<TAB>text" lines; every speaker must be in the table.
-bool ParseVoiceScript(std::string_view text, const SpeakerTable& speakers, VoiceScript* script, std::string* error);
+[[nodiscard]] bool ParseVoiceScript(std::string_view text, const SpeakerTable& speakers, VoiceScript* script, std::string* error);
 
 struct SpeechJob {
   SpeakerVoice voice;

@@ -38,7 +38,7 @@ Bytes BuildDataFile(const std::vector<PackedItem>& items);
 // The zlib stream of one item (window bits 15, the fixed level).
 Bytes Compress(const Bytes& bytes);
 bool WriteFile(const std::string& path, const Bytes& bytes);
-bool ReadFile(const std::string& path, Bytes* bytes);
+[[nodiscard]] bool ReadFile(const std::string& path, Bytes* bytes);
 
 // An index table: {key, item} entries sorted by unsigned key.
 Bytes IndexTable(std::vector<std::pair<std::uint32_t, std::uint16_t>> entries);

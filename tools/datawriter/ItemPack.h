@@ -16,7 +16,7 @@ using PackedItems = std::map<std::uint32_t, PackedItem>;
 Bytes WriteItemPack(const PackedItems& items);
 // Adds the pack's items to *items; false (with a message) for bytes that do
 // not hold together or a data ID given twice.
-bool ReadItemPack(const Bytes& bytes, PackedItems* items, std::string* error);
+[[nodiscard]] bool ReadItemPack(const Bytes& bytes, PackedItems* items, std::string* error);
 
 // The packs the view builder makes, by file name, in the order they are read.
 std::vector<std::string> RenderedPackNames();

@@ -44,7 +44,7 @@ struct SoundSource {
   int line = 0;
 };
 using SoundTable = std::map<std::string, SoundSource, std::less<>>;
-bool ParseSoundTable(std::string_view text, SoundTable* table, std::string* error);
+[[nodiscard]] bool ParseSoundTable(std::string_view text, SoundTable* table, std::string* error);
 
 // The wave file of a sound of the table.
 bool MakeSound(const SoundTable& table, std::string_view name, std::vector<std::uint8_t>* wave, std::string* error);

@@ -29,7 +29,7 @@ struct BoardDescription {
 };
 
 // The lines of board.tsv; every square and group must be given once.
-bool ParseBoard(std::string_view text, BoardDescription* board, std::string* error);
+[[nodiscard]] bool ParseBoard(std::string_view text, BoardDescription* board, std::string* error);
 
 // Board meshes by item: 0 city high, 1 city medium, 2 classic high, 3 classic medium.
 constexpr int kBoardMeshes = 4;
