@@ -398,11 +398,6 @@ void DriverList::Clear() {
   windowed = 0;
 }
 
-void GetDirectXVersion(std::uint32_t& version, std::uint32_t& platform) {
-  version = 0x600;
-  platform = 2;
-}
-
 void DefaultChoice(const std::vector<DriverSummary>& list, std::uint32_t memory_need, int& driver, int& device_index,
                    int& running_device) {
   driver = list.size() >= 2 ? 1 : 0;

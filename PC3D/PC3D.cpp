@@ -32,12 +32,6 @@ void Box(const std::string& text, const char* caption, std::uint32_t flags) {
 
 int CreateGlobalData(plat::Window window, int width, int height, int bits, int zbuffer, int multithreaded,
                      int window_mode) {
-  std::uint32_t version = 0, platform = 0;
-  GetDirectXVersion(version, platform);
-  if (version < 0x600) {
-    Box("This App requires DirectX 6.0 or greater\r\nin order to run.", "Error", plat::MB_OK);
-    return 0;
-  }
   plat::ShowWindow(window, plat::SW_SHOWNORMAL);
   auto* data = new GlobalData;
   pGlobalData = data;
@@ -439,9 +433,6 @@ plat::DisplayObject* PC3DGetDirectDraw() { return pGlobalData->driver->directDra
 plat::DisplaySurface* PC3DGetRenderSurface() { return pGlobalData->renderTarget.surface; }
 plat::DisplaySurface* PC3DGetPrimarySurface() { return pGlobalData->primary.surface; }
 plat::DeviceObject* PC3DGetDevice() { return pGlobalData->device->d3dDevice; }
-int PC3DSaveResolution(int width, int height, int bits) {
-  return pGlobalData ? pGlobalData->SaveResolution(width, height, bits) : 0;
-}
 
 plat::LResult PC3DWindowProc(plat::Window window, std::uint32_t message, plat::WParam wParam, plat::LParam lParam) {
   if (pGlobalData) return pGlobalData->WindowProc(message, wParam, lParam);

@@ -29,7 +29,7 @@ struct Bitmap {
 
 // An uncompressed bitmap file of 8, 24 or 32 bits, every size checked
 // against the bytes held; false for anything else.
-bool ParseBitmapFile(const std::vector<std::uint8_t>& file, Bitmap& out);
+[[nodiscard]] bool ParseBitmapFile(const std::vector<std::uint8_t>& file, Bitmap& out);
 // A bitmap file by name, else a program bitmap by name or number (the files
 // "Resources\<number>.bmp" of the home folder); null when neither loads.
 Bitmap* LoadBitmapImage(const char* name);
@@ -222,8 +222,6 @@ class DriverList : public PC3DObject {
   int windowed = 0;
 };
 
-void GetDirectXVersion(std::uint32_t& version, std::uint32_t& platform);
-
 // The default choice over what enumeration found: the second driver when
 // there are two or more, its second device when that is a hardware device
 // with room in video memory; the device as the running number of the file.
@@ -336,7 +334,6 @@ plat::DisplayObject* PC3DGetDirectDraw();
 plat::DisplaySurface* PC3DGetRenderSurface();
 plat::DisplaySurface* PC3DGetPrimarySurface();
 plat::DeviceObject* PC3DGetDevice();
-int PC3DSaveResolution(int width, int height, int bits);
 plat::LResult PC3DWindowProc(plat::Window window, std::uint32_t message, plat::WParam wParam, plat::LParam lParam);
 // Gives the engine its table of the 3D layer's entry points.
 void PC3DInstallEngineHooks();

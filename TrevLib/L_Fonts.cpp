@@ -229,7 +229,6 @@ void LE_FONTS_RestoreFont(int slot) {
 }
 
 LE_FONTS_LogFontRecord* LE_FONTS_GetLogFont() { return &fonts_logfont; }
-const char* LE_FONTS_GetFaceName() { return fonts_face_name; }
 
 namespace {
 std::u16string_view TextOf(const char16_t* text) {

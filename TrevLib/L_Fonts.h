@@ -60,8 +60,6 @@ int LE_FONTS_SaveFont(int slot);
 void LE_FONTS_RestoreFont(int slot);
 // The current description; after changing it, reset or resize the font.
 LE_FONTS_LogFontRecord* LE_FONTS_GetLogFont();
-// The face name of the loaded font file.
-const char* LE_FONTS_GetFaceName();
 
 // Width (advances + 1) and height of a line of the string; 0 when empty.
 std::int16_t LE_FONTS_GetStringWidth(const char16_t* text);

@@ -247,10 +247,6 @@ void LI_GRAFIX_RestoreLostScreen() {
 }
 }  // namespace
 
-void LE_GRAFIX_ScreenRectsToWindow(plat::Rect* rects, int count) {
-  LI_GRAFIX_ScaleRects(rects, count, grafix_window_rect);
-}
-
 int LE_GRAFIX_PresentRegion(const plat::Region* region) {
   // The primary shows the window's client area, from its own origin.
   const plat::Rect target{0, 0, grafix_screen_width, grafix_screen_height};

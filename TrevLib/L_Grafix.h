@@ -56,8 +56,6 @@ void LE_GRAFIX_InvalidateRect(const plat::Rect* rect);
 // Maps a window point onto the virtual screen; (0, 0) for an empty window.
 void LE_GRAFIX_WindowToScreenPoint(plat::Point* point);
 void LE_GRAFIX_WindowToScreenRect(plat::Rect* rect);
-// Virtual-screen rectangles to window rectangles (outward rounding).
-void LE_GRAFIX_ScreenRectsToWindow(plat::Rect* rects, int count);
 // Copies a region of the render surface (virtual coordinates) to the primary,
 // stretched when their sizes differ. A lost surface is restored and the whole
 // screen invalidated; that counts as done. 0 on any other failure, after which

@@ -15,7 +15,7 @@ struct LI_GRAFIX_BmpInfo {
 // Reads a BMP's headers; false when the block is not a BMP (short, wrong
 // signature or reserved words, file size, pixel offset or info header past
 // the block, info header below 40 bytes).
-bool LI_GRAFIX_ReadBmpInfo(const void* data, std::uint32_t size, LI_GRAFIX_BmpInfo* info);
+[[nodiscard]] bool LI_GRAFIX_ReadBmpInfo(const void* data, std::uint32_t size, LI_GRAFIX_BmpInfo* info);
 // Whether the sizes are sane and the rows (tight pitch, from the pixel
 // offset) lie within size bytes.
 bool LI_GRAFIX_BmpRowsFit(const LI_GRAFIX_BmpInfo& info, std::uint32_t size);

@@ -231,34 +231,6 @@ void LI_RAST_QuadNative(const void* source, int source_pitch, int source_width, 
 }
 }  // namespace
 
-void LI_RAST_SpanPalette16(const LI_RAST_EdgeEntry* left, const LI_RAST_EdgeEntry* right, const std::uint8_t* source,
-                           const LE_BLT_PaletteEntry* palette, int source_pitch, int, int, std::uint8_t* dest_row,
-                           std::uint16_t clip_width, int mode) {
-  LI_RAST_SpanPalette<2>(left, right, source, palette, source_pitch, dest_row, clip_width, mode);
-}
-void LI_RAST_SpanPalette24(const LI_RAST_EdgeEntry* left, const LI_RAST_EdgeEntry* right, const std::uint8_t* source,
-                           const LE_BLT_PaletteEntry* palette, int source_pitch, int, int, std::uint8_t* dest_row,
-                           std::uint16_t clip_width, int mode) {
-  LI_RAST_SpanPalette<3>(left, right, source, palette, source_pitch, dest_row, clip_width, mode);
-}
-void LI_RAST_SpanPalette32(const LI_RAST_EdgeEntry* left, const LI_RAST_EdgeEntry* right, const std::uint8_t* source,
-                           const LE_BLT_PaletteEntry* palette, int source_pitch, int, int, std::uint8_t* dest_row,
-                           std::uint16_t clip_width, int mode) {
-  LI_RAST_SpanPalette<4>(left, right, source, palette, source_pitch, dest_row, clip_width, mode);
-}
-void LI_RAST_SpanNative16(const LI_RAST_EdgeEntry* left, const LI_RAST_EdgeEntry* right, const std::uint8_t* source,
-                          int source_pitch, int, int, std::uint8_t* dest_row, std::uint16_t clip_width, int) {
-  LI_RAST_SpanNative<2>(left, right, source, source_pitch, dest_row, clip_width);
-}
-void LI_RAST_SpanNative24(const LI_RAST_EdgeEntry* left, const LI_RAST_EdgeEntry* right, const std::uint8_t* source,
-                          int source_pitch, int, int, std::uint8_t* dest_row, std::uint16_t clip_width, int) {
-  LI_RAST_SpanNative<3>(left, right, source, source_pitch, dest_row, clip_width);
-}
-void LI_RAST_SpanNative32(const LI_RAST_EdgeEntry* left, const LI_RAST_EdgeEntry* right, const std::uint8_t* source,
-                          int source_pitch, int, int, std::uint8_t* dest_row, std::uint16_t clip_width, int) {
-  LI_RAST_SpanNative<4>(left, right, source, source_pitch, dest_row, clip_width);
-}
-
 #define LI_RAST_DEFINE_QUADS(depth)                                                                                 \
   void LE_RAST_QuadPalette##depth(const std::uint8_t* source, std::uint16_t source_pitch, int source_width,         \
                                   int source_height, const LE_BLT_PaletteEntry* palette, int,                       \

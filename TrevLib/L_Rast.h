@@ -33,29 +33,6 @@ struct LI_RAST_EdgeTable {
 void LI_RAST_BuildEdge(LI_RAST_EdgeTable* table, plat::Point start, plat::Point end, plat::Point texture_start,
                        plat::Point texture_end, std::uint16_t clip_height);
 
-// Span modes: 0 plain; 1 index 0 transparent, the right end included (24-bit
-// palette spans); 2 palette entries blended by their alpha.
-// Each span draws one row between the left and right entries into dest_row,
-// the clip rectangle's row at its left edge.
-void LI_RAST_SpanPalette16(const LI_RAST_EdgeEntry* left, const LI_RAST_EdgeEntry* right, const std::uint8_t* source,
-                           const LE_BLT_PaletteEntry* palette, int source_pitch, int source_width, int source_height,
-                           std::uint8_t* dest_row, std::uint16_t clip_width, int mode);
-void LI_RAST_SpanPalette24(const LI_RAST_EdgeEntry* left, const LI_RAST_EdgeEntry* right, const std::uint8_t* source,
-                           const LE_BLT_PaletteEntry* palette, int source_pitch, int source_width, int source_height,
-                           std::uint8_t* dest_row, std::uint16_t clip_width, int mode);
-void LI_RAST_SpanPalette32(const LI_RAST_EdgeEntry* left, const LI_RAST_EdgeEntry* right, const std::uint8_t* source,
-                           const LE_BLT_PaletteEntry* palette, int source_pitch, int source_width, int source_height,
-                           std::uint8_t* dest_row, std::uint16_t clip_width, int mode);
-void LI_RAST_SpanNative16(const LI_RAST_EdgeEntry* left, const LI_RAST_EdgeEntry* right, const std::uint8_t* source,
-                          int source_pitch, int source_width, int source_height, std::uint8_t* dest_row,
-                          std::uint16_t clip_width, int mode);
-void LI_RAST_SpanNative24(const LI_RAST_EdgeEntry* left, const LI_RAST_EdgeEntry* right, const std::uint8_t* source,
-                          int source_pitch, int source_width, int source_height, std::uint8_t* dest_row,
-                          std::uint16_t clip_width, int mode);
-void LI_RAST_SpanNative32(const LI_RAST_EdgeEntry* left, const LI_RAST_EdgeEntry* right, const std::uint8_t* source,
-                          int source_pitch, int source_width, int source_height, std::uint8_t* dest_row,
-                          std::uint16_t clip_width, int mode);
-
 // Draws the source image onto the figure with corners x0,y0 (image top-left),
 // x1,y1 (bottom-left), x2,y2 (bottom-right), x3,y3 (top-right), relative to
 // dest, inside clip_width x clip_height. The figure must be convex with its

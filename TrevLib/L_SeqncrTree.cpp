@@ -14,6 +14,7 @@
 #include "TrevLib/L_SeqncrVideo.h"
 #include "TrevLib/L_Sound.h"
 #include "platform/bytes.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class Pool {
   }
   T* Take(const char* what) {
     if (free_count_ == 0) {
-      if (!reported_) std::fprintf(stderr, "Estatory: the sequencer's %d %s are all in use; an element is not started\n", N, what);
+      if (!reported_) LOG_Warning("the sequencer's %d %s are all in use; an element is not started", N, what);
       reported_ = true;
       return nullptr;
     }

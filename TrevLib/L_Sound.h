@@ -170,7 +170,7 @@ void LE_SOUND_CloseWave(LE_SOUND_WaveRecord* wave);
 // Finds the format and the data of RIFF/WAVE bytes: the format checked
 // (PCM-like fields that agree with each other) and the data inside the form.
 // Shared with the fuzz target.
-bool LE_SOUND_ParseWaveBytes(const std::uint8_t* bytes, std::uint32_t size, LE_SOUND_WaveFormat* format,
+[[nodiscard]] bool LE_SOUND_ParseWaveBytes(const std::uint8_t* bytes, std::uint32_t size, LE_SOUND_WaveFormat* format,
                              std::uint32_t* data_start, std::uint32_t* data_size);
 
 // The sound renderer: plays the sound elements of the tree.

@@ -659,8 +659,6 @@ int LE_VIDEO_CloseAVI(LE_VIDEO_PlayerRecord* p) {
   return 1;
 }
 
-int LE_VIDEO_Stub() { return 1; }
-
 LE_VIDEO_Counters LE_VIDEO_GetCounters(const LE_VIDEO_PlayerRecord* p) {
   LE_VIDEO_Counters c;
   if (p) {

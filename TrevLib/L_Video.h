@@ -58,7 +58,6 @@ int LE_VIDEO_PresentFrame(LE_VIDEO_PlayerRecord* player, std::int32_t* frame, vo
                           int* finished);
 int LE_VIDEO_GetPlaybackInfo(LE_VIDEO_PlayerRecord* player, LE_VIDEO_PlaybackInfo* out);
 int LE_VIDEO_CloseAVI(LE_VIDEO_PlayerRecord* player);
-int LE_VIDEO_Stub();
 
 // Counts of what a player did, for tests: frames handed to the codec (hurry-
 // up ones included) and spans read by the thread.
@@ -97,8 +96,8 @@ struct LE_VIDEO_FileLayout {
 // Reads the layout from a file's bytes through read(offset, n, out) -> bytes
 // read; false for a structure that does not hold together.
 using LE_VIDEO_ReadFn = std::uint64_t (*)(void* context, std::uint64_t offset, std::uint64_t n, void* out);
-bool LE_VIDEO_ReadLayout(LE_VIDEO_ReadFn read, void* context, std::uint64_t file_size, LE_VIDEO_FileLayout* out);
+[[nodiscard]] bool LE_VIDEO_ReadLayout(LE_VIDEO_ReadFn read, void* context, std::uint64_t file_size, LE_VIDEO_FileLayout* out);
 // The layout of an open file.
-bool LE_VIDEO_ReadFileLayout(std::FILE* file, LE_VIDEO_FileLayout* out);
+[[nodiscard]] bool LE_VIDEO_ReadFileLayout(std::FILE* file, LE_VIDEO_FileLayout* out);
 // The two-digit stream number of a chunk id ("00dc" is 0), or -1.
 int LE_VIDEO_StreamOf(std::uint32_t chunk_id);

@@ -19,8 +19,8 @@
 #include "TrevLib/L_Seqncr.h"
 #include "bench/engine_setup.h"
 #include "platform/null/null_backend.h"
-#include "tools/DataSet.h"
-#include "tools/DataWriter.h"
+#include "tools/datamaker/DataSet.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace boardengine {
 

@@ -15,10 +15,10 @@
 #include "PC3D/Mesh.h"
 #include "platform/d3d_device.h"
 #include "tests/platform/d3d_fixture.h"
-#include "tools/BoardModel.h"
-#include "tools/Canvas.h"
-#include "tools/DataSet.h"
-#include "tools/Models.h"
+#include "tools/meshwriter/BoardModel.h"
+#include "tools/meshwriter/Canvas.h"
+#include "tools/datamaker/DataSet.h"
+#include "tools/meshwriter/Models.h"
 
 namespace boardscene {
 

@@ -17,8 +17,8 @@
 #include "game/scene/UDHOPS.h"
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDUTILS.h"
-#include "tools/Models.h"
-#include "tools/TokenMoves.h"
+#include "tools/meshwriter/Models.h"
+#include "tools/datamaker/TokenMoves.h"
 
 namespace {
 

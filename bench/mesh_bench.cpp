@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PC3D/Render3D.h"
-#include "tools/MeshWriter.h"
+#include "tools/meshwriter/MeshWriter.h"
 
 namespace {
 

@@ -38,8 +38,8 @@
 #include "game/scene/UDSOUND.h"
 #include "game/scene/UDUTILS.h"
 #include "tests/game_scene/token_items.h"
-#include "tools/DiceSequences.h"
-#include "tools/Models.h"
+#include "tools/datamaker/DiceSequences.h"
+#include "tools/meshwriter/Models.h"
 
 namespace {
 

@@ -430,10 +430,6 @@ void RequestFrameCapture(const std::string& native_path) {
   Live().capture_path = native_path;
 }
 
-bool SaveSurfacePng(DisplaySurface* surface, const std::string& native_path) {
-  return surface && PngWrite(native_path, surface->ToRgba());
-}
-
 HResult DisplayObject::CreateSurface(const SurfaceDesc& desc, DisplaySurface** out) {
   if (!out) return DDERR_INVALIDPARAMS;
   *out = nullptr;

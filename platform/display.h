@@ -327,6 +327,5 @@ int LiveSurfaceCount();
 // Frames as PNG: the next primary presented is written to this native path
 // (the SDL window's Print Screen key asks for a numbered file in the home folder).
 void RequestFrameCapture(const std::string& native_path);
-bool SaveSurfacePng(DisplaySurface* surface, const std::string& native_path);
 
 }  // namespace plat

@@ -14,6 +14,7 @@
 
 #include "platform/files.h"
 #include "platform/wstr.h"
+#include "platform/log.h"
 
 namespace plat {
 
@@ -126,7 +127,7 @@ std::optional<std::string> LookupInFile(const std::string& file, std::string_vie
 void WarnNotSaved(const std::string& path) {
   static std::set<std::string> warned;
   if (warned.insert(path).second)
-    std::fprintf(stderr, "Estatory: cannot save settings to \"%s\" (is its folder read-only?); going on without saving them.\n",
+    LOG_Warning("cannot save settings to \"%s\" (is its folder read-only?); going on without saving them.",
                  path.c_str());
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/backend.h"
+#include "platform/log.h"
 
 namespace plat {
 
@@ -19,7 +20,7 @@ void SetBoxPresenter(BoxPresenter presenter) { Presenter() = std::move(presenter
 int ShowButtonBox(Window owner, const BoxRequest& request) {
   if (Presenter()) return Presenter()(request);
   // Also on the terminal, where a box may not be seen (no display).
-  std::fprintf(stderr, "%s: %s\n", request.title.c_str(), request.text.c_str());
+  LOG_Info("%s: %s", request.title.c_str(), request.text.c_str());
   int answer = detail::CurrentWindowBackend()->ShowBox(detail::NativeOf(owner), request);
   for (const auto& b : request.buttons)
     if (b.id == answer) return answer;

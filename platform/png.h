@@ -16,6 +16,6 @@ struct RgbaImage {
 bool PngWrite(const std::string& native_path, const RgbaImage& image);
 // Reads a native path as RGBA whatever its colour type; false on failure or a
 // picture over 16384 pixels on a side.
-bool PngRead(const std::string& native_path, RgbaImage& out);
+[[nodiscard]] bool PngRead(const std::string& native_path, RgbaImage& out);
 
 }  // namespace plat

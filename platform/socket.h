@@ -70,7 +70,7 @@ bool SockWaitReadable(Socket s, int timeout_ms);
 // Names.
 // A dotted address or a host name; IPv4 only.
 bool SockResolve(const std::string& name, std::uint32_t* ip);
-bool SockParseDotted(const std::string& text, std::uint32_t* ip);
+[[nodiscard]] bool SockParseDotted(const std::string& text, std::uint32_t* ip);
 std::string SockFormatIp(std::uint32_t ip);
 std::string SockHostName();
 // The first IPv4 address of an interface that is up and not the loopback;

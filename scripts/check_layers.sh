@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
 # The layer check: every symbol a library of the project leaves undefined
 # must be defined by the library itself, by a library it may use, or by none
-# of the project's (the system's libraries). What each library may use is the
-# table "Libraries" of the root README.md; a library may use what the ones it
-# may use may use. Reads the static libraries of a build with nm.
+# of the project's (the system's libraries); and every header a library's
+# sources include by a path ("folder/Header.h") must be its own, one of a
+# library it may use, or none of the project's. What each library may use is
+# the table "Libraries" of the root README.md; a library may use what the
+# ones it may use may use. Reads the static libraries of a build with nm (a
+# library of headers alone has none) and the sources of each library's
+# folder.
 #   scripts/check_layers.sh [BUILD_DIR]     (default: build)
-# Prints every use up the stack as the symbol, the library using it and the
-# library defining it, and fails when there is one.
+# Prints every use up the stack as the symbol or header, the library using it
+# and the library it belongs to, and fails when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 table=README.md
 
-# "library: may use..." from the rows "| `name` | `folder/` | `a`, `b` |".
+# "library:folder:may use..." from the rows "| `name` | `folder/` | `a`, `b` |".
 rows=$(sed -n '/^## Libraries/,/^## /p' "$table" |
   awk -F'|' 'NF >= 5 && $2 ~ /`/ {
     name = $2; gsub(/[` ]/, "", name)
+    folder = $3; gsub(/[` ]/, "", folder)
     uses = $4; gsub(/[`,]/, " ", uses); gsub(/—|-/, " ", uses)
-    print name ":" uses
+    print name ":" folder ":" uses
   }')
 if [ -z "$rows" ]; then
   echo "layer check: no table \"Libraries\" in $table" >&2
@@ -27,7 +32,20 @@ fi
 symbols=$(mktemp)
 trap 'rm -f "$symbols"' EXIT
 missing=0
-while IFS=: read -r lib _; do
+while IFS=: read -r lib folder _; do
+  # The headers its sources include by a path: "lib I header file:line".
+  if [ ! -d "$folder" ]; then
+    echo "layer check: the folder $folder of $lib is not in the tree" >&2
+    missing=1
+    continue
+  fi
+  grep -rnE --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/[^"]*"' "$folder" |
+    sed -E 's/^([^:]*:[0-9]+):[^"]*"([^"]*)".*/\1 \2/' |
+    awk -v lib="$lib" '{ print lib, "I", $2, $1 }' >> "$symbols"
+  # A library of headers alone has no archive.
+  if [ -z "$(find "$folder" -maxdepth 1 -name '*.cpp' -print -quit)" ]; then
+    continue
+  fi
   archive=$(find "$build" -name "lib$lib.a" -not -path '*/_deps/*' -print -quit)
   if [ -z "$archive" ]; then
     echo "layer check: lib$lib.a is not in $build (build it first)" >&2
@@ -51,7 +69,8 @@ offences=$(awk -v rows="$rows" '
     for (i = 1; i <= n; ++i) {
       split(lines[i], parts, ":"); lib = parts[1]
       libs[lib] = 1
-      m = split(parts[2], uses, " ")
+      folder_of[lib] = parts[2]
+      m = split(parts[3], uses, " ")
       for (j = 1; j <= m; ++j) direct[lib, uses[j]] = 1
     }
     # Whatever a library may use, it may use what that one may use.
@@ -67,7 +86,19 @@ offences=$(awk -v rows="$rows" '
   $2 == "D" { strong[$3] = (($3 in strong) ? strong[$3] " " : "") $1; own[$1, $3] = 1; next }
   $2 == "W" { weak[$3] = (($3 in weak) ? weak[$3] " " : "") $1; own[$1, $3] = 1; next }
   $2 == "U" { used[++count] = $1 SUBSEP $3 SUBSEP $4; next }
+  $2 == "I" { included[++includes] = $1 SUBSEP $3 SUBSEP $4; next }
   END {
+    # A header belongs to the library of the longest folder holding it.
+    for (i = 1; i <= includes; ++i) {
+      split(included[i], u, SUBSEP); lib = u[1]; header = u[2]; where = u[3]
+      owner = ""; longest = 0
+      for (l in folder_of) {
+        f = folder_of[l]
+        if (substr(header, 1, length(f)) == f && length(f) > longest) { owner = l; longest = length(f) }
+      }
+      if (owner == "" || ((lib, owner) in allowed)) continue
+      print header "\t" lib "\t" owner "\t" where
+    }
     for (i = 1; i <= count; ++i) {
       split(used[i], u, SUBSEP); lib = u[1]; symbol = u[2]; object = u[3]
       if ((lib, symbol) in own) continue
@@ -86,7 +117,10 @@ if [ -z "$offences" ]; then
   exit 0
 fi
 while IFS=$'\t' read -r symbol lib owner object; do
-  echo "layer check: $lib uses $owner: $(echo "$symbol" | c++filt) (in $object)"
+  case "$object" in
+    *:[0-9]*) echo "layer check: $lib includes a header of $owner: $symbol (at $object)" ;;
+    *) echo "layer check: $lib uses $owner: $(echo "$symbol" | c++filt) (in $object)" ;;
+  esac
 done <<< "$offences"
 echo "layer check: $(echo "$offences" | wc -l) use(s) up the stack; $table says what each library may use" >&2
 exit 1

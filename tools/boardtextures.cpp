@@ -5,17 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "tools/BoardTextures.h"
+#include "tools/datamaker/BoardTextures.h"
+#include "platform/log.h"
 
 int main(int argc, char** argv) {
+  plat::SetLogName(argv[0]);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s CONTENT_DIR GAME_DIR\n", argv[0]);
+    LOG_Error("usage: %s CONTENT_DIR GAME_DIR", argv[0]);
     return 2;
   }
   std::vector<datawriter::DataSetFile> files;
   std::string error;
   if (!datawriter::BuildBoardTextures(argv[1], &files, &error)) {
-    std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+    LOG_Error("%s", error.c_str());
     return 1;
   }
   for (const datawriter::DataSetFile& f : files) {
@@ -23,7 +25,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (!datawriter::WriteFile(path.string(), f.bytes)) {
-      std::fprintf(stderr, "%s: cannot write %s\n", argv[0], path.string().c_str());
+      LOG_Error("cannot write %s", path.string().c_str());
       return 1;
     }
   }

@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "tools/DataSet.h"
-#include "tools/DeedPictures.h"
+#include "tools/datamaker/DataSet.h"
+#include "tools/datamaker/DeedPictures.h"
+#include "platform/log.h"
 
 namespace {
 
-int PrintDeeds(const char* program, const std::string& content_dir) {
+int PrintDeeds(const std::string& content_dir) {
   std::string text, error;
   datawriter::TextTable texts;
   if (!datawriter::ReadTextFile(content_dir + "/texts_en.tsv", &text) ||
       !datawriter::ParseTextTable(text, &texts, &error) ||
       !datawriter::DeedRecordsText(content_dir, texts, &text, &error)) {
-    std::fprintf(stderr, "%s: %s\n", program, error.empty() ? "cannot read texts_en.tsv" : error.c_str());
+    LOG_Error("%s", error.empty() ? "cannot read texts_en.tsv" : error.c_str());
     return 1;
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -29,16 +30,16 @@ int PrintDeeds(const char* program, const std::string& content_dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--deeds") return PrintDeeds(argv[0], argv[2]);
+  plat::SetLogName(argv[0]);
+  if (argc == 3 && std::string(argv[1]) == "--deeds") return PrintDeeds(argv[2]);
   if (argc < 3 || argc > 5) {
-    std::fprintf(stderr, "usage: %s CONTENT_DIR OUTPUT_DIR [VOICE_CACHE_DIR [RENDERED_DIR]]\n"
-                         "       %s --deeds CONTENT_DIR\n", argv[0], argv[0]);
+    LOG_Error("usage: %s CONTENT_DIR OUTPUT_DIR [VOICE_CACHE_DIR [RENDERED_DIR]]\n       %s --deeds CONTENT_DIR", argv[0], argv[0]);
     return 2;
   }
   std::vector<datawriter::DataSetFile> files;
   std::string error;
   if (!datawriter::BuildDataSet(argv[1], &files, &error, argc >= 4 ? argv[3] : "", argc == 5 ? argv[4] : "")) {
-    std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+    LOG_Error("%s", error.c_str());
     return 1;
   }
   std::error_code ec;
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   for (const datawriter::DataSetFile& f : files) {
     const std::string path = std::string(argv[2]) + "/" + f.name;
     if (!datawriter::WriteFile(path, f.bytes)) {
-      std::fprintf(stderr, "%s: cannot write %s\n", argv[0], path.c_str());
+      LOG_Error("cannot write %s", path.c_str());
       return 1;
     }
   }

@@ -3,18 +3,20 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/AviWriter.h"
-#include "tools/DataWriter.h"
+#include "tools/videowriter/AviWriter.h"
+#include "tools/datawriter/DataWriter.h"
+#include "platform/log.h"
 
 int main(int argc, char** argv) {
+  plat::SetLogName(argv[0]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+    LOG_Error("usage: %s OUTPUT_DIR", argv[0]);
     return 2;
   }
   std::vector<videowriter::NamedFile> files;
   std::string error;
   if (!videowriter::MakeIntroVideos(&files, &error)) {
-    std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+    LOG_Error("%s", error.c_str());
     return 1;
   }
   std::error_code ec;
@@ -22,7 +24,7 @@ int main(int argc, char** argv) {
   for (const videowriter::NamedFile& f : files) {
     const std::string path = std::string(argv[1]) + "/" + f.name;
     if (!datawriter::WriteFile(path, f.bytes)) {
-      std::fprintf(stderr, "%s: cannot write %s\n", argv[0], path.c_str());
+      LOG_Error("cannot write %s", path.c_str());
       return 1;
     }
   }

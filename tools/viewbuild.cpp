@@ -7,39 +7,41 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/BoardViews.h"
-#include "tools/Resources.h"
+#include "tools/boardviews/BoardViews.h"
+#include "tools/boardviews/Resources.h"
+#include "platform/log.h"
 
 int main(int argc, char** argv) {
+  plat::SetLogName(argv[0]);
   if (argc == 3 && std::string(argv[1]) == "--resources") {
     std::string error;
     if (!boardviews::WriteResourcePictures(argv[2], &error)) {
-      std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+      LOG_Error("%s", error.c_str());
       return 1;
     }
     return 0;
   }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s CONTENT_DIR OUTPUT_DIR PACK | --resources FOLDER\n", argv[0]);
+    LOG_Error("usage: %s CONTENT_DIR OUTPUT_DIR PACK | --resources FOLDER", argv[0]);
     return 2;
   }
   const auto names = datawriter::RenderedPackNames();
   const unsigned long pack = std::strtoul(argv[3], nullptr, 10);
   if (pack >= names.size()) {
-    std::fprintf(stderr, "%s: no pack %s\n", argv[0], argv[3]);
+    LOG_Error("no pack %s", argv[3]);
     return 2;
   }
   datawriter::PackedItems items;
   std::string error;
   if (!boardviews::RenderPack(pack, argv[1], &items, &error)) {
-    std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+    LOG_Error("%s", error.c_str());
     return 1;
   }
   std::error_code ec;
   std::filesystem::create_directories(argv[2], ec);
   const std::string path = std::string(argv[2]) + "/" + names[pack];
   if (!datawriter::WriteFile(path, datawriter::WriteItemPack(items))) {
-    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], path.c_str());
+    LOG_Error("cannot write %s", path.c_str());
     return 1;
   }
   return 0;

@@ -149,12 +149,6 @@ int AI_CountWholeGroups(std::int32_t mask) {
   return n;
 }
 
-int AI_CountGroupsWithLot(const GameState& state, const std::uint8_t* seats, int n, int square) {
-  std::int32_t mask = square >= 0 && square < GAME_SQUARES ? lot_bit_table[square] : 0;
-  for (int i = 0; i < n; ++i) mask |= AI_SeatMask(state, seats[i]);
-  return AI_CountWholeGroups(mask);
-}
-
 int AI_GroupSquares(int* out, int square) {
   int n = 0;
   ForGroup(square, [&](int q) { out[n++] = q; });
@@ -172,12 +166,6 @@ int AI_GroupLevelSum(const GameState& state, int square) {
   int sum = 0;
   for (int i = 0; i < t.count[kind]; ++i) sum += state.lots[t.squares[kind][i]].level;
   return sum;
-}
-
-int AI_BuildingsToFull(const GameState& state, int square) {
-  int n = 0;
-  ForGroup(square, [&](int) { ++n; });
-  return n * state.rules.hotel_level - AI_GroupLevelSum(state, square);
 }
 
 bool AI_OwnsInGroup(const GameState& state, int seat, int square) {
@@ -304,26 +292,6 @@ std::int32_t AI_AvailableMoney(const GameState& state, int seat, bool sell, bool
   const std::int64_t money = std::int64_t{state.seats[seat].cash} +
                              AI_RaisableValue(state, AI_SeatMask(state, seat), sell, whole_groups) - AI_DebtAmount(seat);
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(money, INT32_MIN, INT32_MAX));
-}
-
-std::int32_t AI_MaxOpponentMoney(const GameState& state, int seat, bool flag) {
-  std::int32_t best = 0;
-  bool any = false;
-  for (int i = 0; i < AI_SeatCount(state); ++i) {
-    if (i == seat || state.seats[i].square >= SQUARE_OUT) continue;
-    const std::int32_t m = AI_AvailableMoney(state, i, flag, flag);
-    if (!any || m > best) best = m;
-    any = true;
-  }
-  return any ? best : 0;
-}
-
-std::int32_t AI_GroupUnmortgageCost(const GameState& state, int square) {
-  std::int32_t cost = 0;
-  ForGroup(square, [&](int q) {
-    if (state.lots[q].mortgaged) cost += static_cast<std::int32_t>(lot_info_table[q].mortgage * 1.1);
-  });
-  return cost;
 }
 
 int AI_BankHousesLeft(const GameState& state) {

@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/wstr.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -151,8 +152,6 @@ void PrintSummary(const AISeriesOptions& options, const AISeriesResult& result) 
 
 }  // namespace
 
-bool AI_SeriesActive() { return series_active; }
-
 void AI_SeriesStartUp() {
   // drone.cfg is read once, and only when a series was asked for.
   if (!series_active || config_read) return;
@@ -185,7 +184,7 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
   if (tokens.size() > GAME_MAX_SEATS) tokens.resize(GAME_MAX_SEATS);
   for (int& t : tokens) t = std::clamp(t, 0, AI_STRATEGY_FILES - 1);
   if (tokens.size() < 2) {
-    std::fprintf(stderr, "The series needs two to six tokens (TOKENS PLAYING in drone.cfg).\n");
+    LOG_Error("the series needs two to six tokens (TOKENS PLAYING in drone.cfg).");
     series_active = false;
     result.exit_code = AI_SERIES_EXIT_FAULT;
     return result;
@@ -248,19 +247,19 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
     }
     result.games.push_back(r);
     if (!AppendResult(options.result_file, game + 1, r)) {
-      std::fprintf(stderr, "The series cannot write its result file \"%s\"; it stops after game %d.\n",
+      LOG_Error("the series cannot write its result file \"%s\"; it stops after game %d.",
                    options.result_file.c_str(), game + 1);
       result.exit_code = AI_SERIES_EXIT_FAULT;
       break;
     }
     if (ai_missing_strategy_files > 0) {
-      std::fprintf(stderr, "The series stops after game %d: its computer players have no strategy to play.\n",
+      LOG_Warning("the series stops after game %d: its computer players have no strategy to play.",
                    game + 1);
       result.exit_code = AI_SERIES_EXIT_FAULT;
       break;
     }
     if (plat::StopRequested()) {
-      std::fprintf(stderr, "The series was stopped after game %d.\n", game + 1);
+      LOG_Warning("the series was stopped after game %d.", game + 1);
       result.exit_code = AI_SERIES_EXIT_STOPPED;
       break;
     }

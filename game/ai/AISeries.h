@@ -57,9 +57,7 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options);
 // "-dronelevels 3311"); returns true and the exit code when it was asked for.
 bool AI_RunSeriesFromCommandLine(const char16_t* command_line, int* exit_code);
 // The options of those switches; false when "-drone" is not given.
-bool AI_ParseSeriesOptions(const char16_t* command_line, AISeriesOptions* out);
-// True while a series plays.
-bool AI_SeriesActive();
+[[nodiscard]] bool AI_ParseSeriesOptions(const char16_t* command_line, AISeriesOptions* out);
 
 // Hooks of the computer players.
 void AI_SeriesStartUp();

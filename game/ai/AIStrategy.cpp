@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/wstr.h"
+#include "platform/log.h"
 
 AIStrategy ai_strategies[GAME_MAX_SEATS] = {};
 AIStrategy ai_default_strategy = {};
@@ -264,7 +265,7 @@ int AI_LoadStrategyFile(int seat, int file_index, int level) {
   const int read = AI_ReadStrategyFile(path.c_str(), seat, level);
   if (!read && BlockOfSeat(seat) && !plat::FileExists(ai_strategy_files[file_index])) {
     ++ai_missing_strategy_files;
-    std::fprintf(stderr, "estatory: the strategy file \"%s\" is missing; the computer player of seat %d cannot play\n",
+    LOG_Error("the strategy file \"%s\" is missing; the computer player of seat %d cannot play",
                  ai_strategy_files[file_index], seat + 1);
   }
   return read;

@@ -146,4 +146,4 @@ int AI_ValidateStrategy(AIStrategy* block, const AIStrategy& fallback);
 constexpr std::size_t AI_SEAT_BLOB_BYTES = 888;
 void AI_WriteSeatBlob(const AIStrategy& block, std::uint8_t out[AI_SEAT_BLOB_BYTES]);
 // False for a blob shorter than 888 bytes or without the tag and size.
-bool AI_ReadSeatBlob(const std::uint8_t* bytes, std::size_t size, AIStrategy* out);
+[[nodiscard]] bool AI_ReadSeatBlob(const std::uint8_t* bytes, std::size_t size, AIStrategy* out);

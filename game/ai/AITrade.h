@@ -62,8 +62,6 @@ double AI_PositionValue(const GameState& state, int seat, int strategy_seat, int
 double AI_EvaluateTradeEffect(const GameState& before, const GameState& after, int seat, int strategy_seat,
                               const TradeOffer& offer, bool give_away);
 float AI_EvaluateOffer(const GameState& state, int seat, int strategy_seat, const TradeOffer& offer);
-void AI_EvaluateOfferForAll(const GameState& state, const std::uint8_t* seats, int count, int strategy_seat,
-                            const TradeOffer& offer, float* scores, bool give_away);
 // The untraded side of an evaluation, made once for many offers on one state.
 struct AITradeBase {
   GameState before;

@@ -322,13 +322,6 @@ float AI_EvaluateOffer(const GameState& state, int seat, int strategy_seat, cons
   return AI_EvaluateOfferFrom(base, seat, offer);
 }
 
-void AI_EvaluateOfferForAll(const GameState& state, const std::uint8_t* seats, int count, int strategy_seat,
-                            const TradeOffer& offer, float* scores, bool give_away) {
-  AITradeBase base;
-  AI_PrepareTradeBase(state, strategy_seat, base);
-  AI_EvaluateOfferForAllFrom(base, seats, count, offer, scores, give_away);
-}
-
 double AI_AttitudeFactor(int seat, int other) {
   const AIStrategy& st = StrategyOf(seat);
   double x = IsSeat(other) ? st.player_attitude[other] : 0.0;

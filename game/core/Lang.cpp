@@ -9,6 +9,7 @@
 #include "TrevLib/L_Fonts.h"
 #include "platform/bytes.h"
 #include "platform/wstr.h"
+#include "platform/log.h"
 
 std::int16_t display_language = 0;
 std::int32_t lang_text_count = 0;
@@ -92,7 +93,7 @@ std::int64_t FirstDamagedText() {
 
 // Start-up cannot go on without its texts: the player is told which file is wrong.
 int ReportBadLanguage(const char* file, const std::string& what) {
-  std::fprintf(stderr, "Estatory cannot start: the language file \"%s\" %s.\n", file, what.c_str());
+  LOG_Error("Estatory cannot start: the language file \"%s\" %s.", file, what.c_str());
   return 0;
 }
 

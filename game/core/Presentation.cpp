@@ -40,6 +40,10 @@ std::int32_t option_animations = 1;
 std::int32_t option_auto_camera = 1;
 std::int32_t option_effects = 1;
 
+void GAME_ResetPresentationOptions() {
+  option_token_voices = option_host_lines = option_animations = option_auto_camera = option_effects = 1;
+}
+
 std::uint32_t present_random_state = 1;
 
 void GAME_SeedPresentRandom(std::uint32_t seed) { present_random_state = seed; }
@@ -52,6 +56,22 @@ int GAME_PresentRandom() {
 std::int32_t dice_roll_shown = 0;
 std::uint32_t dice_roll_tick = 0;
 std::int32_t dice_overlay_dirty = 0;
+
+void GAME_BeginDiceRoll(std::uint32_t tick) {
+  dice_roll_shown = 1;
+  dice_roll_tick = tick;
+  dice_roll_hold.Raise();
+}
+
+void GAME_EndDiceRoll() {
+  dice_roll_shown = 0;
+  dice_roll_hold.Release();
+}
+
+void GAME_ForgetDiceRoll() { dice_roll_shown = 0; }
+void GAME_RedrawDiceFaces() { dice_overlay_dirty = 1; }
+void GAME_DiceFacesDrawn() { dice_overlay_dirty = 0; }
+
 std::int32_t ibar_state = 0;
 std::int32_t quit_requested = 0;
 std::int32_t menu_page = MENU_PAGE_MAIN;

@@ -41,6 +41,8 @@ extern std::int32_t option_host_lines;
 extern std::int32_t option_animations;
 extern std::int32_t option_auto_camera;
 extern std::int32_t option_effects;
+// Turns every one of them on (a new start of the game).
+void GAME_ResetPresentationOptions();
 
 extern std::uint32_t present_random_state;
 
@@ -54,6 +56,15 @@ int GAME_PresentRandom();
 extern std::int32_t dice_roll_shown;
 extern std::uint32_t dice_roll_tick;
 extern std::int32_t dice_overlay_dirty;
+// A roll arrived at engine tick `tick`: it is shown and the dice's hold holds
+// the game until GAME_EndDiceRoll.
+void GAME_BeginDiceRoll(std::uint32_t tick);
+void GAME_EndDiceRoll();
+// The roll is no longer shown, the hold left as it is (the scene's start).
+void GAME_ForgetDiceRoll();
+// The die faces are drawn again at the next update; the scene says it drew them.
+void GAME_RedrawDiceFaces();
+void GAME_DiceFacesDrawn();
 
 // The control bar's state (0-26); the scene shows the roll prompt's dice in
 // IBAR_ROLL.

@@ -109,11 +109,6 @@ void NET_CloseSession() {
   NET_UpdateNetworkFlags();
 }
 
-void NET_CloseWinsockSession() {
-  NET_StopWinsock();
-  NET_UpdateNetworkFlags();
-}
-
 void NET_PollNetwork() {
   // A ring filling up with what others send stops being read, so the
   // machine's own steps always find room.

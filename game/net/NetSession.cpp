@@ -10,6 +10,7 @@
 #include "game/core/Lang.h"
 #include "game/net/NetTransport.h"
 #include "platform/wstr.h"
+#include "platform/log.h"
 
 std::unique_ptr<plat::Session> direct_play;
 std::uint32_t direct_play_player = 0;
@@ -153,10 +154,6 @@ void NET_SendLobbyStatusRecord(const std::uint8_t* status) {
   SendToLobby(NET_LobbyStatusRecord(status));
 }
 
-void NET_SendLobbyGameStarted() {
-  if (lobby_launched && lobby_messages_supported) SendToLobby(NET_LobbyGameStateRecord(1));
-}
-
 void NET_SendLobbyGameEndedRecord() {
   if (lobby_launched && lobby_messages_supported) SendToLobby(NET_LobbyGameStateRecord(2));
 }
@@ -219,7 +216,7 @@ int NET_CreateLocalPlayer(const std::u16string& name) {
     return 0;
   }
   if (is_host) {
-    std::fprintf(stderr, "estatory: hosting the session %s\n", plat::WideToUtf8(ComputerName()).c_str());
+    LOG_Info("hosting the session %s", plat::WideToUtf8(ComputerName()).c_str());
     return 1;
   }
   // The host is the server player; a name can be anybody's.
@@ -240,7 +237,7 @@ int NET_CreateLocalPlayer(const std::u16string& name) {
   seat_addresses[SEAT_HOST] = address;
   NET_AddPeer(address);
   NET_MarkPeersAnnounced();
-  std::fprintf(stderr, "estatory: joined the session\n");
+  LOG_Info("joined the session");
   return 1;
 }
 
@@ -291,7 +288,7 @@ void NET_PollDirectPlay() {
       address.kind = PEER_DIRECTPLAY;
       if (type == plat::SESSION_SYS_CREATEPLAYER && size >= 12 && Get32(buffer.data() + 4) == plat::SESSION_PLAYER_TYPE) {
         address.id = static_cast<std::int32_t>(Get32(buffer.data() + 8));
-        if (NET_AddPeer(address)) std::fprintf(stderr, "estatory: a machine joined the session\n");
+        if (NET_AddPeer(address)) LOG_Info("a machine joined the session");
       } else if (type == plat::SESSION_SYS_DESTROYPLAYER && size >= 12 &&
                  Get32(buffer.data() + 4) == plat::SESSION_PLAYER_TYPE) {
         address.id = static_cast<std::int32_t>(Get32(buffer.data() + 8));

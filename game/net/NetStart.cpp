@@ -11,6 +11,7 @@
 #include "game/net/NetTransport.h"
 #include "game/rules/MessageText.h"
 #include "platform/wstr.h"
+#include "platform/log.h"
 
 std::u16string player_name;
 
@@ -28,7 +29,7 @@ void NET_Notice(int text, std::int32_t value1, std::int32_t value2, const char16
   GAME_SetMessageText(&m, name);
   static char16_t expanded[GAME_EXPANDED_TEXT_CHARS];
   GAME_ExpandMessageText(&m, expanded);
-  std::fprintf(stderr, "estatory: %s\n", plat::WideToUtf8(expanded).c_str());
+  LOG_Info("%s", plat::WideToUtf8(expanded).c_str());
 }
 
 void NET_SetDialogs(NetDialogs* d) { dialogs = d; }

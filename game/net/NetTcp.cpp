@@ -13,6 +13,7 @@
 #include "platform/bytes.h"
 #include "platform/timer.h"
 #include "platform/wstr.h"
+#include "platform/log.h"
 
 TcpPeer tcp_peers[NET_TCP_SLOTS];
 plat::Socket listen_socket = plat::kInvalidSocket;
@@ -74,7 +75,7 @@ void DropSilentPeers() {
     const TcpPeer& p = tcp_peers[k];
     if (p.socket == plat::kInvalidSocket || HoldsASeat(p.address)) continue;
     if (now - p.heard_at < NET_TCP_SEATLESS_IDLE_SECONDS * 1000u) continue;
-    std::fprintf(stderr, "estatory: a machine from %s took no seat and sent nothing for %u s; dropped\n",
+    LOG_Warning("a machine from %s took no seat and sent nothing for %u s; dropped",
                  plat::SockFormatIp(RemoteIp(p.address)).c_str(), NET_TCP_SEATLESS_IDLE_SECONDS);
     LoseSlot(k);
   }
@@ -95,7 +96,7 @@ bool WithinBudget(int slot, std::uint32_t bytes) {
   if (first || (p.window_messages <= NET_TCP_PEER_MESSAGES_PER_SECOND && p.window_bytes <= NET_TCP_PEER_BYTES_PER_SECOND))
     return true;
   if (p.window_dropped++ == 0) {
-    std::fprintf(stderr, "estatory: a machine from %s sends more than the host takes; its messages are dropped\n",
+    LOG_Warning("a machine from %s sends more than the host takes; its messages are dropped",
                  plat::SockFormatIp(RemoteIp(p.address)).c_str());
     std::vector<std::uint8_t> frame;
     NET_EncodeMessage(GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, NET_TEXT_TOO_FAST, 1), true, &frame);
@@ -231,7 +232,7 @@ void NET_StartWinsock(const std::u16string& command_line) {
     NET_AddPeer(tcp_peers[0].address);
     NET_MarkPeersAnnounced();
     keepalive_sent_at = net_tcp_clock();
-    std::fprintf(stderr, "estatory: joined the game at %s:%u\n", plat::WideToUtf8(host).c_str(), tcp_port);
+    LOG_Info("joined the game at %s:%u", plat::WideToUtf8(host).c_str(), tcp_port);
     return;
   }
   // A host given an address listens on that address (and its port) alone.
@@ -257,7 +258,7 @@ void NET_StartWinsock(const std::u16string& command_line) {
     tcp_address_text.assign(1, u'?');
   }
   if (NetDialogs* dialogs = NET_GetDialogs()) dialogs->ShowAddress(tcp_address_text);
-  std::fprintf(stderr, "estatory: hosting on %s (TCP port %u)\n", plat::WideToUtf8(tcp_address_text).c_str(), tcp_port);
+  LOG_Info("hosting on %s (TCP port %u)", plat::WideToUtf8(tcp_address_text).c_str(), tcp_port);
 }
 
 void NET_StopWinsock() {
@@ -295,7 +296,7 @@ void NET_AcceptTcpPeer() {
       }
     }
     if (slot < NET_TCP_SLOTS && from_address >= net_tcp_per_address) {
-      std::fprintf(stderr, "estatory: a machine from %s was turned away: %d connections from there already\n",
+      LOG_Warning("a machine from %s was turned away: %d connections from there already",
                    plat::SockFormatIp(remote.ip).c_str(), from_address);
       TurnAway(s, NET_REFUSED_ADDRESS);
       continue;
@@ -303,14 +304,14 @@ void NET_AcceptTcpPeer() {
     if (slot == NET_TCP_SLOTS) {
       slot = OldestSeatless();
       if (slot < NET_TCP_SLOTS) {
-        std::fprintf(stderr, "estatory: a machine from %s that took no seat gave way to a new one\n",
+        LOG_Warning("a machine from %s that took no seat gave way to a new one",
                      plat::SockFormatIp(RemoteIp(tcp_peers[slot].address)).c_str());
         LoseSlot(slot);
       }
     }
     PeerAddress address = NET_TcpAddress(slot, remote);
     if (slot == NET_TCP_SLOTS || !NET_AddPeer(address)) {
-      std::fprintf(stderr, "estatory: a machine from %s was turned away: no connection free\n",
+      LOG_Warning("a machine from %s was turned away: no connection free",
                    plat::SockFormatIp(remote.ip).c_str());
       TurnAway(s, NET_REFUSED_FULL);
       continue;
@@ -320,7 +321,7 @@ void NET_AcceptTcpPeer() {
     tcp_peers[slot].address = address;
     tcp_peers[slot].heard_at = tcp_peers[slot].connected_at = tcp_peers[slot].window_at = net_tcp_clock();
     tcp_peers[slot].window_messages = tcp_peers[slot].window_bytes = tcp_peers[slot].window_dropped = 0;
-    std::fprintf(stderr, "estatory: a machine joined from %s\n", plat::SockFormatIp(remote.ip).c_str());
+    LOG_Info("a machine joined from %s", plat::SockFormatIp(remote.ip).c_str());
   }
 }
 
@@ -376,7 +377,7 @@ int NET_SetTcpSendBuffer(const std::uint8_t* frame, std::uint32_t size, int slot
   TcpPeer& p = tcp_peers[slot];
   if (p.socket == plat::kInvalidSocket) return 0;
   if (p.out.size() - p.out_sent + size > NET_TCP_SEND_BOUND) {
-    std::fprintf(stderr, "estatory: a peer stopped reading and is dropped\n");
+    LOG_Warning("a peer stopped reading and is dropped");
     LoseSlot(slot);
     return 0;
   }

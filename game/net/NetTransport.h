@@ -103,7 +103,6 @@ int NET_AddPeer(const PeerAddress& address);
 void NET_DropPeer(const PeerAddress& address);
 int NET_UpdateNetworkFlags();
 void NET_CloseSession();
-void NET_CloseWinsockSession();
 
 // TCP.
 void NET_StartWinsock(const std::u16string& command_line);
@@ -130,7 +129,6 @@ void NET_CloseDirectPlay();
 void NET_SendDirectPlay(const std::uint8_t* data, std::uint32_t size, std::uint32_t player);
 void NET_PollDirectPlay();
 void NET_SendLobbyStatusRecord(const std::uint8_t* status);
-void NET_SendLobbyGameStarted();
 void NET_SendLobbyGameEndedRecord();
 // The lobby's property records, byte for byte.
 std::vector<std::uint8_t> NET_LobbyGetPropertyRecord(std::uint32_t request_id, const plat::Guid& property);

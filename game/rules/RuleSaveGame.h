@@ -24,4 +24,4 @@ std::uint32_t RULE_WriteSavedGameForm(const GameState* state, const MemBlock* se
 // 1 on success. Every value is checked: a block that is broken, short, out
 // of order or names a seat, square, owner, level, card, deck or entry that
 // cannot be is refused as a whole (blobs read for it are freed again).
-int RULE_ReadSavedGame(const void* block, std::size_t size, GameState* state, MemBlock* seat_blobs);
+[[nodiscard]] int RULE_ReadSavedGame(const void* block, std::size_t size, GameState* state, MemBlock* seat_blobs);

@@ -94,12 +94,6 @@ int RULE_ExpandMessageText(const GameMessage* m, char16_t* buffer, int capacity)
   return RULE_ExpandTemplate(m, LANG_GetTrimmedText(GAME_Read<NotifyText>(*m).text), LANG_GetText, buffer, capacity);
 }
 
-int RULE_ExpandTextFromValues(int text_number, std::int32_t v1, std::int32_t v2, std::int32_t v3, std::int32_t v4,
-                              char16_t* buffer, int capacity) {
-  GameMessage m = GAME_MakeMessage(NOTIFY_TEXT, 0, 0, text_number, v1, v2, v3, v4);
-  return RULE_ExpandMessageText(&m, buffer, capacity);
-}
-
 void RULE_FormatLotList(std::int32_t mask, char16_t* buffer, int capacity) {
   if (!buffer || capacity <= 0) return;
   const int room = capacity - 1;

@@ -88,8 +88,6 @@ using RULE_TextLookup = const char16_t* (*)(int text_number);
 int RULE_ExpandTemplate(const GameMessage* message, const char16_t* text, RULE_TextLookup names,
                         char16_t* buffer, int capacity);
 int RULE_ExpandMessageText(const GameMessage* message, char16_t* buffer, int capacity);
-int RULE_ExpandTextFromValues(int text_number, std::int32_t v1, std::int32_t v2, std::int32_t v3,
-                              std::int32_t v4, char16_t* buffer, int capacity);
 void RULE_FormatLotList(std::int32_t mask, char16_t* buffer, int capacity);
 // 1 for the notifications that ask a seat to decide.
 int RULE_IsPromptMessage(int code);

@@ -9,7 +9,7 @@
 #include "TrevLib/L_Main.h"
 #include "TrevLib/L_Queue.h"
 #include "game/core/GameState.h"
-#include "game/scene/BoardGeometry.h"
+#include "game/board/BoardGeometry.h"
 #include "game/scene/UDBOARDTEX.h"
 #include "game/scene/UDUTILS.h"
 #include "platform/keys.h"

@@ -553,6 +553,9 @@ void UDBOARD_PropertyCameraCut(int square, int kind) {
   temp_view_since = Now();
 }
 
+void UDBOARD_SetCameraPreset(int preset) { current_camera_preset = preset; }
+void UDBOARD_NoteInput() { last_input_tick = Now(); }
+
 int UDBOARD_GetCameraPreset(int kind, int) {
   if (kind == 0) {
     int s = mirror_game_state.seats[CurrentSeat()].square;

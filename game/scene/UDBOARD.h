@@ -39,6 +39,10 @@ extern std::int32_t menu_tabs_available;      // the control bar offers the menu
 // and the sound scheduler write the preset and the requests; the board view
 // turns them into camera moves.
 extern std::int32_t current_camera_preset;  // 0-38
+// The preset the board view moves the camera to (the screens' way to change it).
+void UDBOARD_SetCameraPreset(int preset);
+// A user input or a game notification now: the camera's idle time starts again.
+void UDBOARD_NoteInput();
 extern std::int32_t last_camera_preset;     // -1 before the first update
 extern MotionPath camera_path;              // its current pose is the camera
 extern MotionPath camera_pending_path;      // replaces camera_path when the current move ends

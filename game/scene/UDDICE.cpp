@@ -10,6 +10,7 @@
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSOUND.h"
 #include "game/scene/UDUTILS.h"
+#include "platform/log.h"
 
 std::uint32_t dice_roll_handled_tick = 0;
 LE_DATA_DataId dice_3d_element = 0;
@@ -20,7 +21,7 @@ std::int32_t dice_total_said = 0;
 
 namespace {
 
-void ReportToLog(const char* text) { std::fprintf(stderr, "Estatory: %s\n", text); }
+void ReportToLog(const char* text) { LOG_Info("%s", text); }
 
 bool IsDie(int value) { return value >= 1 && value <= 6; }
 
@@ -80,7 +81,7 @@ void UpdateFaces(bool board) {
       if (wanted != 0) LE_SEQNCR_StartXY(wanted, label, 24 * d - 35, 0);
       dice_face_sprites[d] = wanted;
     }
-    if (d == 0) dice_overlay_dirty = 0;
+    if (d == 0) GAME_DiceFacesDrawn();
   }
   const LE_DATA_DataId prompt = roll_prompt_active ? UDDICE_PROMPT_DICE : 0;
   if (prompt != roll_prompt_sprite) {
@@ -110,7 +111,7 @@ LE_DATA_DataId UDDICE_RestId(int d1, int d2) {
 }
 
 void UDDICE_Init() {
-  dice_roll_shown = 0;
+  GAME_ForgetDiceRoll();
   dice_roll_handled_tick = 0;
   dice_3d_element = 0;
   dice_face_sprites[0] = dice_face_sprites[1] = 0;
@@ -148,8 +149,7 @@ void UDDICE_Update() {
     }
     if (since > UDDICE_ROLL_TICKS || !board) {
       Show3D(0, false);
-      dice_roll_shown = 0;
-      dice_roll_hold.Release();
+      GAME_EndDiceRoll();
     }
   }
   if (!dice_roll_shown) Show3D(board ? UDDICE_RestId(d1, d2) : 0, true);

@@ -10,7 +10,7 @@
 #include "TrevLib/L_Math.h"
 #include "TrevLib/L_Types.h"
 #include "game/core/GameState.h"
-#include "game/scene/BoardGeometry.h"
+#include "game/board/BoardGeometry.h"
 #include "game/scene/UDPATH.h"
 
 // One step of a move: a hop sequence placed on a square with a camera preset,

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "PC3D/PC3DBase.h"
-#include "game/scene/BoardGeometry.h"
+#include "game/board/BoardGeometry.h"
 
 enum MotionEase : std::int32_t {
   MOTION_EASE_NONE = 1,

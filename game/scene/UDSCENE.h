@@ -4,7 +4,7 @@
 
 #include "TrevLib/L_Queue.h"
 #include "game/core/GameState.h"
-#include "game/scene/BoardGeometry.h"
+#include "game/board/BoardGeometry.h"
 #include "game/scene/UDHOPS.h"
 
 extern std::int32_t scene_placement_flags[2];

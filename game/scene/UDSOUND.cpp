@@ -268,12 +268,6 @@ void UDSOUND_UpdateMusic() {
   udsound_sequencer.set_volume(wanted, kLabel, UDSOUND_MUSIC_VOLUME);
 }
 
-void UDSOUND_StopMusic() {
-  if (music_allowed && music_started && music_playing_item) udsound_sequencer.stop(music_playing_item, kLabel);
-  music_playing_item = LED_EI;
-  music_started = 0;
-}
-
 void UDSOUND_PlayErrorSound() { StartSound(UDSOUND_ERROR_SOUND, -1); }
 void UDSOUND_PlayClickSound() { StartSound(UDSOUND_CLICK_SOUND, kClickVolume); }
 void UDSOUND_PlayCashUpSound() { StartSound(UDSOUND_CASH_UP, -1); }

@@ -131,7 +131,6 @@ int UDSOUND_WaitForVoices();
 
 // Music.
 void UDSOUND_UpdateMusic();
-void UDSOUND_StopMusic();
 
 // Effects.
 void UDSOUND_PlayErrorSound();
@@ -154,4 +153,3 @@ void UDSOUND_SayLanding(int seat, int square);
 void UDSOUND_SayRent(int seat, int square);
 void UDSOUND_SayGoToJail();
 int UDSOUND_OwnsWholeGroup(int square);
-void UDSOUND_PlayWelcomeLine();

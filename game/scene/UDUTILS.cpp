@@ -92,6 +92,12 @@ std::int32_t UDUTILS_ClampTune(std::uint32_t tune) {
   return static_cast<std::int32_t>(tune < UDUTILS_MUSIC_TUNES ? tune : UDUTILS_MUSIC_TUNES - 1);
 }
 
+void UDUTILS_TakeRenderOptions() {
+  option_3d_board = render_settings[1] & UDUTILS_USE_3D_BOARD;
+  option_dithering = (render_settings[0] >> 2) & 1;
+  option_bilinear = (render_settings[0] >> 3) & 1;
+}
+
 int UDUTILS_ReadRenderSettings() {
   const std::string file = SettingsFile();
   render_settings[0] = render_settings[1] = 0;

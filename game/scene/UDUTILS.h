@@ -38,6 +38,9 @@ int UDUTILS_AddDataPaths();
 // dithering and filtering set option_dithering and option_bilinear once read,
 // Use3DBoard sets option_3d_board. 1 when all were read.
 int UDUTILS_ReadRenderSettings();
+// Sets option_3d_board, option_dithering and option_bilinear from
+// render_settings (the classic board's bits).
+void UDUTILS_TakeRenderOptions();
 // The render benchmark (UDBENCH.h): measures the render quality into
 // render_settings; 0 when Escape or a quit broke it off (the settings, the
 // device and the board in play are then as they were), else 1.

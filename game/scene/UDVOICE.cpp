@@ -266,8 +266,3 @@ void UDSOUND_SayGoToJail() {
 }
 
 int UDSOUND_OwnsWholeGroup(int square) { return WholeGroup(square, -1); }
-
-void UDSOUND_PlayWelcomeLine() {
-  UDSOUND_UpdateMusic();
-  Host(kLineWelcome, 1);
-}

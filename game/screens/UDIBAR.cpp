@@ -8,7 +8,7 @@
 #include "TrevLib/L_Timers.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
-#include "game/scene/BoardGeometry.h"
+#include "game/board/BoardGeometry.h"
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDSOUND.h"
@@ -94,7 +94,7 @@ void PlaceTokensAfterLoad(int player) {
   game_running = 1;
   slot_shuffle_player = player;
   ibar_last_inactive = IsSeat(player) && seat_is_local[player] ? 0 : 1;
-  if (IsSeat(player)) current_camera_preset = UDSCENE_GetCloseCamera(mirror_game_state.seats[player].square);
+  if (IsSeat(player)) UDBOARD_SetCameraPreset(UDSCENE_GetCloseCamera(mirror_game_state.seats[player].square));
 }
 
 }  // namespace
@@ -304,7 +304,7 @@ void UDIBAR_Init() {
   ibar_follows_game = 1;
   ibar_player = -1;
   ibar_pressed_button = -1;
-  last_input_tick = static_cast<std::int32_t>(Now());
+  UDBOARD_NoteInput();
   tokens_need_placing = 0;
   card_just_drawn = 0;
   quit_popup_open = 0;

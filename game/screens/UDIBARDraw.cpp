@@ -10,7 +10,7 @@
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Seqncr.h"
 #include "TrevLib/L_Timers.h"
-#include "game/core/BoardSquares.h"
+#include "game/board/BoardSquares.h"
 #include "game/core/GameNotify.h"
 #include "game/core/Lang.h"
 #include "game/scene/UDBOARD.h"

@@ -11,7 +11,7 @@
 #include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/Presentation.h"
-#include "game/scene/BoardGeometry.h"
+#include "game/board/BoardGeometry.h"
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSOUND.h"
 #include "game/screens/UDFRONT.h"
@@ -202,7 +202,7 @@ void UDIBAR_StepCamera() {
         break;
     }
   }
-  current_camera_preset = next;
+  UDBOARD_SetCameraPreset(next);
   if (camera_fixed || camera_user_control) {
     camera_fixed_preset = next;
     camera_return_requested = 1;
@@ -368,9 +368,9 @@ void UDIBAR_HandleEvent(const LE_QUEUE_MessageRecord* message) {
   if (!message) return;
   LE_QUEUE_MessageRecord m = *message;
   // 1. Input stamps the idle clock; Escape opens or closes the box.
-  if (m.type == UIMSG_LEFT_BUTTON_DOWN) last_input_tick = Now();
+  if (m.type == UIMSG_LEFT_BUTTON_DOWN) UDBOARD_NoteInput();
   if (m.type == UIMSG_KEY_DOWN) {
-    last_input_tick = Now();
+    UDBOARD_NoteInput();
     if (m.a == kKeyEscape) {
       HandleEscape();
       return;
@@ -422,7 +422,7 @@ void UDIBAR_HandleEvent(const LE_QUEUE_MessageRecord* message) {
     const int button = ButtonAt(x, y);
     const int card = CardAt(x, y, m.e == IBAR_FORWARDED_CLICK);
     const int panel = UDIBAR_PanelAt(x, y, SeatCount());
-    if (button >= 0 || card >= 0 || panel >= 0) last_input_tick = Now();
+    if (button >= 0 || card >= 0 || panel >= 0) UDBOARD_NoteInput();
     card_hit = card >= 0;
     if (button >= 0) UDIBAR_PressButton(button);
     if (card >= 0) UDIBAR_ClickCard(card);

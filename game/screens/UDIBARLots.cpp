@@ -1,7 +1,7 @@
 // The control bar's lot eligibility: which property actions it offers and
 // which deed cards it lets the user pick. Everything here reads the game's
 // copy only; the host checks every action again.
-#include "game/core/BoardSquares.h"
+#include "game/board/BoardSquares.h"
 #include "game/rules/RuleBuild.h"
 #include "game/scene/UDBOARD.h"
 #include "game/screens/UDIBAR.h"

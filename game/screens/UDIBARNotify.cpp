@@ -10,12 +10,12 @@
 #include "TrevLib/L_Fonts.h"
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Timers.h"
-#include "game/core/BoardSquares.h"
+#include "game/board/BoardSquares.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/MessageViews.h"
 #include "game/core/Presentation.h"
-#include "game/scene/BoardGeometry.h"
+#include "game/board/BoardGeometry.h"
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDHOPS.h"
 #include "game/scene/UDSCENE.h"
@@ -265,7 +265,7 @@ int UDIBAR_RaiseCashLine(int seat) {
 
 void UDIBAR_HandleNotification(const GameMessage* m) {
   if (!m) return;
-  last_input_tick = static_cast<std::int32_t>(Now());
+  UDBOARD_NoteInput();
   if (m->code != NOTIFY_LOT_BUILDINGS) SyncKnownLevels();
   switch (m->code) {
     case NOTIFY_PROMPT_END_TURN: {
@@ -279,8 +279,7 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
     case NOTIFY_TURN_START: {
       const auto notice = GAME_Read<SeatValues>(*m);
       UDSOUND_SayTurnStart(notice.seat);
-      if (IsSeat(notice.seat))
-        current_camera_preset = UDSCENE_GetCloseCamera(mirror_game_state.seats[notice.seat].square);
+      if (IsSeat(notice.seat)) UDBOARD_SetCameraPreset(UDSCENE_GetCloseCamera(mirror_game_state.seats[notice.seat].square));
       // The shuffle holds the game's messages until it has run.
       UDSCENE_StartSlotShuffle();
       game_running = 1;
@@ -293,7 +292,7 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
     case NOTIFY_PROMPT_JAIL: {
       const auto notice = GAME_Read<NotifyPromptJail>(*m);
       GAME_SelectLocalPlayer(notice.seat);
-      current_camera_preset = UDBOARD_GetCameraPreset(1, 1);
+      UDBOARD_SetCameraPreset(UDBOARD_GetCameraPreset(1, 1));
       if (notice.may_roll && UDIBAR_IsLocalHuman(notice.seat)) UDSOUND_PlayHostLine(kHostLineJailMayRoll,
                                                                                     kHostLineMode);
       UDIBAR_SetIbarState(JailState(m), notice.seat);
@@ -302,9 +301,9 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
     case NOTIFY_PROMPT_ROLL: {
       const auto notice = GAME_Read<NotifyPromptRoll>(*m);
       GAME_SelectLocalPlayer(notice.seat);
-      current_camera_preset = UDBOARD_GetCameraPreset(0, 0);
+      UDBOARD_SetCameraPreset(UDBOARD_GetCameraPreset(0, 0));
       UDIBAR_SetIbarState(IBAR_ROLL, notice.seat);
-      dice_overlay_dirty = 1;
+      GAME_RedrawDiceFaces();
       game_running = 1;
       break;
     }
@@ -312,9 +311,7 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
       UDIBAR_EmptyTurnHook(-1);
       UDIBAR_SetIbarState(IBAR_IDLE, ibar_player);
       // The dice presentation shows the roll and lowers the hold when it ends.
-      dice_roll_shown = 1;
-      dice_roll_tick = timers_clock;
-      dice_roll_hold.Raise();
+      GAME_BeginDiceRoll(timers_clock);
       break;
     case NOTIFY_MOVE_FORWARD:
     case NOTIFY_MOVE_BACK:

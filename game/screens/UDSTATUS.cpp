@@ -11,7 +11,7 @@
 #include "TrevLib/L_Fonts.h"
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Seqncr.h"
-#include "game/core/BoardSquares.h"
+#include "game/board/BoardSquares.h"
 #include "game/core/GameNotify.h"
 #include "game/rules/RuleBuild.h"
 #include "game/scene/UDBOARD.h"

@@ -10,7 +10,7 @@
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Seqncr.h"
 #include "game/core/MessageViews.h"
-#include "game/core/BoardSquares.h"
+#include "game/board/BoardSquares.h"
 #include "game/core/Lang.h"
 #include "game/rules/MessageText.h"
 #include "game/screens/UDMONEY.h"

@@ -13,7 +13,7 @@
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Seqncr.h"
 #include "game/ai/AIQueries.h"
-#include "game/core/BoardSquares.h"
+#include "game/board/BoardSquares.h"
 #include "game/core/Lang.h"
 #include "game/rules/RuleBuild.h"
 #include "game/screens/UDMONEY.h"

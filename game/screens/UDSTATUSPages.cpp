@@ -9,7 +9,7 @@
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Seqncr.h"
 #include "game/ai/AIQueries.h"
-#include "game/core/BoardSquares.h"
+#include "game/board/BoardSquares.h"
 #include "game/core/GameNotify.h"
 #include "game/core/Lang.h"
 #include "game/rules/RuleBuild.h"

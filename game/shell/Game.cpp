@@ -37,6 +37,7 @@
 #include "platform/msgbox.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "platform/log.h"
 
 GAME_ModuleHooks game_modules[GAME_MODULE_COUNT] = {
     {"auction screen", UDAUCTION_Init, UDAUCTION_Shutdown, nullptr, UDAUCTION_Update, UDAUCTION_HandleEvent},
@@ -120,7 +121,7 @@ int GAME_InitSystems() {
   for (const GAME_DataFileRecord& f : game_data_files) {
     const std::string name = std::string(GAME_DATA_FOLDER) + "\\" + f.name;
     if (!LE_DATA_InitDatafile(name.c_str(), f.group, 0, nullptr))
-      std::fprintf(stderr, "Estatory: the data file \"%s\" is missing or damaged; going on without it.\n", name.c_str());
+      LOG_Warning("the data file \"%s\" is missing or damaged; going on without it.", name.c_str());
   }
   if (!LANG_Init()) return 0;
   LoadInterfaceFont();
@@ -164,7 +165,7 @@ int GAME_InitModules() {
   scene_hop_current = -1;
   scene_hop_count = 0;
   LE_SEQNCR_SetMousePointerImageXY(GAME_POINTER_IMAGE, kPointerLabel, 0, 0, 1);
-  option_token_voices = option_host_lines = option_animations = option_auto_camera = option_effects = 1;
+  GAME_ResetPresentationOptions();
   music_allowed = 0;
   GAME_InstallSoundQueries();
   for (const GAME_ModuleHooks& module : game_modules) module.init();
@@ -172,9 +173,7 @@ int GAME_InitModules() {
     if (!UDUTILS_BenchmarkRenderSettings()) return 0;
     UDUTILS_WriteRenderSettings();
   }
-  option_3d_board = render_settings[1] & UDUTILS_USE_3D_BOARD;
-  option_dithering = (render_settings[0] >> 2) & 1;
-  option_bilinear = (render_settings[0] >> 3) & 1;
+  UDUTILS_TakeRenderOptions();
   if (!option_3d_board) {
     board_3d_enabled = 0;
   } else if (render_settings[1] & UDUTILS_USE_BACKGROUND) {
@@ -268,10 +267,6 @@ void GAME_Shutdown() {
   // text it hands out until the language is unloaded.
   if (mouse_label_object) LE_DATA_FreeItem(mouse_label_object);
   mouse_label_object = LED_EI;
-}
-
-void GAME_ShowInfoBox(const char* caption, const char* text) {
-  plat::MessageBox(nullptr, text ? text : "", caption ? caption : "", plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
 void GAME_LogMessage(const char16_t*) {}

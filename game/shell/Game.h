@@ -45,7 +45,6 @@ int GAME_AdvanceModules(std::uint32_t elapsed_ticks);
 void GAME_UpdateModules();
 // 0 ends the main loop.
 int GAME_HandleEngineEvent(const LE_QUEUE_MessageRecord* message);
-void GAME_ShowInfoBox(const char* caption, const char* text);
 void GAME_LogMessage(const char16_t* text);
 
 // Event router, intro and pump.

@@ -26,6 +26,7 @@
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/wstr.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ constexpr int kHostLineMode = 3;
 bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 
 void StartNewGameOnScreens() {
-  std::fprintf(stderr, "estatory: the game starts with %d players on board %d\n",
+  LOG_Info("the game starts with %d players on board %d",
                static_cast<int>(mirror_game_state.seat_count), static_cast<int>(display_board));
   GAME_UpdateVoiceCapture();
   UDFRONT_RegisterPlayerRecords();

@@ -43,10 +43,10 @@ void GAME_ForgetSaveRequest(std::uint8_t seat);
 void GAME_RemoveStaleSaveFiles();
 // The slot record's file form and back; false for a record of another size.
 void GAME_WriteSlotRecord(const SaveSlotRecord& record, std::uint8_t out[SAVE_SLOT_RECORD_BYTES]);
-bool GAME_ReadSlotRecord(const std::uint8_t* bytes, std::size_t size, SaveSlotRecord* out);
+[[nodiscard]] bool GAME_ReadSlotRecord(const std::uint8_t* bytes, std::size_t size, SaveSlotRecord* out);
 // Reads the slot's game and the record written with it; false when the file
 // is missing, cannot be read or does not hold both.
-bool GAME_ReadSlot(int slot, std::vector<std::uint8_t>* game, SaveSlotRecord* record);
+[[nodiscard]] bool GAME_ReadSlot(int slot, std::vector<std::uint8_t>* game, SaveSlotRecord* record);
 // After the menu posted a saved game to the host: the board of the slot
 // record and the client side of the game set up as for a new game.
 void GAME_StartLoadedGame();

@@ -12,6 +12,7 @@
 #include "platform/frame_scaler.h"
 #include "platform/keys.h"
 #include "platform/wstr.h"
+#include "platform/log.h"
 
 namespace plat {
 
@@ -121,7 +122,7 @@ class SdlBackend final : public detail::WindowBackend {
   void* CreateNative(const std::string& title, int x, int y, int width, int height) override {
     if (!Start()) return nullptr;
     SDL_Window* w = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
-    if (!w) std::fprintf(stderr, "window: %s\n", SDL_GetError());
+    if (!w) LOG_Warning("window: %s", SDL_GetError());
     return w;
   }
 
@@ -292,7 +293,7 @@ class SdlBackend final : public detail::WindowBackend {
     // close request in the first moments, say.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      std::fprintf(stderr, "video: %s\n", SDL_GetError());
+      LOG_Warning("video: %s", SDL_GetError());
       return false;
     }
     started_ = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/log.h"
 
 namespace plat {
 
@@ -144,7 +145,7 @@ int detail::SdlRunDialog(Dialog& dialog) {
                               dialog.height, SDL_WINDOW_SHOWN);
   if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
   if (!w.renderer) {
-    std::fprintf(stderr, "%s: no dialog window: %s\n", dialog.title.c_str(), SDL_GetError());
+    LOG_Warning("%s: no dialog window: %s", dialog.title.c_str(), SDL_GetError());
     return dialog.default_id;
   }
   w.previous = ImGui::GetCurrentContext();

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/BoardModel.h"
-#include "tools/DataSet.h"
-#include "tools/DataWriter.h"
+#include "tools/meshwriter/BoardModel.h"
+#include "tools/datamaker/DataSet.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace meshtest {
 

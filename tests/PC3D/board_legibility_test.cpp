@@ -9,13 +9,13 @@
 
 #include "PC3D/Render3D.h"
 #include "board_fixture.h"
-#include "game/scene/BoardGeometry.h"
+#include "game/board/BoardGeometry.h"
 #include "mesh_fixture.h"
 #include "tests/golden.h"
 #include "tests/platform/d3d_fixture.h"
-#include "tools/BoardModel.h"
-#include "tools/Canvas.h"
-#include "tools/DataSet.h"
+#include "tools/meshwriter/BoardModel.h"
+#include "tools/meshwriter/Canvas.h"
+#include "tools/datamaker/DataSet.h"
 
 namespace {
 using namespace meshtest;

@@ -10,7 +10,7 @@
 #include "TrevLib/seqncr_fixture.h"
 #include "display_fixture.h"
 #include "mesh_fixture.h"
-#include "tools/DataWriter.h"
+#include "tools/datawriter/DataWriter.h"
 
 class MeshItemsTest : public DisplayTest {
  protected:

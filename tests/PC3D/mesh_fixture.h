@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "PC3D/Mesh.h"
-#include "tools/MeshWriter.h"
-#include "tools/Models.h"
+#include "tools/meshwriter/MeshWriter.h"
+#include "tools/meshwriter/Models.h"
 
 namespace meshtest {
 

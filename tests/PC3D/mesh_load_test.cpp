@@ -3,7 +3,7 @@
 
 #include "PC3D/Matrix.h"
 #include "mesh_fixture.h"
-#include "tools/Models.h"
+#include "tools/meshwriter/Models.h"
 
 namespace {
 using namespace meshtest;

@@ -9,9 +9,9 @@
 #include "mesh_fixture.h"
 #include "tests/golden.h"
 #include "tests/platform/d3d_fixture.h"
-#include "tools/BoardModel.h"
-#include "tools/DataWriter.h"
-#include "tools/DataSet.h"
+#include "tools/meshwriter/BoardModel.h"
+#include "tools/datawriter/DataWriter.h"
+#include "tools/datamaker/DataSet.h"
 
 namespace {
 using namespace meshtest;

@@ -15,7 +15,7 @@
 #include "restore.h"
 #include "mesh_fixture.h"
 #include "tests/platform/d3d_fixture.h"
-#include "tools/DataWriter.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include "TrevLib/seqncr_fixture.h"
 #include "board_fixture.h"
 #include "display_fixture.h"
-#include "game/scene/BoardGeometry.h"
+#include "game/board/BoardGeometry.h"
 #include "golden.h"
 #include "items_fixture.h"
 #include "mesh_fixture.h"
 #include "tests/platform/d3d_fixture.h"
-#include "tools/DataWriter.h"
-#include "tools/Models.h"
-#include "tools/TokenMoves.h"
+#include "tools/datawriter/DataWriter.h"
+#include "tools/meshwriter/Models.h"
+#include "tools/datamaker/TokenMoves.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "temp_folder.h"
-#include "tools/DataWriter.h"
+#include "tools/datawriter/DataWriter.h"
 
 class DataTest : public ::testing::Test {
  protected:

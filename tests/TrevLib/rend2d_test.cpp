@@ -23,9 +23,9 @@
 #include "TrevLib/L_DirIni.h"
 #include "TrevLib/L_Input.h"
 #include "TrevLib/L_SeqncrVideo.h"
-#include "tools/AviWriter.h"
-#include "tools/ChunkWriter.h"
-#include "tools/DataWriter.h"
+#include "tools/videowriter/AviWriter.h"
+#include "tools/datawriter/ChunkWriter.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace {
 

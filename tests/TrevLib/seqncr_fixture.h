@@ -18,7 +18,7 @@
 #include "platform/bytes.h"
 #include "platform/riff.h"
 #include "sequencer_systems.h"
-#include "tools/ChunkWriter.h"
+#include "tools/datawriter/ChunkWriter.h"
 
 // RIFF/WAVE bytes: a "fmt " chunk of the fields (and extra bytes), chunks
 // placed before the data, the data; the form size can be overridden.

@@ -12,7 +12,7 @@
 #include "platform/riff.h"
 #include "seqncr_fixture.h"
 #include "temp_folder.h"
-#include "tools/Synth.h"
+#include "tools/datawriter/Synth.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "two_surface_display.h"
 #include "seqncr_fixture.h"
 #include "temp_folder.h"
-#include "tools/AviWriter.h"
+#include "tools/videowriter/AviWriter.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "data_start.h"
 #include "platform/display.h"
 #include "tests/TrevLib/two_surface_display.h"
-#include "tools/DataWriter.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace {
 

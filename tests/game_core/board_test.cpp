@@ -6,8 +6,8 @@
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Random.h"
-#include "tools/BoardModel.h"
-#include "tools/DataWriter.h"
+#include "tools/meshwriter/BoardModel.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "temp_folder.h"
-#include "tools/DataSet.h"
+#include "tools/datamaker/DataSet.h"
 
 namespace {
 

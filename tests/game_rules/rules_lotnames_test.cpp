@@ -13,8 +13,8 @@
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "temp_folder.h"
-#include "tools/DataSet.h"
-#include "tools/DataWriter.h"
+#include "tools/datamaker/DataSet.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace {
 

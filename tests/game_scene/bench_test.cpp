@@ -18,8 +18,8 @@
 #include "game/scene/UDUTILS.h"
 #include "platform/keys.h"
 #include "restore.h"
-#include "tools/DataWriter.h"
-#include "tools/Resources.h"
+#include "tools/datawriter/DataWriter.h"
+#include "tools/boardviews/Resources.h"
 
 namespace {
 

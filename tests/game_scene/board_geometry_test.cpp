@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/core/GameState.h"
-#include "game/scene/BoardGeometry.h"
+#include "game/board/BoardGeometry.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include "game/scene/UDBOARDTEX.h"
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDUTILS.h"
-#include "game/scene/BoardGeometry.h"
+#include "game/board/BoardGeometry.h"
 #include "PC3D/Render3D.h"
 #include "restore.h"
 #include "tests/golden.h"
 #include "tests/platform/d3d_fixture.h"
-#include "tools/BoardModel.h"
-#include "tools/DataSet.h"
-#include "tools/DataWriter.h"
+#include "tools/meshwriter/BoardModel.h"
+#include "tools/datamaker/DataSet.h"
+#include "tools/datawriter/DataWriter.h"
 
 #include <filesystem>
 

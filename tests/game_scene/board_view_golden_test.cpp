@@ -24,9 +24,9 @@
 #include "game/scene/UDUTILS.h"
 #include "restore.h"
 #include "tests/golden.h"
-#include "tools/DataWriter.h"
-#include "tools/Models.h"
-#include "tools/TokenMoves.h"
+#include "tools/datawriter/DataWriter.h"
+#include "tools/meshwriter/Models.h"
+#include "tools/datamaker/TokenMoves.h"
 
 namespace {
 

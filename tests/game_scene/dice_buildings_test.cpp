@@ -31,10 +31,10 @@
 #include "game/scene/UDUTILS.h"
 #include "restore.h"
 #include "tests/golden.h"
-#include "tools/DataSet.h"
-#include "tools/DataWriter.h"
-#include "tools/DiceSequences.h"
-#include "tools/Models.h"
+#include "tools/datamaker/DataSet.h"
+#include "tools/datawriter/DataWriter.h"
+#include "tools/datamaker/DiceSequences.h"
+#include "tools/meshwriter/Models.h"
 
 void GAME_UpdateMirror(const GameMessage* m);
 

@@ -19,8 +19,8 @@
 #include "restore.h"
 #include "tests/golden.h"
 #include "tests/platform/d3d_fixture.h"
-#include "tools/DataWriter.h"
-#include "tools/Models.h"
+#include "tools/datawriter/DataWriter.h"
+#include "tools/meshwriter/Models.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "game/scene/UDHOPS.h"
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDSOUND.h"
-#include "tools/DataWriter.h"
-#include "tools/Models.h"
-#include "tools/TokenMoves.h"
+#include "tools/datawriter/DataWriter.h"
+#include "tools/meshwriter/Models.h"
+#include "tools/datamaker/TokenMoves.h"
 
 inline std::vector<datawriter::Item> TokenSceneItems(const std::vector<int>& tokens) {
   constexpr LE_DATA_DataId kGroup = 0x80000;

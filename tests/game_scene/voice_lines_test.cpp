@@ -12,8 +12,8 @@
 #include "game/ai/AIStrategy.h"
 #include "game/scene/UDSOUND.h"
 #include "platform/bytes.h"
-#include "tools/DataSet.h"
-#include "tools/Voices.h"
+#include "tools/datamaker/DataSet.h"
+#include "tools/datamaker/Voices.h"
 
 namespace {
 

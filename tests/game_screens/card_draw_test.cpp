@@ -5,7 +5,7 @@
 
 #include "drawn_screen_fixture.h"
 #include "golden.h"
-#include "tools/DataWriter.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace {
 

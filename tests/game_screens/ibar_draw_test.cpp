@@ -21,7 +21,7 @@
 #include "platform/msgbox.h"
 #include "seqncr_fixture.h"
 #include "temp_folder.h"
-#include "tools/DataWriter.h"
+#include "tools/datawriter/DataWriter.h"
 #include "two_surface_display.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "TrevLib/L_Input.h"
 #include "TrevLib/L_Timers.h"
-#include "game/core/BoardSquares.h"
+#include "game/board/BoardSquares.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"

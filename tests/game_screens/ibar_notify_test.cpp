@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/scene/BoardGeometry.h"
+#include "game/board/BoardGeometry.h"
 #include "game/scene/UDHOPS.h"
 #include "game/scene/UDSCENE.h"
 #include "game/screens/UDFRONT.h"

@@ -13,7 +13,7 @@
 #include "TrevLib/L_Fonts.h"
 #include "TrevLib/L_Rend2D.h"
 #include "TrevLib/L_Types.h"
-#include "game/core/BoardSquares.h"
+#include "game/board/BoardSquares.h"
 #include "game/core/Lang.h"
 #include "game/screens/UDIBAR.h"
 #include "golden.h"
@@ -22,7 +22,7 @@
 #include "platform/window.h"
 #include "drawn_screen_fixture.h"
 #include "seqncr_fixture.h"
-#include "tools/BarPictures.h"
+#include "tools/datamaker/BarPictures.h"
 #include "two_surface_display.h"
 
 namespace {

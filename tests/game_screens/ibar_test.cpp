@@ -4,7 +4,7 @@
 #include <string>
 
 #include "TrevLib/L_Main.h"
-#include "game/scene/BoardGeometry.h"
+#include "game/board/BoardGeometry.h"
 #include "game/scene/UDSOUND.h"
 #include "game/screens/UDFRONT.h"
 #include "game/screens/UDTRADE.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TrevLib/L_Grafix.h"
-#include "game/core/BoardSquares.h"
+#include "game/board/BoardSquares.h"
 #include "game/core/GameNotify.h"
 #include "game/core/Options.h"
 #include "game/core/Presentation.h"

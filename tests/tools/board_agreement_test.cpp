@@ -2,8 +2,8 @@
 // tokens, buildings and markers by.
 #include <gtest/gtest.h>
 
-#include "game/scene/BoardGeometry.h"
-#include "tools/BoardModel.h"
+#include "game/board/BoardGeometry.h"
+#include "tools/meshwriter/BoardModel.h"
 
 namespace {
 

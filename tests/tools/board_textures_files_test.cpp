@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "tools/BoardModel.h"
-#include "tools/BoardTextures.h"
-#include "tools/DataSet.h"
+#include "tools/meshwriter/BoardModel.h"
+#include "tools/datamaker/BoardTextures.h"
+#include "tools/datamaker/DataSet.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "PC3D/board_fixture.h"
 #include "PC3D/items_fixture.h"
 #include "TrevLib/L_Seqncr.h"
-#include "game/scene/BoardGeometry.h"
-#include "tools/BoardViews.h"
-#include "tools/ItemPack.h"
-#include "tools/Resources.h"
+#include "game/board/BoardGeometry.h"
+#include "tools/boardviews/BoardViews.h"
+#include "tools/datawriter/ItemPack.h"
+#include "tools/boardviews/Resources.h"
 
 namespace {
 

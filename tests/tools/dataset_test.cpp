@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/BoardModel.h"
-#include "tools/DataSet.h"
+#include "tools/meshwriter/BoardModel.h"
+#include "tools/datamaker/DataSet.h"
 
 namespace {
 

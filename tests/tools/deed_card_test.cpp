@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "TrevLib/L_Types.h"
-#include "game/core/BoardSquares.h"
+#include "game/board/BoardSquares.h"
 #include "game/core/GameState.h"
 #include "game/core/Options.h"
 #include "game/rules/RuleBuild.h"
 #include "golden.h"
 #include "platform/bytes.h"
 #include "platform/wstr.h"
-#include "tools/CardPictures.h"
-#include "tools/DeedPictures.h"
-#include "tools/TextPicture.h"
+#include "tools/datamaker/CardPictures.h"
+#include "tools/datamaker/DeedPictures.h"
+#include "tools/datamaker/TextPicture.h"
 
 namespace {
 

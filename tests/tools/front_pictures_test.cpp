@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/bytes.h"
-#include "tools/FrontPictures.h"
+#include "tools/datamaker/FrontPictures.h"
 
 namespace {
 

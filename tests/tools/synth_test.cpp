@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
-#include "tools/Synth.h"
+#include "tools/datawriter/Synth.h"
 
 namespace {
 

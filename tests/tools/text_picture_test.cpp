@@ -9,10 +9,10 @@
 
 #include "golden.h"
 #include "temp_folder.h"
-#include "tools/DataSet.h"
+#include "tools/datamaker/DataSet.h"
 #include "platform/font.h"
-#include "tools/TabPictures.h"
-#include "tools/TextPicture.h"
+#include "tools/datamaker/TabPictures.h"
+#include "tools/datamaker/TextPicture.h"
 
 namespace {
 

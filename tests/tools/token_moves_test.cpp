@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "game/scene/BoardGeometry.h"
-#include "tools/TokenMoves.h"
+#include "game/board/BoardGeometry.h"
+#include "tools/datamaker/TokenMoves.h"
 
 namespace {
 

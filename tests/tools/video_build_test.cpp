@@ -7,7 +7,7 @@
 
 #include "platform/riff.h"
 #include "platform/video_codec.h"
-#include "tools/AviWriter.h"
+#include "tools/videowriter/AviWriter.h"
 
 namespace {
 

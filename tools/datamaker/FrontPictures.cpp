@@ -1,0 +1,468 @@
+#include "tools/datamaker/FrontPictures.h"
+
+#include <algorithm>
+#include <iterator>
+#include <cmath>
+#include <string>
+
+#include "TrevLib/L_Types.h"
+
+#include "tools/meshwriter/BoardModel.h"
+#include "tools/meshwriter/Models.h"
+#include "tools/datamaker/TextPicture.h"
+
+namespace datawriter {
+namespace {
+
+// The front end's colours: a deep green baize, brass edges, ivory text.
+constexpr std::uint32_t kBaizeTop = 0x0E4A34, kBaizeBottom = 0x06261A, kBrass = 0xD8A838, kBrassDark = 0x7A5A14;
+constexpr std::uint32_t kFaceTop = 0x9A2A22, kFaceBottom = 0x5E1410, kIvory = 0xFFF6DC, kInk = 0x1A1A1A;
+constexpr std::uint32_t kCard = 0xF2E8CC, kPlate = 0x24406E;
+constexpr int kLayoutHeight = 450;  // the part of the screen above the control bar
+// The chat window of a network game opens at 10, 10 with 246 x 99 over these
+// screens; titles stand clear of it, centred between x 266 and 534.
+constexpr int kChatRight = 10 + 246;
+constexpr int kTitleLeft = kChatRight + 10, kTitleWidth = 800 - 2 * kTitleLeft;
+
+// A picture of transparent pixels only.
+IndexedPicture Clear(int w, int h) {
+  IndexedPicture p = PlainPicture(w, h, 0);
+  std::fill(p.indices.begin(), p.indices.end(), 0);
+  return p;
+}
+
+// Rows shaded from one colour to another in steps of four rows, the
+// rectangle's corners cut by radius.
+void Shade(IndexedPicture* p, int x, int y, int w, int h, std::uint32_t top, std::uint32_t bottom, int radius) {
+  for (int row = 0; row < h; ++row) {
+    int inset = 0;
+    const int edge = std::min(row, h - 1 - row);
+    if (edge < radius) inset = radius - static_cast<int>(std::sqrt(static_cast<double>(radius * radius - (radius - edge) * (radius - edge))));
+    FillRect(p, x + inset, y + row, w - 2 * inset, 1, AddColour(p, MixRgb(top, bottom, row / 4 * 4, h)));
+  }
+}
+
+void Text(IndexedPicture* p, int x, int y, int w, int h, const std::u16string& text, int points, std::uint32_t rgb,
+          bool bold = true, TextAlign align = TextAlign::Centre) {
+  DrawText(p, {x, y, w, h, align}, text, {"Arial", points, bold}, AddColour(p, rgb));
+}
+
+// A screen's title in brass, at most the given size, as large as fits beside the chat window.
+void Title(IndexedPicture* p, int y, int h, const std::u16string& text, int points) {
+  const TextStyle style = FittingStyle(text, {"Arial", points, true}, kTitleWidth, h, 1);
+  DrawText(p, {kTitleLeft, y, kTitleWidth, h, TextAlign::Centre}, text, style, AddColour(p, kBrass));
+}
+
+// A rounded brass-edged button with its text.
+IndexedPicture Button(int w, int h, const std::u16string& text, int points) {
+  IndexedPicture p = Clear(w, h);
+  const int radius = std::min(10, h / 3);
+  Shade(&p, 0, 0, w, h, kBrass, kBrassDark, radius);
+  Shade(&p, 3, 3, w - 6, h - 6, kFaceTop, kFaceBottom, std::max(radius - 3, 0));
+  Text(&p, 6, 3, w - 12, h - 6, text, points, kIvory);
+  return p;
+}
+
+// The same with its text on one line, as large as fits up to points.
+IndexedPicture OneLineButton(int w, int h, const std::u16string& text, int points) {
+  IndexedPicture p = Clear(w, h);
+  const int radius = std::min(10, h / 3);
+  Shade(&p, 0, 0, w, h, kBrass, kBrassDark, radius);
+  Shade(&p, 3, 3, w - 6, h - 6, kFaceTop, kFaceBottom, std::max(radius - 3, 0));
+  const TextStyle style = FittingStyle(text, {"Arial", points, true}, w - 12, h - 6, 1);
+  DrawText(&p, {6, 3, w - 12, h - 6, TextAlign::Centre}, text, style, AddColour(&p, kIvory));
+  return p;
+}
+
+// A full-screen layout above the control bar: the baize and a title.
+IndexedPicture Background(const std::u16string& title, const std::u16string& line = u"") {
+  IndexedPicture p = PlainPicture(800, kLayoutHeight, kBaizeBottom);
+  Shade(&p, 0, 0, 800, kLayoutHeight, kBaizeTop, kBaizeBottom, 0);
+  FillRect(&p, 0, 0, 800, 4, AddColour(&p, kBrass));
+  FillRect(&p, 0, kLayoutHeight - 4, 800, 4, AddColour(&p, kBrass));
+  Title(&p, 60, 60, title, 32);
+  FillRect(&p, 250, 130, 300, 2, AddColour(&p, kBrassDark));
+  if (!line.empty()) Text(&p, 0, 145, 800, 30, line, 14, kIvory, false);
+  return p;
+}
+
+IndexedPicture HallOfFameBackground() {
+  IndexedPicture p = Background(u"Hall of Fame");
+  Text(&p, 9 + 25, 170 + 70, 200, 24, u"Player", 14, kIvory);
+  Text(&p, 9 + 315, 170 + 70, 100, 24, u"Wins", 14, kIvory);
+  Text(&p, 9 + 460, 170 + 70, 200, 24, u"Greatest Net Worth", 14, kIvory, true, TextAlign::Right);
+  return p;
+}
+
+// A frame of brass around a dark field, for panels the game writes into.
+IndexedPicture Frame(int w, int h) {
+  IndexedPicture p = Clear(w, h);
+  Shade(&p, 0, 0, w, h, kBrass, kBrassDark, 8);
+  Shade(&p, 4, 4, w - 8, h - 8, 0x102A20, 0x081810, 5);
+  return p;
+}
+
+// A name card: a person's head and shoulders over a light strip that the
+// game writes the name into (at 13, 16, 67 x 14).
+IndexedPicture NameCard() {
+  IndexedPicture p = Clear(97, 110);
+  Shade(&p, 0, 0, 97, 110, kBrass, kBrassDark, 8);
+  Shade(&p, 3, 3, 91, 104, kCard, 0xD8CCA8, 6);
+  FillRect(&p, 11, 14, 71, 18, AddColour(&p, 0xFFFFFF));
+  FrameRect(&p, 11, 14, 71, 18, 1, AddColour(&p, kBrassDark));
+  const std::uint8_t ink = AddColour(&p, kPlate);
+  for (int y = 40; y < 104; ++y)
+    for (int x = 8; x < 89; ++x) {
+      const double hx = (x - 48.5) / 14.0, hy = (y - 58.0) / 15.0;
+      const double bx = (x - 48.5) / 30.0, by = (y - 104.0) / 28.0;
+      if (hx * hx + hy * hy <= 1.0 || (bx * bx + by * by <= 1.0 && y < 104)) p.indices[static_cast<std::size_t>(y) * 97 + x] = ink;
+    }
+  return p;
+}
+
+// The "new name" card: a plus over the card.
+IndexedPicture NewNameCard() {
+  IndexedPicture p = Clear(129, 147);
+  Shade(&p, 0, 0, 129, 147, kBrass, kBrassDark, 10);
+  Shade(&p, 4, 4, 121, 139, kFaceTop, kFaceBottom, 7);
+  const std::uint8_t ivory = AddColour(&p, kIvory);
+  FillRect(&p, 56, 22, 17, 62, ivory);
+  FillRect(&p, 33, 45, 63, 17, ivory);
+  Text(&p, 6, 94, 117, 44, u"New Name", 14, kIvory);
+  return p;
+}
+
+// A token's plate on the token screen.
+IndexedPicture TokenPlate(const std::u16string& name) {
+  IndexedPicture p = Clear(100, 41);
+  Shade(&p, 0, 0, 100, 41, kBrass, kBrassDark, 8);
+  Shade(&p, 2, 2, 96, 37, 0x3A5C96, kPlate, 6);
+  Text(&p, 3, 2, 94, 37, name, name.size() > 8 ? 9 : 11, kIvory);
+  return p;
+}
+
+// A token's medallion: a coin with the token's initial and its name.
+IndexedPicture TokenMedallion(const std::u16string& name, int token) {
+  IndexedPicture p = Clear(200, 200);
+  const std::uint8_t rim = AddColour(&p, kBrass), field = AddColour(&p, meshwriter::kPlayerColours[token % 6]);
+  const std::uint8_t inner = AddColour(&p, kBrassDark);
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const double dx = x - 99.5, dy = y - 79.5, d = std::sqrt(dx * dx + dy * dy);
+      if (d <= 78) p.indices[static_cast<std::size_t>(y) * 200 + x] = d > 70 ? rim : d > 66 ? inner : field;
+    }
+  Text(&p, 30, 20, 140, 120, name.substr(0, 1), 60, kIvory);
+  Text(&p, 0, 164, 200, 30, name, 16, kBrass);
+  return p;
+}
+
+// The board screen's frame: a brass frame whose field holds the chosen
+// board's thumbnail (the game shows it at 65, 10 in the frame), a dark strip
+// for the board's name at the bottom (40, 114, 130 x 13) between the arrows.
+IndexedPicture BoardFrame() {
+  IndexedPicture p = Frame(210, 133);
+  FillRect(&p, 24, 112, 162, 17, AddColour(&p, 0x081810));
+  return p;
+}
+
+// A board in small: its squares round the edge, its colour groups' bands and
+// in the middle what tells the board from the others (its emblem or its
+// city's picture).
+IndexedPicture BoardThumbnail(int board) {
+  constexpr int kSide = kBoardThumbnailSide, kEdge = 11, kInner = kSide - 2 * kEdge;
+  IndexedPicture p = PlainPicture(kSide, kSide, 0xCFE6C8);
+  const std::uint8_t line = AddColour(&p, 0x2E4A2A);
+  FrameRect(&p, 0, 0, kSide, kSide, 1, line);
+  FrameRect(&p, kEdge, kEdge, kInner, kInner, 1, line);
+  for (int k = 1; k < 9; ++k) {
+    const int at = kEdge + k * kInner / 9;
+    FillRect(&p, at, 0, 1, kEdge, line);
+    FillRect(&p, at, kSide - kEdge, 1, kEdge, line);
+    FillRect(&p, 0, at, kEdge, 1, line);
+    FillRect(&p, kSide - kEdge, at, kEdge, 1, line);
+  }
+  const std::uint32_t groups[4] = {0x9A5A2A, 0x3A9ADA, 0xDA3A8A, 0x2A5ADA};
+  FillRect(&p, kEdge + 1, kSide - kEdge - 3, kInner - 2, 3, AddColour(&p, groups[0]));
+  FillRect(&p, kEdge, kEdge + 1, 3, kInner - 2, AddColour(&p, groups[1]));
+  FillRect(&p, kEdge + 1, kEdge, kInner - 2, 3, AddColour(&p, groups[2]));
+  FillRect(&p, kSide - kEdge - 3, kEdge + 1, 3, kInner - 2, AddColour(&p, groups[3]));
+  // The middle picture, scaled to the field inside the bands.
+  const meshwriter::Canvas middle = meshwriter::BoardMiddlePicture(board);
+  const int m0 = kEdge + 4, m = kInner - 8;
+  for (int y = 0; y < m; ++y)
+    for (int x = 0; x < m; ++x)
+      p.indices[static_cast<std::size_t>(m0 + y) * kSide + m0 + x] =
+          AddColour(&p, middle.At(x * middle.width() / m, y * middle.height() / m));
+  return p;
+}
+
+IndexedPicture Arrow(bool left) {
+  IndexedPicture p = Clear(23, 13);
+  Shade(&p, 0, 0, 23, 13, kBrass, kBrassDark, 3);
+  const std::uint8_t ink = AddColour(&p, kInk);
+  for (int k = 0; k < 5; ++k) FillRect(&p, left ? 8 + k : 14 - k, 6 - k, 1, 2 * k + 1, ink);
+  return p;
+}
+
+struct ButtonPicture {
+  std::uint32_t id;
+  int x, y, w, h;
+  const char16_t* text;
+  int points;
+};
+
+// Buttons at their own place on the screen.
+constexpr ButtonPicture kButtons[] = {
+    {0x50280, 341, 452, 127, 36, u"Continue", 14},
+    {0x5027b, 291, 222, 220, 62, u"Play on This Machine", 14},
+    {0x50285, 291, 294, 220, 62, u"Play a Network Game", 14},
+    {0x50258, 291, 366, 220, 62, u"Load a Saved Game", 14},
+    {0x5025b, 506, 400, 220, 62, u"More Names", 14},
+    {0x5025e, 341, 452, 127, 36, u"OK", 16},
+    {0x50222, 40, 254, 220, 62, u"Add a Person", 14},
+    {0x5021f, 545, 255, 220, 62, u"Add a Computer Player", 13},
+    {0x5028c, 290, 252, 220, 62, u"Remove a Player", 14},
+    {0x5029f, 290, 328, 220, 62, u"Start the Game", 15},
+    {0x50236, 291, 401, 220, 62, u"Back", 15},
+    {0x50248, 52, 254, 220, 62, u"Easy Opponent", 14},
+    {0x50233, 291, 254, 220, 62, u"Steady Opponent", 14},
+    {0x502aa, 532, 254, 220, 62, u"Shrewd Opponent", 14},
+    {0x50225, 73, 254, 220, 62, u"Classic Board", 14},
+    {0x50254, 507, 254, 220, 62, u"Custom Boards", 14},
+    {0x502a3, 75, 254, 220, 62, u"Standard Rules", 14},
+    {0x5022b, 507, 254, 220, 62, u"House Rules", 14},
+};
+
+struct PlacedPicture {
+  std::uint32_t id;
+  int x, y;
+};
+
+// The pictures drawn by a function, and where they stand.
+constexpr PlacedPicture kPlaced[] = {
+    {0x50261, 547, 241}, {0x30026, 358, 255}, {0x50230, 143, 351}, {0x30039, 520, 196},
+    {0x50215, 295, 294}, {0x30077, 320, 408}, {0x30084, 458, 408},
+};
+
+// Each coming-on and going sequence and the picture it shows.
+constexpr std::uint32_t kTransitions[][3] = {
+    // normal, appear, vanish (0: none)
+    {0x50280, 0x5027f, 0x5027e}, {0x5027b, 0x5027a, 0x50279}, {0x50285, 0x50284, 0x50283},
+    {0x50258, 0x50257, 0x50256}, {0x50261, 0x50260, 0x5025f}, {0x5025b, 0x5025a, 0x50259},
+    {0x30026, 0x30025, 0x30027}, {0x50230, 0x5022e, 0x5022f}, {0x5025e, 0x5025d, 0x5025c},
+    {0x30039, 0x30038, 0x3003a}, {0x50222, 0x50221, 0x50220}, {0x5021f, 0x5021e, 0x5021d},
+    {0x5028c, 0x5028b, 0x5028a}, {0x5029f, 0x5029e, 0x5029d}, {0x50236, 0x50235, 0x50234},
+    {0x50248, 0x50247, 0x50246}, {0x50233, 0x50232, 0x50231}, {0x502aa, 0x502a9, 0x502a8},
+    {0x50225, 0x50224, 0x50223}, {0x50254, 0x50253, 0x50252}, {0x50215, 0x50214, 0x50216},
+    {0x30077, 0x30079, 0}, {0x30084, 0x30086, 0}, {0x502a3, 0x502a2, 0x502a1},
+    {0x5022b, 0x5022a, 0x50229},
+    // The token plates 0-10.
+    {0x3004b, 0x3004a, 0x3004c}, {0x3005a, 0x30059, 0x3005b}, {0x3003c, 0x3003b, 0x3003d},
+    {0x3003f, 0x3003e, 0x30040}, {0x30057, 0x30056, 0x30058}, {0x30054, 0x30053, 0x30055},
+    {0x3004e, 0x3004d, 0x3004f}, {0x30042, 0x30041, 0x30043}, {0x30048, 0x30047, 0x30049},
+    {0x30051, 0x30050, 0x30052}, {0x30045, 0x30044, 0x30046},
+};
+constexpr int kFirstPlate = 25;  // the row of token 0's plate above
+constexpr std::uint32_t kFirstMedallion = 0x3002d;
+constexpr int kTokens = 11;
+constexpr int kPlateColumns[3] = {77, 225, 376};
+constexpr int kPlateRows[4] = {252, 311, 371, 432};
+
+std::u16string TextOf(const TextTable& texts, std::uint32_t number) {
+  const auto found = texts.find(number);
+  return found == texts.end() ? std::u16string() : found->second;
+}
+
+constexpr std::uint32_t kBackgrounds[] = {0x50003, 0x502a7, 0x50288, 0x5027d, 0x50289, 0x5027c};
+
+// The whole screen behind the front end: the baize and the game's name.
+IndexedPicture Backdrop() {
+  IndexedPicture p = PlainPicture(800, 600, kBaizeBottom);
+  Shade(&p, 0, 0, 800, 600, kBaizeTop, kBaizeBottom, 0);
+  FillRect(&p, 0, 0, 800, 4, AddColour(&p, kBrass));
+  Title(&p, 50, 80, u"ESTATORY", 54);
+  Text(&p, 0, 130, 800, 30, u"Buy, build, trade and bargain your way to the top", 14, kIvory, false);
+  return p;
+}
+
+IndexedPicture BackgroundPicture(std::uint32_t id) {
+  switch (id) {
+    case 0x50003: return Backdrop();
+    case 0x502a7: return HallOfFameBackground();
+    case 0x50288: return Background(u"Who Is Playing?", u"Click a name, or a new name for a new player.");
+    case 0x5027d: return Background(u"Type Your Name", u"Type the player's name, then press Return or click OK.");
+    case 0x50289: return Background(u"Choose Your Token", u"Click the token to play with, then OK.");
+    default: return Background(u"Choose a Computer Player", u"How shrewdly should the computer play?");
+  }
+}
+
+// The pictures that stand at a place of their own, in a fixed order: the
+// buttons, the token plates, the token medallions, the others. A plain
+// picture started on its own is drawn at the place it is started at; these
+// are shown through a sequence whose picture keeps its place.
+constexpr int kPlacedCount = static_cast<int>(std::size(kButtons)) + 2 * kTokens + static_cast<int>(std::size(kPlaced));
+
+// The steady item (the one the game names) of placed picture k.
+std::uint32_t SteadyId(int k) {
+  const int buttons = static_cast<int>(std::size(kButtons));
+  if (k < buttons) return kButtons[k].id;
+  if (k < buttons + kTokens) return kTransitions[kFirstPlate + k - buttons][0];
+  if (k < buttons + 2 * kTokens) return kFirstMedallion + static_cast<std::uint32_t>(k - buttons - kTokens);
+  return kPlaced[k - buttons - 2 * kTokens].id;
+}
+
+int PlacedIndexOf(std::uint32_t steady) {
+  for (int k = 0; k < kPlacedCount; ++k)
+    if (SteadyId(k) == steady) return k;
+  return -1;
+}
+
+void DrawPlaced(int k, const TextTable& texts, IndexedPicture* picture, int* x, int* y) {
+  const int buttons = static_cast<int>(std::size(kButtons));
+  if (k < buttons) {
+    const ButtonPicture& b = kButtons[k];
+    *picture = Button(b.w, b.h, b.text, b.points);
+    *x = b.x;
+    *y = b.y;
+    return;
+  }
+  if (k < buttons + 2 * kTokens) {
+    const int t = (k - buttons) % kTokens;
+    const std::u16string name = TextOf(texts, 920 + static_cast<std::uint32_t>(t));
+    if (k < buttons + kTokens) {
+      *picture = TokenPlate(name);
+      const int column = t < 4 ? 0 : t < 8 ? 1 : 2;
+      *x = kPlateColumns[column];
+      *y = kPlateRows[t - 4 * column];
+    } else {
+      *picture = TokenMedallion(name, t);
+      *x = 530;
+      *y = 236;
+    }
+    return;
+  }
+  const PlacedPicture& placed = kPlaced[k - buttons - 2 * kTokens];
+  *x = placed.x;
+  *y = placed.y;
+  switch (placed.id) {
+    case 0x50261: *picture = NewNameCard(); break;
+    case 0x30026: *picture = NameCard(); break;
+    case 0x50230: *picture = Frame(516, 74); break;
+    case 0x30039:
+      *picture = Frame(220, 240);
+      Text(picture, 0, 8, 220, 24, u"Your Token", 14, kBrass);
+      break;
+    case 0x50215: *picture = BoardFrame(); break;
+    case 0x30077: *picture = Arrow(true); break;
+    default: *picture = Arrow(false); break;
+  }
+}
+
+// The sequence showing placed picture k: steady (never ends) or a transition.
+Item Showing(int k, std::uint32_t ticks) {
+  return Item{LE_DATA_DataChunky, ChunkySequence(kFrontPictureIds + static_cast<std::uint32_t>(k), ticks, 2)};
+}
+
+// The house-rules screen. Its pictures carry no place of their own: the
+// game starts them where the screen's layout puts them.
+constexpr std::uint32_t kLampUnlit = 0x30091, kLampLit = 0x30092, kLampGoingDark = 0x30093,
+                        kLampLightingUp = 0x30094;
+constexpr std::uint32_t kRulesBackground = 0x50293;
+constexpr int kRulesBackgroundY = 152;  // the game starts it 152 above the screen's top
+struct RulesButton {
+  std::uint32_t steady, appear, vanish;
+  const char16_t* text;
+};
+constexpr RulesButton kRulesButtons[] = {
+    {0x5026e, 0x5026d, 0x5026f, u"Accept the Rules"},
+    {0x5028f, 0x5028e, 0x5028d, u"Standard Rules"},
+    {0x50292, 0x50291, 0x50290, u"Quick-Game Rules"},
+};
+
+// A lamp: a brass-edged window, dark when unlit, glowing red when lit; the
+// game writes the lamp's value over it in white.
+IndexedPicture Lamp(std::uint32_t top, std::uint32_t bottom) {
+  IndexedPicture p = Clear(kRulesLampW, kRulesLampH);
+  Shade(&p, 0, 0, kRulesLampW, kRulesLampH, kBrass, kBrassDark, 4);
+  Shade(&p, 2, 2, kRulesLampW - 4, kRulesLampH - 4, top, bottom, 3);
+  return p;
+}
+
+IndexedPicture RulesBackground() {
+  IndexedPicture p = PlainPicture(800, 600, kBaizeBottom);
+  Shade(&p, 0, 0, 800, 600, kBaizeTop, kBaizeBottom, 0);
+  FillRect(&p, 0, 0, 800, 4, AddColour(&p, kBrass));
+  Title(&p, 30, 56, u"House Rules", 32);
+  FillRect(&p, 250, 90, 300, 2, AddColour(&p, kBrassDark));
+  // The two columns of rows, each on a darker field.
+  for (int x : {2, 402}) Shade(&p, x, 96, 396, 352, 0x0A3626, 0x082A1E, 6);
+  return p;
+}
+
+bool RulesItem(std::uint32_t id, Item* out) {
+  switch (id) {
+    case kLampUnlit: *out = Item{LE_DATA_DataUAP, UapPicture(Lamp(0x2A3A30, 0x18241E))}; return true;
+    case kLampLit: *out = Item{LE_DATA_DataUAP, UapPicture(Lamp(0xE8402A, 0xA01E12))}; return true;
+    case kRulesLampHalfLit: *out = Item{LE_DATA_DataUAP, UapPicture(Lamp(0x8A3A2A, 0x5A2018))}; return true;
+    case kLampGoingDark:
+    case kLampLightingUp:
+      *out = Item{LE_DATA_DataChunky, ChunkySequence(kRulesLampHalfLit, kFrontTransitionTicks, 2)};
+      return true;
+    case kRulesBackground:
+      *out = Item{LE_DATA_DataChunky, ChunkySequence(kRulesBackgroundPicture, 0, 2)};
+      return true;
+    case kRulesBackgroundPicture:
+      // Its own place makes up for the 152 the game starts it above the top.
+      *out = Item{LE_DATA_DataUAP, UapPicture(RulesBackground(), 0, 0, 0, kRulesBackgroundY)};
+      return true;
+    default: break;
+  }
+  for (const RulesButton& b : kRulesButtons) {
+    if (id == b.steady) {
+      *out = Item{LE_DATA_DataUAP, UapPicture(OneLineButton(kRulesButtonW, kRulesButtonH, b.text, 12))};
+      return true;
+    }
+    if (id == b.appear || id == b.vanish) {
+      *out = Item{LE_DATA_DataChunky, ChunkySequence(b.steady, kFrontTransitionTicks, 2)};
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool FrontItem(std::uint32_t id, const TextTable& texts, Item* out) {
+  if (RulesItem(id, out)) return true;
+  if (id >= kBoardThumbnailIds && id < kBoardThumbnailIds + kBoardThumbnails) {
+    *out = Item{LE_DATA_DataUAP, UapPicture(BoardThumbnail(static_cast<int>(id - kBoardThumbnailIds)))};
+    return true;
+  }
+  if (id >= kFrontPictureIds && id < kFrontPictureIds + kPlacedCount) {
+    IndexedPicture picture;
+    int x = 0, y = 0;
+    DrawPlaced(static_cast<int>(id - kFrontPictureIds), texts, &picture, &x, &y);
+    *out = Item{LE_DATA_DataUAP, UapPicture(picture, 0, 0, x, y)};
+    return true;
+  }
+  for (std::uint32_t background : kBackgrounds) {
+    if (id != background) continue;
+    *out = Item{LE_DATA_DataUAP, UapPicture(BackgroundPicture(id))};
+    return true;
+  }
+  if (const int k = PlacedIndexOf(id); k >= 0) {
+    *out = Showing(k, 0);
+    return true;
+  }
+  // A button comes on and goes showing its steady picture for a moment.
+  for (const auto& row : kTransitions) {
+    if (id != row[1] && (id != row[2] || row[2] == 0)) continue;
+    *out = Showing(PlacedIndexOf(row[0]), kFrontTransitionTicks);
+    return true;
+  }
+  return false;
+}
+
+int FrontPictureCount() { return kPlacedCount; }
+
+}  // namespace datawriter

@@ -1,0 +1,279 @@
+#include "tools/datamaker/Voices.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/bytes.h"
+#include "platform/process.h"
+#include "platform/wstr.h"
+#include "tools/datawriter/Synth.h"
+
+namespace datawriter {
+
+namespace {
+
+constexpr char kSpeechProgram[] = "espeak-ng";
+// Bumped whenever the way a clip is made from espeak-ng's output changes.
+constexpr char kClipFormat[] = "clip 11025/16/1 v1";
+constexpr std::uint32_t kSpokenRate = 22050;
+constexpr std::uint32_t kClipRate = 11025;
+
+bool Number(std::string_view s, int low, int high, int* value) {
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *value);
+  return ec == std::errc() && end == s.data() + s.size() && *value >= low && *value <= high;
+}
+
+std::string Where(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+
+bool ValidVoiceName(std::string_view v) {
+  if (v.empty() || v[0] == '-') return false;
+  return std::all_of(v.begin(), v.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '_';
+  });
+}
+
+std::uint64_t Fnv1a(std::string_view s) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string SynthesiserVersion() {
+  static const std::string version = [] {
+    std::vector<std::uint8_t> out;
+    if (plat::RunProgram({kSpeechProgram, "--version"}, "", &out) != 0) return std::string();
+    return std::string(out.begin(), out.end());
+  }();
+  return version;
+}
+
+std::string CacheName(const SpeechJob& job) {
+  std::ostringstream key;
+  key << kClipFormat << '|' << SynthesiserVersion() << '|' << job.voice.voice << '|' << job.voice.speed << '|'
+      << job.voice.pitch << '|' << job.text;
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx.wav", static_cast<unsigned long long>(Fnv1a(key.str())));
+  return name;
+}
+
+bool Speak(const SpeechJob& job, Bytes* wave, std::string* error) {
+  std::vector<std::uint8_t> spoken;
+  const int code = plat::RunProgram({kSpeechProgram, "-v", job.voice.voice, "-s", std::to_string(job.voice.speed), "-p",
+                                     std::to_string(job.voice.pitch), "--stdout"},
+                                    job.text, &spoken);
+  if (code != 0) {
+    *error = std::string(kSpeechProgram) + " failed on \"" + job.text + "\"";
+    return false;
+  }
+  return VoiceClipWave(spoken, wave, error);
+}
+
+
+}  // namespace
+
+bool ParseSpeakers(std::string_view text, SpeakerTable* speakers, std::string* error) {
+  speakers->clear();
+  int number = 0;
+  for (std::string_view line : SplitLines(text)) {
+    ++number;
+    if (line.empty() || line[0] == '#') continue;
+    const std::vector<std::string_view> f = SplitTabs(line);
+    SpeakerVoice v;
+    if (f.size() != 4 || f[0].empty() || !ValidVoiceName(f[1]) || !Number(f[2], 80, 450, &v.speed) ||
+        !Number(f[3], 0, 99, &v.pitch)) {
+      *error = Where(number, "expected speaker<TAB>voice<TAB>speed 80-450<TAB>pitch 0-99");
+      return false;
+    }
+    v.voice = std::string(f[1]);
+    if (!speakers->emplace(std::string(f[0]), v).second) {
+      *error = Where(number, "speaker listed twice");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ParseVoiceScript(std::string_view text, const SpeakerTable& speakers, VoiceScript* script, std::string* error) {
+  script->clear();
+  int number = 0;
+  for (std::string_view line : SplitLines(text)) {
+    ++number;
+    if (line.empty() || line[0] == '#') continue;
+    const std::vector<std::string_view> f = SplitTabs(line);
+    int clip = 0;
+    std::u16string wide;
+    if (f.size() != 3 || !Number(f[0], 0, 0xFFFF, &clip) || f[2].empty() || !plat::Utf8ToWideChecked(f[2], &wide)) {
+      *error = Where(number, "expected clip 0-65535<TAB>speaker<TAB>text (UTF-8)");
+      return false;
+    }
+    if (speakers.find(f[1]) == speakers.end()) {
+      *error = Where(number, "unknown speaker \"" + std::string(f[1]) + "\"");
+      return false;
+    }
+    if (!script->emplace(static_cast<std::uint32_t>(clip), ScriptLine{std::string(f[1]), std::string(f[2])}).second) {
+      *error = Where(number, "clip listed twice");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool VoiceClipWave(const Bytes& spoken, Bytes* wave, std::string* error) {
+  // A RIFF/WAVE file whose sizes may be unknown (written to a pipe): the
+  // data run to the end then.
+  if (spoken.size() < 12 || std::string_view(reinterpret_cast<const char*>(spoken.data()), 4) != "RIFF" ||
+      std::string_view(reinterpret_cast<const char*>(spoken.data()) + 8, 4) != "WAVE") {
+    *error = "the speech is not a wave file";
+    return false;
+  }
+  bool format_ok = false;
+  std::size_t at = 12, data = 0, data_size = 0;
+  while (at + 8 <= spoken.size()) {
+    const std::string_view tag(reinterpret_cast<const char*>(spoken.data()) + at, 4);
+    const std::uint32_t size = plat::GetLE32(spoken.data() + at + 4);
+    if (tag == "fmt " && size >= 16 && at + 8 + 16 <= spoken.size()) {
+      const std::uint8_t* f = spoken.data() + at + 8;
+      format_ok = plat::GetLE16(f) == 1 && plat::GetLE16(f + 2) == 1 && plat::GetLE32(f + 4) == kSpokenRate &&
+                  plat::GetLE16(f + 14) == 16;
+    } else if (tag == "data") {
+      data = at + 8;
+      data_size = std::min<std::size_t>(size, spoken.size() - data);
+      break;
+    }
+    if (size > spoken.size() - at - 8) break;
+    at += 8 + size + (size & 1);
+  }
+  if (!format_ok || data == 0) {
+    *error = "the speech is not 22050 Hz 16-bit mono";
+    return false;
+  }
+  const std::size_t n = data_size / 2;
+  auto sample = [&](std::size_t i) {
+    return static_cast<std::int16_t>(plat::GetLE16(spoken.data() + data + 2 * std::min(i, n - 1)));
+  };
+  // Halved in rate through a small low-pass filter, in whole numbers.
+  std::vector<double> out;
+  out.reserve(n / 2 + 1);
+  for (std::size_t i = 0; n > 0 && 2 * i < n; ++i) {
+    const int left = sample(2 * i == 0 ? 0 : 2 * i - 1), mid = sample(2 * i), right = sample(2 * i + 1);
+    out.push_back(((left + 2 * mid + right) / 4) / 32768.0);
+  }
+  WaveLayout layout;
+  layout.rate = kClipRate;
+  layout.bits = 16;
+  layout.channels = 1;
+  *wave = WaveFile(layout, out);
+  return true;
+}
+
+void ParallelFor(std::size_t n, int threads, const std::function<void(std::size_t)>& f) {
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < n;) f(i);
+  };
+  const int count = static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(std::max(threads, 1), n)));
+  std::vector<std::thread> pool;
+  for (int t = 1; t < count; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+}
+
+bool SpeakLines(const std::vector<SpeechJob>& jobs, const std::string& cache_dir, int threads,
+                std::vector<Bytes>* waves, std::string* error) {
+  waves->assign(jobs.size(), Bytes());
+  std::error_code ec;
+  if (!cache_dir.empty()) std::filesystem::create_directories(cache_dir, ec);
+  std::atomic<bool> failed{false};
+  std::mutex error_lock;
+  ParallelFor(jobs.size(), threads, [&](std::size_t i) {
+    if (failed.load()) return;
+    const std::string path = cache_dir.empty() ? std::string() : cache_dir + "/" + CacheName(jobs[i]);
+    Bytes& wave = (*waves)[i];
+    if (!path.empty() && ReadFile(path, &wave) && !wave.empty()) return;
+    std::string why;
+    if (!Speak(jobs[i], &wave, &why)) {
+      std::lock_guard<std::mutex> guard(error_lock);
+      if (!failed.exchange(true)) *error = why;
+      return;
+    }
+    if (path.empty()) return;
+    // Written aside and renamed, so a cache file is whole or absent.
+    std::error_code ec;
+    const std::string part = path + ".part" + std::to_string(i);
+    if (WriteFile(part, wave)) std::filesystem::rename(part, path, ec);
+  });
+  return !failed.load();
+}
+
+bool MakeVoiceItems(const std::vector<ManifestEntry>& entries, const std::string& content_dir,
+                    const std::string& cache_dir, std::map<std::uint32_t, Bytes>* waves, std::string* error) {
+  waves->clear();
+  std::vector<SpeechJob> jobs;
+  std::vector<std::uint32_t> ids;
+  for (const ManifestEntry& e : entries) {
+    if (e.kind != "voice" && e.kind != "names") continue;
+    const auto& p = e.parameters;
+    const bool names = e.kind == "names";
+    if (p.size() != (names ? 3u : 2u)) {
+      *error = Where(e.line, names ? "names takes a text table, the speakers and a speaker"
+                                   : "voice takes a voice script and the speakers");
+      return false;
+    }
+    std::string text, why;
+    SpeakerTable speakers;
+    if (!ReadTextFile(content_dir + "/" + p[1], &text) || !ParseSpeakers(text, &speakers, &why)) {
+      *error = Where(e.line, p[1] + ": " + (why.empty() ? "cannot read it" : why));
+      return false;
+    }
+    if (!ReadTextFile(content_dir + "/" + p[0], &text)) {
+      *error = Where(e.line, "cannot read " + p[0]);
+      return false;
+    }
+    if (names) {
+      TextTable texts;
+      const auto speaker = speakers.find(p[2]);
+      if (!ParseTextTable(text, &texts, &why) || speaker == speakers.end()) {
+        *error = Where(e.line, why.empty() ? "unknown speaker " + p[2] : p[0] + ": " + why);
+        return false;
+      }
+      for (std::uint32_t id = e.id; id <= e.last_id; ++id) {
+        const std::uint32_t k = id - e.id, board = k / 41, square = k % 41;
+        auto name = texts.find(1001 + 42 * board + square);
+        if (name != texts.end() && name->second == u"*") name = texts.find(1001 + square);
+        if (name == texts.end() || name->second.empty()) {
+          *error = Where(e.line, "no name for square " + std::to_string(square) + " of board " + std::to_string(board));
+          return false;
+        }
+        jobs.push_back({speaker->second, plat::WideToUtf8(name->second)});
+        ids.push_back(id);
+      }
+    } else {
+      VoiceScript script;
+      if (!ParseVoiceScript(text, speakers, &script, &why)) {
+        *error = Where(e.line, p[0] + ": " + why);
+        return false;
+      }
+      for (std::uint32_t id = e.id; id <= e.last_id; ++id) {
+        const auto line = script.find(id & 0xFFFF);
+        if (line == script.end()) continue;
+        jobs.push_back({speakers.find(line->second.speaker)->second, line->second.text});
+        ids.push_back(id);
+      }
+    }
+  }
+  std::vector<Bytes> spoken;
+  if (!SpeakLines(jobs, cache_dir, plat::UsableProcessors(), &spoken, error)) return false;
+  for (std::size_t i = 0; i < ids.size(); ++i) (*waves)[ids[i]] = std::move(spoken[i]);
+  return true;
+}
+
+}  // namespace datawriter
