@@ -594,6 +594,11 @@ int LE_SEQNCR_StartXYFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_D
   const LE_MATH_Matrix2D m = MatrixXY(x, y);
   return StartWithDefaults(data_id, label, after_id, after_label, end_after_now, 2, &m, renderer_mask, clock_mode);
 }
+int LE_SEQNCR_StartXYScaleRotate(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
+                                 std::uint16_t after_label, int end_after_now, int x, int y, float scale,
+                                 float angle) {
+  return LE_SEQNCR_StartXYScaleRotateMask(data_id, label, after_id, after_label, end_after_now, x, y, scale, angle, 0);
+}
 int LE_SEQNCR_StartXYScaleRotateMask(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
                                      std::uint16_t after_label, int end_after_now, int x, int y, float scale,
                                      float angle, std::uint8_t renderer_mask) {

@@ -280,6 +280,9 @@ int LE_SEQNCR_StartXYAfter(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_
 int LE_SEQNCR_StartXYFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
                           std::uint16_t after_label, int end_after_now, int x, int y, std::uint8_t renderer_mask,
                           int clock_mode);
+int LE_SEQNCR_StartXYScaleRotate(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
+                                 std::uint16_t after_label, int end_after_now, int x, int y, float scale,
+                                 float angle);
 int LE_SEQNCR_StartXYScaleRotateMask(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
                                      std::uint16_t after_label, int end_after_now, int x, int y, float scale,
                                      float angle, std::uint8_t renderer_mask);
