@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include "game_fixture.h"
@@ -135,10 +136,37 @@ TEST_F(Mirror, DealRecords) {
   EXPECT_EQ(d[1].is_pending, 1);
   GAME_UpdateDealRecord(0, 2, DEAL_IMMUNITY, 0, 0x3, 0);  // used up: freed
   EXPECT_EQ(d[0].receiver, SEAT_NONE);
+  GAME_UpdateDealRecord(0, 2, DEAL_IMMUNITY, -2000000000, 0x3, 1);  // handed back: at most a whole deal
+  EXPECT_EQ(d[1].uses, -99);
   for (int i = 0; i < GAME_DEALS; ++i) d[i] = DealRecord{i + 1, 0, 1, DEAL_FUTURE_RENT, 0, 1};
-  GAME_UpdateDealRecord(0, 3, DEAL_IMMUNITY, 7, 0x40, 0);  // every record in use
-  EXPECT_EQ(d[0], (DealRecord{0x40, 0, 3, DEAL_IMMUNITY, 0, 7}));
-  EXPECT_EQ(d[1].receiver, SEAT_NONE);
+  DealRecord full[GAME_DEALS];
+  std::copy(d, d + GAME_DEALS, full);
+  GAME_UpdateDealRecord(0, 3, DEAL_IMMUNITY, 7, 0x40, 0);  // every record in use: refused, nothing lost
+  EXPECT_TRUE(std::equal(d, d + GAME_DEALS, full));
+  GAME_UpdateDealRecord(0, 1, DEAL_FUTURE_RENT, 5, 2, 0);  // a deal already held is still updated
+  EXPECT_EQ(d[1].uses, 5);
+}
+
+// Every machine's copy forgets the marks of a finished trade when a trade
+// opens (the host then sends the whole offer); live deals stay.
+TEST_F(Mirror, TradeOpeningClearsTheMarksOfTheLastTrade) {
+  Deliver(NOTIFY_TRADE_ITEM, 0, 2, TRADE_ITEM_LOT, 39);
+  Deliver(NOTIFY_TRADE_ITEM, 0, 1, TRADE_ITEM_JAIL_CARD, 1);
+  Deliver(NOTIFY_TRADE_ITEM, 1, 0, TRADE_ITEM_CASH, 300);
+  Deliver(NOTIFY_TRADE_ITEM, 0, 1, TRADE_ITEM_FUTURE_RENT, 5, 0x8);
+  GAME_UpdateDealRecord(2, 1, DEAL_IMMUNITY, 4, 0x10, 0);
+  Deliver(NOTIFY_TRADE_OPEN, 2);
+  EXPECT_EQ(mirror_game_state.trade_open, 1);
+  EXPECT_EQ(mirror_game_state.lots[39].receiver, SEAT_NONE);
+  EXPECT_EQ(mirror_game_state.decks[1].jail_card_receiver, SEAT_NONE);
+  EXPECT_EQ(mirror_game_state.seats[1].trade_cash[0], 0);
+  int pending = 0, live = 0;
+  for (const DealRecord& d : mirror_game_state.deals) {
+    if (d.receiver == SEAT_NONE) continue;
+    (d.is_pending ? pending : live) += 1;
+  }
+  EXPECT_EQ(pending, 0);
+  EXPECT_EQ(live, 1);
 }
 
 }  // namespace
