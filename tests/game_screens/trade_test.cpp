@@ -422,6 +422,7 @@ TEST_F(Trade, ACounterOfferKeepsTheItemsOnlyWhereItIsMade) {
       EXPECT_EQ(trade_item_count, 0);
       EXPECT_EQ(trade_proposer, TRADE_NO_SEAT);
       // A trade started here later is editable and its own.
+      UDTRADE_Update();  // a frame on the board
       seat_is_local[0] = local_human_seats[0] = 1;
       UDBOARD_SetScreenMode(SCREEN_TRADE);
       UDTRADE_Update();
@@ -549,6 +550,7 @@ TEST_F(Trade, TheViewFollowsTheOffer) {
   mirror_game_state.lots[3].mortgaged = 1;
   mirror_game_state.decks[1].jail_card_holder = 0;
   mirror_game_state.deals[0] = DealRecord{lot_bit_table[37], 0, 1, DEAL_IMMUNITY, 0, 3};
+  mirror_game_state.rules.future_rent_deals = mirror_game_state.rules.immunity_deals = 1;
   UDBOARD_SetScreenMode(SCREEN_TRADE);
   UDTRADE_Update();
   auto store = [](GameMessage m) { UDTRADE_StoreTradeItem(&m); };
