@@ -31,8 +31,9 @@ void ClearForSetUp(std::int32_t seat_count) {
     g.current_seat = SEAT_NONE;
     for (LotState& lot : g.lots) lot.receiver = SEAT_NONE;
     for (CardDeck& deck : g.decks) deck.jail_card_holder = deck.jail_card_receiver = SEAT_NONE;
-    for (DealRecord& deal : g.deals) deal.receiver = SEAT_NONE;
   }
+  // No deal outlives a set-up; the host sends the live ones after it.
+  for (DealRecord& deal : g.deals) deal = DealRecord{.receiver = SEAT_NONE};
   g.rules.hotel_level = kFirstHotelLevel;
   for (LotState& lot : g.lots) {
     lot.owner = SEAT_NONE;
@@ -239,9 +240,6 @@ void GAME_UpdateMirror(const GameMessage* m) {
       RecordDebt(m);
       break;
     case NOTIFY_TRADE_OPEN:
-      // The host sends the whole offer after every opening: marks of a
-      // finished trade go first.
-      GAME_ClearTradeMarks();
       g.trade_open = 1;
       break;
     case NOTIFY_TRADE_CLOSED:

@@ -23,6 +23,7 @@ std::int32_t trade_screen_hidden = 1;
 std::int32_t trade_proposer_is_computer = 0;
 std::int32_t trade_buttons_lit = 0;
 std::int32_t trade_host_shown = 0;
+std::int32_t trade_proposed_here = 0;
 std::uint32_t trade_last_nudge_tick = 0;
 std::uint32_t trade_last_redraw_tick = 0;
 std::int32_t trade_last_line = 0, trade_lines_played = 0;
@@ -129,7 +130,8 @@ void OnEditor(const GameMessage& m) {
   GAME_SelectLocalPlayer(editor);
   ibar_requested_player = mirror_game_state.current_seat;
   ibar_player = editor;
-  if (LocalHuman(editor)) {
+  if (LocalHuman(editor) && trade_proposed_here) {
+    trade_proposed_here = 0;
     UDTRADE_SendTradeItems();
     NET_Post(static_cast<std::uint8_t>(editor), SEAT_HOST,
              ActionSubmitTrade{.step = SUBMIT_TRADE_SUBMIT, .seat = 1});
@@ -171,6 +173,7 @@ void OnReview(const GameMessage& m) {
 void OnClosed(const GameMessage& m) {
   const auto outcome = GAME_Read<NotifyTradeClosed>(m).outcome;
   trade_host_shown = 0;
+  trade_proposed_here = 0;
   if (outcome == kOutcomeCounter) {
     const std::int32_t partner = trade_partner;
     trade_sender_seat = partner;
@@ -204,12 +207,13 @@ void OnClosed(const GameMessage& m) {
 void OnResult(const GameMessage& m) {
   const auto result = GAME_Read<NotifyActionResult>(m);
   if (result.action == ACTION_RESET_GAME) {
-    trade_host_shown = 0;
+    trade_host_shown = trade_proposed_here = 0;
     trade_sender_seat = TRADE_NO_SENDER;
     UDTRADE_ResetOffer();
     trade_proposer = trade_partner = TRADE_NO_SEAT;
   } else if (result.action == ACTION_OPEN_TRADE) {
     if (!result.accepted) {
+      if (result.seat == trade_sender_seat) trade_proposed_here = 0;
       if (LocalHuman(result.seat)) UDSOUND_PlayErrorSound();
     } else {
       ClosePopups(false);
@@ -225,7 +229,7 @@ void UDTRADE_Init() {
   trade_sender_seat = TRADE_NO_SENDER;
   trade_pair_code = TRADE_NO_PAIR;
   trade_offer_editable = 1;
-  trade_locked = trade_proposer_is_computer = trade_buttons_lit = trade_host_shown = 0;
+  trade_locked = trade_proposer_is_computer = trade_buttons_lit = trade_host_shown = trade_proposed_here = 0;
   trade_screen_hidden = 1;
   trade_last_nudge_tick = trade_last_redraw_tick = 0;
   trade_last_line = trade_lines_played = 0;
@@ -330,6 +334,14 @@ void UDTRADE_ResetOffer() {
   trade_picker_lots = 0;
   trade_active_side = 0;
   UDTRADE_Redraw();
+}
+
+void UDTRADE_Propose() {
+  if (!IsSeat(trade_sender_seat) || trade_item_count == 0) return;
+  trade_proposed_here = 1;
+  constexpr std::int32_t kOpen = 1;
+  NET_PostMessage(ACTION_OPEN_TRADE, static_cast<std::uint8_t>(trade_sender_seat), SEAT_HOST, kOpen, 0, 0, 0, nullptr,
+                  0, nullptr);
 }
 
 bool UDTRADE_OfferSetUp() {

@@ -96,6 +96,11 @@ int UDTRADE_FindTradingPlayer();
 void UDTRADE_StartTrade();
 // Empties the offer being prepared.
 void UDTRADE_ResetOffer();
+// Proposes the offer prepared here (ACTION_OPEN_TRADE); when the host then
+// names the sender the trade's editor, the stored items and the submission
+// leave. Only an offer proposed here is sent.
+void UDTRADE_Propose();
+extern std::int32_t trade_proposed_here;
 // An offer is set up here: leaving the screen and coming back keeps it.
 bool UDTRADE_OfferSetUp();
 

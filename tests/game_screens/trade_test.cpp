@@ -317,6 +317,12 @@ TEST_F(Trade, ALocalProposalIsSentWhenTheHostNamesItsEditor) {
   store(Item(0, 1, TRADE_ITEM_LOT, 39));
   store(Item(1, 0, TRADE_ITEM_CASH, 300));
   store(Item(0, 1, TRADE_ITEM_JAIL_CARD, 1));
+  UDTRADE_Propose();
+  const std::vector<GameMessage> proposal = Posted();
+  ASSERT_EQ(proposal.size(), 1u);
+  EXPECT_EQ(proposal[0].code, ACTION_OPEN_TRADE);
+  EXPECT_EQ(proposal[0].from, 0);
+  EXPECT_EQ(proposal[0].i0, 1);
   Deliver(Note(NOTIFY_TRADE_OPEN, 0));
   EXPECT_EQ(trade_locked, 1);
   EXPECT_EQ(trade_offer_editable, 0);

@@ -147,28 +147,6 @@ TEST_F(Mirror, DealRecords) {
   EXPECT_EQ(d[1].uses, 5);
 }
 
-// Every machine's copy forgets the marks of a finished trade when a trade
-// opens (the host then sends the whole offer); live deals stay.
-TEST_F(Mirror, TradeOpeningClearsTheMarksOfTheLastTrade) {
-  Deliver(NOTIFY_TRADE_ITEM, 0, 2, TRADE_ITEM_LOT, 39);
-  Deliver(NOTIFY_TRADE_ITEM, 0, 1, TRADE_ITEM_JAIL_CARD, 1);
-  Deliver(NOTIFY_TRADE_ITEM, 1, 0, TRADE_ITEM_CASH, 300);
-  Deliver(NOTIFY_TRADE_ITEM, 0, 1, TRADE_ITEM_FUTURE_RENT, 5, 0x8);
-  GAME_UpdateDealRecord(2, 1, DEAL_IMMUNITY, 4, 0x10, 0);
-  Deliver(NOTIFY_TRADE_OPEN, 2);
-  EXPECT_EQ(mirror_game_state.trade_open, 1);
-  EXPECT_EQ(mirror_game_state.lots[39].receiver, SEAT_NONE);
-  EXPECT_EQ(mirror_game_state.decks[1].jail_card_receiver, SEAT_NONE);
-  EXPECT_EQ(mirror_game_state.seats[1].trade_cash[0], 0);
-  int pending = 0, live = 0;
-  for (const DealRecord& d : mirror_game_state.deals) {
-    if (d.receiver == SEAT_NONE) continue;
-    (d.is_pending ? pending : live) += 1;
-  }
-  EXPECT_EQ(pending, 0);
-  EXPECT_EQ(live, 1);
-}
-
 }  // namespace
 
 namespace {
