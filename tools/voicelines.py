@@ -182,11 +182,15 @@ HOST_TEXT = {
     73: ["Choose a building to sell.", "Pick a house to sell.", "What will you sell?"],
     74: ["A whole colour group! Now you can build.", "The full set is yours!", "You own the whole group!"],
     75: ["Your first house! Congratulations."],
-    81: ["Let's make a trade.", "Trading time.", "What are you offering?"],
-    82: ["That trade can't be made.", "Not a valid trade.", "Try a different offer."],
-    84: ["Trade proposed.", "The offer is made.", "Let's hear the answer."],
+    # The trade screen: a partner is set, both sides must give, choose a
+    # partner, the answer, and an offer waiting for an answer.
+    81: ["Put together your offer to the other player.", "What will you give, and what do you want?",
+         "Make your offer to the other player."],
+    82: ["Both sides must give something.", "Each player has to give something.",
+         "Add something from each side."],
+    84: ["Choose a player to trade with.", "Who would you like to trade with?", "Pick your trading partner."],
     85: ["Trade accepted!", "It's a deal!", "Done and done!", "Shake on it. Deal!", "Accepted."],
-    86: ["Trade refused.", "No deal.", "They said no."],
+    86: ["Trade rejected.", "No deal. The offer was turned down.", "They said no to the trade."],
     89: ["The bank is short of buildings.", "Not enough houses to go round.", "Buildings are scarce."],
     95: ["You need to raise some cash.", "Time to find some money.", "Sell or mortgage to pay your debts."],
     96: ["A computer player takes over that seat.", "The computer steps in.", "That seat is played by the computer now."],
@@ -235,7 +239,7 @@ HOST_TEXT = {
           "Choose the rules.", "Which rules shall we play by?"],
     131: ["A trade for you to answer.", "You have an offer.", "Will you take this trade?", "Consider the offer.",
           "An offer is on the table."],
-    132: ["The computers are trading.", "A trade between computer players."],
+    132: ["A computer player's offer waits for an answer.", "The computer player waits for an answer to its offer."],
 }
 for n, name in enumerate(TOKENS):
     HOST_TEXT[18 + n] = [f"{name}, it's your turn.", f"Your roll, {name}.", f"Over to you, {name}.",

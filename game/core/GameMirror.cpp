@@ -3,7 +3,9 @@
 // and the screens read the same mirror.
 // Every seat, square, deck and count from the host is checked before use.
 #include <algorithm>
+#include <cstdio>
 
+#include "platform/log.h"
 #include "game/core/GameNotify.h"
 #include "game/core/LotNames.h"
 #include "game/core/MessageCodes.h"
@@ -30,8 +32,9 @@ void ClearForSetUp(std::int32_t seat_count) {
     g.current_seat = SEAT_NONE;
     for (LotState& lot : g.lots) lot.receiver = SEAT_NONE;
     for (CardDeck& deck : g.decks) deck.jail_card_holder = deck.jail_card_receiver = SEAT_NONE;
-    for (DealRecord& deal : g.deals) deal.receiver = SEAT_NONE;
   }
+  // No deal outlives a set-up; the host sends the live ones after it.
+  for (DealRecord& deal : g.deals) deal = DealRecord{.receiver = SEAT_NONE};
   g.rules.hotel_level = kFirstHotelLevel;
   for (LotState& lot : g.lots) {
     lot.owner = SEAT_NONE;
@@ -105,11 +108,11 @@ std::int32_t mirror_set_up = 0;
 
 void GAME_UpdateDealRecord(std::int32_t grantor, std::int32_t receiver, std::int32_t kind, std::int32_t uses,
                            std::int32_t mask, std::int32_t pending) {
-  DealRecord* deals = mirror_game_state.deals;
   const std::int32_t r = Byte(receiver);
   const std::int32_t g = Byte(grantor);
   const std::int32_t p = pending ? 1 : 0;
-  uses = std::min(uses, kMaxDealUses);
+  // Uses handed back are at most a whole deal's.
+  uses = std::clamp(uses, -kMaxDealUses, kMaxDealUses);
   if (uses < 0 && !p) uses = 0;
   auto same = [&](const DealRecord& d, std::int32_t is_pending) {
     return d.receiver == r && d.lot_mask == mask && d.deal_kind == kind && d.is_pending == is_pending;
@@ -125,12 +128,11 @@ void GAME_UpdateDealRecord(std::int32_t grantor, std::int32_t receiver, std::int
   }
   if (!chosen) chosen = free_record;
   if (!chosen) {
-    // Every record in use: the table starts afresh.
-    for (int i = 0; i < GAME_DEALS; ++i) {
-      deals[i].receiver = SEAT_NONE;
-      deals[i].is_pending = 0;
-    }
-    chosen = &deals[0];
+    // The host keeps no more deals than the table holds: a full copy differs
+    // from the host's, and the deals it holds stay.
+    if (uses != 0)
+      LOG_Warning("the deal table is full; a deal for seat %d was not kept", static_cast<int>(r));
+    return;
   }
   if (p) {
     for (const DealRecord& d : mirror_game_state.deals) {

@@ -27,7 +27,8 @@ extern std::int32_t mirror_set_up;
 // still open, the trade flag, marks and items, deals and the pot.
 void GAME_UpdateMirror(const GameMessage* message);
 // One record of the mirror's deal table (its identity: receiver, lot mask,
-// kind, pending); 0 uses frees it, more than 99 are stored as 99.
+// kind, pending); 0 uses frees it, more than 99 are stored as 99. With every
+// record in use a new deal is refused (and said on stderr).
 void GAME_UpdateDealRecord(std::int32_t grantor, std::int32_t receiver, std::int32_t kind, std::int32_t uses,
                            std::int32_t mask, std::int32_t pending);
 // The roster side of NOTIFY_TEXT, NOTIFY_SEAT_INFO, NOTIFY_SEAT_NAME and NOTIFY_SEAT_REMOVED.

@@ -229,11 +229,10 @@ void UDIBAR_PressButton(int button) {
       if (TradeAllowed()) {
         UDBOARD_SetScreenMode(SCREEN_TRADE);
         ibar_pressed_button = IBAR_SLOT_TRADE;
-        const bool set_up =
-            trade_sender_seat != -1 && trade_proposer != -1 && trade_partner != -1 && trade_item_count != 0;
-        if (!set_up) {
-          trade_sender_seat = local_player < GAME_MAX_SEATS ? local_player : GAME_FirstLocalSeat();
+        if (!UDTRADE_OfferSetUp()) {
+          // An empty offer from the person's seat (the reset empties the roles too).
           UDTRADE_ResetOffer();
+          trade_sender_seat = local_player < GAME_MAX_SEATS ? local_player : GAME_FirstLocalSeat();
           trade_proposer = trade_sender_seat;
         }
       }

@@ -369,13 +369,26 @@ TEST_F(IbarTest, ThePermanentButtonsSwitchScreens) {
                               IBAR_SLOT_TRADE}));
   ClickButton(IBAR_BUTTON_VIEW);
   EXPECT_EQ(screen_mode, SCREEN_BOARD);
-  // Trade: the offer is set up from the person's seat.
-  trade_sender_seat = trade_proposer = trade_partner = -1;
+  // Trade: the offer is set up from the person's seat; an item without a
+  // partner (none is TRADE_NO_SEAT) is no offer set up.
+  trade_sender_seat = 1;
+  trade_proposer = 1;
+  trade_partner = TRADE_NO_SEAT;
+  trade_item_count = 1;
   ClickButton(IBAR_BUTTON_TRADE);
   EXPECT_EQ(screen_mode, SCREEN_TRADE);
   EXPECT_EQ(ibar_pressed_button, IBAR_SLOT_TRADE);
   EXPECT_EQ(trade_sender_seat, 1);
   EXPECT_EQ(trade_proposer, 1);
+  EXPECT_EQ(trade_item_count, 0);
+  // An offer set up stays.
+  screen_mode = SCREEN_BOARD;
+  trade_partner = 2;
+  trade_item_count = 1;
+  ClickButton(IBAR_BUTTON_TRADE);
+  EXPECT_EQ(trade_item_count, 1);
+  EXPECT_EQ(trade_partner, 2);
+  UDTRADE_ResetOffer();
   Frame();
   EXPECT_EQ(ShownSlots(),
             (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_SHOW_BOARD,

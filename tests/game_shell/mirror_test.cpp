@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include "game_fixture.h"
@@ -135,10 +136,15 @@ TEST_F(Mirror, DealRecords) {
   EXPECT_EQ(d[1].is_pending, 1);
   GAME_UpdateDealRecord(0, 2, DEAL_IMMUNITY, 0, 0x3, 0);  // used up: freed
   EXPECT_EQ(d[0].receiver, SEAT_NONE);
+  GAME_UpdateDealRecord(0, 2, DEAL_IMMUNITY, -2000000000, 0x3, 1);  // handed back: at most a whole deal
+  EXPECT_EQ(d[1].uses, -99);
   for (int i = 0; i < GAME_DEALS; ++i) d[i] = DealRecord{i + 1, 0, 1, DEAL_FUTURE_RENT, 0, 1};
-  GAME_UpdateDealRecord(0, 3, DEAL_IMMUNITY, 7, 0x40, 0);  // every record in use
-  EXPECT_EQ(d[0], (DealRecord{0x40, 0, 3, DEAL_IMMUNITY, 0, 7}));
-  EXPECT_EQ(d[1].receiver, SEAT_NONE);
+  DealRecord full[GAME_DEALS];
+  std::copy(d, d + GAME_DEALS, full);
+  GAME_UpdateDealRecord(0, 3, DEAL_IMMUNITY, 7, 0x40, 0);  // every record in use: refused, nothing lost
+  EXPECT_TRUE(std::equal(d, d + GAME_DEALS, full));
+  GAME_UpdateDealRecord(0, 1, DEAL_FUTURE_RENT, 5, 2, 0);  // a deal already held is still updated
+  EXPECT_EQ(d[1].uses, 5);
 }
 
 }  // namespace
