@@ -23,6 +23,7 @@
 #include "game/scene/UDSOUND.h"
 #include "game/screens/UDCHAT.h"
 #include "game/screens/UDIBAR.h"
+#include "game/screens/UDMENU.h"
 #include "game/screens/UDTABS.h"
 #include "platform/window.h"
 #include "platform/wstr.h"
@@ -318,9 +319,16 @@ void PauseDisplay(int pause) {
   if (pGlobalData) pGlobalData->Pause(pause);
 }
 
-// The menu's save-and-load and custom-board pages open from here once the
-// menu has them; until then the buttons only sound.
-void OpenMenuPage(MenuPage) { UDSOUND_PlayClickSound(); }
+// The menu opens on the page; the custom-board page is not built yet, so
+// its button only sounds.
+void OpenMenuPage(MenuPage page) {
+  UDSOUND_PlayClickSound();
+  if (page != MENU_PAGE_SAVE_LOAD) return;
+  menu_opened_from_screen = front_screen;
+  menu_return_mode = screen_mode;
+  UDBOARD_SetScreenMode(SCREEN_GAME_MENU);
+  UDIBAR_SelectMenuPage(page);
+}
 
 void AddPlayer() {
   if (computer_level_choice > 0 && front_token_choice >= 0 && front_token_choice < UDFRONT_TOKENS) {

@@ -221,6 +221,8 @@ void UDIBAR_PressButton(int button) {
       if (screen_mode != SCREEN_INTRO && screen_mode != SCREEN_AUCTION && game_running) {
         ibar_pressed_button = IBAR_SLOT_MENU;
         menu_opened_from_game = 1;
+        menu_opened_from_screen = 0;
+        menu_input_armed = 0;
         menu_return_mode = screen_mode;
         UDBOARD_SetScreenMode(SCREEN_GAME_MENU);
       }

@@ -168,6 +168,9 @@ int GAME_InitModules() {
   GAME_ResetPresentationOptions();
   music_allowed = 0;
   GAME_InstallSoundQueries();
+  menu_slot_hooks.read_slot = GAME_ReadSlot;
+  menu_slot_hooks.ask_saved_game = GAME_AskSavedGame;
+  menu_slot_hooks.start_loaded_game = GAME_StartLoadedGame;
   for (const GAME_ModuleHooks& module : game_modules) module.init();
   if (!UDUTILS_ReadRenderSettings()) {
     if (!UDUTILS_BenchmarkRenderSettings()) return 0;

@@ -21,6 +21,7 @@
 #include "game/screens/UDCHAT.h"
 #include "game/screens/UDFRONT.h"
 #include "game/screens/UDIBAR.h"
+#include "game/screens/UDMENU.h"
 #include "game/screens/UDSTATUS.h"
 #include "game/screens/UDTRADE.h"
 #include "platform/bytes.h"
@@ -163,6 +164,7 @@ void RouteNotification(const GameMessage* m) {
     case NOTIFY_ACTION_RESULT: {
       const auto notice = GAME_Read<NotifyActionResult>(*m);
       UDIBAR_HandleActionResult(m);
+      UDMENU_HandleActionResult(notice.action, notice.accepted, notice.seat);
       if (notice.action == ACTION_RESET_GAME || notice.action == ACTION_OPEN_TRADE) UDTRADE_HandleTradeMessage(m);
       if (notice.action == ACTION_START_GAME && notice.accepted != 0) UDFRONT_HandleSetupMessage(m);
       if (notice.action == ACTION_SAVE_GAME

@@ -39,10 +39,11 @@ constexpr std::uint32_t kSlotTag = plat::FourCC("SLOT");
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < UDMENU_SAVE_SLOTS; }
 
-// This machine's request for a saved game: the asking seat (SEAT_NONE: none)
-// and the slot it chose.
+// This machine's request for a saved game: the asking seat (SEAT_NONE: none),
+// the slot it chose and the slot's record (its title) at the time.
 std::uint8_t save_request_seat = SEAT_NONE;
 int save_request_slot = 0;
+SaveSlotRecord save_request_record;
 
 // "game<n>.esv" or "game<n>.sgd" with the six characters a file replacement
 // adds to the file it writes first.
@@ -104,8 +105,16 @@ bool GAME_ReadSlot(int slot, std::vector<std::uint8_t>* game, SaveSlotRecord* re
   std::vector<std::uint8_t> bytes;
   std::uint8_t buffer[4096];
   std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  const bool read = std::ferror(f) == 0;
+  bool read = true;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    // A file larger than any saved game is not one.
+    if (bytes.size() + n > SAVE_SLOT_FILE_MAX_BYTES) {
+      read = false;
+      break;
+    }
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  read = read && std::ferror(f) == 0;
   std::fclose(f);
   const std::size_t size = bytes.size();
   if (!read || size < kTrailerBytes + SAVE_SLOT_RECORD_BYTES + 1) return false;
@@ -159,6 +168,7 @@ int GAME_AskSavedGame(std::uint8_t seat, int slot) {
   if (seat >= GAME_MAX_SEATS || !ValidSlot(slot)) return 0;
   save_request_seat = seat;
   save_request_slot = slot;
+  save_request_record = save_slot_records[slot];
   return NET_Post(ACTION_SAVE_GAME, seat, SEAT_HOST);
 }
 
@@ -166,6 +176,8 @@ int GAME_ReceiveSavedGame(const GameMessage* m) {
   if (!m || m->code != NOTIFY_SAVED_GAME || save_request_seat == SEAT_NONE || m->to != save_request_seat) return 0;
   save_request_seat = SEAT_NONE;
   save_slot = save_request_slot;
+  // A list opened meanwhile read the records again: the title asked for holds.
+  save_slot_records[save_slot] = save_request_record;
   return GAME_WriteSaveFiles(m);
 }
 

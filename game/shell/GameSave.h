@@ -14,6 +14,8 @@
 struct SaveSlotRecord;
 
 constexpr std::size_t SAVE_SLOT_RECORD_BYTES = 476;
+// The largest slot file read back (far above any saved game).
+constexpr std::size_t SAVE_SLOT_FILE_MAX_BYTES = 4u << 20;
 
 // Called between the steps of writing the save files (tests stop a save there).
 extern plat::ReplaceStepHook save_write_step;

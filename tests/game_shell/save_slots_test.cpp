@@ -22,6 +22,7 @@
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDMENU.h"
 #include "game_fixture.h"
+#include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/timer.h"
@@ -223,6 +224,46 @@ TEST_F(SaveSlots, ADamagedSlotFileIsRefusedWhole) {
   SaveSlotRecord r;
   ASSERT_TRUE(GAME_ReadSlot(0, &game, &r));
   EXPECT_EQ(r.board, 3);
+}
+
+TEST_F(SaveSlots, ASlotFileLargerThanAnySavedGameIsNotReadIn) {
+  // A well-formed file around a game far larger than any saved game.
+  auto file_of = [](std::size_t game_size) {
+    std::vector<std::uint8_t> bytes(game_size + SAVE_SLOT_RECORD_BYTES + 8, 0);
+    SaveSlotRecord record;
+    record.board = 4;
+    GAME_WriteSlotRecord(record, bytes.data() + game_size);
+    plat::PutLE32(bytes.data() + game_size + SAVE_SLOT_RECORD_BYTES, static_cast<std::uint32_t>(game_size));
+    std::memcpy(bytes.data() + game_size + SAVE_SLOT_RECORD_BYTES + 4, "SLOT", 4);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  std::vector<std::uint8_t> game;
+  SaveSlotRecord r;
+  folder_.Write("savegame/game2.esv", file_of(SAVE_SLOT_FILE_MAX_BYTES));
+  EXPECT_FALSE(GAME_ReadSlot(1, &game, &r));
+  EXPECT_TRUE(game.empty());
+  folder_.Write("savegame/game2.esv", file_of(1000));
+  ASSERT_TRUE(GAME_ReadSlot(1, &game, &r));
+  EXPECT_EQ(game.size(), 1000u);
+  EXPECT_EQ(r.board, 4);
+}
+
+TEST_F(SaveSlots, AListReadAgainBeforeTheSavedGameArrivesKeepsTheTitleAskedFor) {
+  constexpr int kSlot = 2;
+  std::memcpy(save_slot_records[kSlot].title, u"Mine", 5 * sizeof(char16_t));
+  ASSERT_EQ(GAME_AskSavedGame(0, kSlot), 1);
+  NET_Reset();
+  // The save list opened again reads the slot's old record and resets the pick.
+  save_slot_records[kSlot] = SaveSlotRecord{};
+  save_slot = -1;
+  GameMessage m = SavedGameMessage(1);
+  m.to = 0;
+  GAME_HandleNotification(&m);
+  NET_FreeMessageBlob(&m);
+  std::vector<std::uint8_t> game;
+  SaveSlotRecord r;
+  ASSERT_TRUE(GAME_ReadSlot(kSlot, &game, &r));
+  EXPECT_EQ(std::u16string(r.title), u"Mine");
 }
 
 TEST_F(SaveSlots, StartUpRemovesTheFilesOfStoppedSavesOnly) {

@@ -231,6 +231,11 @@ constexpr ButtonPicture kButtons[] = {
     {0x50254, 507, 254, 220, 62, u"Custom Boards", 14},
     {0x502a3, 75, 254, 220, 62, u"Standard Rules", 14},
     {0x5022b, 507, 254, 220, 62, u"House Rules", 14},
+    // The in-game menu's main page.
+    {0x50241, 291, 114, 220, 62, u"New Game", 15},
+    {0x5023e, 291, 180, 220, 62, u"Load a Game", 15},
+    {0x50244, 291, 247, 220, 62, u"Save the Game", 15},
+    {0x50238, 291, 314, 220, 62, u"Quit", 15},
 };
 
 struct PlacedPicture {
@@ -293,6 +298,44 @@ IndexedPicture BackgroundPicture(std::uint32_t id) {
     case 0x5027d: return Background(u"Type Your Name", u"Type the player's name, then press Return or click OK.");
     case 0x50289: return Background(u"Choose Your Token", u"Click the token to play with, then OK.");
     default: return Background(u"Choose a Computer Player", u"How shrewdly should the computer play?");
+  }
+}
+
+// The in-game menu's pages: the main page behind its buttons, the load and
+// save lists (660 x 450, shown at 70, 0) and their slot rows (600 x 58, the
+// game writes the slot's title at 52, 12 in a 496 x 34 field).
+IndexedPicture MenuBackground() {
+  IndexedPicture p = PlainPicture(800, kLayoutHeight, kBaizeBottom);
+  Shade(&p, 0, 0, 800, kLayoutHeight, kBaizeTop, kBaizeBottom, 0);
+  FillRect(&p, 0, 0, 800, 4, AddColour(&p, kBrass));
+  FillRect(&p, 0, kLayoutHeight - 4, 800, 4, AddColour(&p, kBrass));
+  Title(&p, 40, 60, u"Game Menu", 32);
+  return p;
+}
+
+IndexedPicture SlotList(const std::u16string& title, const std::u16string& line) {
+  IndexedPicture p = Frame(660, kLayoutHeight);
+  Text(&p, 0, 14, 660, 44, title, 26, kBrass);
+  Text(&p, 0, 60, 660, 26, line, 13, kIvory, false);
+  return p;
+}
+
+IndexedPicture SlotRow(bool selected) {
+  IndexedPicture p = Clear(600, 58);
+  Shade(&p, 0, 0, 600, 58, kBrass, kBrassDark, 8);
+  Shade(&p, 3, 3, 594, 52, selected ? kFaceTop : 0x1C3C30, selected ? kFaceBottom : 0x0C2018, 6);
+  FillRect(&p, 50, 10, 500, 38, AddColour(&p, selected ? 0x40100C : 0x081810));
+  return p;
+}
+
+bool MenuPicture(std::uint32_t id, IndexedPicture* out) {
+  switch (id) {
+    case 0x5023a: *out = MenuBackground(); return true;
+    case 0x50255: *out = SlotList(u"Load a Saved Game", u"Click a saved game, then OK."); return true;
+    case 0x502a4: *out = SlotList(u"Save the Game", u"Click a slot, type a title for the game, then OK."); return true;
+    case 0x2006b: *out = SlotRow(false); return true;
+    case 0x2006c: *out = SlotRow(true); return true;
+    default: return false;
   }
 }
 
@@ -443,6 +486,10 @@ bool FrontItem(std::uint32_t id, const TextTable& texts, Item* out) {
     int x = 0, y = 0;
     DrawPlaced(static_cast<int>(id - kFrontPictureIds), texts, &picture, &x, &y);
     *out = Item{LE_DATA_DataUAP, UapPicture(picture, 0, 0, x, y)};
+    return true;
+  }
+  if (IndexedPicture menu; MenuPicture(id, &menu)) {
+    *out = Item{LE_DATA_DataUAP, UapPicture(menu)};
     return true;
   }
   for (std::uint32_t background : kBackgrounds) {
