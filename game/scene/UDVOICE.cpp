@@ -18,7 +18,6 @@ constexpr int kLineDiceTotal = 28;  // + total
 constexpr int kLineBuyOffer = 41;
 constexpr int kLineWholeGroup = 74;
 constexpr int kLineGoToJail = 55;
-constexpr int kLineWelcome = 106;
 constexpr int kOwnedSquaresForSafeJail = 25;
 
 enum TokenEvent : int {
