@@ -51,6 +51,9 @@ bool seqncr_commands_released = false;
 // A frame is running; a frame asked for meanwhile adds its ticks to the next.
 bool seqncr_in_frame = false;
 std::uint32_t seqncr_deferred_ticks = 0;
+// Released commands were carried out and the tree updated, not yet drawn: the
+// changed flags stay until the next drawn frame.
+bool seqncr_frame_undrawn = false;
 
 struct List {
   LE_SEQNCR_DelayedCommandRecord** head;
@@ -470,17 +473,17 @@ void LE_SEQNCR_DetachRenderer(std::uint8_t renderer_mask) {
 
 // Frame and clock.
 
-void LE_SEQNCR_RunFrame(int ticks) {
-  if (seqncr_root == nullptr) return;
-  std::lock_guard<plat::CriticalSection> guard(*seqncr_tree_lock);
+namespace {
+// Carries out the queued and released commands and updates the tree; false when a frame is already running.
+bool UpdateTree(int ticks) {
   if (seqncr_in_frame) {
     seqncr_deferred_ticks += static_cast<std::uint32_t>(std::max(ticks, 0));
-    return;
+    return false;
   }
   seqncr_in_frame = true;
   seqncr_clock += static_cast<std::uint32_t>(std::max(ticks, 0)) + seqncr_deferred_ticks;
   seqncr_deferred_ticks = 0;
-  ClearChanged(seqncr_root);
+  if (!seqncr_frame_undrawn) ClearChanged(seqncr_root);
   for (;;) {
     LE_QUEUE_MessageRecord m;
     while (seqncr_hold_count <= 0 && LE_QUEUE_GetMessage(&seqncr_command_queue, &m)) Execute(&m);
@@ -495,11 +498,25 @@ void LE_SEQNCR_RunFrame(int ticks) {
     LI_SEQNCR_UpdateElement(seqncr_root);
     if (!seqncr_commands_released) break;
   }
+  seqncr_in_frame = false;
+  return true;
+}
+
+void DrawTree() {
+  seqncr_in_frame = true;
   for (LI_REND_RendererClass* r : rend_registry)
     if (r) r->PrepareFrame(seqncr_root);
   for (LI_REND_RendererClass* r : rend_registry)
     if (r) r->DrawFrame(seqncr_root);
+  seqncr_frame_undrawn = false;
   seqncr_in_frame = false;
+}
+}  // namespace
+
+void LE_SEQNCR_RunFrame(int ticks) {
+  if (seqncr_root == nullptr) return;
+  std::lock_guard<plat::CriticalSection> guard(*seqncr_tree_lock);
+  if (UpdateTree(ticks)) DrawTree();
 }
 
 void LE_SEQNCR_UpdateClock() {
@@ -511,6 +528,9 @@ void LE_SEQNCR_UpdateClock() {
       seqncr_last_engine_clock = now;
       LE_SEQNCR_RunFrame(n > 60 ? 1 : static_cast<int>(n));
     }
+    // Released commands since the last frame are drawn now when no tick drew them.
+    std::lock_guard<plat::CriticalSection> guard(*seqncr_tree_lock);
+    if (seqncr_frame_undrawn && !seqncr_in_frame) DrawTree();
   }
   // Shows the render surface when part of it changed.
   LE_GRAFIX_Present();
@@ -529,7 +549,14 @@ int LE_SEQNCR_HoldCommands() {
 int LE_SEQNCR_ReleaseCommands() {
   if (seqncr_root == nullptr) return 0;
   if (seqncr_hold_count <= 0) return 0;  // an unpaired release neither counts below 0 nor runs anything
-  if (--seqncr_hold_count == 0 && LE_QUEUE_Count(&seqncr_command_queue) > 0) LE_SEQNCR_RunFrame(0);
+  if (--seqncr_hold_count == 0 && LE_QUEUE_Count(&seqncr_command_queue) > 0) {
+    // Carried out at once; drawn by the clock's frame that follows, or at once while the clock is paused.
+    std::lock_guard<plat::CriticalSection> guard(*seqncr_tree_lock);
+    if (UpdateTree(0)) {
+      seqncr_frame_undrawn = true;
+      if (seqncr_pause != 0) DrawTree();
+    }
+  }
   return seqncr_hold_count;
 }
 
@@ -841,6 +868,7 @@ void LI_SEQNCR_InitSystem() {
   seqncr_last_engine_clock = timers_clock.load(std::memory_order_relaxed);
   seqncr_in_frame = false;
   seqncr_deferred_ticks = 0;
+  seqncr_frame_undrawn = false;
   for (auto*& slot : seqncr_notify_elements) slot = nullptr;
 
   LE_SEQNCR_ElementRecord* root = LI_SEQNCR_AllocElement();

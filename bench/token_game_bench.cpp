@@ -159,15 +159,18 @@ class Turns {
   std::uniform_int_distribution<int> die_{0, 5};
 };
 
+// A pass of the game's loop: the modules advance with the sequencer's
+// commands held, and the clock's frame follows the release.
 void Frame(int ticks, Turns* turns) {
   timers_clock = timers_clock + static_cast<std::uint32_t>(ticks);
   turns->Step();
   last_input_tick = static_cast<std::int32_t>(timers_clock);  // no idle sweep or wander
+  LE_SEQNCR_HoldCommands();
   UDBOARD_Advance(static_cast<std::uint32_t>(ticks));
   UDBOARD_Update();
   UDSCENE_Update();
-  LE_SEQNCR_RunFrame(ticks);
-  LE_GRAFIX_Present();
+  LE_SEQNCR_ReleaseCommands();
+  LE_SEQNCR_UpdateClock();
 }
 
 double ProcessSeconds() {
@@ -176,8 +179,9 @@ double ProcessSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void Report(benchmark::State& state, int moves, double cpu, double wall, std::int64_t ticks) {
+void Report(benchmark::State& state, int moves, double cpu, double wall, std::int64_t ticks, std::uint32_t presents) {
   state.SetItemsProcessed(state.iterations());
+  state.counters["presents_per_tick"] = ticks > 0 ? static_cast<double>(presents) / static_cast<double>(ticks) : 0;
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["cpu_share"] = wall > 0 ? cpu / wall : 0;
   state.counters["moves"] = moves;
@@ -191,11 +195,13 @@ void BM_SixTokenGameFlatOut(benchmark::State& state) {
     return;
   }
   Turns turns;
+  const std::uint32_t presents0 = grafix_present_count;
   const double cpu0 = ProcessSeconds();
   const auto wall0 = std::chrono::steady_clock::now();
   for (auto _ : state) Frame(2, &turns);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-  Report(state, turns.moves(), ProcessSeconds() - cpu0, wall, 2 * static_cast<std::int64_t>(state.iterations()));
+  Report(state, turns.moves(), ProcessSeconds() - cpu0, wall, 2 * static_cast<std::int64_t>(state.iterations()),
+         grafix_present_count - presents0);
 }
 BENCHMARK(BM_SixTokenGameFlatOut)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
 
@@ -209,6 +215,7 @@ void BM_SixTokenGameWatched(benchmark::State& state) {
   Turns turns;
   using Clock = std::chrono::steady_clock;
   const auto tick = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / kTicksPerSecond));
+  const std::uint32_t presents0 = grafix_present_count;
   const double cpu0 = ProcessSeconds();
   const auto wall0 = Clock::now();
   std::int64_t ticks_done = 0;
@@ -222,7 +229,7 @@ void BM_SixTokenGameWatched(benchmark::State& state) {
     ticks_done = due;
   }
   const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
-  Report(state, turns.moves(), ProcessSeconds() - cpu0, wall, ticks_done);
+  Report(state, turns.moves(), ProcessSeconds() - cpu0, wall, ticks_done, grafix_present_count - presents0);
 }
 BENCHMARK(BM_SixTokenGameWatched)->Unit(benchmark::kMillisecond)->MinTime(10.0)->UseRealTime();
 

@@ -321,6 +321,45 @@ TEST_F(Seqncr, HeldCommandsRunWhenTheLastHoldIsReleased) {
   EXPECT_EQ(Count(a, 1), 1);
 }
 
+// Released commands are carried out at once and drawn once, by the clock's
+// frame; what they changed stays flagged until that frame draws it.
+TEST_F(Seqncr, ReleasedCommandsAreDrawnByTheClocksFrame) {
+  AddRenderer(0);
+  const LE_DATA_DataId a = Group(0);
+  struct Case {
+    std::uint32_t engine_jump;
+    int pause;
+    std::vector<std::string> after_release, after_clock;
+  };
+  const std::vector<Case> cases = {
+      {1, 0, {"add 0 1"}, {"prepare 0", "draw 0: 1"}},  // a tick: its frame draws what was released
+      {0, 0, {"add 0 1"}, {"prepare 0", "draw 0: 1"}},  // no tick: the clock draws it
+      {1, 1, {"add 0 1", "prepare 0", "draw 0: 1"}, {}},  // paused: drawn at once, as the clock stands still
+  };
+  for (const Case& c : cases) {
+    LE_SEQNCR_StopAll(255, 0);
+    Frame();
+    LE_SEQNCR_SetPause(c.pause);
+    log.clear();
+    LE_SEQNCR_HoldCommands();
+    LE_SEQNCR_Start(a, 1);
+    LE_SEQNCR_ReleaseCommands();
+    ASSERT_NE(Find(a, 1), nullptr);
+    EXPECT_EQ(log, c.after_release) << c.engine_jump << " " << c.pause;
+    log.clear();
+    timers_clock += c.engine_jump;
+    LE_SEQNCR_UpdateClock();
+    EXPECT_EQ(log, c.after_clock) << c.engine_jump << " " << c.pause;
+    EXPECT_TRUE(Find(a, 1)->flags & LE_SEQNCR_FLAG_CHANGED) << c.engine_jump << " " << c.pause;
+    LE_SEQNCR_SetPause(0);
+  }
+  // Nothing released: a clock without a tick draws nothing.
+  LE_SEQNCR_UpdateClock();
+  log.clear();
+  LE_SEQNCR_UpdateClock();
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(Seqncr, TheClockFollowsTheEngineClockInSteps) {
   struct Step {
     std::uint32_t engine_jump;
