@@ -181,8 +181,9 @@ def play(transport, seed):
         # Both machines' status panels list the same rents collected.
         pages = [[line for line in lines if line.startswith("collected page |")] for lines in (host, client)]
         assert pages[0] and pages[0][-1] == pages[1][-1], f"{transport}: the rent pages differ: {pages}"
-        if transport == "tcp":  # the longer game: rents are paid
-            assert pages[1][-1] != "collected page |", f"{transport}: no rent was collected"
+        # Where the host told of a rent paid (text 39), the client's page lists it.
+        if any(line.startswith("80 39 ") for line in played):
+            assert pages[1][-1] != "collected page |", f"{transport}: a rent was paid and none was collected"
         print(f"{transport}: {len(played)} notifications, mirrors equal, {pages[1][-1]}")
     finally:
         for p in procs.values():
