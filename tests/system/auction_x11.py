@@ -42,6 +42,12 @@ def brown(x, y):
     return r > g + 10 and g > b and r > 60
 
 
+def park_pointer():
+    """The pointer off the bar: the game draws it, and over a button it hides the colour the test reads."""
+    front.window.warp_pointer(400, 150)
+    front.display.sync()
+
+
 def lit(x, y):
     r, g, b = front.pixel(x, y)
     return max(r, g, b) - min(r, g, b) > 60
@@ -84,6 +90,7 @@ while time.monotonic() < deadline and front.proc.poll() is None and not auction_
     if red(*DECLINE) and green(*BUY):
         front.shot("offered")
         front.click(*DECLINE)
+        park_pointer()
         declined_at = time.monotonic()
         time.sleep(0.5)
     elif declined_at is None and lit(*MAIN):
@@ -95,6 +102,7 @@ while time.monotonic() < deadline and front.proc.poll() is None and not auction_
         if time.monotonic() - lone_since > 2:
             front.shot("lone-prompt")
             front.click(*BUY)
+            park_pointer()
             lone_since = None
         time.sleep(0.2)
     else:
