@@ -36,6 +36,26 @@ constexpr int BOARD_SQUARE_JAIL = 40;
 constexpr int BOARD_SQUARE_OUT = 41;
 constexpr int CAMERA_PRESET_COUNT = 39;
 constexpr int CAMERA_PRESET_DEFAULT = 15;
+constexpr int CAMERA_PRESET_JAIL_CORNER = 16;
+constexpr int CAMERA_OVERVIEW_PRESETS = 3;  // presets 0-2
+
+// The presets fall in five groups, in this order of numbers.
+enum CameraGroup : int {
+  CAMERA_GROUP_OVERVIEW,   // 0-2
+  CAMERA_GROUP_CLOSE,      // 3-14, three to a side
+  CAMERA_GROUP_CORNER,     // 15-18
+  CAMERA_GROUP_HALF_SIDE,  // 19-26, two to a side
+  CAMERA_GROUP_WIDE,       // 27-38, three to a side
+  CAMERA_GROUP_COUNT
+};
+
+constexpr CameraGroup CAMERA_PresetGroup(int preset) {
+  return preset <= 2 ? CAMERA_GROUP_OVERVIEW
+         : preset <= 14 ? CAMERA_GROUP_CLOSE
+         : preset <= 18 ? CAMERA_GROUP_CORNER
+         : preset <= 26 ? CAMERA_GROUP_HALF_SIDE
+                        : CAMERA_GROUP_WIDE;
+}
 
 // The point of square n: the outer edge of the board, at the square's end
 // along its side.

@@ -186,19 +186,21 @@ void UDIBAR_AnswerQuitPopup(bool yes) {
 // ---- Camera ----
 
 void UDIBAR_StepCamera() {
-  const int preset = std::clamp(current_camera_preset, 0, 38);
-  const int group = preset <= 2 ? 0 : preset <= 14 ? 1 : preset <= 18 ? 2 : preset <= 26 ? 3 : 4;
+  const int preset = std::clamp(current_camera_preset, 0, CAMERA_PRESET_COUNT - 1);
   int next = preset;
   const int square = IsSeat(ibar_player) ? mirror_game_state.seats[ibar_player].square : 0;
   if (mouse_button_down[2] || LE_KEYBRD_IsKeyDown(kKeyControl)) {
-    next = (preset + 1) % 39;
+    next = (preset + 1) % CAMERA_PRESET_COUNT;
   } else {
-    switch ((group + 1) % 5) {
-      case 0: next = camera_cycle_count++ % 3; break;
-      case 1: next = UDSCENE_GetCloseCamera(square); break;
+    // Each press moves on to the next group: overview, close, then the wide
+    // views of the shown player's square.
+    const auto to = static_cast<CameraGroup>((CAMERA_PresetGroup(preset) + 1) % CAMERA_GROUP_COUNT);
+    switch (to) {
+      case CAMERA_GROUP_OVERVIEW: next = camera_cycle_count++ % CAMERA_OVERVIEW_PRESETS; break;
+      case CAMERA_GROUP_CLOSE: next = UDSCENE_GetCloseCamera(square); break;
       default:
         next = UDSCENE_GetWideCamera(square);
-        if (next == 16) next = camera_cycle_count++ % 3;
+        if (next == CAMERA_PRESET_JAIL_CORNER) next = camera_cycle_count++ % CAMERA_OVERVIEW_PRESETS;
         break;
     }
   }

@@ -2,6 +2,8 @@
 // at a time; the pictures carry their own screen positions.
 #include "game/screens/UDTABS.h"
 
+#include <algorithm>
+
 #include "TrevLib/L_Seqncr.h"
 #include "game/scene/UDBOARD.h"
 #include "game/screens/UDFRONT.h"
@@ -86,35 +88,33 @@ bool Inside(const plat::Rect& r, int x, int y) { return x >= r.left && x < r.rig
 
 bool MenuTabsAvailable() { return screen_mode == SCREEN_FRONT_END || screen_mode == SCREEN_GAME_MENU; }
 
+// What each sub-page tab shows, by main tab.
+using ShowSubPageFn = void (*)();
+constexpr ShowSubPageFn kSubPageShows[STATUS_TAB_COUNT][STATUS_SUB_PAGES] = {
+    {UDSTATUS_SortPlayersBySeat, UDSTATUS_SortPlayersByWorth, UDSTATUS_SortPlayersByRentRoll,
+     UDSTATUS_SortPlayersByCash},
+    {UDSTATUS_SortLotsByPrice, UDSTATUS_SortLotsByOwner, UDSTATUS_SortLotsByRent, UDSTATUS_SortLotsByCollected},
+    {UDSTATUS_ShowBuildingsPage, UDSTATUS_ShowDeedsPage, UDSTATUS_ShowBankTotalsPage, UDSTATUS_ShowHistoryPage},
+};
+
 void ShowSubPage(int tab, int s) {
+  tab = std::clamp(tab, 0, STATUS_TAB_COUNT - 1);
+  s = std::clamp(s, 0, STATUS_SUB_PAGES - 1);
   switch (tab) {
-    case 0:
+    case STATUS_TAB_PLAYERS:
       UDSTATUS_HidePlayerAssets();
       UDSTATUS_HideNamePlates();
       break;
-    case 1: UDSTATUS_HideLotGrid(); break;
+    case STATUS_TAB_LOTS: UDSTATUS_HideLotGrid(); break;
     default: UDSTATUS_HideBankPage(status_sub_page); break;
   }
   if (status_sub_page != s) Release(status_sub_tabs[status_sub_page], kSubUp[status_sub_page], kSubPressed[status_sub_page]);
-  switch (tab * 4 + s) {
-    case 0: UDSTATUS_SortPlayersBySeat(); break;
-    case 1: UDSTATUS_SortPlayersByWorth(); break;
-    case 2: UDSTATUS_SortPlayersByRentRoll(); break;
-    case 3: UDSTATUS_SortPlayersByCash(); break;
-    case 4: UDSTATUS_SortLotsByPrice(); break;
-    case 5: UDSTATUS_SortLotsByOwner(); break;
-    case 6: UDSTATUS_SortLotsByRent(); break;
-    case 7: UDSTATUS_SortLotsByCollected(); break;
-    case 8: UDSTATUS_ShowBuildingsPage(); break;
-    case 9: UDSTATUS_ShowDeedsPage(); break;
-    case 10: UDSTATUS_ShowBankTotalsPage(); break;
-    default: UDSTATUS_ShowHistoryPage(); break;
-  }
+  kSubPageShows[tab][s]();
   Press(status_sub_tabs[s], kSubUp[s], kSubPressed[s]);
-  if (tab == 0) {
+  if (tab == STATUS_TAB_PLAYERS) {
     UDSTATUS_ShowNamePlates();
     UDSTATUS_ShowPlayerAssets();
-  } else if (tab == 1) {
+  } else if (tab == STATUS_TAB_LOTS) {
     UDSTATUS_ShowLotGrid();
   }
 }
@@ -160,7 +160,7 @@ void UDTABS_ResetStatusTabs() {
 
 void UDTABS_ReshowStatusPage() {
   status_tab_pending = 0;
-  status_tab_request = status_sub_page + 3;
+  status_tab_request = status_sub_page + STATUS_REQUEST_SUB_PAGE;
 }
 
 void UDTABS_ShowStatusRow() {
@@ -180,11 +180,11 @@ void UDTABS_HideStatusRow() {
 }
 
 int UDIBAR_SwitchTab(int code) {
-  if (code >= 0 && code <= 2) {
+  if (code >= 0 && code < STATUS_TAB_COUNT) {
     const bool changed = code != status_tab;
     if (changed) Release(status_main_tabs[status_tab], kMainUp[status_tab], kMainPressed[status_tab]);
-    if (code == 0) UDSTATUS_ShowPlayersTab();
-    else if (code == 1) UDSTATUS_ShowPropertiesTab();
+    if (code == STATUS_TAB_PLAYERS) UDSTATUS_ShowPlayersTab();
+    else if (code == STATUS_TAB_LOTS) UDSTATUS_ShowPropertiesTab();
     else UDSTATUS_ShowBankTab();
     if (changed) {
       Press(status_main_tabs[code], kMainUp[code], kMainPressed[code]);
@@ -196,11 +196,11 @@ int UDIBAR_SwitchTab(int code) {
     }
     status_tab_pending = 0;
     status_tab = code;
-    status_tab_request = status_sub_page + 3;
+    status_tab_request = status_sub_page + STATUS_REQUEST_SUB_PAGE;
     return code;
   }
-  if (code >= 3 && code <= 6) {
-    const int s = code - 3;
+  if (code >= STATUS_REQUEST_SUB_PAGE && code < STATUS_REQUEST_SUB_PAGE + STATUS_SUB_PAGES) {
+    const int s = code - STATUS_REQUEST_SUB_PAGE;
     ShowSubPage(status_tab, s);
     status_sub_page = s;
     status_remembered_sub_page[status_tab] = s;
@@ -270,7 +270,7 @@ void UDTABS_HandleEvent(const LE_QUEUE_MessageRecord* m, bool card_hit) {
     const int main_tab = UDTABS_HitStatusTab(6, x, y);
     const int sub = main_tab < 0 ? UDTABS_HitStatusTab(5, x, y) : -1;
     if (main_tab >= 0) UDIBAR_SwitchTab(main_tab);
-    else if (sub >= 0) UDIBAR_SwitchTab(sub + 3);
+    else if (sub >= 0) UDIBAR_SwitchTab(sub + STATUS_REQUEST_SUB_PAGE);
   }
   if (click && screen_mode != SCREEN_BOARD && screen_mode != SCREEN_TRADE && menu_tabs_shown && MenuTabsAvailable()) {
     const int page = UDTABS_HitMenuTab(x, y);

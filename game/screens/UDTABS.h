@@ -20,6 +20,12 @@ struct PageTabButton {
 constexpr std::int16_t TAB_HIDDEN = -1, TAB_UP = 0, TAB_PRESSED = 1, TAB_RELEASED = 2;
 constexpr int UDTABS_BASE_LABEL = 54;
 
+// The status panel's main tabs, four sub-pages each.
+enum StatusTab : int { STATUS_TAB_PLAYERS, STATUS_TAB_LOTS, STATUS_TAB_BANK, STATUS_TAB_COUNT };
+constexpr int STATUS_SUB_PAGES = 4;
+// Tab request codes: 0-2 a main tab, from this code on the sub-pages 0-3.
+constexpr int STATUS_REQUEST_SUB_PAGE = 3;
+
 extern PageTabButton status_main_tabs[3];
 extern PageTabButton status_sub_tabs[4];
 extern PageTabButton menu_page_tabs[MENU_PAGE_TABS];
