@@ -22,11 +22,6 @@ void Frame::SetMatrix(const Matrix4& m) {
   MarkDirty();
 }
 
-void Frame::ClearMatrix() {
-  has_explicit_ = false;
-  MarkDirty();
-}
-
 void Frame::UpdateLocalMatrix() {
   local_ = has_explicit_ ? explicit_ : identityMatrix;
   local_is_identity_ = SameMatrix(local_, identityMatrix);

@@ -15,10 +15,8 @@ class Frame {
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
 
-  // An explicit local matrix, kept by UpdateLocalMatrix; Clear returns to
-  // the identity.
+  // An explicit local matrix, kept by UpdateLocalMatrix.
   void SetMatrix(const Matrix4& m);
-  void ClearMatrix();
   void UpdateLocalMatrix();
   // world = local * the parent's world (identity ancestors add nothing).
   void UpdateWorldMatrix();

@@ -139,8 +139,8 @@ struct Mesh::Loader {
       std::uint16_t colours[256];
       for (int i = 0; i < 256; ++i) {
         const std::uint16_t c = static_cast<std::uint16_t>(w[palette_word + i / 2] >> (16 * (i & 1)));
-        const unsigned r = PaletteChannel(c), g = PaletteChannel(c >> 5), b = PaletteChannel(c >> 10);
-        colours[i] = static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+        const unsigned red = PaletteChannel(c), green = PaletteChannel(c >> 5), blue = PaletteChannel(c >> 10);
+        colours[i] = static_cast<std::uint16_t>((red >> 3) << 11 | (green >> 2) << 5 | (blue >> 3));
       }
       std::uint16_t* dst = entry->Pixels();
       for (std::size_t i = 0; i < bytes; ++i) {

@@ -119,9 +119,9 @@ void TextureEntry::Commit() {
     return;
   }
   const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(TexelBytes(format_));
-  for (int y = 0; y < height; ++y)
-    std::memcpy(static_cast<std::uint8_t*>(m.pixels) + static_cast<std::ptrdiff_t>(y) * m.pitch,
-                reinterpret_cast<const std::uint8_t*>(pixels_.data()) + static_cast<std::size_t>(y) * row, row);
+  for (int line = 0; line < height; ++line)
+    std::memcpy(static_cast<std::uint8_t*>(m.pixels) + static_cast<std::ptrdiff_t>(line) * m.pitch,
+                reinterpret_cast<const std::uint8_t*>(pixels_.data()) + static_cast<std::size_t>(line) * row, row);
   surface_ = s;
   std::vector<std::uint16_t>().swap(pixels_);
   Image();
@@ -136,9 +136,9 @@ void TextureEntry::ReleaseSurface() {
   pixels_.assign(PictureWords(width, height, format_), 0);
   const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(TexelBytes(format_));
   if (m.pixels && m.width >= width && m.height >= height && plat::FormatBytes(m.format) == TexelBytes(format_))
-    for (int y = 0; y < height; ++y)
-      std::memcpy(reinterpret_cast<std::uint8_t*>(pixels_.data()) + static_cast<std::size_t>(y) * row,
-                  static_cast<const std::uint8_t*>(m.pixels) + static_cast<std::ptrdiff_t>(y) * m.pitch, row);
+    for (int line = 0; line < height; ++line)
+      std::memcpy(reinterpret_cast<std::uint8_t*>(pixels_.data()) + static_cast<std::size_t>(line) * row,
+                  static_cast<const std::uint8_t*>(m.pixels) + static_cast<std::ptrdiff_t>(line) * m.pitch, row);
   delete surface_;
   surface_ = nullptr;
   UseOwnPixels();

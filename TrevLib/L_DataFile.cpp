@@ -40,6 +40,11 @@ bool SeekTo(std::FILE* file, std::uint64_t offset) {
   return std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0;
 }
 
+// One item's entry in a data file's index.
+struct IndexEntry {
+  std::uint32_t offset = 0, size = 0, type = 0, compressed = 0;
+};
+
 }  // namespace
 
 LI_DATA_HeaderCheck LI_DATA_CheckDataFileHeader(const std::uint8_t* bytes, std::size_t length,
@@ -137,10 +142,18 @@ int LI_DATA_ReadDataFileIndex(LI_DATA_DataFileSourceClass* source, std::uint16_t
   if (!SeekTo(source->file, LE_DATA_FILE_HEADER_SIZE) ||
       (n > 0 && std::fread(index.data(), 1, index.size(), source->file) != index.size()))
     return 0;
+  std::vector<IndexEntry> entries(n);
+  plat::ByteReader in(index.data(), index.size());
+  for (IndexEntry& e : entries) {
+    e.offset = in.U32();
+    e.size = in.U32();
+    e.type = in.U32();
+    e.compressed = in.U32();
+    in.Skip(LE_DATA_FILE_INDEX_ENTRY_SIZE - 16);
+  }
   for (std::uint32_t i = 0; i < n; ++i) {
-    const std::uint8_t* e = index.data() + std::size_t{i} * LE_DATA_FILE_INDEX_ENTRY_SIZE;
-    const std::uint64_t offset = plat::GetLE32(e), size = plat::GetLE32(e + 4), type = plat::GetLE32(e + 8),
-                        compressed = plat::GetLE32(e + 12);
+    const std::uint64_t offset = entries[i].offset, size = entries[i].size, type = entries[i].type,
+                        compressed = entries[i].compressed;
     const char* fault = nullptr;
     if (type >= LE_DATA_DATA_TYPE_COUNT)
       fault = "unknown data type";
@@ -156,13 +169,13 @@ int LI_DATA_ReadDataFileIndex(LI_DATA_DataFileSourceClass* source, std::uint16_t
   if (!LI_DATA_AllocateGroup(group, static_cast<int>(n + extra_nodes))) return 0;
   LE_DATA_GroupRecord& g = data_groups[group];
   for (std::uint32_t i = 0; i < n; ++i) {
-    const std::uint8_t* e = index.data() + std::size_t{i} * LE_DATA_FILE_INDEX_ENTRY_SIZE;
+    const IndexEntry& e = entries[i];
     LE_DATA_NodeRecord& node = g.nodes[i];
     node = LE_DATA_NodeRecord{};
-    node.file_offset = plat::GetLE32(e);
-    node.stored_size = node.current_size = plat::GetLE32(e + 4);
-    node.stored_type = node.current_type = static_cast<std::int32_t>(plat::GetLE32(e + 8));
-    node.source_word.compressed_size = plat::GetLE32(e + 12);
+    node.file_offset = e.offset;
+    node.stored_size = node.current_size = e.size;
+    node.stored_type = node.current_type = static_cast<std::int32_t>(e.type);
+    node.source_word.compressed_size = e.compressed;
     node.source = source;
   }
   // The extra nodes stay free for later items.

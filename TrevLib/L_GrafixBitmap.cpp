@@ -254,18 +254,16 @@ void LE_GRAFIX_BlitObject(LE_DATA_DataId dest, std::int16_t x, std::int16_t y, L
 }
 
 std::uint32_t LE_GRAFIX_UAPBytes(const void* data, std::uint32_t length) {
-  if (!data || length < LE_GRAFIX_OBJECT_HEADER_SIZE) return 0;
   LE_GRAFIX_ObjectHeaderRecord h;
-  std::memcpy(&h, data, sizeof h);
+  if (!LI_GRAFIX_ReadObjectHeader(data, length, &h)) return 0;
   const std::uint64_t bytes = LE_GRAFIX_OBJECT_HEADER_SIZE + 8ull * h.palette_count +
                               static_cast<std::uint64_t>(LE_BLT_Pitch(h.width, 8)) * h.height;
   return bytes <= length ? static_cast<std::uint32_t>(bytes) : 0;
 }
 
 std::uint32_t LE_GRAFIX_ObjectBytes(const void* data, std::uint32_t length) {
-  if (!data || length < LE_GRAFIX_OBJECT_HEADER_SIZE) return 0;
   LE_GRAFIX_ObjectHeaderRecord h;
-  std::memcpy(&h, data, sizeof h);
+  if (!LI_GRAFIX_ReadObjectHeader(data, length, &h)) return 0;
   const std::uint64_t bytes = LE_GRAFIX_OBJECT_HEADER_SIZE + std::uint64_t{ObjectPitch(h.width)} * h.height;
   return bytes <= length ? static_cast<std::uint32_t>(bytes) : 0;
 }

@@ -19,5 +19,7 @@ struct LI_GRAFIX_BmpInfo {
 // Whether the sizes are sane and the rows (tight pitch, from the pixel
 // offset) lie within size bytes.
 bool LI_GRAFIX_BmpRowsFit(const LI_GRAFIX_BmpInfo& info, std::uint32_t size);
-// Little-endian value of 1 to 4 bytes.
-std::uint32_t LI_GRAFIX_GetLE(const std::uint8_t* p, int bytes);
+// Reads a bitmap object's or UAP image's header; false when size is short of it.
+struct LE_GRAFIX_ObjectHeaderRecord;
+[[nodiscard]] bool LI_GRAFIX_ReadObjectHeader(const void* data, std::uint32_t size,
+                                              LE_GRAFIX_ObjectHeaderRecord* header);

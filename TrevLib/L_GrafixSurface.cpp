@@ -9,27 +9,46 @@
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_GrafixBmp.h"
 #include "TrevLib/L_Memory.h"
-
-std::uint32_t LI_GRAFIX_GetLE(const std::uint8_t* p, int bytes) {
-  std::uint32_t v = 0;
-  for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-  return v;
-}
+#include "platform/bytes.h"
 
 bool LI_GRAFIX_ReadBmpInfo(const void* data, std::uint32_t size, LI_GRAFIX_BmpInfo* info) {
-  const auto* b = static_cast<const std::uint8_t*>(data);
-  if (!b || size < 54 || b[0] != 'B' || b[1] != 'M') return false;
-  if (LI_GRAFIX_GetLE(b + 6, 2) != 0 || LI_GRAFIX_GetLE(b + 8, 2) != 0) return false;
-  info->file_size = LI_GRAFIX_GetLE(b + 2, 4);
-  info->pixel_offset = LI_GRAFIX_GetLE(b + 10, 4);
-  info->info_size = LI_GRAFIX_GetLE(b + 14, 4);
-  info->width = static_cast<std::int32_t>(LI_GRAFIX_GetLE(b + 18, 4));
-  info->height = static_cast<std::int32_t>(LI_GRAFIX_GetLE(b + 22, 4));
-  info->bits = static_cast<std::uint16_t>(LI_GRAFIX_GetLE(b + 28, 2));
-  info->compression = LI_GRAFIX_GetLE(b + 30, 4);
-  info->colours_used = LI_GRAFIX_GetLE(b + 46, 4);
+  if (!data || size < 54) return false;
+  plat::ByteReader r(data, size);
+  const std::uint8_t b = r.U8();
+  const std::uint8_t m = r.U8();
+  LI_GRAFIX_BmpInfo h;
+  h.file_size = r.U32();
+  const std::uint16_t reserved1 = r.U16();
+  const std::uint16_t reserved2 = r.U16();
+  if (b != 'B' || m != 'M' || reserved1 != 0 || reserved2 != 0) return false;
+  h.pixel_offset = r.U32();
+  h.info_size = r.U32();
+  h.width = r.I32();
+  h.height = r.I32();
+  r.Skip(2);  // planes
+  h.bits = r.U16();
+  h.compression = r.U32();
+  r.Seek(46);
+  h.colours_used = r.U32();
+  *info = h;
   return size >= info->file_size && size >= info->pixel_offset && info->info_size >= 40 &&
          info->info_size <= size - 14;
+}
+
+bool LI_GRAFIX_ReadObjectHeader(const void* data, std::uint32_t size, LE_GRAFIX_ObjectHeaderRecord* header) {
+  if (!data) return false;
+  plat::ByteReader r(data, size);
+  LE_GRAFIX_ObjectHeaderRecord h;
+  h.width = r.U16();
+  h.height = r.U16();
+  h.x_offset = r.U16();
+  h.y_offset = r.U16();
+  h.flags = r.U32();
+  h.palette_count = r.U16();
+  h.alpha = r.U16();
+  if (!r.ok()) return false;
+  *header = h;
+  return true;
 }
 
 bool LI_GRAFIX_BmpRowsFit(const LI_GRAFIX_BmpInfo& info, std::uint32_t size) {
@@ -62,7 +81,6 @@ struct PictureLayout {
 };
 
 bool ReadLayout(const void* data, std::uint32_t size, PictureLayout* p) {
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
   LI_GRAFIX_BmpInfo bmp;
   if (LI_GRAFIX_ReadBmpInfo(data, size, &bmp)) {
     if (bmp.compression != 0 || (bmp.bits != 8 && bmp.bits != 24) || !LI_GRAFIX_BmpRowsFit(bmp, size))
@@ -77,20 +95,22 @@ bool ReadLayout(const void* data, std::uint32_t size, PictureLayout* p) {
     if (bmp.bits == 8) {
       // The colour table follows the info header; only the entries that lie
       // within the item are taken.
-      const std::uint64_t table = 14ull + bmp.info_size;
-      std::uint64_t count = bmp.colours_used > 256 ? 256 : bmp.colours_used;
-      if (table + 4 * count > size) count = table < size ? (size - table) / 4 : 0;
-      for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint8_t* e = bytes + table + 4 * i;
-        p->palette[i] = plat::PaletteEntry{e[2], e[1], e[0], 0};
+      plat::ByteReader table(data, size);
+      table.Seek(14ull + bmp.info_size);
+      const std::uint32_t count = bmp.colours_used > 256 ? 256 : bmp.colours_used;
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t blue = table.U8();
+        const std::uint8_t green = table.U8();
+        const std::uint8_t red = table.U8();
+        if (!table.Skip(1)) break;
+        p->palette[i] = plat::PaletteEntry{red, green, blue, 0};
       }
     }
     return true;
   }
   if (!LE_GRAFIX_UAPBytes(data, size)) return false;
   LE_GRAFIX_ObjectHeaderRecord h;
-  std::memcpy(&h, data, sizeof h);
-  if (h.width == 0 || h.height == 0) return false;
+  if (!LI_GRAFIX_ReadObjectHeader(data, size, &h) || h.width == 0 || h.height == 0) return false;
   p->width = h.width;
   p->height = h.height;
   p->bits = 8;
@@ -98,11 +118,17 @@ bool ReadLayout(const void* data, std::uint32_t size, PictureLayout* p) {
   p->bottom_up = false;
   p->flag = LE_GRAFIX_SB_FROM_UAP;
   const bool keyed = !(h.flags & LE_GRAFIX_OBJECT_OPAQUE);
+  plat::ByteReader entries(data, size);
+  entries.Seek(LE_GRAFIX_OBJECT_HEADER_SIZE);
   for (int i = 0; i < h.palette_count && i < 256; ++i) {
-    const std::uint8_t* e = bytes + LE_GRAFIX_OBJECT_HEADER_SIZE + 8 * i;
+    const std::uint8_t blue = entries.U8();
+    const std::uint8_t green = entries.U8();
+    const std::uint8_t red = entries.U8();
+    entries.Skip(1);
+    const std::uint32_t word = entries.U32();
     std::uint8_t alpha = 0;
-    if (keyed && i > 0) alpha = i < h.alpha ? static_cast<std::uint8_t>(LI_GRAFIX_GetLE(e + 4, 4)) : 255;
-    p->palette[i] = plat::PaletteEntry{e[2], e[1], e[0], keyed ? alpha : std::uint8_t{0}};
+    if (keyed && i > 0) alpha = i < h.alpha ? static_cast<std::uint8_t>(word) : 255;
+    p->palette[i] = plat::PaletteEntry{red, green, blue, keyed ? alpha : std::uint8_t{0}};
   }
   return true;
 }

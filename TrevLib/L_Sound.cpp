@@ -569,8 +569,8 @@ class WaveSource {
   bool Read(std::uint64_t offset, void* out, std::uint32_t n) const {
     if (offset > size_ || n > size_ - offset) return false;
     if (bytes_ != nullptr) {
-      std::memcpy(out, bytes_ + offset, n);
-      return true;
+      plat::ByteReader r(bytes_, size_);
+      return r.Seek(static_cast<std::size_t>(offset)) && r.Read(out, n);
     }
     return std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(out, 1, n, file_) == n;
   }
@@ -593,33 +593,38 @@ bool LI_SOUND_FormatIsSound(const LE_SOUND_WaveFormat& f) {
 
 bool LI_SOUND_ParseWave(const WaveSource& src, LE_SOUND_WaveFormat* format, std::uint32_t* data_start,
                         std::uint32_t* data_size) {
-  std::uint8_t head[12];
-  if (!src.Read(0, head, 12)) return false;
-  if (plat::GetLE32(head) != plat::kRiffId || plat::GetLE32(head + 8) != plat::FourCC("WAVE")) return false;
+  std::uint8_t head_bytes[12];
+  if (!src.Read(0, head_bytes, 12)) return false;
+  plat::ByteReader head(head_bytes, sizeof head_bytes);
+  const std::uint32_t riff = head.U32();
+  const std::uint32_t form_size = head.U32();
+  if (riff != plat::kRiffId || head.U32() != plat::FourCC("WAVE")) return false;
   // The form ends where its size says, and never past the bytes there are.
-  const std::uint64_t limit = std::min<std::uint64_t>(8ull + plat::GetLE32(head + 4), src.size());
+  const std::uint64_t limit = std::min<std::uint64_t>(8ull + form_size, src.size());
   bool have_format = false;
   std::uint64_t at = 12;
   while (at + 8 <= limit) {
     std::uint8_t chunk_head[8];
     if (!src.Read(at, chunk_head, 8)) return false;
-    const std::uint32_t id = plat::GetLE32(chunk_head);
-    const std::uint32_t chunk = plat::GetLE32(chunk_head + 4);
+    plat::ByteReader header(chunk_head, sizeof chunk_head);
+    const std::uint32_t id = header.U32();
+    const std::uint32_t chunk = header.U32();
     const std::uint64_t body = at + 8;
     if (id == plat::FourCC("fmt ")) {
       if (chunk > 530 || chunk < 16 || body + chunk > limit) return false;
       std::uint8_t f[530];
       if (!src.Read(body, f, chunk)) return false;
+      plat::ByteReader fields(f, chunk);
       *format = LE_SOUND_WaveFormat{};
-      format->format_tag = plat::GetLE16(f);
-      format->channels = plat::GetLE16(f + 2);
-      format->samples_per_second = plat::GetLE32(f + 4);
-      format->bytes_per_second = plat::GetLE32(f + 8);
-      format->block_align = plat::GetLE16(f + 12);
-      format->bits_per_sample = plat::GetLE16(f + 14);
+      format->format_tag = fields.U16();
+      format->channels = fields.U16();
+      format->samples_per_second = fields.U32();
+      format->bytes_per_second = fields.U32();
+      format->block_align = fields.U16();
+      format->bits_per_sample = fields.U16();
       if (chunk >= 18) {
-        format->extra_size = std::min<std::uint16_t>(plat::GetLE16(f + 16), static_cast<std::uint16_t>(chunk - 18));
-        std::memcpy(format->extra, f + 18, format->extra_size);
+        format->extra_size = std::min<std::uint16_t>(fields.U16(), static_cast<std::uint16_t>(chunk - 18));
+        fields.Read(format->extra, format->extra_size);
       }
       have_format = true;
     } else if (id == plat::FourCC("data")) {
@@ -663,9 +668,9 @@ bool LI_SOUND_ReadPiece(LE_SOUND_WaveRecord* w, std::int32_t from, std::uint32_t
     return true;
   }
   const auto* bytes = static_cast<const std::uint8_t*>(LE_DATA_Use(w->data_id));
-  if (bytes == nullptr || static_cast<std::uint64_t>(from) + n > LE_DATA_GetCurrentSize(w->data_id)) return false;
-  std::memcpy(out, bytes + from, n);
-  return true;
+  if (bytes == nullptr || from < 0) return false;
+  plat::ByteReader item(bytes, LE_DATA_GetCurrentSize(w->data_id));
+  return item.Seek(static_cast<std::size_t>(from)) && item.Read(out, n);
 }
 
 std::int32_t LI_SOUND_TimeAt(const LE_SOUND_WaveRecord* w, std::int64_t position) {

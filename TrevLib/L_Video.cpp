@@ -19,8 +19,6 @@
 namespace {
 
 using plat::FourCC;
-using plat::GetLE16;
-using plat::GetLE32;
 
 constexpr std::uint64_t kMaxHeaderBytes = 1u << 20;
 constexpr std::uint64_t kMaxIndexBytes = 64u << 20;
@@ -105,10 +103,10 @@ bool ParseHeaders(const std::vector<std::uint8_t>& hdrl, LE_VIDEO_FileLayout* ou
   list.offset = 0;
   plat::RiffChunk avih;
   if (!reader.FindChunk(list, FourCC("avih"), &avih) || avih.size < 56) return false;
-  std::uint8_t main[56];
-  reader.Read(avih, 0, main, sizeof main);
-  out->micro_seconds_per_frame = GetLE32(main);
-  out->stream_count = GetLE32(main + 24);
+  plat::ByteReader main = reader.Data(avih);
+  out->micro_seconds_per_frame = main.U32();
+  main.Seek(24);
+  out->stream_count = main.U32();
   if (out->stream_count < 1) return false;
   const std::uint32_t streams = std::min<std::uint32_t>(out->stream_count, 2);
   plat::RiffChunk strl;
@@ -129,36 +127,42 @@ bool ParseHeaders(const std::vector<std::uint8_t>& hdrl, LE_VIDEO_FileLayout* ou
     plat::RiffChunk strh, strf;
     if (!reader.FindChunk(strl, FourCC("strh"), &strh) || strh.size < 48) return false;
     if (!reader.FindChunk(strl, FourCC("strf"), &strf)) return false;
-    std::uint8_t h[48];
-    reader.Read(strh, 0, h, sizeof h);
-    const std::uint32_t type = GetLE32(h);
-    std::vector<std::uint8_t> f(strf.size);
-    reader.Read(strf, 0, f.data(), f.size());
+    plat::ByteReader h = reader.Data(strh);
+    const std::uint32_t type = h.U32();
+    plat::ByteReader f = reader.Data(strf);
     if (type == FourCC("vids") && out->video_stream < 0) {
-      if (f.size() < 40) return false;
+      if (strf.size < 40) return false;
       out->video_stream = static_cast<int>(s);
-      out->video_handler = GetLE32(h + 4);
-      out->video_scale = GetLE32(h + 20);
-      out->video_rate = GetLE32(h + 24);
-      out->video_length = GetLE32(h + 32);
-      out->width = static_cast<std::int32_t>(GetLE32(f.data() + 4));
-      out->height = static_cast<std::int32_t>(GetLE32(f.data() + 8));
-      out->bit_count = GetLE16(f.data() + 14);
-      out->compression = GetLE32(f.data() + 16);
-      out->video_extra.assign(f.begin() + 40, f.end());
+      out->video_handler = h.U32();
+      h.Seek(20);
+      out->video_scale = h.U32();
+      out->video_rate = h.U32();
+      h.Seek(32);
+      out->video_length = h.U32();
+      f.Seek(4);
+      out->width = f.I32();
+      out->height = f.I32();
+      f.Seek(14);
+      out->bit_count = f.U16();
+      out->compression = f.U32();
+      f.Seek(40);
+      const std::size_t extra = f.remaining();
+      const std::uint8_t* extra_bytes = f.Bytes(extra);
+      out->video_extra.assign(extra_bytes, extra_bytes + extra);
       if (out->video_scale == 0 || out->video_rate == 0) return false;
     } else if (type == FourCC("auds") && out->audio_stream < 0) {
-      if (f.size() < 16) return false;
+      if (strf.size < 16) return false;
       LE_SOUND_WaveFormat& a = out->audio_format;
-      a.format_tag = GetLE16(f.data());
-      a.channels = GetLE16(f.data() + 2);
-      a.samples_per_second = GetLE32(f.data() + 4);
-      a.bytes_per_second = GetLE32(f.data() + 8);
-      a.block_align = GetLE16(f.data() + 12);
-      a.bits_per_sample = GetLE16(f.data() + 14);
-      if (f.size() >= 18) {
-        const std::size_t extra = std::min<std::size_t>(GetLE16(f.data() + 16), f.size() - 18);
-        out->audio_extra.assign(f.begin() + 18, f.begin() + 18 + static_cast<std::ptrdiff_t>(extra));
+      a.format_tag = f.U16();
+      a.channels = f.U16();
+      a.samples_per_second = f.U32();
+      a.bytes_per_second = f.U32();
+      a.block_align = f.U16();
+      a.bits_per_sample = f.U16();
+      if (strf.size >= 18) {
+        const std::size_t extra = std::min<std::size_t>(f.U16(), f.remaining());
+        const std::uint8_t* extra_bytes = f.Bytes(extra);
+        out->audio_extra.assign(extra_bytes, extra_bytes + extra);
       }
       if (a.channels < 1 || a.channels > 2 || a.samples_per_second == 0 || a.bytes_per_second == 0 ||
           a.block_align == 0)
@@ -173,21 +177,26 @@ bool ParseHeaders(const std::vector<std::uint8_t>& hdrl, LE_VIDEO_FileLayout* ou
 
 bool LE_VIDEO_ReadLayout(LE_VIDEO_ReadFn read, void* context, std::uint64_t file_size, LE_VIDEO_FileLayout* out) {
   *out = LE_VIDEO_FileLayout{};
-  std::uint8_t head[12];
-  if (read(context, 0, 12, head) != 12) return false;
-  if (GetLE32(head) != plat::kRiffId || GetLE32(head + 8) != FourCC("AVI ")) return false;
-  const std::uint64_t form_end = std::min<std::uint64_t>(8ull + GetLE32(head + 4), file_size);
+  std::uint8_t head_bytes[12];
+  if (read(context, 0, 12, head_bytes) != 12) return false;
+  plat::ByteReader head(head_bytes, sizeof head_bytes);
+  const std::uint32_t riff = head.U32();
+  const std::uint32_t form_size = head.U32();
+  if (riff != plat::kRiffId || head.U32() != FourCC("AVI ")) return false;
+  const std::uint64_t form_end = std::min<std::uint64_t>(8ull + form_size, file_size);
   std::vector<std::uint8_t> hdrl, idx1;
   bool have_movi = false;
   for (std::uint64_t at = 12; at + 8 <= form_end;) {
     std::uint8_t h[12];
     if (read(context, at, 8, h) != 8) return false;
-    const std::uint32_t id = GetLE32(h), size = GetLE32(h + 4);
+    plat::ByteReader header(h, sizeof h);
+    const std::uint32_t id = header.U32();
+    const std::uint32_t size = header.U32();
     const std::uint64_t end = at + 8 + size;
     if (end > form_end) break;  // a chunk that does not fit ends the walk
     if (id == plat::kListId && size >= 4) {
       if (read(context, at + 8, 4, h + 8) != 4) return false;
-      const std::uint32_t type = GetLE32(h + 8);
+      const std::uint32_t type = header.U32();
       if (type == FourCC("hdrl") && hdrl.empty()) {
         if (size > kMaxHeaderBytes) return false;
         hdrl.resize(8 + size);
@@ -208,15 +217,18 @@ bool LE_VIDEO_ReadLayout(LE_VIDEO_ReadFn read, void* context, std::uint64_t file
   if (!ParseHeaders(hdrl, out)) return false;
   // Offsets are counted from the "movi" code, or (in some writers' files)
   // from the start of the file.
-  const std::uint64_t first = GetLE32(idx1.data() + 8);
+  plat::ByteReader index(idx1.data(), idx1.size());
+  index.Seek(8);
+  const std::uint64_t first = index.U32();
+  index.Seek(0);
   const std::uint64_t base = first >= out->movi_offset ? 0 : out->movi_offset;
   std::uint64_t last_end = out->movi_offset + 4;
-  for (std::size_t i = 0; i + 16 <= idx1.size(); i += 16) {
+  while (index.remaining() >= 16) {
     LE_VIDEO_IndexEntry e;
-    e.id = GetLE32(idx1.data() + i);
-    e.flags = GetLE32(idx1.data() + i + 4);
-    e.offset = base + GetLE32(idx1.data() + i + 8);
-    e.size = GetLE32(idx1.data() + i + 12);
+    e.id = index.U32();
+    e.flags = index.U32();
+    e.offset = base + index.U32();
+    e.size = index.U32();
     const int stream = LE_VIDEO_StreamOf(e.id);
     const bool video = stream == out->video_stream && IsVideoChunk(e.id);
     const bool audio = stream == out->audio_stream && out->audio_stream >= 0 && (e.id >> 16) == ('w' | ('b' << 8));
@@ -495,8 +507,11 @@ void FeedAudio(LE_VIDEO_PlayerRecord* p) {
           break;
         }
         const LE_VIDEO_IndexEntry& entry = l.index[e];
-        const std::uint8_t* data = b.data.data() + (entry.offset - b.span_start) + 8;
-        std::uint32_t n = entry.size;
+        plat::ByteReader chunk(b.data.data(), b.data.size());
+        chunk.Seek(entry.offset - b.span_start);
+        chunk.Skip(8);
+        const std::uint8_t* data = chunk.Bytes(entry.size);
+        std::uint32_t n = data ? entry.size : 0;
         if (p->audio_decoder) {
           if (p->decoded_audio.empty()) {
             std::vector<std::int16_t> samples;
@@ -548,11 +563,15 @@ bool DecodeFrame(LE_VIDEO_PlayerRecord* p, ReadBuffer& b, std::int32_t h) {
     --start;
   for (std::size_t i = start; i <= target; ++i) {
     const LE_VIDEO_IndexEntry& e = l.index[frames[i]];
-    const std::uint8_t* chunk = b.data.data() + (e.offset - b.span_start);
+    plat::ByteReader chunk(b.data.data(), b.data.size());
+    chunk.Seek(e.offset - b.span_start);
+    const std::uint32_t id = chunk.U32();
+    const std::uint32_t size = chunk.U32();
+    const std::uint8_t* frame = chunk.Bytes(e.size);
     // The chunk in the file must be the one the index names.
-    if (GetLE32(chunk) != e.id || GetLE32(chunk + 4) != e.size) return false;
+    if (!frame || id != e.id || size != e.size) return false;
     ++p->decoded;
-    if (!p->decoder->Decode(chunk + 8, e.size, (e.flags & LE_VIDEO_KEY_FRAME) != 0, i != target)) return false;
+    if (!p->decoder->Decode(frame, e.size, (e.flags & LE_VIDEO_KEY_FRAME) != 0, i != target)) return false;
   }
   return true;
 }

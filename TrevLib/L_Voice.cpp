@@ -374,12 +374,12 @@ int LE_VOICE_ReceivePacket(const void* block, std::uint32_t size, std::int32_t s
     if (t.stream && t.sender == sender && !slot) slot = &t;
     if (!t.stream && !free_slot) free_slot = &t;
   }
-  for (std::uint32_t at = 0; size - at >= kHeader;) {
-    const std::uint32_t tag = plat::GetLE32(b + at);
-    const std::uint32_t length = plat::GetLE32(b + at + 4);
-    if (length > size - at - kHeader) break;  // runs past the block
-    const std::uint8_t* data = b + at + kHeader;
-    at += kHeader + length;
+  plat::ByteReader packet(b, size);
+  while (packet.remaining() >= kHeader) {
+    const std::uint32_t tag = packet.U32();
+    const std::uint32_t length = packet.U32();
+    const std::uint8_t* data = packet.Bytes(length);
+    if (!data) break;  // runs past the block
     if (tag == Tag("CHAT")) {
       if (slot) {
         CloseTalker(slot);
@@ -391,28 +391,28 @@ int LE_VOICE_ReceivePacket(const void* block, std::uint32_t size, std::int32_t s
       int volume = -1;
       LE_SOUND_WaveFormat format;
       bool have_format = false;
-      for (std::uint32_t s = 0; length - s >= kHeader;) {
-        const std::uint32_t sub = plat::GetLE32(data + s);
-        const std::uint32_t n = plat::GetLE32(data + s + 4);
-        if (n > length - s - kHeader) return 0;
-        const std::uint8_t* d = data + s + kHeader;
-        s += kHeader + n;
+      plat::ByteReader chunks(data, length);
+      while (chunks.remaining() >= kHeader) {
+        const std::uint32_t sub = chunks.U32();
+        const std::uint32_t n = chunks.U32();
+        const std::uint8_t* d = chunks.Bytes(n);
+        if (!d) return 0;
+        plat::ByteReader field(d, n);
         if (sub == Tag("fmt ")) {
           // The format as far as its own length covers it.
           if (n < 18) return 0;
-          format.format_tag = plat::GetLE16(d);
-          format.channels = plat::GetLE16(d + 2);
-          format.samples_per_second = plat::GetLE32(d + 4);
-          format.bytes_per_second = plat::GetLE32(d + 8);
-          format.block_align = plat::GetLE16(d + 12);
-          format.bits_per_sample = plat::GetLE16(d + 14);
-          format.extra_size = plat::GetLE16(d + 16);
-          if (format.extra_size > n - 18 || format.extra_size > LE_SOUND_FORMAT_MAX_EXTRA) return 0;
-          std::memcpy(format.extra, d + 18, format.extra_size);
+          format.format_tag = field.U16();
+          format.channels = field.U16();
+          format.samples_per_second = field.U32();
+          format.bytes_per_second = field.U32();
+          format.block_align = field.U16();
+          format.bits_per_sample = field.U16();
+          format.extra_size = field.U16();
+          if (format.extra_size > LE_SOUND_FORMAT_MAX_EXTRA || !field.Read(format.extra, format.extra_size)) return 0;
           if (!AcceptablePeerFormat(format)) return 0;
           have_format = true;
         } else if (sub == Tag("volm") && n >= 4) {
-          volume = plat::GetLE32(d) & 0xFF;
+          volume = static_cast<int>(field.U32() & 0xFF);
         }
       }
       if (!have_format) continue;
@@ -432,16 +432,16 @@ int LE_VOICE_ReceivePacket(const void* block, std::uint32_t size, std::int32_t s
       const bool first = tag == Tag("DAT1");
       if (first) LE_SOUND_PauseStream(slot->stream, 1);
       bool restart = first;
-      for (std::uint32_t fed = 0; fed < length;) {
-        const std::uint32_t piece = std::min(slot->piece_size, length - fed);
+      plat::ByteReader samples(data, length);
+      while (samples.remaining() > 0) {
+        const auto piece = static_cast<std::uint32_t>(std::min<std::size_t>(slot->piece_size, samples.remaining()));
         std::int32_t accepted = 0, waiting = 0;
-        if (!LE_SOUND_FeedStream(slot->stream, piece, data + fed, &accepted, 0, nullptr, nullptr, &waiting,
+        if (!LE_SOUND_FeedStream(slot->stream, piece, samples.Bytes(piece), &accepted, 0, nullptr, nullptr, &waiting,
                                  slot->counter, slot->counter + 1, restart ? 1 : 0) ||
             !accepted)
           break;
         restart = false;
         ++slot->counter;
-        fed += piece;
         if (waiting) break;  // the rest is dropped
       }
       if (first) LE_SOUND_PauseStream(slot->stream, 0);

@@ -55,6 +55,8 @@ class ByteReader {
     if (n != 0) std::memcpy(out, data_ + position_ - n, n);
     return true;
   }
+  // The next n bytes in place, moved past; null (and failed) when fewer are left.
+  const std::uint8_t* Bytes(std::size_t n) { return Take(n) ? data_ + position_ - n : nullptr; }
   bool Skip(std::size_t n) { return Take(n); }
   // Moves to an offset from the start; false (and failed) past the end.
   bool Seek(std::size_t offset) {

@@ -293,13 +293,6 @@ bool D3DDevice::SetLightState(D3DLightState state, std::uint32_t value) {
   return false;
 }
 
-bool D3DDevice::GetLightState(D3DLightState state, std::uint32_t& value) const {
-  switch (state) {
-    case D3DLightState::kMaterial: value = material_handle_; return true;
-    case D3DLightState::kAmbient: value = ambient_; return true;
-  }
-  return false;
-}
 
 bool D3DDevice::SetTransform(D3DTransformState state, const D3DMatrix& matrix) {
   switch (state) {

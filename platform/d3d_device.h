@@ -272,7 +272,6 @@ class D3DDevice {
   bool SetTextureStageState(std::uint32_t stage, D3DTextureStageState state, std::uint32_t value);
   bool GetTextureStageState(std::uint32_t stage, D3DTextureStageState state, std::uint32_t& value) const;
   bool SetLightState(D3DLightState state, std::uint32_t value);
-  bool GetLightState(D3DLightState state, std::uint32_t& value) const;
   bool SetTransform(D3DTransformState state, const D3DMatrix& matrix);
   bool GetTransform(D3DTransformState state, D3DMatrix& out) const;
   // Stage 0 only; null draws untextured. The image is copied, its pixels are not.

@@ -314,7 +314,6 @@ void Font::SetStyle(bool bold, bool italic, bool underline) {
 
 void Font::SetSmooth(bool smooth) { state_->smooth = smooth; }
 
-bool Font::IsOpen() const { return state_->primary != nullptr; }
 int Font::Ascent() const { return state_->ascent; }
 int Font::LineHeight() const { return state_->ascent + state_->descent; }
 

@@ -47,7 +47,6 @@ class Font {
   // Smoothed glyphs (coverage 0-255) in place of two-level ones.
   void SetSmooth(bool smooth);
 
-  bool IsOpen() const;
   int Ascent() const;
   // Ascent plus descent: the height of a line.
   int LineHeight() const;

@@ -26,11 +26,12 @@ bool RiffReader::ChunkAt(std::size_t offset, std::size_t limit, RiffChunk* out) 
     if (limit != size_) broken_ = true;
     return false;
   }
+  ByteReader header(data_ + offset, limit - offset);
   RiffChunk c;
   c.offset = offset;
-  c.id = GetLE32(data_ + offset);
-  c.size = GetLE32(data_ + offset + 4);
-  if (c.size > limit - offset - 8) {
+  c.id = header.U32();
+  c.size = header.U32();
+  if (c.size > header.remaining()) {
     broken_ = true;
     return false;
   }
@@ -39,7 +40,7 @@ bool RiffReader::ChunkAt(std::size_t offset, std::size_t limit, RiffChunk* out) 
       broken_ = true;
       return false;
     }
-    c.form_type = GetLE32(data_ + offset + 8);
+    c.form_type = header.U32();
   }
   *out = c;
   return true;
@@ -76,9 +77,10 @@ bool RiffReader::FindChunk(const RiffChunk& parent, std::uint32_t id, RiffChunk*
 
 std::size_t RiffReader::Read(const RiffChunk& chunk, std::size_t offset, void* out, std::size_t n) const {
   if (!out || offset >= chunk.size) return 0;
-  std::size_t room = chunk.size - offset;
-  if (n > room) n = room;
-  std::memcpy(out, data_ + chunk.DataOffset() + offset, n);
+  ByteReader data = Data(chunk);
+  data.Skip(offset);
+  if (n > data.remaining()) n = data.remaining();
+  data.Read(out, n);
   return n;
 }
 

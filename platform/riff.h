@@ -50,6 +50,8 @@ class RiffReader {
   bool NextChunk(const RiffChunk& parent, const RiffChunk* after, RiffChunk* out);
   // Copies up to n bytes of the chunk's data from offset; returns the bytes copied.
   std::size_t Read(const RiffChunk& chunk, std::size_t offset, void* out, std::size_t n) const;
+  // A checked reader over the chunk's data.
+  ByteReader Data(const RiffChunk& chunk) const { return ByteReader(data_ + chunk.DataOffset(), chunk.size); }
   // The whole chunk, header included, as it stands in the buffer.
   const std::uint8_t* ChunkBytes(const RiffChunk& chunk) const { return data_ + chunk.offset; }
 

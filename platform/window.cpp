@@ -118,7 +118,6 @@ bool TakeLocked(Msg& out, bool remove) {
 }  // namespace
 
 void SelectBackend(Backend backend) { State().backend = backend; }
-Backend CurrentBackend() { return State().backend; }
 
 bool RegisterWindowClass(const WindowClass& cls) {
   if (cls.name.empty() || !cls.proc) return false;

@@ -79,7 +79,6 @@ enum class Backend { Sdl, Null };
 // Chooses the backend; called once before the first window is made.
 // Without a call, the SDL backend is used.
 void SelectBackend(Backend backend);
-Backend CurrentBackend();
 
 bool RegisterWindowClass(const WindowClass& cls);
 // Creates a window of a registered class; null on failure. The class's

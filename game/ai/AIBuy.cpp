@@ -365,7 +365,7 @@ void AI_OnRules(const GameMessage* m) {
   for (int s = 0; s < GAME_MAX_SEATS; ++s) {
     if (!AI_IsComputerSeat(s) || ai_control[s].outstanding != 0) continue;
     if (!(static_cast<std::uint32_t>(rules.to_agree_mask) & (1u << s))) continue;
-    GameMessage agree = GAME_MakeMessage(ACTION_SET_RULES, static_cast<std::uint8_t>(s), SEAT_HOST, 0, 0, 1, 0);
+    GameMessage agree = GAME_Make(static_cast<std::uint8_t>(s), SEAT_HOST, ActionSetRules{.deal_rules = 1});
     if (!OPTS_AttachRulesBlob(&copy, &agree)) continue;
     if (NET_QueueMessage(&agree)) ++ai_control[s].outstanding;
   }

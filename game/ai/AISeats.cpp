@@ -435,7 +435,7 @@ void AI_OnPromptRoll(int seat) {
 
 void AI_OnPromptEndTurn(int seat) {
   if (AI_PlanTurn(mirror_game_state, seat)) {
-    ai_control[seat].reminder = GAME_MakeMessage(ACTION_END_TURN, static_cast<std::uint8_t>(seat), SEAT_HOST, seat, 0);
+    ai_control[seat].reminder = GAME_Make(static_cast<std::uint8_t>(seat), SEAT_HOST, ActionEndTurn{.echo = seat});
     return;
   }
   AI_SendEndTurn(seat);

@@ -225,7 +225,7 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
     // A game that no bankruptcy ends stops by the rules at the time limit
     // (the richest seat wins); the series gives up only well after it.
     rules.time_limit = static_cast<std::uint16_t>(std::clamp<std::uint32_t>(game_seconds_limit, 60, 43200));
-    GameMessage proposal = GAME_MakeMessage(ACTION_SET_RULES, 0, SEAT_HOST, 0, 0, 1, 1);
+    GameMessage proposal = GAME_Make(0, SEAT_HOST, ActionSetRules{.deal_rules = 1, .proposal = 1});
     OPTS_AttachRulesBlob(&rules, &proposal);
     NET_QueueMessage(&proposal);
     game_started_at = series_clock;

@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/wstr.h"
@@ -357,8 +358,9 @@ void AI_WriteSeatBlob(const AIStrategy& block, std::uint8_t out[AI_SEAT_BLOB_BYT
 bool AI_ReadSeatBlob(const std::uint8_t* bytes, std::size_t size, AIStrategy* out) {
   if (!bytes || !out || size < AI_SEAT_BLOB_BYTES) return false;
   // Another tag or size is not a block of this layout.
-  const std::uint32_t length = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (std::uint32_t{bytes[7]} << 24);
-  if (std::memcmp(bytes, "AISV", 4) != 0 || length != sizeof(AIStrategy)) return false;
-  std::memcpy(out, bytes + 8, sizeof(AIStrategy));
-  return true;
+  plat::ByteReader r(bytes, size);
+  const std::uint8_t* tag = r.Bytes(4);
+  const std::uint32_t length = r.U32();
+  if (!tag || std::memcmp(tag, "AISV", 4) != 0 || length != sizeof(AIStrategy)) return false;
+  return r.Read(out, sizeof(AIStrategy));
 }

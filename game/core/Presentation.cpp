@@ -73,6 +73,7 @@ void GAME_RedrawDiceFaces() { dice_overlay_dirty = 1; }
 void GAME_DiceFacesDrawn() { dice_overlay_dirty = 0; }
 
 std::int32_t ibar_state = 0;
+void GAME_SetIbarState(std::int32_t state) { ibar_state = state; }
 std::int32_t quit_requested = 0;
 std::int32_t menu_page = MENU_PAGE_MAIN;
 char custom_board_folder[GAME_FOLDER_CHARS] = {};

@@ -70,6 +70,8 @@ void GAME_DiceFacesDrawn();
 // IBAR_ROLL.
 constexpr std::int32_t IBAR_ROLL = 1;
 extern std::int32_t ibar_state;
+// The screens' bar shows state.
+void GAME_SetIbarState(std::int32_t state);
 
 // Set by the screens when the user quits; the shell's tick then ends the loop.
 extern std::int32_t quit_requested;

@@ -12,7 +12,7 @@
 class NetSystemChoice {
  public:
   static constexpr int kWinsockBox = 1009, kSessionBox = 1008;
-  NetSystemChoice(bool is_host, std::uint16_t port) : is_host_(is_host), port_(port) {}
+  NetSystemChoice(bool hosting, std::uint16_t port) : is_host_(hosting), port_(port) {}
   // A click on a check box; on a client the two exclude each other.
   void Click(int box);
   bool Checked(int box) const { return box == kWinsockBox ? winsock_ : session_; }

@@ -111,8 +111,8 @@ void KitNetDialogs::ShowAddress(const std::u16string& text) {
   Run(d);
 }
 
-int KitNetDialogs::ChooseNetworkSystem(bool is_host, std::uint16_t* port) {
-  NetSystemChoice choice(is_host, *port);
+int KitNetDialogs::ChooseNetworkSystem(bool hosting, std::uint16_t* port) {
+  NetSystemChoice choice(hosting, *port);
   plat::Dialog d = Make(946, 378, 260);
   Add(d, kStatic, plat::DialogControlKind::Label, Text(947));
   Add(d, kWinsock, plat::DialogControlKind::Check, Text(949));

@@ -6,6 +6,7 @@
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Lang.h"
 #include "game/core/ShellLink.h"
 #include "game/net/NetTransport.h"
@@ -25,7 +26,7 @@ bool Has(const std::u16string& text, const char16_t* option) { return text.find(
 
 void NET_Notice(int text, std::int32_t value1, std::int32_t value2, const char16_t* name) {
   GAME_ShellNetworkNotice(text, value1, value2, 0, name);
-  GameMessage m = GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, text, value1, value2);
+  GameMessage m = GAME_Make(SEAT_HOST, SEAT_ALL, NotifyText{.text = text, .value1 = value1, .value2 = value2});
   GAME_SetMessageText(&m, name);
   static char16_t expanded[GAME_EXPANDED_TEXT_CHARS];
   GAME_ExpandMessageText(&m, expanded);

@@ -9,6 +9,7 @@
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/net/NetTransport.h"
 #include "platform/bytes.h"
 #include "platform/timer.h"
@@ -55,7 +56,7 @@ void Fail(plat::Socket& client) {
 // small and the socket new: one send without waiting takes it whole.
 void TurnAway(plat::Socket& s, int reason) {
   std::vector<std::uint8_t> frame;
-  NET_EncodeMessage(GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, NET_TEXT_REFUSED, reason), true, &frame);
+  NET_EncodeMessage(GAME_Make(SEAT_HOST, SEAT_ALL, NotifyText{.text = NET_TEXT_REFUSED, .value1 = reason}), true, &frame);
   plat::SockSend(s, frame.data(), static_cast<int>(frame.size()));
   plat::SockClose(s);
 }
@@ -99,7 +100,7 @@ bool WithinBudget(int slot, std::uint32_t bytes) {
     LOG_Warning("a machine from %s sends more than the host takes; its messages are dropped",
                  plat::SockFormatIp(RemoteIp(p.address)).c_str());
     std::vector<std::uint8_t> frame;
-    NET_EncodeMessage(GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, NET_TEXT_TOO_FAST, 1), true, &frame);
+    NET_EncodeMessage(GAME_Make(SEAT_HOST, SEAT_ALL, NotifyText{.text = NET_TEXT_TOO_FAST, .value1 = 1}), true, &frame);
     NET_SetTcpSendBuffer(frame.data(), static_cast<std::uint32_t>(frame.size()), slot);
   }
   return false;
@@ -149,10 +150,16 @@ void SendKeepAlive() {
   NET_SetTcpSendBuffer(frame.data(), static_cast<std::uint32_t>(frame.size()), 0);
 }
 
-// A client's host that says it turned this machine away.
-bool IsRefusal(const std::uint8_t* body, std::uint32_t length) {
-  return length >= NET_BODY_FIXED_BYTES && body[0] == NOTIFY_TEXT && body[1] == SEAT_HOST &&
-         plat::GetLE32(body + 4) == static_cast<std::uint32_t>(NET_TEXT_REFUSED);
+// A client's host that says it turned this machine away; why goes to reason.
+bool IsRefusal(const std::uint8_t* body, std::uint32_t length, std::int32_t* reason) {
+  if (length < NET_BODY_FIXED_BYTES) return false;
+  plat::ByteReader r(body, length);
+  const std::uint8_t code = r.U8();
+  const std::uint8_t from = r.U8();
+  r.Skip(2);
+  const std::uint32_t text = r.U32();
+  *reason = r.I32();
+  return r.ok() && code == NOTIFY_TEXT && from == SEAT_HOST && text == static_cast<std::uint32_t>(NET_TEXT_REFUSED);
 }
 
 // The host part of an address text (leading blanks skipped, up to a blank or
@@ -343,11 +350,12 @@ void NET_ReceiveTcp(int slot) {
   if (event == NetFrameReader::TOO_LONG) return LoseSlot(slot);
   if (event == NetFrameReader::BODY_READY) {
     PeerAddress sender = p.address;
-    if (!is_host && IsRefusal(p.reader.body(), p.reader.body_length())) {
+    std::int32_t reason = 0;
+    if (!is_host && IsRefusal(p.reader.body(), p.reader.body_length(), &reason)) {
       // Said plainly, then a game of this machine alone.
       const std::u16string host = plat::Utf8ToWide(plat::SockFormatIp(RemoteIp(p.address))) + u":" +
                                   plat::IntToWide(tcp_port);
-      NET_Notice(NET_TEXT_REFUSED, static_cast<std::int32_t>(plat::GetLE32(p.reader.body() + 8)), 0, host.c_str());
+      NET_Notice(NET_TEXT_REFUSED, reason, 0, host.c_str());
       NET_Disconnect();
       return;
     }

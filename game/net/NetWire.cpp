@@ -7,15 +7,12 @@
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
 #include "game/core/GameState.h"
+#include "platform/bytes.h"
 
 namespace {
 
 void Put32(std::vector<std::uint8_t>* out, std::uint32_t v) {
   for (int k = 0; k < 4; ++k) out->push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-}
-std::uint32_t Get32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 // Codes whose text field is a record, not a string.
@@ -80,25 +77,27 @@ void NET_DecodeBody(const std::uint8_t* body, std::uint32_t length, MemBlock blo
   out->sender = sender;
   bool adopted = false;
   if (body && length >= NET_BODY_FIXED_BYTES) {
-    out->code = body[0];
-    out->from = body[1];
-    out->to = body[2];
-    std::int32_t* values[] = {&out->i0, &out->i1, &out->i2, &out->i3, &out->i4};
-    for (int k = 0; k < 5; ++k) *values[k] = static_cast<std::int32_t>(Get32(body + 4 + 4 * k));
-    std::uint64_t n = Get32(body + 24);
-    if (28 + n + 4 <= length) {
-      std::memcpy(out->text, body + 28, std::min<std::uint64_t>(n, GAME_MESSAGE_TEXT_BYTES));
-      std::uint64_t m = Get32(body + 28 + n);
-      if (m > 0 && 32 + n + m <= length) {
-        auto size = static_cast<std::uint32_t>(m);
+    plat::ByteReader r(body, length);
+    out->code = r.U8();
+    out->from = r.U8();
+    out->to = r.U8();
+    r.Skip(1);
+    for (std::int32_t* value : {&out->i0, &out->i1, &out->i2, &out->i3, &out->i4}) *value = r.I32();
+    const std::uint32_t n = r.U32();
+    const std::uint8_t* text = r.Bytes(n);
+    const std::uint32_t size = r.U32();
+    if (r.ok()) {
+      std::memcpy(out->text, text, std::min<std::size_t>(n, GAME_MESSAGE_TEXT_BYTES));
+      const std::size_t at = r.position();
+      if (const std::uint8_t* bytes = size > 0 ? r.Bytes(size) : nullptr) {
         if (block) {
           out->blob = block;
-          out->blob_offset = static_cast<std::int32_t>(32 + n);
+          out->blob_offset = static_cast<std::int32_t>(at);
           out->blob_size = size;
-          out->blob_data = const_cast<std::uint8_t*>(body) + 32 + n;
+          out->blob_data = const_cast<std::uint8_t*>(bytes);
           adopted = true;
         } else if (MemBlock copy = GAME_BlockAlloc(size)) {
-          std::memcpy(GAME_BlockLock(copy), body + 32 + n, size);
+          std::memcpy(GAME_BlockLock(copy), bytes, size);
           GAME_BlockUnlock(copy);
           out->blob = copy;
           out->blob_size = size;
@@ -194,7 +193,9 @@ NetFrameReader::Event NetFrameReader::Got(std::uint32_t count) {
     received_ = NET_FRAME_HEADER_BYTES - i;
     return NEED_MORE;
   }
-  std::uint32_t length = Get32(inline_ + 8);
+  plat::ByteReader header(inline_, NET_FRAME_HEADER_BYTES);
+  header.Skip(8);
+  const std::uint32_t length = header.U32();
   if (length > NET_MAX_BODY_BYTES) return TOO_LONG;
   in_body_ = true;
   received_ = 0;

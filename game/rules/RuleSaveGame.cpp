@@ -49,11 +49,12 @@ bool WriteSeatBlob(plat::RiffWriter* w, MemBlock blob) {
   const std::size_t have = GAME_BlockSize(blob);
   const auto* bytes = static_cast<const std::uint8_t*>(GAME_BlockLock(blob));
   bool ok = true;
-  if (bytes && have >= 8) {
-    const std::uint32_t tag = plat::GetLE32(bytes);
-    const std::uint64_t size = plat::GetLE32(bytes + 4);
-    if (tag == SAVE_SEAT_BLOB_TAG && size <= SAVE_SEAT_BLOB_MAX && size + 8 <= have)
-      ok = WriteChunk(w, tag, bytes + 8, static_cast<std::size_t>(size));
+  if (bytes) {
+    plat::ByteReader held(bytes, have);
+    const std::uint32_t tag = held.U32();
+    const std::uint32_t size = held.U32();
+    const std::uint8_t* data = size <= SAVE_SEAT_BLOB_MAX ? held.Bytes(size) : nullptr;
+    if (data && tag == SAVE_SEAT_BLOB_TAG) ok = WriteChunk(w, tag, data, size);
   }
   GAME_BlockUnlock(blob);
   return ok;
@@ -195,22 +196,29 @@ bool ReadSeatForm(plat::RiffReader& r, const plat::RiffChunk& form, int index, G
   plat::RiffChunk c;
   for (bool more = r.NextChunk(form, nullptr, &c); more; more = r.NextChunk(form, &c, &c)) {
     if (c.id == kSeat) {
-      std::uint8_t b[12];
-      if (r.Read(c, 0, b, sizeof b) < sizeof b || b[4] != index) return false;
-      seat.cash = static_cast<std::int32_t>(plat::GetLE32(b));
-      seat.token = b[5];
-      seat.colour = b[6];
-      seat.square = b[7];
-      seat.has_moved = b[8];
-      seat.jail_turns = b[9];
-      seat.kind = b[10];
+      plat::ByteReader d = r.Data(c);
+      const std::int32_t cash = d.I32();
+      const std::uint8_t seat_index = d.U8();
+      const std::uint8_t token = d.U8();
+      const std::uint8_t colour = d.U8();
+      const std::uint8_t square = d.U8();
+      const std::uint8_t has_moved = d.U8();
+      const std::uint8_t jail_turns = d.U8();
+      const std::uint8_t kind = d.U8();
+      if (!d.Skip(1) || seat_index != index) return false;
+      seat.cash = cash;
+      seat.token = token;
+      seat.colour = colour;
+      seat.square = square;
+      seat.has_moved = has_moved;
+      seat.jail_turns = jail_turns;
+      seat.kind = kind;
       have_seat = true;
     } else if (c.id == kName) {
-      std::uint8_t b[2 * GAME_NAME_CHARS] = {};
-      const std::size_t n = r.Read(c, 0, b, sizeof b);
+      plat::ByteReader d = r.Data(c);
       std::memset(seat.name, 0, sizeof seat.name);
-      for (std::size_t i = 0; 2 * i + 1 < n && i + 1 < GAME_NAME_CHARS; ++i) {
-        seat.name[i] = plat::GetLE16(b + 2 * i);
+      for (std::size_t i = 0; d.remaining() >= 2 && i + 1 < GAME_NAME_CHARS; ++i) {
+        seat.name[i] = d.U16();
         if (seat.name[i] == 0) break;
       }
     } else if (c.id == SAVE_SEAT_BLOB_TAG && blobs && !blobs[index]) {
@@ -234,12 +242,16 @@ bool ReadSeatForm(plat::RiffReader& r, const plat::RiffChunk& form, int index, G
 bool ReadSquareForm(plat::RiffReader& r, const plat::RiffChunk& form, GameState* g) {
   plat::RiffChunk c;
   if (!r.FindChunk(form, kSquare, &c)) return true;
-  std::uint8_t b[4];
-  if (r.Read(c, 0, b, sizeof b) < sizeof b || b[0] >= GAME_SQUARES) return false;
-  LotState& lot = g->lots[b[0]];
-  lot.owner = b[1];
-  lot.level = b[2];
-  lot.mortgaged = b[3];
+  plat::ByteReader d = r.Data(c);
+  const std::uint8_t square = d.U8();
+  const std::uint8_t owner = d.U8();
+  const std::uint8_t level = d.U8();
+  const std::uint8_t mortgaged = d.U8();
+  if (!d.ok() || square >= GAME_SQUARES) return false;
+  LotState& lot = g->lots[square];
+  lot.owner = owner;
+  lot.level = level;
+  lot.mortgaged = mortgaged;
   return true;
 }
 
@@ -250,29 +262,40 @@ bool ReadForm(plat::RiffReader& r, const plat::RiffChunk& form, GameState* g, Me
   plat::RiffChunk c;
   for (bool more = r.NextChunk(form, nullptr, &c); more; more = r.NextChunk(form, &c, &c)) {
     if (c.id == kGame) {
-      std::uint8_t b[16];
-      if (r.Read(c, 0, b, sizeof b) < sizeof b) return false;
-      g->game_clock = plat::GetLE32(b);
+      plat::ByteReader d = r.Data(c);
+      if (d.remaining() < 16) return false;
+      g->game_clock = d.U32();
+      d.Skip(4);
       g->dice[0] = g->dice[1] = 0;
       g->next_dice[0] = g->next_dice[1] = 0;
-      g->utility_dice[0] = b[8];
-      g->utility_dice[1] = b[9];
-      g->seat_count = b[10];
-      g->current_seat = b[11];
-      g->doubles_count = b[12];
-      g->rolled_in_jail = b[13];
-      g->card_in_effect = b[14];
-      g->pending_depth = b[15];
+      g->utility_dice[0] = d.U8();
+      g->utility_dice[1] = d.U8();
+      g->seat_count = d.U8();
+      g->current_seat = d.U8();
+      g->doubles_count = d.U8();
+      g->rolled_in_jail = d.U8();
+      g->card_in_effect = d.U8();
+      g->pending_depth = d.U8();
       have_game = true;
     } else if (c.id == kEntry) {
-      std::uint8_t b[8];
-      if (r.Read(c, 0, b, sizeof b) < sizeof b || b[4] >= GAME_PENDING) return false;
-      g->pending[b[4]] = PendingState{b[5], b[6], b[7], static_cast<std::int32_t>(plat::GetLE32(b))};
+      plat::ByteReader d = r.Data(c);
+      const std::int32_t argument = d.I32();
+      const std::uint8_t entry = d.U8();
+      const std::uint8_t type = d.U8();
+      const std::uint8_t seat = d.U8();
+      const std::uint8_t second_seat = d.U8();
+      if (!d.ok() || entry >= GAME_PENDING) return false;
+      g->pending[entry] = PendingState{type, seat, second_seat, argument};
     } else if (c.id == kDeal) {
       if (deals_read >= GAME_DEALS) continue;
-      std::uint8_t b[8];
-      if (r.Read(c, 0, b, sizeof b) < sizeof b) return false;
-      g->deals[deals_read++] = DealRecord{static_cast<std::int32_t>(plat::GetLE32(b)), b[4], b[5], b[6], 0, b[7]};
+      plat::ByteReader d = r.Data(c);
+      const std::int32_t lot_mask = d.I32();
+      const std::uint8_t grantor = d.U8();
+      const std::uint8_t receiver = d.U8();
+      const std::uint8_t deal_kind = d.U8();
+      const std::uint8_t uses = d.U8();
+      if (!d.ok()) return false;
+      g->deals[deals_read++] = DealRecord{lot_mask, grantor, receiver, deal_kind, 0, uses};
     } else if (c.id == kCard) {
       if (!ReadCard(r, c, g)) return false;
     } else if (c.id == plat::kRiffId && c.form_type == OPTS_FORM_TYPE) {

@@ -20,6 +20,9 @@ std::int32_t property_event_ticks[GAME_MAX_SEATS][4] = {};
 std::int32_t music_allowed = 0;
 std::int32_t card_just_drawn = 0;
 
+void UDSOUND_NoteCardDrawn() { card_just_drawn = 1; }
+void UDSOUND_ForgetCardDrawn() { card_just_drawn = 0; }
+
 const std::int32_t token_voice_volume[UDSOUND_TOKENS] = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
 
 UDSOUND_GameQueries udsound_queries = {};

@@ -78,6 +78,9 @@ extern std::int32_t credits_music_state;  // 0 not started, 1 intro, 2 loop
 extern std::int32_t property_event_ticks[GAME_MAX_SEATS][4];
 extern std::int32_t music_allowed;
 extern std::int32_t card_just_drawn;  // a card draw was accepted; the landing then says no rent
+// The screens accepted a card draw; they forget one at a new bar.
+void UDSOUND_NoteCardDrawn();
+void UDSOUND_ForgetCardDrawn();
 
 // What the module asks of the sequencer; the engine's by default, a
 // recorder in tests.

@@ -180,14 +180,14 @@ void UDIBAR_SetIbarState(int state, int player) {
 
 void UDIBAR_ShowIbarState(int state) {
   if (state < 0 || state >= IBAR_STATES) return;
-  ibar_state = state;
+  GAME_SetIbarState(state);
   ibar_redraw = 1;
 }
 
 void UDIBAR_AdoptRequestedState() {
   if (!ibar_follows_game) return;
   if (ibar_state == ibar_requested_state && ibar_player == ibar_requested_player) return;
-  ibar_state = ibar_requested_state;
+  GAME_SetIbarState(ibar_requested_state);
   ibar_player = ibar_requested_player;
   ibar_redraw = 1;
   UDTABS_ReshowStatusPage();
@@ -306,7 +306,7 @@ void UDIBAR_Init() {
   ibar_pressed_button = -1;
   UDBOARD_NoteInput();
   tokens_need_placing = 0;
-  card_just_drawn = 0;
+  UDSOUND_ForgetCardDrawn();
   quit_popup_open = 0;
   hovered_strip_lot = -1;
   hovered_panel = -1;

@@ -371,8 +371,9 @@ void DrawDeedPopups(std::uint32_t now) {
   const int square = StripMode() ? hovered_strip_lot : -1;
   if (Rested(square, &strip_hover_value, &strip_hover_since, now) && square < GAME_SQUARES) {
     const int lot = GAME_SquareLot(square);
-    const std::int32_t card = strip_card_picture[square];
-    const bool offered = lot >= 0 && (card == IBAR_CARD_SELECTABLE + lot || card == IBAR_CARD_PAYABLE + lot);
+    const std::int32_t card_picture = strip_card_picture[square];
+    const bool offered =
+        lot >= 0 && (card_picture == IBAR_CARD_SELECTABLE + lot || card_picture == IBAR_CARD_PAYABLE + lot);
     if (offered) id = UDIBAR_DeedPicture(square);
   }
   Place(strip_deed, id, kDeedPopupLabel, 540, 130);

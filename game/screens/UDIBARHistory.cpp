@@ -36,16 +36,19 @@ std::vector<AccountHistoryRecord> UDIBAR_ReadHistoryRecords(const std::uint8_t* 
   std::vector<AccountHistoryRecord> records;
   if (indices) indices->clear();
   if (!bytes) return records;
-  for (std::size_t at = 0; size - at >= ACCOUNT_HISTORY_RECORD_BYTES; at += ACCOUNT_HISTORY_RECORD_BYTES) {
-    const std::uint8_t* p = bytes + at;
+  plat::ByteReader file(bytes, size);
+  while (file.remaining() >= ACCOUNT_HISTORY_RECORD_BYTES) {
+    const std::size_t at = file.position();
+    plat::ByteReader in(file.Bytes(ACCOUNT_HISTORY_RECORD_BYTES), ACCOUNT_HISTORY_RECORD_BYTES);
     AccountHistoryRecord r;
-    r.player = static_cast<std::int32_t>(plat::GetLE32(p));
-    r.turn = static_cast<std::int32_t>(plat::GetLE32(p + 4));
+    r.player = in.I32();
+    r.turn = in.I32();
     if (r.player < 0 || r.player >= GAME_MAX_SEATS) continue;
+    in.Seek(kTextOffset);
     bool terminated = false;
     for (int i = 0; i < ACCOUNT_HISTORY_TEXT_CHARS && !terminated; ++i) {
-      r.text[i] = static_cast<char16_t>(plat::GetLE16(p + kTextOffset + 2 * i));
-      terminated = r.text[i] == 0;
+      r.text[i] = static_cast<char16_t>(in.U16());
+      terminated = in.ok() && r.text[i] == 0;
     }
     if (!terminated) continue;
     records.push_back(r);

@@ -437,7 +437,7 @@ void UDIBAR_HandleActionResult(const GameMessage* m) {
     case ACTION_DRAW_CARD:
       pressed = IBAR_SLOT_DONE;
       prompted_card = -1;
-      card_just_drawn = 1;
+      UDSOUND_NoteCardDrawn();
       break;
     case ACTION_ROLL: pressed = IBAR_SLOT_ROLL; break;
     case ACTION_JAIL_CHOICE:

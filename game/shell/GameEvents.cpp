@@ -17,6 +17,7 @@
 #include "game/shell/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/ShellLink.h"
 #include "game/rules/Rules.h"
@@ -255,7 +256,7 @@ int GAME_VoiceCaptureCallback(const void* packet, std::uint32_t packet_size, int
   }
   std::memcpy(data, packet, packet_size);
   GAME_BlockUnlock(block);
-  GameMessage m = GAME_MakeMessage(ACTION_VOICE, SEAT_UNSEATED, SEAT_HOST, SEAT_ALL);
+  GameMessage m = GAME_Make(SEAT_UNSEATED, SEAT_HOST, ActionVoice{.target = SEAT_ALL});
   m.blob = block;
   m.blob_size = packet_size;
   return NET_QueueMessage(&m);

@@ -223,7 +223,7 @@ void GAME_PlayVoiceData(const GameMessage* m) {
 }
 
 void GAME_NetworkNotice(int text_number, std::int32_t a, std::int32_t b, std::int32_t c, const char16_t* name) {
-  GameMessage m = GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, text_number, a, b, c);
+  GameMessage m = GAME_Make(SEAT_HOST, SEAT_ALL, NotifyText{.text = text_number, .value1 = a, .value2 = b, .value3 = c});
   GAME_SetMessageText(&m, name);
   static char16_t text[GAME_EXPANDED_TEXT_CHARS];
   GAME_ExpandMessageText(&m, text);

@@ -87,12 +87,17 @@ void GAME_WriteSlotRecord(const SaveSlotRecord& r, std::uint8_t out[SAVE_SLOT_RE
 bool GAME_ReadSlotRecord(const std::uint8_t* bytes, std::size_t size, SaveSlotRecord* out) {
   if (!bytes || !out || size != SAVE_SLOT_RECORD_BYTES) return false;
   SaveSlotRecord r;
-  for (std::size_t c = 0; c + 1 < kTitleChars; ++c) r.title[c] = plat::GetLE16(bytes + 2 * c);
-  r.board = static_cast<std::int32_t>(plat::GetLE32(bytes + kBoardAt));
-  r.currency = static_cast<std::int32_t>(plat::GetLE32(bytes + kCurrencyAt));
-  for (int q = 0; q < GAME_SQUARES; ++q)
-    r.rent_collected[q] = static_cast<std::int32_t>(plat::GetLE32(bytes + kRentsAt + 4 * q));
-  for (std::size_t c = 0; c + 1 < kFolderBytes; ++c) r.custom_folder[c] = static_cast<char>(bytes[kFolderAt + c]);
+  plat::ByteReader in(bytes, size);
+  for (std::size_t c = 0; c + 1 < kTitleChars; ++c) r.title[c] = in.U16();
+  in.Seek(kBoardAt);
+  r.board = in.I32();
+  in.Seek(kCurrencyAt);
+  r.currency = in.I32();
+  in.Seek(kRentsAt);
+  for (int q = 0; q < GAME_SQUARES; ++q) r.rent_collected[q] = in.I32();
+  in.Seek(kFolderAt);
+  for (std::size_t c = 0; c + 1 < kFolderBytes; ++c) r.custom_folder[c] = static_cast<char>(in.U8());
+  if (!in.ok()) return false;
   *out = r;
   return true;
 }

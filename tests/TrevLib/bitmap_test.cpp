@@ -202,12 +202,12 @@ TEST_P(BitmapTest, PresentShowsTheInvalidatedParts) {
   const plat::Rect part{8, 4, 20, 10};
   LE_GRAFIX_InvalidateRect(&part);
   LE_GRAFIX_Present();
-  const plat::RgbaImage shown = Screen();
+  const plat::RgbaImage screen = Screen();
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) {
       const bool inside = x >= part.left && x < part.right && y >= part.top && y < part.bottom;
       const std::size_t at = (static_cast<std::size_t>(y) * kScreenWidth + x) * 4;
-      ASSERT_EQ(shown.pixels[at], inside ? 255 : gray.pixels[at]) << x << "," << y;
+      ASSERT_EQ(screen.pixels[at], inside ? 255 : gray.pixels[at]) << x << "," << y;
     }
   TwoSurfaceDisplay::Primary()->MarkLost(true);
   LE_GRAFIX_InvalidateRect(&part);
@@ -236,10 +236,10 @@ TEST_P(BitmapTest, TheBlitTestFindsASlowScreen) {
     fake_step = c.ms_per_copy;
     LI_GRAFIX_ClearScreenAndTestBlit(FakeClock);
     EXPECT_EQ(grafix_slow_blit, c.slow);
-    const plat::RgbaImage shown = Screen();
-    for (std::size_t i = 0; i < shown.pixels.size(); ++i)
+    const plat::RgbaImage screen = Screen();
+    for (std::size_t i = 0; i < screen.pixels.size(); ++i)
       if (i % 4 != 3) {
-        ASSERT_EQ(shown.pixels[i], 0) << i / 4;
+        ASSERT_EQ(screen.pixels[i], 0) << i / 4;
       }
   }
   grafix_slow_blit = 0;

@@ -200,11 +200,11 @@ TEST_P(Rend2D, CornersLandWhereThePlacementPutsThem) {
     int red = 0, green = 0;
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
-        const std::uint32_t c = At(shown, x, y);
-        if (c == 0x0000FFu) {
+        const std::uint32_t colour = At(shown, x, y);
+        if (colour == 0x0000FFu) {
           ++red;
           EXPECT_TRUE(nearer(x, y, land(0, 0), land(8, 4))) << "red at " << x << "," << y;
-        } else if (c == 0x00FF00u) {
+        } else if (colour == 0x00FF00u) {
           ++green;
           EXPECT_TRUE(nearer(x, y, land(8, 0), land(0, 4))) << "green at " << x << "," << y;
         }

@@ -91,7 +91,7 @@ const BuildCase kBuilds[] = {
      6, 0, 20, 0, 4, 1},
 };
 INSTANTIATE_TEST_SUITE_P(Table, BuildRules, ::testing::ValuesIn(kBuilds),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 using Build = RulesGame;
 

@@ -127,8 +127,8 @@ const CardCase kCards[] = {
     {79, 2, 2, 25, 0},     {80, 2, 2, -100, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(BothDecks, EveryCard, ::testing::ValuesIn(kCards), [](const auto& info) {
-  return "card_" + std::to_string(info.param.card) + "_on_" + std::to_string(info.param.from);
+INSTANTIATE_TEST_SUITE_P(BothDecks, EveryCard, ::testing::ValuesIn(kCards), [](const auto& test_info) {
+  return "card_" + std::to_string(test_info.param.card) + "_on_" + std::to_string(test_info.param.from);
 });
 
 using Cards = RulesGame;

@@ -59,6 +59,6 @@ INSTANTIATE_TEST_SUITE_P(TwoToSixSeats, ScriptedGame,
                          ::testing::Values(GameCase{2, 11, 0, 0, 0}, GameCase{3, 12, 1, 1, 0},
                                            GameCase{4, 13, 0, 1, 2}, GameCase{5, 14, 1, 0, 1},
                                            GameCase{6, 15, 0, 1, 3}),
-                         [](const auto& info) { return std::to_string(info.param.seats) + "_seats"; });
+                         [](const auto& test_info) { return std::to_string(test_info.param.seats) + "_seats"; });
 
 }  // namespace

@@ -89,7 +89,7 @@ const LiquidationCase kLiquidations[] = {
     {"out_of_the_game", 6, 0, false, SQUARE_OUT, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Table, Liquidation, ::testing::ValuesIn(kLiquidations),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(Money, AnOddBuildingCostIsHalvedUpwards) {
   Start();

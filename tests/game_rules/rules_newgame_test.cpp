@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, StartingDeal,
                                            DealCase{"budget_of_the_cheapest_lot", 2, 4, 0, 60, 1},
                                            DealCase{"budget_stops_the_deal", 3, 4, 0, 300, -1},
                                            DealCase{"free_beyond_the_cash", 3, 4, 1, 60, 4}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(NewGame, ARestartAfterTheGameKeepsTheSeatsAndTheRules) {
   HouseRules rules = rules_test::TestRules();
@@ -326,7 +326,7 @@ const PreviewCase kPreviews[] = {
     {"jail_card", PENDING_CARD, 17, 1, 2, 0, 74, NOTIFY_MOVE_DIRECT, 40},
 };
 INSTANTIATE_TEST_SUITE_P(Moves, Preview, ::testing::ValuesIn(kPreviews),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(NewGame, ThePreviewOfAPurchaseShowsTheNextSeatsRoll) {
   Start();

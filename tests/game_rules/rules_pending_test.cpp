@@ -102,7 +102,7 @@ const DebtCase kDebts[] = {
     {"short", 0, 1, 150, -1, 200, 0, false},
 };
 INSTANTIATE_TEST_SUITE_P(Table, Debts, ::testing::ValuesIn(kDebts),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(Pending, AfterTheMoveTheBanksLowestLotIsAuctionedFirst) {
   Start();

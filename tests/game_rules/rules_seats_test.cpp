@@ -88,7 +88,7 @@ const JoinCase kJoins[] = {
     {"kind_out_of_range", u"Dee", 5, 5, 4, 1, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Requests, Joining, ::testing::ValuesIn(kJoins),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(Lobby, ASeventhSeatFindsNoRoom) {
   for (int s = 0; s < 6; ++s) SetSeat(SEAT_ALL, std::u16string(1, static_cast<char16_t>(u'A' + s)).c_str(), s, s);
@@ -277,7 +277,7 @@ const ComputerCase kComputers[] = {
     {"long_taken_name", {std::u16string(39, u'z'), std::u16string(39, u'z')}, 1, u"?", 1},
 };
 INSTANTIATE_TEST_SUITE_P(Names, ToComputer, ::testing::ValuesIn(kComputers),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(Seats, APersonTakesOverASeatOnlyWhileASeatIsToRoll) {
   Start();

@@ -78,7 +78,7 @@ const RentCase kRents[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryKindOfSquare, Rent, ::testing::ValuesIn(kRents),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace
 
@@ -124,7 +124,7 @@ const SalaryCase kSalaries[] = {
     {"not_passing", 1, 1, 2, 3, 6, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Start, SalaryTable, ::testing::ValuesIn(kSalaries),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(Turn, ARollOfDoublesOverTheStartPaysTheSalaryBeforeTheCard) {
   Start();
@@ -344,7 +344,7 @@ const TaxCase kTaxes[] = {
     {"luxury", 38, 10, -1, 1500, 75},
 };
 INSTANTIATE_TEST_SUITE_P(BothTaxes, Taxes, ::testing::ValuesIn(kTaxes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(Turn, IncomeTaxCountsTheLotsAndBuildingsTheSeatOwns) {
   Start();
@@ -391,7 +391,7 @@ TEST_P(Pot, TaxesFeedItAndFreeParkingPaysItOnlyWhenTheRuleIsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rule, Pot, ::testing::Values(PotCase{"off", 0}, PotCase{"on", 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(Turn, TheJailFineFeedsThePot) {
   Start();
@@ -506,7 +506,7 @@ const DealCase kDeals[] = {
     {"future_rent_the_owner_lands", DEAL_FUTURE_RENT, 2, false, 1, 0, -1, false},
 };
 INSTANTIATE_TEST_SUITE_P(RentDeals, Deals, ::testing::ValuesIn(kDeals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(Turn, ADealWithItsLastUseIsFreed) {
   Start();
@@ -605,6 +605,6 @@ const GameOverCase kGameOvers[] = {
     {"limit_of_one", 3, 1, 1, kOverByBankruptcies},
 };
 INSTANTIATE_TEST_SUITE_P(Rules, GameOver, ::testing::ValuesIn(kGameOvers),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace

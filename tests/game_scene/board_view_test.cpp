@@ -487,13 +487,13 @@ TEST_F(BoardView, TheUsersControlLapsesAfterItsTicks) {
 
 TEST_F(BoardView, EffectsSwitchTheLightsAndTheAmbientLevel) {
   RestAt(15);
-  for (int effects : {1, 0, 1}) {
-    option_effects = effects;
+  for (int effects_on : {1, 0, 1}) {
+    option_effects = effects_on;
     AdvanceTo(timers_clock + 1);
-    EXPECT_EQ(light0_on, effects);
-    EXPECT_EQ(light1_on, effects);
-    EXPECT_EQ(spot_on, effects);
-    EXPECT_EQ(ambient_is_plain, 1 - effects);
+    EXPECT_EQ(light0_on, effects_on);
+    EXPECT_EQ(light1_on, effects_on);
+    EXPECT_EQ(spot_on, effects_on);
+    EXPECT_EQ(ambient_is_plain, 1 - effects_on);
   }
   // Without the 3D board the lights go out and the plain level is set.
   board_3d_enabled = 0;

@@ -593,12 +593,6 @@ Bytes PictureSequence(const std::vector<SequenceFrame>& frames, std::int32_t end
   return Sequence(shown, end, end_mode);
 }
 
-BarSlotPlace BarSlotRect(int slot) {
-  if (slot < 0 || slot >= kBarSlots) return {};
-  const Slot& s = kSlots[slot];
-  return {s.left, s.top, s.right - s.left, s.bottom - s.top};
-}
-
 namespace {
 
 // A lot's card in its group's colours from board.tsv.

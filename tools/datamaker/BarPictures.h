@@ -43,13 +43,6 @@ constexpr std::uint32_t kBarSlotStepTicks = 3;
 constexpr std::uint32_t kBarSlotComeTicks = 4 * kBarSlotStepTicks;
 constexpr std::uint32_t kBarSlotLoopTicks = 180;
 
-// Where a slot's button stands in the 800 x 600 layout (width 0: slot 22,
-// which is never shown and draws nothing).
-struct BarSlotPlace {
-  int x, y, width, height;
-};
-BarSlotPlace BarSlotRect(int slot);
-
 // What the other screens' pictures share with the bar's: a token's small
 // metal figure (40 x 28), a canvas as a keyed picture (kPictureKey
 // transparent), rows shaded from one colour to another with the corners cut

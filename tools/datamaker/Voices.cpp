@@ -207,9 +207,9 @@ bool SpeakLines(const std::vector<SpeechJob>& jobs, const std::string& cache_dir
     }
     if (path.empty()) return;
     // Written aside and renamed, so a cache file is whole or absent.
-    std::error_code ec;
+    std::error_code rename_error;
     const std::string part = path + ".part" + std::to_string(i);
-    if (WriteFile(part, wave)) std::filesystem::rename(part, path, ec);
+    if (WriteFile(part, wave)) std::filesystem::rename(part, path, rename_error);
   });
   return !failed.load();
 }
