@@ -534,4 +534,40 @@ TEST_F(MenuScreens, TheMainPageAndTheSaveListWithThreeGamesAreDrawn) {
   EXPECT_TRUE(MatchesGolden("menu/save", Screen()));
 }
 
+// The options page as set (music on, tune 2; the camera fixed and
+// dithering off), the credits part-way up and the load list with a pick,
+// each under the menu's tab row.
+TEST_F(MenuScreens, TheOptionsCreditsAndLoadPagesAreDrawnUnderTheTabRow) {
+  UDTABS_Init();
+  GAME_ResetPresentationOptions();
+  render_settings[0] = 0x88;
+  render_settings[1] = UDUTILS_USE_3D_BOARD;
+  music_on = 1;
+  music_tune = 2;
+  camera_fixed = 1;
+  UDTABS_ShowMenuRow();
+  UDIBAR_SelectMenuPage(MENU_PAGE_OPTIONS);
+  Draw();
+  EXPECT_TRUE(MatchesGolden("menu/options", Screen()));
+
+  UDIBAR_SelectMenuPage(MENU_PAGE_CREDITS);
+  UDMENU_Update();
+  timers_clock = credits_scroll_start + 5 * 320;  // the picture's top 154 above the screen's
+  Draw();
+  EXPECT_TRUE(MatchesGolden("menu/credits", Screen()));
+
+  UDIBAR_SelectMenuPage(MENU_PAGE_MAIN);
+  UDMENU_Update();
+  PutSlot(0, u"Monday evening");
+  PutSlot(1, u"Two hotels on the last row");
+  PutSlot(4, u"The long game");
+  UDMENU_MainButtonClick(MENU_BUTTON_LOAD, MENU_HIT_MAIN);
+  UDMENU_MainButtonClick(1, MENU_HIT_SLOT_ROWS);
+  Draw();
+  EXPECT_TRUE(MatchesGolden("menu/load", Screen()));
+  UDTABS_HideMenuRow();
+  camera_fixed = 0;
+  music_tune = 0;
+}
+
 }  // namespace

@@ -475,7 +475,7 @@ struct RulesButton {
   const char16_t* text;
 };
 constexpr RulesButton kRulesButtons[] = {
-    {0x5026e, 0x5026d, 0x5026f, u"Accept the Rules"},
+    {0x5026e, 0x5026d, 0x5026f, u"OK"},  // also the options page's OK
     {0x5028f, 0x5028e, 0x5028d, u"Standard Rules"},
     {0x50292, 0x50291, 0x50290, u"Quick-Game Rules"},
 };
