@@ -509,6 +509,8 @@ void UDMENU_HandleActionResult(std::int32_t action, std::int32_t accepted, std::
     return;
   }
   save_slot = slot;
+  // The slot's rent totals go into the loaded game once its board arrives.
+  GAME_KeepLoadedRentTotals(save_slot_records[slot].rent_collected);
   HideSlots();
   UDMENU_HideMainPage();
   if (menu_slot_hooks.start_loaded_game) menu_slot_hooks.start_loaded_game();
