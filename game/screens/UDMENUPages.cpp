@@ -1,7 +1,6 @@
 // The in-game menu's options page and its credits.
 #include <cstring>
 
-#include "PC3D/PC3D.h"
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_Fonts.h"
 #include "TrevLib/L_Grafix.h"
