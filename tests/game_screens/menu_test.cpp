@@ -288,6 +288,8 @@ class MenuOptions : public Menu {
  protected:
   void SetUp() override {
     Menu::SetUp();
+    std::memcpy(saved_render_, render_settings, sizeof saved_render_);
+    saved_board_3d_ = board_3d_enabled;
     GAME_ResetPresentationOptions();
     render_settings[0] = 0xFF;
     render_settings[1] = UDUTILS_USE_3D_BOARD;
@@ -305,6 +307,13 @@ class MenuOptions : public Menu {
     SetBilinearFiltering(0, 1);
   }
   void TearDown() override {
+    std::memcpy(render_settings, saved_render_, sizeof saved_render_);
+    UDUTILS_TakeRenderOptions();
+    board_3d_enabled = saved_board_3d_;
+    for (BoardViewSlot& slot : board_view_slots) slot.view = -1;
+    camera_fixed = camera_refresh_pending = camera_refresh_ready = 0;
+    music_on = 1;
+    music_tune = 0;
     rend3d_dithering = saved_dithering_;
     std::memcpy(textureFilter, saved_filters_, sizeof saved_filters_);
     music_allowed = 0;
@@ -343,6 +352,8 @@ class MenuOptions : public Menu {
   }
   int saved_dithering_ = 0;
   std::uint8_t saved_filters_[3] = {};
+  std::uint8_t saved_render_[2] = {};
+  std::int32_t saved_board_3d_ = 0;
 };
 
 TEST_F(MenuOptions, EveryToggleReachesWhatItControlsOnOkAndIsReadBackAtTheNextStart) {
@@ -540,6 +551,7 @@ TEST_F(MenuScreens, TheMainPageAndTheSaveListWithThreeGamesAreDrawn) {
 TEST_F(MenuScreens, TheOptionsCreditsAndLoadPagesAreDrawnUnderTheTabRow) {
   UDTABS_Init();
   GAME_ResetPresentationOptions();
+  const std::uint8_t render_before[2] = {render_settings[0], render_settings[1]};
   render_settings[0] = 0x88;
   render_settings[1] = UDUTILS_USE_3D_BOARD;
   music_on = 1;
@@ -568,6 +580,8 @@ TEST_F(MenuScreens, TheOptionsCreditsAndLoadPagesAreDrawnUnderTheTabRow) {
   UDTABS_HideMenuRow();
   camera_fixed = 0;
   music_tune = 0;
+  render_settings[0] = render_before[0];
+  render_settings[1] = render_before[1];
 }
 
 }  // namespace
