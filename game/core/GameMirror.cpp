@@ -4,8 +4,10 @@
 // Every seat, square, deck and count from the host is checked before use.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/log.h"
+
 #include "game/core/GameNotify.h"
 #include "game/core/LotNames.h"
 #include "game/core/MessageCodes.h"
@@ -25,6 +27,10 @@ std::uint8_t Byte(std::int32_t v) { return static_cast<std::uint8_t>(v); }
 // A new set-up: nothing owned or built, nobody on the board. A new game
 // (seat count 0) clears everything; seats, holders and receivers then name
 // nobody rather than seat 0.
+// The rent totals of a loaded slot, until the loaded game's board arrives.
+std::int32_t loaded_rents[GAME_SQUARES] = {};
+bool loaded_rents_kept = false;
+
 void ClearForSetUp(std::int32_t seat_count) {
   GameState& g = mirror_game_state;
   if (seat_count == 0) {
@@ -149,6 +155,11 @@ void GAME_UpdateDealRecord(std::int32_t grantor, std::int32_t receiver, std::int
   }
 }
 
+void GAME_KeepLoadedRentTotals(const std::int32_t totals[GAME_SQUARES]) {
+  loaded_rents_kept = totals != nullptr;
+  if (totals) std::memcpy(loaded_rents, totals, sizeof loaded_rents);
+}
+
 void GAME_UpdateMirror(const GameMessage* m) {
   if (!m) return;
   GameState& g = mirror_game_state;
@@ -222,9 +233,16 @@ void GAME_UpdateMirror(const GameMessage* m) {
       g.parking_pot = notice.pot;
       break;
     }
-    case NOTIFY_BOARD_SNAPSHOT:
+    case NOTIFY_BOARD_SNAPSHOT: {
       GAME_ApplyBoardSnapshot(m);
+      BoardSnapshot snapshot;
+      GAME_ReadBoardSnapshot(m->text, &snapshot);
+      if (loaded_rents_kept && snapshot.reason == BOARD_SNAPSHOT_LOADED) {
+        for (int q = 0; q < GAME_SQUARES; ++q) g.lots[q].rent_collected = loaded_rents[q];
+        loaded_rents_kept = false;
+      }
       break;
+    }
     case NOTIFY_SEAT_INFO:
       ApplySeatInfo(m);
       break;
@@ -268,6 +286,7 @@ void GAME_UpdateMirror(const GameMessage* m) {
       break;
     }
     case NOTIFY_GAME_STARTED:
+      loaded_rents_kept = false;
       for (LotState& lot : g.lots) lot.rent_collected = 0;
       for (DealRecord& deal : g.deals) {
         deal.receiver = SEAT_NONE;

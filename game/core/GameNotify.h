@@ -43,6 +43,10 @@ void GAME_SelectLocalPlayerInMask(std::uint32_t seat_mask);
 int GAME_SelectLocalPlayer(int seat);
 int GAME_FirstLocalSeat();
 void GAME_ApplyBoardSnapshot(const GameMessage* message);
+// The rent totals of the slot whose load the host accepted: they replace the
+// mirror's when the board of the loaded game arrives, and are dropped by a
+// game started afresh. Null forgets them.
+void GAME_KeepLoadedRentTotals(const std::int32_t totals[GAME_SQUARES]);
 // NOTIFY_RULES: the rules of the game into the mirror, and the board table
 // (rent columns, lot names) for them.
 void GAME_ReceiveRules(const GameMessage* message);

@@ -241,6 +241,8 @@ struct BoardSnapshot {
   bool operator==(const BoardSnapshot&) const = default;
 };
 constexpr std::size_t BOARD_SNAPSHOT_BYTES = 124;
+// The snapshot's reason when it follows a game the host loaded.
+constexpr std::uint8_t BOARD_SNAPSHOT_LOADED = 2;
 
 // The cash of every seat after a payment, in the text field of NOTIFY_PAYMENT.
 struct PaymentBalances {

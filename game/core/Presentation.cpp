@@ -44,6 +44,27 @@ void GAME_ResetPresentationOptions() {
   option_token_voices = option_host_lines = option_animations = option_auto_camera = option_effects = 1;
 }
 
+namespace {
+std::int32_t* PresentationOptionOf(int option) {
+  switch (option) {
+    case GAME_OPTION_TOKEN_VOICES: return &option_token_voices;
+    case GAME_OPTION_HOST_LINES: return &option_host_lines;
+    case GAME_OPTION_ANIMATIONS: return &option_animations;
+    case GAME_OPTION_AUTO_CAMERA: return &option_auto_camera;
+    case GAME_OPTION_EFFECTS: return &option_effects;
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+void GAME_SetPresentationOption(int option, int on) {
+  if (std::int32_t* value = PresentationOptionOf(option)) *value = on ? 1 : 0;
+}
+int GAME_PresentationOption(int option) {
+  const std::int32_t* value = PresentationOptionOf(option);
+  return value ? *value : 0;
+}
+
 std::uint32_t present_random_state = 1;
 
 void GAME_SeedPresentRandom(std::uint32_t seed) { present_random_state = seed; }

@@ -43,6 +43,18 @@ extern std::int32_t option_auto_camera;
 extern std::int32_t option_effects;
 // Turns every one of them on (a new start of the game).
 void GAME_ResetPresentationOptions();
+// The options by number, for the options page and the settings file.
+enum PresentationOption : int {
+  GAME_OPTION_TOKEN_VOICES = 0,
+  GAME_OPTION_HOST_LINES = 1,
+  GAME_OPTION_ANIMATIONS = 2,
+  GAME_OPTION_AUTO_CAMERA = 3,
+  GAME_OPTION_EFFECTS = 4,
+};
+constexpr int GAME_PRESENTATION_OPTIONS = 5;
+// Sets an option to 0 or 1 (any other number of option does nothing); its value, 0 for none.
+void GAME_SetPresentationOption(int option, int on);
+int GAME_PresentationOption(int option);
 
 extern std::uint32_t present_random_state;
 

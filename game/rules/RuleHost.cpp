@@ -315,7 +315,7 @@ void RULE_LoadGame(const GameMessage* m) {
     }
   }
   if (!human && RULE_SeatCount() > 0) g.seats[computer >= 0 ? computer : 0].kind = SEAT_KIND_HUMAN;
-  RULE_SendFullState(SEAT_ALL, 2);
+  RULE_SendFullState(SEAT_ALL, BOARD_SNAPSHOT_LOADED);
   RULE_FreeSeatBlobs();
   RULE_LoadLotNames(g.rules);
 }

@@ -814,3 +814,16 @@ int UDBOARD_SetScreenMode(int mode) {
   if (mode >= SCREEN_INTRO && mode <= SCREEN_TRADE) screen_mode = mode;
   return mode;
 }
+
+void UDBOARD_SetAutoCamera(int on) { camera_fixed = on ? 0 : 1; }
+
+void UDBOARD_SetBoard3D(int on) {
+  const std::int32_t wanted = on ? 1 : 0;
+  if (board_3d_enabled == wanted) return;
+  board_3d_enabled = wanted;
+  for (BoardViewSlot& slot : board_view_slots) slot.view = -1;
+  if (!wanted) {
+    camera_user_control = 0;
+    camera_refresh_pending = camera_refresh_ready = 1;
+  }
+}

@@ -138,3 +138,9 @@ void UDBOARD_Update();
 void UDBOARD_HandleEvent(const LE_QUEUE_MessageRecord* message);
 // Stores screen_mode (0-7); the next update applies it. Returns the mode.
 int UDBOARD_SetScreenMode(int mode);
+// The options page's choices: the automatic camera on or off (off fixes the
+// camera); the 3D board or the 2D views (a change forgets the cached 2D
+// views; switching the 3D board off hands the camera back to the game and
+// refreshes it).
+void UDBOARD_SetAutoCamera(int on);
+void UDBOARD_SetBoard3D(int on);

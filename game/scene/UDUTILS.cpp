@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "PC3D/PC3D.h"
 #include "TrevLib/L_DirIni.h"
+#include "game/core/Presentation.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 
@@ -51,6 +53,13 @@ constexpr RenderKey kRenderKeys[] = {
     {"General", "Use3DBoard", 8},               {"General", "UseBackground", 9},
 };
 constexpr const char* kSoundSection = "Sound";
+constexpr const char* kOptionsSection = "Options";
+
+// The presentation options' keys, in the order of PresentationOption.
+constexpr const char* kOptionKeys[GAME_PRESENTATION_OPTIONS] = {"TokenVoices", "HostLines", "Animations",
+                                                                  "AutoCamera", "Effects"};
+// The render bits of dithering and filtering on the classic and the city board.
+constexpr std::uint8_t kDitheringBits = 0x44, kFilteringBits = 0x88;
 
 std::string SettingsFile() {
   char folder[LE_DIRINI_MAX_PATH + 1];
@@ -121,14 +130,63 @@ int UDUTILS_ReadRenderSettings() {
   return 1;
 }
 
-int UDUTILS_WriteRenderSettings() {
+int UDUTILS_WriteRenderBits() {
   const std::string file = SettingsFile();
   for (const RenderKey& k : kRenderKeys)
     if (!WriteValue(file, k.section, k.key, static_cast<std::uint32_t>(Bit(k.bit)))) return 0;
+  return 1;
+}
+
+int UDUTILS_WriteRenderSettings() {
+  if (!UDUTILS_WriteRenderBits()) return 0;
   music_on = 1;
   music_tune = 0;
   return UDUTILS_WriteSoundSettings();
 }
+
+void UDUTILS_ReadPresentationOptions() {
+  const std::string file = SettingsFile();
+  for (int option = 0; option < GAME_PRESENTATION_OPTIONS; ++option)
+    if (const std::optional<std::uint32_t> value = ReadValue(file, kOptionsSection, kOptionKeys[option]))
+      GAME_SetPresentationOption(option, static_cast<int>(*value & 1));
+}
+
+int UDUTILS_WritePresentationOptions() {
+  const std::string file = SettingsFile();
+  for (int option = 0; option < GAME_PRESENTATION_OPTIONS; ++option)
+    if (!WriteValue(file, kOptionsSection, kOptionKeys[option],
+                    static_cast<std::uint32_t>(GAME_PresentationOption(option) ? 1 : 0)))
+      return 0;
+  return 1;
+}
+
+int UDUTILS_WriteOptionSettings() {
+  return UDUTILS_WriteRenderBits() && UDUTILS_WriteSoundSettings() && UDUTILS_WritePresentationOptions() ? 1 : 0;
+}
+
+namespace {
+void SetRenderBits(int byte, std::uint8_t bits, int on) {
+  if (on) render_settings[byte] = static_cast<std::uint8_t>(render_settings[byte] | bits);
+  else render_settings[byte] = static_cast<std::uint8_t>(render_settings[byte] & ~bits);
+}
+}  // namespace
+
+void UDUTILS_SetUse3DBoard(int on) {
+  option_3d_board = on ? 1 : 0;
+  SetRenderBits(1, UDUTILS_USE_3D_BOARD, on);
+}
+void UDUTILS_SetDithering(int on) {
+  option_dithering = on ? 1 : 0;
+  SetRenderBits(0, kDitheringBits, on);
+  SetDithering(option_dithering);
+}
+void UDUTILS_SetBilinearFiltering(int on) {
+  option_bilinear = on ? 1 : 0;
+  SetRenderBits(0, kFilteringBits, on);
+  SetBilinearFiltering(0, option_bilinear);
+}
+void UDUTILS_SetMusicOn(int on) { music_on = on ? 1 : 0; }
+void UDUTILS_SetMusicTune(int tune) { music_tune = UDUTILS_ClampTune(static_cast<std::uint32_t>(tune)); }
 
 int UDUTILS_WriteSoundSettings() {
   const std::string file = SettingsFile();

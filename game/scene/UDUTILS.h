@@ -48,8 +48,26 @@ int UDUTILS_BenchmarkRenderSettings();
 // Writes the ten render bits as 0 or 1 and the music at its defaults (on,
 // tune 0), keeping every other key of the file; 0 at the first failed write.
 int UDUTILS_WriteRenderSettings();
+// Writes the ten render bits alone; 0 at the first failed write.
+int UDUTILS_WriteRenderBits();
 // Writes [Sound] from music_on and music_tune; 0 when a write fails.
 int UDUTILS_WriteSoundSettings();
+// The menu's presentation options in [Options]: TokenVoices, HostLines,
+// Animations, AutoCamera, Effects (0 or 1). A missing key leaves its option
+// as it is.
+void UDUTILS_ReadPresentationOptions();
+int UDUTILS_WritePresentationOptions();
+// Everything the options page keeps: the render bits, [Sound] and [Options].
+int UDUTILS_WriteOptionSettings();
+// The options page's render choices, each taking effect at once: the 3D
+// board bit; dithering and bilinear filtering on both boards' bits and in the
+// renderer.
+void UDUTILS_SetUse3DBoard(int on);
+void UDUTILS_SetDithering(int on);
+void UDUTILS_SetBilinearFiltering(int on);
+// The music: on or off, and the tune 0-4 that plays.
+void UDUTILS_SetMusicOn(int on);
+void UDUTILS_SetMusicTune(int tune);
 // The program's folder (the home folder) with a trailing backslash, at most
 // size - 1 characters.
 void UDUTILS_GetProgramFolder(char* buffer, std::size_t size);

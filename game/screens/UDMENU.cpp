@@ -22,6 +22,7 @@
 #include "game/screens/UDCHAT.h"
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDTABS.h"
+#include "game/screens/menu_internal.h"
 #include "platform/types.h"
 #include "platform/window.h"
 
@@ -44,7 +45,11 @@ std::int32_t menu_main_shown = 0;
 
 namespace {
 
-constexpr std::uint32_t kTransparent = 0x00FF00, kWhite = 0xFFFFFF;
+using menu::Inside;
+using menu::kTransparent;
+using menu::kWhite;
+using menu::S16;
+using menu::Usable;
 
 // Main page: background and the five buttons, 220 x 62 at left 291, each
 // picture at its own place. Resume is the front end's back button, shown
@@ -81,10 +86,7 @@ bool rows_shown = false;
 // The seat the pending load was asked from.
 std::int32_t load_asking_seat = SEAT_NONE;
 
-bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJECT && id != 0; }
-bool Inside(const plat::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 bool ValidSlot(int slot) { return slot >= 0 && slot < UDMENU_SAVE_SLOTS; }
-std::int16_t S16(int v) { return static_cast<std::int16_t>(v); }
 std::uint16_t RowPriority(int row) { return static_cast<std::uint16_t>(kRowPriority + row); }
 std::uint16_t TitlePriority(int row) { return static_cast<std::uint16_t>(kTitlePriority + row); }
 
@@ -243,6 +245,8 @@ void ShowPage(int page) {
   switch (page) {
     case MENU_PAGE_SAVE_LOAD: UDMENU_ShowSaveLoadPage(); break;
     case MENU_PAGE_MAIN: UDMENU_ShowMainPage(); break;
+    case MENU_PAGE_OPTIONS: UDMENU_ShowOptionsPage(); break;
+    case MENU_PAGE_CREDITS: UDMENU_ShowCredits(); break;
     default: break;
   }
 }
@@ -258,6 +262,7 @@ void UDMENU_Init() {
     if (Usable(bitmap)) LE_GRAFIX_FillRect(bitmap, 0, 0, S16(kTitleW), S16(kTitleH), kTransparent);
   }
   MakeSlotButtons();
+  menu::SetUpOptionsAndCredits();
 }
 
 void UDMENU_Shutdown() {
@@ -269,16 +274,12 @@ void UDMENU_Shutdown() {
     if (Usable(bitmap)) LE_DATA_FreeItem(bitmap);
     bitmap = LED_EI;
   }
+  menu::FreeOptionsAndCredits();
   rows_shown = false;
   load_list_shown = save_list_shown = menu_main_shown = 0;
 }
 
 void UDMENU_Update() {
-  // A confirmed quit ends the program.
-  if (quit_pending && screen_mode == SCREEN_GAME_MENU) {
-    UDMENU_QuitProgram();
-    return;
-  }
   if (screen_mode == SCREEN_GAME_MENU && !menu_page_ready) {
     UDMENU_HidePage(menu_shown_page);
     menu_shown_page = menu_page >= 0 ? menu_page : MENU_PAGE_MAIN;
@@ -291,22 +292,34 @@ void UDMENU_Update() {
     menu_opened_from_screen = -1;
     menu_page_ready = 0;
   }
+  menu::ScrollCredits();
 }
 
 void UDMENU_HandleEvent(const LE_QUEUE_MessageRecord* m) {
   if (!m) return;
   const bool armed = menu_input_armed != 0;
   menu_input_armed = 1;
-  if (screen_mode != SCREEN_GAME_MENU || quit_pending) return;
+  if (quit_pending) {
+    // On the credits of a confirmed quit the next press ends the program;
+    // the press that confirmed it cleared the mark.
+    const bool press = m->type == UIMSG_LEFT_BUTTON_DOWN || m->type == UIMSG_KEY_DOWN;
+    if (press && armed && menu_exit_mark && screen_mode == SCREEN_GAME_MENU) UDMENU_CreditsClick();
+    else menu_exit_mark = 1;
+    return;
+  }
+  if (screen_mode != SCREEN_GAME_MENU) return;
   if (m->type == UIMSG_LEFT_BUTTON_DOWN) {
     if (last_screen_mode != SCREEN_GAME_MENU || !armed || !menu_page_ready || quit_popup_open) return;
     const auto x = static_cast<int>(m->a), y = static_cast<int>(m->b);
-    for (const int group : {MENU_HIT_MAIN, MENU_HIT_SLOT_ROWS, MENU_HIT_SLOT_BUTTONS}) {
+    for (const int group : {MENU_HIT_MAIN, MENU_HIT_SLOT_ROWS, MENU_HIT_SLOT_BUTTONS, MENU_HIT_OPTIONS_OK,
+                            MENU_HIT_TUNES, MENU_HIT_TOGGLES, MENU_HIT_CREDITS}) {
       const int index = UDMENU_HitTest(x, y, group);
-      if (index >= 0) {
+      if (index < 0) continue;
+      if (group == MENU_HIT_CREDITS) UDMENU_CreditsClick();
+      else if (group == MENU_HIT_MAIN || group == MENU_HIT_SLOT_ROWS || group == MENU_HIT_SLOT_BUTTONS)
         UDMENU_MainButtonClick(index, group);
-        return;
-      }
+      else UDMENU_OptionsClick(index, group);
+      return;
     }
   } else if (m->type == UIMSG_KEY_CHAR) {
     UDMENU_TypeTitleChar(static_cast<char16_t>(m->a));
@@ -323,6 +336,8 @@ void UDMENU_QuitProgram() {
 void UDMENU_ShowCreditsAtOnce() {
   UDMENU_HidePage(menu_shown_page);
   menu_shown_page = MENU_PAGE_CREDITS;
+  UDMENU_ShowCredits();
+  menu_page_ready = 1;
 }
 
 int UDMENU_ReturnMode(int mode) { return mode == SCREEN_AUCTION ? SCREEN_BOARD : mode > SCREEN_TRADE ? SCREEN_BOARD : mode; }
@@ -345,7 +360,13 @@ void UDMENU_HideMainPage() {
 }
 
 void UDMENU_HidePage(int page) {
-  if (page == MENU_PAGE_MAIN || page == MENU_PAGE_SAVE_LOAD) UDMENU_HideMainPage();
+  switch (page) {
+    case MENU_PAGE_MAIN:
+    case MENU_PAGE_SAVE_LOAD: UDMENU_HideMainPage(); break;
+    case MENU_PAGE_OPTIONS: UDMENU_HideOptionsPage(); break;
+    case MENU_PAGE_CREDITS: UDMENU_HideCredits(); break;
+    default: break;
+  }
 }
 
 void UDMENU_ShowLoadSlots() { ShowSlots(true); }
@@ -376,7 +397,7 @@ int UDMENU_HitTest(int x, int y, int group) {
       for (int b = 0; b < 2; ++b)
         if (Inside(slot_button_rects[b], x, y)) return b;
       return -1;
-    default: return -1;
+    default: return menu::HitOptionsOrCredits(x, y, group);
   }
 }
 
@@ -488,6 +509,8 @@ void UDMENU_HandleActionResult(std::int32_t action, std::int32_t accepted, std::
     return;
   }
   save_slot = slot;
+  // The slot's rent totals go into the loaded game once its board arrives.
+  GAME_KeepLoadedRentTotals(save_slot_records[slot].rent_collected);
   HideSlots();
   UDMENU_HideMainPage();
   if (menu_slot_hooks.start_loaded_game) menu_slot_hooks.start_loaded_game();

@@ -37,9 +37,41 @@ enum MenuSlotButton : std::int32_t { MENU_SLOT_OK = 0, MENU_SLOT_CLOSE = 1 };
 enum MenuHitGroup : std::int32_t {
   MENU_HIT_TABS = 1,
   MENU_HIT_MAIN = 2,
+  MENU_HIT_OPTIONS_OK = 3,
+  MENU_HIT_CREDITS = 4,
   MENU_HIT_SLOT_ROWS = 6,
+  MENU_HIT_TOGGLES = 7,
+  MENU_HIT_TUNES = 8,
   MENU_HIT_SLOT_BUTTONS = 12,
 };
+
+// The options page's toggles, in their order on the page.
+enum MenuToggle : std::int32_t {
+  MENU_TOGGLE_TOKEN_VOICES = 0,
+  MENU_TOGGLE_HOST_LINES = 1,
+  MENU_TOGGLE_MUSIC = 2,
+  MENU_TOGGLE_ANIMATIONS = 3,
+  MENU_TOGGLE_AUTO_CAMERA = 4,
+  MENU_TOGGLE_EFFECTS = 5,
+  MENU_TOGGLE_3D_BOARD = 6,
+  MENU_TOGGLE_BILINEAR = 7,
+  MENU_TOGGLE_DITHERING = 8,
+};
+constexpr int MENU_TOGGLES = 9;
+// The toggle states shown on the options page, applied only by its OK.
+extern std::int32_t option_pending[MENU_TOGGLES];
+// The tune when the options page opened: leaving it without OK plays it again.
+extern std::int32_t saved_music_tune;
+extern std::int32_t menu_options_shown;
+// The titles of the five tunes.
+const char16_t* UDMENU_TuneTitle(int tune);
+
+// The credits page: on show, the clock its scroll started at, and where the
+// picture stands in its bitmap.
+extern std::int32_t menu_credits_shown;
+extern std::uint32_t credits_scroll_start;
+extern std::int32_t credits_picture_y;
+constexpr int UDMENU_CREDITS_HEIGHT = 486;
 
 // What the menu asks of the shell, which keeps the slot files and starts a
 // loaded game; installed by the shell at start-up.
@@ -100,6 +132,14 @@ void UDMENU_HideLoadSlots();
 void UDMENU_HideSaveSlots();
 // The front end's entry: the load list with the main page counted as shown.
 void UDMENU_ShowSaveLoadPage();
+void UDMENU_ShowOptionsPage();
+void UDMENU_HideOptionsPage();
+void UDMENU_OptionsClick(int index, int group);
+void UDMENU_ShowCredits();
+void UDMENU_HideCredits();
+// A click or key on the credits: ends the program while quitting, else
+// leaves the menu.
+void UDMENU_CreditsClick();
 // The index of the shown record of the group that holds the point, or -1.
 int UDMENU_HitTest(int x, int y, int group);
 void UDMENU_MainButtonClick(int index, int group);

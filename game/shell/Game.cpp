@@ -177,6 +177,8 @@ int GAME_InitModules() {
     UDUTILS_WriteRenderSettings();
   }
   UDUTILS_TakeRenderOptions();
+  UDUTILS_ReadPresentationOptions();
+  UDBOARD_SetAutoCamera(option_auto_camera);
   if (!option_3d_board) {
     board_3d_enabled = 0;
   } else if (render_settings[1] & UDUTILS_USE_BACKGROUND) {

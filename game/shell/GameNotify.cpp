@@ -128,9 +128,13 @@ void RouteNotification(const GameMessage* m) {
       GAME_ExpandNotice(m);
       break;
     }
-    case NOTIFY_BOARD_SNAPSHOT:
+    case NOTIFY_BOARD_SNAPSHOT: {
       GAME_UpdateVoiceCapture();
+      BoardSnapshot snapshot;
+      GAME_ReadBoardSnapshot(m->text, &snapshot);
+      if (snapshot.reason == BOARD_SNAPSHOT_LOADED) LOG_Info("a loaded game is in play: %s", GAME_DescribePosition().c_str());
       break;
+    }
     case NOTIFY_SEAT_COUNT:
     case NOTIFY_SEAT_INFO:
     case NOTIFY_SEAT_NAME:

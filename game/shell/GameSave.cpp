@@ -20,6 +20,7 @@
 #include "game/screens/UDFRONT.h"
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDMENU.h"
+#include "platform/log.h"
 #include "platform/riff.h"
 
 plat::ReplaceStepHook save_write_step = nullptr;
@@ -166,6 +167,7 @@ int GAME_WriteSaveFiles(const GameMessage* m) {
     return 0;
   }
   save_slot_records[save_slot] = record;
+  if (m->code == NOTIFY_SAVED_GAME) LOG_Info("saved the game in slot %d: %s", save_slot + 1, GAME_DescribePosition().c_str());
   return 1;
 }
 
@@ -188,6 +190,24 @@ int GAME_ReceiveSavedGame(const GameMessage* m) {
 
 void GAME_ForgetSaveRequest(std::uint8_t seat) {
   if (seat == save_request_seat) save_request_seat = SEAT_NONE;
+}
+
+std::string GAME_DescribePosition() {
+  const GameState& g = mirror_game_state;
+  std::string text = "seats";
+  char part[48];
+  for (int s = 0; s < g.seat_count && s < GAME_MAX_SEATS; ++s) {
+    std::snprintf(part, sizeof part, " %d@%d$%d", s, g.seats[s].square, g.seats[s].cash);
+    text += part;
+  }
+  text += "; lots";
+  for (int q = 0; q < GAME_SQUARES; ++q) {
+    const LotState& lot = g.lots[q];
+    if (lot.owner >= GAME_MAX_SEATS) continue;
+    std::snprintf(part, sizeof part, " %d:%d/%d%s", q, lot.owner, lot.level, lot.mortgaged ? "m" : "");
+    text += part;
+  }
+  return text;
 }
 
 void GAME_StartLoadedGame() {

@@ -49,6 +49,9 @@ void GAME_WriteSlotRecord(const SaveSlotRecord& record, std::uint8_t out[SAVE_SL
 // Reads the slot's game and the record written with it; false when the file
 // is missing, cannot be read or does not hold both.
 [[nodiscard]] bool GAME_ReadSlot(int slot, std::vector<std::uint8_t>* game, SaveSlotRecord* record);
+// The game's position in this machine's copy, for the log: each seat's square
+// and cash, then each owned lot's owner, buildings and mortgage.
+std::string GAME_DescribePosition();
 // After the menu posted a saved game to the host: the board of the slot
 // record and the client side of the game set up as for a new game.
 void GAME_StartLoadedGame();

@@ -2,12 +2,16 @@
 // lists over slots the test holds in place of the shell's files.
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "PC3D/PC3D.h"
+#include "PC3D/Rend3D.h"
 #include "TrevLib/L_Fonts.h"
 #include "TrevLib/L_Grafix.h"
+#include "game/scene/UDUTILS.h"
 #include "drawn_screen_fixture.h"
 #include "game/core/MemBlock.h"
 #include "game/core/MessageViews.h"
@@ -273,6 +277,210 @@ TEST_F(Menu, TitleTypingKeepsPrintableCharactersWithinTheRecord) {
   EXPECT_EQ(UDMENU_TitleKey(LE_KEYBRD_KEY_BACKSPACE), 0) << "Backspace on an empty title";
 }
 
+// ---- The options page ----
+
+// Middles of the options page's records.
+constexpr int kToggleLeft[MENU_TOGGLES] = {25, 25, 25, 457, 457, 457, 457, 457, 457};
+constexpr int kToggleTop[MENU_TOGGLES] = {135, 175, 215, 135, 175, 215, 255, 295, 335};
+constexpr int kOptionsOkX = 350 + 60, kOptionsOkY = 450 + 18;
+
+class MenuOptions : public Menu {
+ protected:
+  void SetUp() override {
+    Menu::SetUp();
+    std::memcpy(saved_render_, render_settings, sizeof saved_render_);
+    saved_board_3d_ = board_3d_enabled;
+    GAME_ResetPresentationOptions();
+    render_settings[0] = 0xFF;
+    render_settings[1] = UDUTILS_USE_3D_BOARD;
+    UDUTILS_TakeRenderOptions();
+    board_3d_enabled = 1;
+    music_on = 1;
+    music_tune = 0;
+    music_allowed = 1;
+    UDSOUND_UpdateMusic();
+    for (int i = 0; i < BOARD_VIEW_SLOTS; ++i) board_view_slots[i].view = 10 + i;
+    camera_refresh_pending = camera_refresh_ready = 0;
+    saved_dithering_ = rend3d_dithering;
+    std::memcpy(saved_filters_, textureFilter, sizeof saved_filters_);
+    SetDithering(1);
+    SetBilinearFiltering(0, 1);
+  }
+  void TearDown() override {
+    std::memcpy(render_settings, saved_render_, sizeof saved_render_);
+    UDUTILS_TakeRenderOptions();
+    board_3d_enabled = saved_board_3d_;
+    for (BoardViewSlot& slot : board_view_slots) slot.view = -1;
+    camera_fixed = camera_refresh_pending = camera_refresh_ready = 0;
+    music_on = 1;
+    music_tune = 0;
+    rend3d_dithering = saved_dithering_;
+    std::memcpy(textureFilter, saved_filters_, sizeof saved_filters_);
+    music_allowed = 0;
+    UDSOUND_UpdateMusic();
+    GAME_ResetPresentationOptions();
+    Menu::TearDown();
+  }
+  // The options tab pressed on the armed menu.
+  void OpenOptions() {
+    OpenArmed();
+    UDIBAR_SelectMenuPage(MENU_PAGE_OPTIONS);
+    UDMENU_Update();
+  }
+  static void ClickToggle(int t, int half = 0) { MenuClick(kToggleLeft[t] + 59 * half + 20, kToggleTop[t] + 16); }
+  // What each toggle controls, as the game reads it.
+  static std::array<int, MENU_TOGGLES> Controlled() {
+    return {option_token_voices,
+            option_host_lines,
+            music_on != 0 && music_playing_item == UDSOUND_FIRST_TUNE + static_cast<LE_DATA_DataId>(music_tune),
+            option_animations,
+            option_auto_camera && !camera_fixed,
+            option_effects,
+            board_3d_enabled && (render_settings[1] & UDUTILS_USE_3D_BOARD),
+            textureFilter[0] == 2 && (render_settings[0] & 0x88) == 0x88,
+            rend3d_dithering && (render_settings[0] & 0x44) == 0x44};
+  }
+  // A new start of the program reads the settings file.
+  static void NextStart() {
+    GAME_ResetPresentationOptions();
+    render_settings[0] = render_settings[1] = 0;
+    music_on = 1;
+    music_tune = 0;
+    ASSERT_EQ(UDUTILS_ReadRenderSettings(), 1);
+    UDUTILS_TakeRenderOptions();
+    UDUTILS_ReadPresentationOptions();
+  }
+  int saved_dithering_ = 0;
+  std::uint8_t saved_filters_[3] = {};
+  std::uint8_t saved_render_[2] = {};
+  std::int32_t saved_board_3d_ = 0;
+};
+
+TEST_F(MenuOptions, EveryToggleReachesWhatItControlsOnOkAndIsReadBackAtTheNextStart) {
+  std::array<int, MENU_TOGGLES> all_on;
+  all_on.fill(1);
+  ASSERT_EQ(Controlled(), all_on);
+  OpenOptions();
+  EXPECT_EQ(menu_options_shown, 1);
+  for (int t = 0; t < MENU_TOGGLES; ++t) ClickToggle(t, t % 2);
+  EXPECT_EQ(Controlled(), all_on) << "nothing changes before OK";
+  MenuClick(kOptionsOkX, kOptionsOkY);
+  std::array<int, MENU_TOGGLES> all_off{};
+  EXPECT_EQ(Controlled(), all_off);
+  EXPECT_EQ(screen_mode, SCREEN_BOARD) << "OK leaves the menu";
+  EXPECT_EQ(menu_options_shown, 0);
+  // The 3D board switched off forgets the 2D views and hands the camera back.
+  for (const BoardViewSlot& slot : board_view_slots) EXPECT_EQ(slot.view, -1);
+  EXPECT_EQ(camera_refresh_pending, 1);
+  EXPECT_EQ(camera_refresh_ready, 1);
+  EXPECT_EQ(camera_user_control, 0);
+  // Voices and host lines say nothing.
+  EXPECT_EQ(UDSOUND_PlayTokenVoice(0, 1, 0), 0);
+
+  NextStart();
+  EXPECT_EQ(option_token_voices + option_host_lines + music_on + option_animations + option_auto_camera +
+                option_effects + option_3d_board + option_bilinear + option_dithering,
+            0);
+  EXPECT_EQ(render_settings[0] & 0xCC, 0);
+
+  // And back on.
+  UDMENU_Update();
+  OpenOptions();
+  for (int t = 0; t < MENU_TOGGLES; ++t) ClickToggle(t);
+  MenuClick(kOptionsOkX, kOptionsOkY);
+  EXPECT_EQ(Controlled(), all_on);
+  NextStart();
+  EXPECT_EQ(option_token_voices + option_host_lines + music_on + option_animations + option_auto_camera +
+                option_effects + option_3d_board + option_bilinear + option_dithering,
+            MENU_TOGGLES);
+}
+
+TEST_F(MenuOptions, LeavingByATabWithoutOkKeepsEveryOptionAndTheTune) {
+  OpenOptions();
+  for (int t = 0; t < MENU_TOGGLES; ++t) ClickToggle(t);
+  EXPECT_EQ(option_pending[MENU_TOGGLE_MUSIC], 0);
+  // A tune row plays its tune at once.
+  UDMENU_OptionsClick(3, MENU_HIT_TUNES);
+  EXPECT_EQ(music_tune, 3);
+  UDSOUND_UpdateMusic();
+  EXPECT_EQ(music_playing_item, UDSOUND_FIRST_TUNE + 3);
+  UDIBAR_SelectMenuPage(MENU_PAGE_MAIN);
+  UDMENU_Update();
+  EXPECT_EQ(menu_options_shown, 0);
+  EXPECT_EQ(menu_main_shown, 1);
+  EXPECT_EQ(music_tune, 0) << "the tune picked without OK is dropped";
+  std::array<int, MENU_TOGGLES> all_on;
+  all_on.fill(1);
+  UDSOUND_UpdateMusic();
+  EXPECT_EQ(Controlled(), all_on);
+  EXPECT_FALSE(std::filesystem::exists(home_.path() + "/Estatory.ini")) << "nothing written without OK";
+  // A tune picked with OK stays and is kept.
+  UDIBAR_SelectMenuPage(MENU_PAGE_OPTIONS);
+  UDMENU_Update();
+  UDMENU_OptionsClick(2, MENU_HIT_TUNES);
+  UDMENU_OptionsClick(0, MENU_HIT_OPTIONS_OK);
+  EXPECT_EQ(music_tune, 2);
+  NextStart();
+  EXPECT_EQ(music_tune, 2);
+}
+
+TEST_F(MenuOptions, TheTunesHaveTitlesOfTheirOwn) {
+  for (int tune = 0; tune < UDUTILS_MUSIC_TUNES; ++tune) {
+    ASSERT_NE(UDMENU_TuneTitle(tune), nullptr);
+    EXPECT_GT(std::u16string(UDMENU_TuneTitle(tune)).size(), 3u);
+    for (int other = 0; other < tune; ++other) EXPECT_NE(std::u16string(UDMENU_TuneTitle(tune)), UDMENU_TuneTitle(other));
+  }
+  EXPECT_EQ(UDMENU_TuneTitle(UDUTILS_MUSIC_TUNES), nullptr);
+}
+
+// ---- Quitting through the credits ----
+
+TEST_F(Menu, AConfirmedQuitShowsTheCreditsAndTheNextPressEndsTheProgram) {
+  OpenArmed();
+  MenuClick(kMainX, kMainY[MENU_BUTTON_QUIT]);
+  ASSERT_EQ(quit_popup_open, 1);
+  // Yes: the bar sees the click first, then the menu sees the same click.
+  UDIBAR_AnswerQuitPopup(true);
+  MenuClick(299 + 40, 183 + 20);
+  EXPECT_EQ(quit_pending, 1);
+  EXPECT_EQ(menu_credits_shown, 1);
+  EXPECT_EQ(menu_page, MENU_PAGE_CREDITS);
+  EXPECT_EQ(quit_requested, 0) << "the confirming click does not also end it";
+  EXPECT_EQ(menu_quit_posted, 0);
+  UDMENU_Update();
+  EXPECT_EQ(menu_credits_shown, 1);
+  EXPECT_EQ(quit_requested, 0) << "the credits stay until a press";
+  MenuEvent(UIMSG_MOUSE_MOVE, 10, 10);
+  EXPECT_EQ(quit_requested, 0);
+  MenuEvent(UIMSG_KEY_DOWN, 'A');
+  EXPECT_EQ(quit_requested, 1);
+  EXPECT_EQ(menu_quit_posted, 1);
+  EXPECT_EQ(quit_pending, 0);
+  EXPECT_EQ(menu_credits_shown, 0);
+  EXPECT_EQ(screen_mode, SCREEN_INTRO);
+  quit_requested = 0;
+  menu_quit_posted = 0;
+}
+
+TEST_F(Menu, TheCreditsOutsideAQuitScrollAndAClickLeavesTheMenu) {
+  OpenArmed();
+  UDIBAR_SelectMenuPage(MENU_PAGE_CREDITS);
+  UDMENU_Update();
+  ASSERT_EQ(menu_credits_shown, 1);
+  const std::pair<std::uint32_t, int> steps[] = {{0, 486}, {4, 486}, {5, 484}, {10, 482}, {500, 286}};
+  for (const auto& [ticks, y] : steps) {
+    timers_clock = credits_scroll_start + ticks;
+    UDMENU_Update();
+    EXPECT_EQ(credits_picture_y, y) << ticks;
+  }
+  EXPECT_EQ(UDMENU_HitTest(400, 485, MENU_HIT_CREDITS), 0);
+  EXPECT_EQ(UDMENU_HitTest(400, 486, MENU_HIT_CREDITS), -1) << "the tabs' row is no part of it";
+  MenuClick(400, 300);
+  EXPECT_EQ(screen_mode, SCREEN_BOARD);
+  EXPECT_EQ(quit_requested, 0);
+  timers_clock = kNow;
+}
+
 TEST(MenuReturn, TheMenuReturnsToTheModeItWasOpenedFromButTheAuction) {
   const std::pair<int, int> cases[] = {{SCREEN_FRONT_END, SCREEN_FRONT_END},
                                        {SCREEN_STATUS_PANEL, SCREEN_STATUS_PANEL},
@@ -335,6 +543,45 @@ TEST_F(MenuScreens, TheMainPageAndTheSaveListWithThreeGamesAreDrawn) {
   for (const char16_t c : std::u16string(u"New title")) UDMENU_TypeTitleChar(c);
   Draw();
   EXPECT_TRUE(MatchesGolden("menu/save", Screen()));
+}
+
+// The options page as set (music on, tune 2; the camera fixed and
+// dithering off), the credits part-way up and the load list with a pick,
+// each under the menu's tab row.
+TEST_F(MenuScreens, TheOptionsCreditsAndLoadPagesAreDrawnUnderTheTabRow) {
+  UDTABS_Init();
+  GAME_ResetPresentationOptions();
+  const std::uint8_t render_before[2] = {render_settings[0], render_settings[1]};
+  render_settings[0] = 0x88;
+  render_settings[1] = UDUTILS_USE_3D_BOARD;
+  music_on = 1;
+  music_tune = 2;
+  camera_fixed = 1;
+  UDTABS_ShowMenuRow();
+  UDIBAR_SelectMenuPage(MENU_PAGE_OPTIONS);
+  Draw();
+  EXPECT_TRUE(MatchesGolden("menu/options", Screen()));
+
+  UDIBAR_SelectMenuPage(MENU_PAGE_CREDITS);
+  UDMENU_Update();
+  timers_clock = credits_scroll_start + 5 * 320;  // the picture's top 154 above the screen's
+  Draw();
+  EXPECT_TRUE(MatchesGolden("menu/credits", Screen()));
+
+  UDIBAR_SelectMenuPage(MENU_PAGE_MAIN);
+  UDMENU_Update();
+  PutSlot(0, u"Monday evening");
+  PutSlot(1, u"Two hotels on the last row");
+  PutSlot(4, u"The long game");
+  UDMENU_MainButtonClick(MENU_BUTTON_LOAD, MENU_HIT_MAIN);
+  UDMENU_MainButtonClick(1, MENU_HIT_SLOT_ROWS);
+  Draw();
+  EXPECT_TRUE(MatchesGolden("menu/load", Screen()));
+  UDTABS_HideMenuRow();
+  camera_fixed = 0;
+  music_tune = 0;
+  render_settings[0] = render_before[0];
+  render_settings[1] = render_before[1];
 }
 
 }  // namespace

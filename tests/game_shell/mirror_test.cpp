@@ -84,6 +84,36 @@ TEST_F(Mirror, RentsAndCardPayoutsAreCountedFromTheNotifications) {
   EXPECT_EQ(mirror_game_state.lots[39].rent_collected, 0);
 }
 
+// The rent totals of a slot reach the mirror only with the board of the game
+// loaded from it; a game started afresh, or another snapshot, leaves them out.
+TEST_F(Mirror, ALoadedSlotsRentTotalsArriveWithItsBoardAndNeverInAFreshGame) {
+  std::int32_t totals[GAME_SQUARES] = {};
+  totals[1] = 60;
+  totals[39] = 1250;
+  auto snapshot = [](std::uint8_t reason) {
+    BoardSnapshot s;
+    s.reason = reason;
+    GameMessage m = GAME_MakeMessage(NOTIFY_BOARD_SNAPSHOT, SEAT_HOST, SEAT_ALL);
+    GAME_WriteBoardSnapshot(s, m.text);
+    GAME_HandleNotification(&m);
+  };
+  GAME_KeepLoadedRentTotals(totals);
+  Deliver(NOTIFY_SEAT_COUNT, 0);
+  snapshot(0);
+  EXPECT_EQ(mirror_game_state.lots[39].rent_collected, 0) << "a resync is not the loaded game";
+  snapshot(BOARD_SNAPSHOT_LOADED);
+  EXPECT_EQ(mirror_game_state.lots[1].rent_collected, 60);
+  EXPECT_EQ(mirror_game_state.lots[39].rent_collected, 1250);
+  mirror_game_state.lots[39].rent_collected = 7;
+  snapshot(BOARD_SNAPSHOT_LOADED);
+  EXPECT_EQ(mirror_game_state.lots[39].rent_collected, 7) << "taken once";
+  // Kept for a load, then a new game started instead.
+  GAME_KeepLoadedRentTotals(totals);
+  Deliver(NOTIFY_GAME_STARTED);
+  snapshot(BOARD_SNAPSHOT_LOADED);
+  EXPECT_EQ(mirror_game_state.lots[39].rent_collected, 0);
+}
+
 // Values from the host are used as indices only when they are in range.
 TEST_F(Mirror, OutOfRangeValuesChangeNothing) {
   struct Case {

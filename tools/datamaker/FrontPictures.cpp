@@ -304,12 +304,12 @@ IndexedPicture BackgroundPicture(std::uint32_t id) {
 // The in-game menu's pages: the main page behind its buttons, the load and
 // save lists (660 x 450, shown at 70, 0) and their slot rows (600 x 58, the
 // game writes the slot's title at 52, 12 in a 496 x 34 field).
-IndexedPicture MenuBackground() {
+IndexedPicture MenuBackground(const std::u16string& title, int title_y) {
   IndexedPicture p = PlainPicture(800, kLayoutHeight, kBaizeBottom);
   Shade(&p, 0, 0, 800, kLayoutHeight, kBaizeTop, kBaizeBottom, 0);
   FillRect(&p, 0, 0, 800, 4, AddColour(&p, kBrass));
   FillRect(&p, 0, kLayoutHeight - 4, 800, 4, AddColour(&p, kBrass));
-  Title(&p, 40, 60, u"Game Menu", 32);
+  Title(&p, title_y, 60, title, 32);
   return p;
 }
 
@@ -328,9 +328,67 @@ IndexedPicture SlotRow(bool selected) {
   return p;
 }
 
+// The options page's two darker fields over its background, one
+// behind the sound toggles and the tune list (left), one behind the play and
+// display toggles (right), each with its heading.
+IndexedPicture OptionsField(int x, int w, const std::u16string& heading) {
+  IndexedPicture p = Clear(800, kLayoutHeight);
+  Shade(&p, x, 96, w, 344, kBrassDark, kBrassDark, 8);
+  Shade(&p, x + 2, 98, w - 4, 340, 0x0A3626, 0x082A1E, 6);
+  Text(&p, x, 102, w, 26, heading, 14, kBrass);
+  return p;
+}
+
+// A toggle's half: "On" at the left, "Off" at the right; the half that
+// tells the toggle's state is lit.
+IndexedPicture ToggleHalf(const std::u16string& text, bool lit) {
+  IndexedPicture p = Clear(59, 33);
+  Shade(&p, 0, 0, 59, 33, lit ? kBrass : 0x4A5A40, lit ? kBrassDark : 0x2A3424, 6);
+  Shade(&p, 2, 2, 55, 29, lit ? kFaceTop : 0x1C3C30, lit ? kFaceBottom : 0x0C2018, 5);
+  Text(&p, 2, 2, 55, 29, text, 13, lit ? kIvory : 0x7A8A70);
+  return p;
+}
+
+// The credits: the roles of those who made the game, under the game's name.
+IndexedPicture Credits() {
+  struct Line {
+    const char16_t* role;
+    const char16_t* who;
+  };
+  constexpr Line kLines[] = {
+      {u"Game Design", u"The Estatory Team"},
+      {u"Programming", u"The Estatory Developers"},
+      {u"Board and Tokens", u"The Model Workshop"},
+      {u"Pictures", u"The Estatory Drawing Room"},
+      {u"Music", u"The Baize Band"},
+      {u"Voices", u"The Synthetic Speakers"},
+      {u"Computer Players", u"Easy, Steady and Shrewd"},
+      {u"Testing", u"Everyone Who Landed on a Hotel"},
+  };
+  constexpr int kTop = 120, kStep = 86;
+  const int h = kTop + kStep * static_cast<int>(std::size(kLines)) + 120;
+  IndexedPicture p = Clear(600, h);
+  Text(&p, 0, 20, 600, 70, u"ESTATORY", 44, kBrass);
+  for (std::size_t i = 0; i < std::size(kLines); ++i) {
+    const int y = kTop + kStep * static_cast<int>(i);
+    Text(&p, 0, y, 600, 28, kLines[i].role, 16, kBrass);
+    Text(&p, 0, y + 30, 600, 32, kLines[i].who, 20, kIvory);
+  }
+  Text(&p, 0, h - 80, 600, 40, u"Thank you for playing!", 22, kIvory);
+  return p;
+}
+
 bool MenuPicture(std::uint32_t id, IndexedPicture* out) {
   switch (id) {
-    case 0x5023a: *out = MenuBackground(); return true;
+    case 0x5023a: *out = MenuBackground(u"Game Menu", 40); return true;
+    case 0x50277: *out = MenuBackground(u"Options", 30); return true;
+    case 0x50278: *out = OptionsField(15, 400, u"Sound and Music"); return true;
+    case 0x50262: *out = OptionsField(447, 343, u"Play and Display"); return true;
+    case 0x50273: *out = ToggleHalf(u"On", true); return true;
+    case 0x50272: *out = ToggleHalf(u"On", false); return true;
+    case 0x5026b: *out = ToggleHalf(u"Off", false); return true;
+    case 0x5026c: *out = ToggleHalf(u"Off", true); return true;
+    case 0x507fb: *out = Credits(); return true;
     case 0x50255: *out = SlotList(u"Load a Saved Game", u"Click a saved game, then OK."); return true;
     case 0x502a4: *out = SlotList(u"Save the Game", u"Click a slot, type a title for the game, then OK."); return true;
     case 0x2006b: *out = SlotRow(false); return true;
@@ -417,7 +475,7 @@ struct RulesButton {
   const char16_t* text;
 };
 constexpr RulesButton kRulesButtons[] = {
-    {0x5026e, 0x5026d, 0x5026f, u"Accept the Rules"},
+    {0x5026e, 0x5026d, 0x5026f, u"OK"},  // also the options page's OK
     {0x5028f, 0x5028e, 0x5028d, u"Standard Rules"},
     {0x50292, 0x50291, 0x50290, u"Quick-Game Rules"},
 };

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Under a virtual X server of its own: a person sets up a game against a
+computer player, plays a little, saves the game in slot 3 from the in-game
+menu, plays on and saves that in slot 5, then loads slot 3 and finds the
+position saved there (squares, cash, owners, buildings, as the game's log
+tells them), and quits through the menu: the credits show, and a click on
+them ends the program with exit code 0. Screenshots in the working folder."""
+import os
+import re
+import sys
+import time
+
+import front_steps
+
+os.environ.setdefault("FRONT_SHOTS", "1")
+game = sys.argv[1]
+front = front_steps.Front(game, name="menu")
+
+MENU_BUTTON = (40, 469)  # the control bar's Menu button
+MAIN = {"load": (400, 211), "save": (400, 278), "quit": (400, 345)}
+ROW_X = 400
+
+
+def row_y(slot):
+    """The middle of the slot list's row of a slot 1-5."""
+    return 112 + 68 * (slot - 1) + 17
+
+
+LIST_OK = (515, 440)
+QUIT_YES = (330, 200)
+
+
+def menu_shown():
+    """The main page's Quit button: its brass edge and red face."""
+    return front.lit(296, 345) and front.lit(400, 330)
+
+
+def list_shown():
+    """The slot list's frame: brass at its left edge."""
+    return front.lit(72, 300)
+
+
+def logged(pattern):
+    for line in front.lines:
+        match = re.search(pattern, line)
+        if match:
+            return match
+    return None
+
+
+def play(seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and front.proc.poll() is None:
+        front.press("space")
+        time.sleep(0.4)
+
+
+def open_menu():
+    front.wait_for(lambda: not menu_shown(), "the board before the menu")
+    front.click(*MENU_BUTTON)
+    front.wait_for(menu_shown, "the in-game menu")
+    time.sleep(0.3)
+
+
+def save(slot, title):
+    """Saves into the slot; the host may ask for a moment (a decision that can still be undone): then play on a
+    little and ask again."""
+    pattern = rf"saved the game in slot {slot}: (.*)"
+    for _ in range(6):
+        open_menu()
+        front.click(*MAIN["save"])
+        front.wait_for(list_shown, "the save list")
+        front.click(ROW_X, row_y(slot))
+        time.sleep(0.2)
+        for key in title:
+            front.press(key)
+        time.sleep(0.2)
+        front.shot(f"save-{slot}")
+        front.press("Return")
+        deadline = time.monotonic() + 8
+        while time.monotonic() < deadline and not logged(pattern):
+            time.sleep(0.1)
+        # The list closed with OK: back to the board.
+        front.wait_for(menu_shown, "the main page after the save list")
+        front.click(400, 432)
+        if logged(pattern):
+            return logged(pattern).group(1)
+        play(3)
+    front.finish(f"no save into slot {slot} was written: {front.lines[-5:]}")
+
+
+front.past_intro()
+front.choose(253)
+front.add_person(list("Ann"))
+front.add_computer(400)
+front.start(0)
+front.wait_for(lambda: front.said("the game starts with 2 players on board 0"), "the game")
+time.sleep(1.0)
+play(20)
+saved = save(3, "Three")
+print(f"slot 3 holds the position {saved}")
+
+play(12)
+later = save(5, "Five")
+if later == saved:
+    front.finish(f"the game did not move on after the save: {later}")
+print("the game played on to another position, saved in slot 5")
+
+open_menu()
+front.click(*MAIN["load"])
+front.wait_for(list_shown, "the load list")
+front.click(ROW_X, row_y(3))
+time.sleep(0.3)
+front.shot("load")
+front.click(*LIST_OK)
+front.wait_for(lambda: logged(r"a loaded game is in play: (.*)"), "the loaded game")
+loaded = logged(r"a loaded game is in play: (.*)").group(1)
+if loaded != saved:
+    front.finish(f"the loaded position differs from slot 3's:\n  saved  {saved}\n  loaded {loaded}")
+print("loading slot 3 brings back the position saved there")
+
+time.sleep(1.0)
+open_menu()
+front.click(*MAIN["quit"])
+time.sleep(0.5)
+front.shot("quit-asked")
+front.click(*QUIT_YES)
+time.sleep(1.0)
+front.shot("credits")
+if front.proc.poll() is not None:
+    front.finish("the program ended before the credits were seen")
+front.click(400, 300)
+try:
+    code = front.proc.wait(timeout=5)
+except Exception:
+    front.finish(f"the game still runs after a click on the credits: {front.lines[-5:]}")
+front.finish()
+if code != 0:
+    sys.exit(f"the program ended with exit code {code}")
+print("quitting through the menu shows the credits, and a click ends the program with exit code 0")
+print("4 passed, 0 failed")
