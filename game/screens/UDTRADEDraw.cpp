@@ -6,6 +6,7 @@
 #include "game/screens/UDTRADEDraw.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "TrevLib/L_Fonts.h"
@@ -66,9 +67,6 @@ void StartLooping(Element& e, LE_DATA_DataId id, std::uint16_t label) {
 void Stop(Element& e) {
   if (e.id) LE_SEQNCR_Stop(e.id, e.label);
   e = Element{};
-}
-bool Running(LE_DATA_DataId id, std::uint16_t label) {
-  return LE_SEQNCR_GetElementInfo(id, label, 0, nullptr, nullptr, nullptr, nullptr, nullptr) != 0;
 }
 
 LE_DATA_DataId MakeBitmap(int w, int h) {
@@ -299,6 +297,8 @@ void DrawStack(int stack, std::int32_t plain, std::int32_t mortgaged) {
   DeedStack& s = trade_stacks[stack];
   const bool changed = plain != stack_shown[stack][0] || mortgaged != stack_shown[stack][1] || s.dirty;
   if (!changed) return;
+  std::uint32_t before[TRADE_STACK_SQUARES];
+  std::copy(std::begin(s.picture), std::end(s.picture), before);
   UDTRADE_ClearStack(&s);
   UDTRADE_GroupStack(plain, mortgaged, &s);
   for (int q = 0; q < GAME_SQUARES; ++q) {
@@ -316,7 +316,7 @@ void DrawStack(int stack, std::int32_t plain, std::int32_t mortgaged) {
     if (!s.picture[q]) continue;
     const std::uint16_t label = DeedLabel(stack, q);
     const int x = ox + s.rect[q][0], y = oy + s.rect[q][1];
-    if (Running(s.picture[q], label)) LE_SEQNCR_MoveXY(s.picture[q], label, x, y);
+    if (before[q] == s.picture[q]) LE_SEQNCR_MoveXY(s.picture[q], label, x, y);
     else LE_SEQNCR_StartXY(s.picture[q], label, x, y);
   }
   stack_shown[stack][0] = plain;
@@ -398,9 +398,7 @@ void DrawDeeds() {
 void TakeDown() {
   StopSides();
   for (Element& e : fixed_pictures) Stop(e);
-  for (Element& e : deal_rules)
-    if (e.id && Running(e.id, e.label)) Stop(e);
-    else e = Element{};
+  for (Element& e : deal_rules) Stop(e);
   SwitchButtons(false);
   trade_pair_code = trade_shown_pair;
   trade_shown_pair = TRADE_NO_PAIR;
