@@ -41,9 +41,10 @@ enum TradeLabel : std::uint16_t {
   TRADE_LABEL_DEEDS = 324,       // + 50 x stack + the deed's label offset
   TRADE_LABEL_CASH_PLATES = 474,
   TRADE_LABEL_SLIDE = 626,       // + 50 x destination stack
-  TRADE_LABEL_STEP = 50,
   TRADE_LABEL_FRAME = 1000,
 };
+
+constexpr int TRADE_LABEL_STEP = 50;  // between the labels of two deed stacks
 
 // Places of the screen, in layout units.
 constexpr int TRADE_PANEL_W = 200, TRADE_PANEL_H = 225, TRADE_PICKER_PANEL_X = 600;
