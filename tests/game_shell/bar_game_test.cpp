@@ -340,8 +340,10 @@ int BarGame::StartGame(const std::vector<const char16_t*>& computers, std::uint3
   return person;
 }
 
+// Seed 17: a game in which the person buys, builds, raises cash and goes
+// bankrupt, and answers the computer players' offers.
 TEST_F(BarGame, APersonPlaysAWholeGameOnTheBarAgainstTwoComputers) {
-  const int person = StartGame({u"Drone B", u"Drone C"});
+  const int person = StartGame({u"Drone B", u"Drone C"}, 17);
   ASSERT_GE(person, 0);
 
   Tally t;
