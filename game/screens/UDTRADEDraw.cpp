@@ -34,6 +34,7 @@ std::int32_t trade_cash_shown[4] = {};
 std::int32_t trade_jail_drawn[2] = {}, trade_deals_drawn[2] = {};
 std::int32_t trade_slide_step = 0;
 std::int32_t trade_slide_square = -1;
+std::int32_t trade_slide_request = -1;
 std::uint32_t trade_slide_tick = 0;
 
 namespace {
@@ -344,39 +345,39 @@ void EndSlide() {
   trade_slide_square = slide_to = -1;
 }
 
-// A deed that left one of a party's stacks for the other (into the offer or
-// back) slides there: from its old place a quarter of the way at a time.
+// The deed the input moved from one of a party's stacks to the other (into
+// the offer or back) slides there: from its old place a quarter of the way
+// at a time.
 void StartSlide() {
-  if (trade_slide_step || !Shown()) return;
+  const std::int32_t q = trade_slide_request;
+  trade_slide_request = -1;
+  if (trade_slide_step || !Shown() || q < 0 || q >= GAME_SQUARES || !lot_bit_table[q]) return;
   for (int party = 0; party < 2; ++party) {
     for (int from : {party, TRADE_AREA_PROPOSER_OFFERS + party}) {
       const int to = from == party ? TRADE_AREA_PROPOSER_OFFERS + party : party;
       std::int32_t plain, mortgaged;
       Wanted(to, &plain, &mortgaged);
       const std::int32_t arrived = (plain | mortgaged) & (stack_shown[from][0] | stack_shown[from][1]);
-      if (!arrived) continue;
-      for (int q = 0; q < GAME_SQUARES; ++q) {
-        if (!(arrived & lot_bit_table[q])) continue;
-        DeedStack& src = trade_stacks[from];
-        const int sx = trade_area_origin[from][0] + src.rect[q][0], sy = trade_area_origin[from][1] + src.rect[q][1];
-        DeedStack& dst = trade_stacks[to];
-        dst.moving[q] = 1;
-        dst.dirty = 1;
-        DrawStack(to, plain, mortgaged);
-        UDTRADE_GroupColumnLayout(&dst, UDTRADE_SquareSlot(q), q);
-        const int tx = trade_area_origin[to][0] + dst.rect[q][0], ty = trade_area_origin[to][1] + dst.rect[q][1];
-        slide_dx = (tx - sx) / kSlideSteps;
-        slide_dy = (ty - sy) / kSlideSteps;
-        slide_x = sx;
-        slide_y = sy;
-        slide_to = to;
-        trade_slide_square = q;
-        trade_slide_step = 1;
-        trade_slide_tick = timers_clock.load();
-        Start(slide_element, UDTRADE_DeedPicture(q, (mortgaged & lot_bit_table[q]) != 0),
-              static_cast<std::uint16_t>(TRADE_LABEL_SLIDE + TRADE_LABEL_STEP * to), sx + slide_dx, sy + slide_dy);
-        return;
-      }
+      if (!(arrived & lot_bit_table[q])) continue;
+      const DeedStack& src = trade_stacks[from];
+      const int sx = trade_area_origin[from][0] + src.rect[q][0], sy = trade_area_origin[from][1] + src.rect[q][1];
+      DeedStack& dst = trade_stacks[to];
+      dst.moving[q] = 1;
+      dst.dirty = 1;
+      DrawStack(to, plain, mortgaged);
+      UDTRADE_GroupColumnLayout(&dst, UDTRADE_SquareSlot(q), q);
+      const int tx = trade_area_origin[to][0] + dst.rect[q][0], ty = trade_area_origin[to][1] + dst.rect[q][1];
+      slide_dx = (tx - sx) / kSlideSteps;
+      slide_dy = (ty - sy) / kSlideSteps;
+      slide_x = sx;
+      slide_y = sy;
+      slide_to = to;
+      trade_slide_square = q;
+      trade_slide_step = 1;
+      trade_slide_tick = timers_clock.load();
+      Start(slide_element, UDTRADE_DeedPicture(q, (mortgaged & lot_bit_table[q]) != 0),
+            static_cast<std::uint16_t>(TRADE_LABEL_SLIDE + TRADE_LABEL_STEP * to), sx + slide_dx, sy + slide_dy);
+      return;
     }
   }
 }
@@ -422,7 +423,7 @@ void UDTRADE_CreateDrawing() {
   for (std::int32_t& v : trade_cash_shown) v = 0;
   trade_jail_drawn[0] = trade_jail_drawn[1] = trade_deals_drawn[0] = trade_deals_drawn[1] = 0;
   trade_slide_step = 0;
-  trade_slide_square = slide_to = -1;
+  trade_slide_square = slide_to = trade_slide_request = -1;
   buttons_on = false;
 }
 

@@ -62,6 +62,9 @@ extern std::int32_t trade_cash_shown[4];       // the value each plate shows; -1
 extern std::int32_t trade_jail_drawn[2], trade_deals_drawn[2];
 extern std::int32_t trade_slide_step;          // 0 none; 1-3 the quarter of the way the sliding deed is at
 extern std::int32_t trade_slide_square;
+// The square whose deed the input moves into or out of an offer: the next
+// redraw slides it there (-1 none). Deeds the host's items move just appear.
+extern std::int32_t trade_slide_request;
 extern std::uint32_t trade_slide_tick;
 
 // The bitmaps and fonts, from the screen's init; their freeing, from its shut-down.

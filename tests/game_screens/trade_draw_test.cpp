@@ -176,6 +176,7 @@ TEST_F(TradeDrawing, ADeedTakenIntoTheOfferSlidesThereInThreeSteps) {
   const int held_label = DeedLabel(TRADE_AREA_PARTNER_HOLDS, 27);
   const auto from = Place(mortgaged, held_label);
   ASSERT_NE(from.first, -1);
+  trade_slide_request = 27;  // as the input asks when the deed is clicked
   Store(Offer(1, 0, TRADE_ITEM_LOT, 27));
   Frame(1);
   const int slide_label = TRADE_LABEL_SLIDE + TRADE_LABEL_STEP * TRADE_AREA_PARTNER_OFFERS;
@@ -239,6 +240,7 @@ TEST_F(TradeDrawing, LeavingTheScreenMidSlideLeavesNothingShown) {
   Store(Offer(0, 1, TRADE_ITEM_JAIL_CARD, 1));
   Store(Offer(0, 1, TRADE_ITEM_CASH, 10));
   Frame(1);
+  trade_slide_request = 9;
   Store(Offer(0, 1, TRADE_ITEM_LOT, 9));
   Frame(1);
   ASSERT_NE(trade_slide_step, 0);
