@@ -192,20 +192,23 @@ void ShowScreen() {
   for (std::int32_t& v : trade_cash_shown) v = 0;
 }
 
-void SwitchButtons(bool on) {
+// Lights the buttons or switches them off; switched off, they go out once
+// unless the screen is being freed.
+void SwitchButtons(bool on, bool go_out = true) {
   if (on == buttons_on) return;
   if (on) {
-    Start(cancel_button, TRADE_PIC_CANCEL_LIT, TRADE_LABEL_PROPOSE, 0, 0);
-    Start(propose_button, TRADE_PIC_PROPOSE_LIT, TRADE_LABEL_CANCEL, 0, 0);
+    Start(propose_button, TRADE_PIC_PROPOSE_LIT, TRADE_LABEL_PROPOSE, 0, 0);
+    Start(cancel_button, TRADE_PIC_CANCEL_LIT, TRADE_LABEL_CANCEL, 0, 0);
   } else {
     // The switching-off pictures play once and vanish.
-    Stop(cancel_button);
     Stop(propose_button);
-    for (const auto& [id, label] : {std::pair{TRADE_PIC_CANCEL_OFF, TRADE_LABEL_PROPOSE},
-                                    std::pair{TRADE_PIC_PROPOSE_OFF, TRADE_LABEL_CANCEL}}) {
-      LE_SEQNCR_StartXY(id, label, 0, 0);
-      LE_SEQNCR_SetEndMode(id, label, LE_SEQNCR_END_REMOVE);
-    }
+    Stop(cancel_button);
+    if (go_out)
+      for (const auto& [id, label] : {std::pair{TRADE_PIC_PROPOSE_OFF, TRADE_LABEL_PROPOSE},
+                                      std::pair{TRADE_PIC_CANCEL_OFF, TRADE_LABEL_CANCEL}}) {
+        LE_SEQNCR_StartXY(id, label, 0, 0);
+        LE_SEQNCR_SetEndMode(id, label, LE_SEQNCR_END_REMOVE);
+      }
   }
   buttons_on = on;
 }
@@ -396,11 +399,11 @@ void DrawDeeds() {
   }
 }
 
-void TakeDown() {
+void TakeDown(bool go_out = true) {
   StopSides();
   for (Element& e : fixed_pictures) Stop(e);
   for (Element& e : deal_rules) Stop(e);
-  SwitchButtons(false);
+  SwitchButtons(false, go_out);
   trade_pair_code = trade_shown_pair;
   trade_shown_pair = TRADE_NO_PAIR;
 }
@@ -431,7 +434,8 @@ void UDTRADE_FreeDrawing() {
   // Everything still shown goes first.
   const std::int32_t mode = screen_mode;
   screen_mode = SCREEN_BOARD;
-  if (trade_shown_pair != TRADE_NO_PAIR) TakeDown();
+  if (trade_shown_pair != TRADE_NO_PAIR) TakeDown(false);
+  SwitchButtons(false, false);
   for (int side = 0; side < 2; ++side) PlaceToken(side, TRADE_NO_SEAT);
   for (int p = 0; p < TRADE_CASH_PLATES; ++p) {
     Stop(plates[p]);

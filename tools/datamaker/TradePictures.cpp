@@ -214,10 +214,10 @@ bool TradeItem(std::uint32_t id, Item* out, std::string* error) {
     case 0x502CE: *out = Item{LE_DATA_DataChunky, Glowing(kDealsBright)}; return true;
     case 0x502D1: *out = Item{LE_DATA_DataChunky, Glowing(kFutureRentBright)}; return true;
     case 0x502D8: *out = Item{LE_DATA_DataChunky, Glowing(kImmunityBright)}; return true;
-    case 0x501AF: *out = Item{LE_DATA_DataChunky, Held(kProposeLit)}; return true;
-    case 0x501B1: *out = Item{LE_DATA_DataChunky, GoingOut(kProposeFading1)}; return true;
-    case 0x501B8: *out = Item{LE_DATA_DataChunky, Held(kCancelLit)}; return true;
-    case 0x501BA: *out = Item{LE_DATA_DataChunky, GoingOut(kCancelFading1)}; return true;
+    case 0x501B8: *out = Item{LE_DATA_DataChunky, Held(kProposeLit)}; return true;
+    case 0x501BA: *out = Item{LE_DATA_DataChunky, GoingOut(kProposeFading1)}; return true;
+    case 0x501AF: *out = Item{LE_DATA_DataChunky, Held(kCancelLit)}; return true;
+    case 0x501B1: *out = Item{LE_DATA_DataChunky, GoingOut(kCancelFading1)}; return true;
     default: return false;
   }
 }
