@@ -258,6 +258,9 @@ void GAME_UpdateMirror(const GameMessage* m) {
       RecordDebt(m);
       break;
     case NOTIFY_TRADE_OPEN:
+      // The host sends the whole offer after every opening: marks of a
+      // finished trade go first.
+      GAME_ClearTradeMarks();
       g.trade_open = 1;
       break;
     case NOTIFY_TRADE_CLOSED:

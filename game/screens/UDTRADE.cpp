@@ -12,6 +12,7 @@
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSOUND.h"
 #include "game/screens/UDIBAR.h"
+#include "game/screens/UDTRADEDraw.h"
 
 std::int32_t trade_proposer = TRADE_NO_SEAT;
 std::int32_t trade_partner = TRADE_NO_SEAT;
@@ -234,13 +235,15 @@ void UDTRADE_Init() {
   trade_last_nudge_tick = trade_last_redraw_tick = 0;
   trade_last_line = trade_lines_played = 0;
   ClosePopups(false);
+  UDTRADE_CreateDrawing();
   UDTRADE_InitStacks();
   UDTRADE_ResetOffer();
 }
 
-void UDTRADE_Shutdown() {}
+void UDTRADE_Shutdown() { UDTRADE_FreeDrawing(); }
 
 void UDTRADE_Update() {
+  UDTRADE_StepSlide();
   if (screen_mode == SCREEN_TRADE && trade_screen_hidden) {
     if (!trade_proposer_is_computer && !trade_host_shown && !UDTRADE_OfferSetUp()) UDTRADE_StartTrade();
     trade_screen_hidden = 0;
@@ -359,4 +362,5 @@ void UDTRADE_Redraw() {
   trade_cash_values[TRADE_CASH_PARTNER] = trade_view.cash_after[1];
   trade_cash_values[TRADE_CASH_PROPOSER_OFFERS] = trade_view.cash_offered[0];
   trade_cash_values[TRADE_CASH_PARTNER_OFFERS] = trade_view.cash_offered[1];
+  UDTRADE_DrawScreen();
 }

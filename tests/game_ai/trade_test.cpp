@@ -314,6 +314,34 @@ TEST_F(Trades, AnUnbalancedPayoutEnds) {
   EXPECT_EQ(Codes(sent), std::vector<int>({ACTION_SET_TRADE_ITEM, ACTION_SUBMIT_TRADE}));
 }
 
+// A computer player posts its offer as the changes against the marks of the
+// game's copy. A trade turned down leaves its marks there until the host
+// opens the next trade, whose items the host then sends afresh: the next
+// offer of the same lot to the same seat still goes out whole.
+TEST_F(Trades, AnOfferAfterATurnedDownTradeGoesOutWhole) {
+  Computer(0);
+  mirror_game_state = Streets();
+  const auto deliver = [](int code, std::int32_t i0, std::int32_t i1 = 0, std::int32_t i2 = 0, std::int32_t i3 = 0) {
+    const GameMessage m = GAME_MakeMessage(code, SEAT_HOST, SEAT_ALL, i0, i1, i2, i3, 0);
+    GAME_UpdateMirror(&m);
+  };
+  deliver(NOTIFY_TRADE_OPEN, 0);
+  deliver(NOTIFY_TRADE_ITEM, 1, 0, TRADE_ITEM_LOT, 9);
+  deliver(NOTIFY_TRADE_ITEM, 0, 1, TRADE_ITEM_CASH, 120);
+  deliver(NOTIFY_TRADE_CLOSED, TRADE_OUTCOME_REJECTED);
+  deliver(NOTIFY_TRADE_OPEN, 0);  // the next trade, no items yet
+  ai_scratch_offer = Swap(1, 0, {9}, 120);
+  ASSERT_TRUE(AI_PostTrade(mirror_game_state, 0, false));
+  bool lot = false, cash = false;
+  for (const GameMessage& m : Sent()) {
+    if (m.code != ACTION_SET_TRADE_ITEM) continue;
+    lot |= m.i2 == TRADE_ITEM_LOT && m.i3 == 9 && m.i1 == 0;
+    cash |= m.i2 == TRADE_ITEM_CASH && m.i3 == 120 && m.i1 == 1;
+  }
+  EXPECT_TRUE(lot) << "the lot goes out";
+  EXPECT_TRUE(cash) << "the cash goes out";
+}
+
 TEST_F(Trades, AThreePartyOfferPostsNothing) {
   Computer(0);
   mirror_game_state = Streets();

@@ -35,6 +35,7 @@
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDSTATUS.h"
 #include "game/screens/UDTABS.h"
+#include "game/screens/UDTRADE.h"
 #include "game/rules/RuleNewGame.h"
 #include "game_ai/series_fixture.h"
 #include "game/rules/RulePending.h"
@@ -111,6 +112,10 @@ class BarGame : public SeriesTest {
             NET_PostMessage(ACTION_SET_RULES, static_cast<std::uint8_t>(seat), SEAT_HOST, 0, 0, 1, 0, nullptr, 0,
                             nullptr);
       if (code == NOTIFY_GAME_OVER) over_ = true;
+      if (code == stop_after_) {
+        stop_after_ = 0;
+        break;
+      }
     }
     if (delivered && started_) CheckMirror();
     return over_;
@@ -299,6 +304,7 @@ class BarGame : public SeriesTest {
   }
 
   bool over_ = false;
+  int stop_after_ = 0;                                // delivering stops after a message of this code
   bool declines_lots_ = false;                        // every lot goes to auction
   bool holds_while_busy_ = false;                     // delivers and ticks only while nothing holds the game
   std::function<void(const GameMessage&)> on_message_;  // sees each message before it is delivered
@@ -340,8 +346,10 @@ int BarGame::StartGame(const std::vector<const char16_t*>& computers, std::uint3
   return person;
 }
 
+// Seed 17: a game in which the person buys, builds, raises cash and goes
+// bankrupt, and answers the computer players' offers.
 TEST_F(BarGame, APersonPlaysAWholeGameOnTheBarAgainstTwoComputers) {
-  const int person = StartGame({u"Drone B", u"Drone C"});
+  const int person = StartGame({u"Drone B", u"Drone C"}, 17);
   ASSERT_GE(person, 0);
 
   Tally t;
@@ -461,6 +469,118 @@ TEST_F(BarGame, APersonPicksLotsOnTheStatusPanel) {
   screen_mode = SCREEN_BOARD;
   PanelFrame();
   UDSTATUS_Shutdown();
+}
+
+// What the trade screen shows of the host's trade: every lot, jail card and
+// cash the host's trade marks hold, in the offer of the party giving it.
+void ExpectScreenShowsHostTrade(int person) {
+  const GameState& h = host_game_state;
+  ASSERT_EQ(screen_mode, SCREEN_TRADE);
+  ASSERT_EQ(trade_partner, person);
+  const int party_of[2] = {trade_proposer, trade_partner};
+  const auto party = [&](int seat) { return seat == party_of[0] ? 0 : seat == party_of[1] ? 1 : -1; };
+  int lots = 0;
+  for (int q = 0; q < GAME_SQUARES; ++q) {
+    if (h.lots[q].receiver == SEAT_NONE || h.lots[q].owner >= GAME_MAX_SEATS) continue;
+    const int p = party(h.lots[q].owner);
+    ASSERT_GE(p, 0) << "square " << q;
+    EXPECT_TRUE((trade_view.offers[p] | trade_view.offers_mortgaged[p]) & lot_bit_table[q]) << "square " << q;
+    EXPECT_NE(trade_stacks[TRADE_AREA_PROPOSER_OFFERS + p].picture[q], 0u) << "square " << q;
+    ++lots;
+  }
+  for (int d = 0; d < GAME_DECKS; ++d) {
+    if (h.decks[d].jail_card_receiver == SEAT_NONE) continue;
+    EXPECT_EQ(trade_view.jail_card_state[d],
+              party(h.decks[d].jail_card_holder) == 0 ? TRADE_OFFERED_BY_PROPOSER : TRADE_OFFERED_BY_PARTNER);
+  }
+  for (int p = 0; p < 2; ++p)
+    EXPECT_EQ(trade_cash_values[TRADE_CASH_PROPOSER_OFFERS + p],
+              h.seats[party_of[p]].trade_cash[party_of[1 - p]]) << "party " << p;
+  EXPECT_GT(lots + trade_cash_values[TRADE_CASH_PROPOSER_OFFERS] + trade_cash_values[TRADE_CASH_PARTNER_OFFERS], 0);
+}
+
+// A computer player's offer to the person arrives on the trade screen: the
+// first the person counters from the bar, and the counter-offer keeps every
+// item with the sides swapped; the person proposes it through the screen,
+// which posts the kept items. A later offer the person accepts by a click,
+// and the lots change hands on the host and in the game's copy alike.
+TEST_F(BarGame, APersonCountersAndAcceptsComputerOffersOnTheTradeScreen) {
+  const int person = StartGame({u"Drone B", u"Drone C"}, 6);
+  ASSERT_GE(person, 0);
+  UDTRADE_Init();
+  Tally t;
+  int countered = 0, accepted = 0, proposed = 0;
+  for (int steps = 0; !over_ && accepted == 0 && steps < 200000; ++steps) {
+    timers_clock += 61;
+    UDIBAR_Update();
+    UDTRADE_Update();
+    if (ibar_state == IBAR_TRADE_REVIEW && !ibar_inactive && ibar_player == person &&
+        mirror_game_state.seats[trade_proposer].kind != SEAT_KIND_HUMAN) {
+      ASSERT_NO_FATAL_FAILURE(ExpectScreenShowsHostTrade(person));
+      if (!countered) {
+        SCOPED_TRACE("the counter-offer");
+        const int computer = trade_proposer, items = trade_item_count;
+        ClickButton(IBAR_BUTTON_SELL);  // counter
+        ASSERT_GT(NET_QueueCount(), 0);
+        stop_after_ = NOTIFY_TRADE_CLOSED;  // the game goes on after it
+        DeliverWaiting();
+        ++countered;
+        EXPECT_EQ(screen_mode, SCREEN_TRADE);
+        EXPECT_EQ(trade_proposer, person);
+        EXPECT_EQ(trade_partner, computer);
+        EXPECT_EQ(trade_item_count, items);
+        for (int i = 0; i < trade_item_count; ++i) EXPECT_EQ(trade_items[i].from, person);
+        EXPECT_TRUE(UDTRADE_OfferSetUp());
+        // Proposed as it stands: the host opens it, names the person its
+        // editor, and the screen posts the kept items.
+        UDTRADE_Propose();
+        stop_after_ = NOTIFY_TRADE_REVIEW;
+        DeliverWaiting();
+        ++proposed;
+        // The host holds what the screen posted.
+        for (int i = 0; i < trade_item_count; ++i) {
+          const GameMessage& item = trade_items[i];
+          if (item.i2 == TRADE_ITEM_LOT) {
+            EXPECT_EQ(host_game_state.lots[item.i3].receiver, item.i1) << item.i3;
+          } else if (item.i2 == TRADE_ITEM_CASH) {
+            EXPECT_EQ(host_game_state.seats[item.i0].trade_cash[item.i1], item.i3);
+          }
+        }
+        DeliverWaiting();
+        continue;
+      }
+      SCOPED_TRACE("the accepted offer");
+      struct Move {
+        int square, to;
+      };
+      std::vector<Move> moves;
+      for (int q = 0; q < GAME_SQUARES; ++q)
+        if (host_game_state.lots[q].receiver != SEAT_NONE) moves.push_back({q, host_game_state.lots[q].receiver});
+      ClickButton(IBAR_BUTTON_MORTGAGE);  // accept
+      ASSERT_GT(NET_QueueCount(), 0);
+      DeliverWaiting();
+      ++accepted;
+      for (const Move& m : moves) {
+        EXPECT_EQ(host_game_state.lots[m.square].owner, m.to) << "square " << m.square;
+        EXPECT_EQ(mirror_game_state.lots[m.square].owner, m.to) << "square " << m.square;
+      }
+      EXPECT_EQ(screen_mode, SCREEN_BOARD);
+      continue;
+    }
+    if (Decide(&t) && NET_QueueCount() > 0) {
+      DeliverWaiting();
+      continue;
+    }
+    if (DeliverWaiting()) break;
+    bar_clock_ms += 1000;
+    GAME_ShellTick(bar_clock_ms);
+    DeliverWaiting();
+  }
+  EXPECT_EQ(countered, 1);
+  EXPECT_EQ(proposed, 1);
+  EXPECT_EQ(accepted, 1);
+  EXPECT_EQ(mismatches_, 0);
+  UDTRADE_Shutdown();
 }
 
 // The same game with the auction screen running on the engine's sequencer

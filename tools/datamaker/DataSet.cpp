@@ -17,6 +17,7 @@
 #include "tools/datawriter/ItemPack.h"
 #include "tools/datamaker/TabPictures.h"
 #include "tools/datamaker/AuctionPictures.h"
+#include "tools/datamaker/TradePictures.h"
 #include "tools/datamaker/BarPictures.h"
 #include "tools/datamaker/StatusPictures.h"
 #include "tools/datamaker/FrontPictures.h"
@@ -363,6 +364,12 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
     std::string why;
     if (!p.empty() || !AuctionItem(id, item, &why)) {
       *error = Where(e.line, "auction takes no parameter and names the auction screen's pictures and sequences: " + why);
+      return false;
+    }
+  } else if (e.kind == "trade") {
+    std::string why;
+    if (!p.empty() || !TradeItem(id, item, &why)) {
+      *error = Where(e.line, "trade takes no parameter and names the trade screen's pictures and sequences: " + why);
       return false;
     }
   } else if (e.kind == "deed" || e.kind == "card") {

@@ -28,6 +28,8 @@
 //                      (tools/datamaker/StatusPictures.h)
 //   auction            an auction-screen picture (type 3) or an auctioneer's
 //                      sequence (type 12), by its data ID (tools/datamaker/AuctionPictures.h)
+//   trade              a trade-screen picture (type 3) or sequence (type 12), by its
+//                      data ID (tools/datamaker/TradePictures.h)
 //   deed               a title deed (type 3): face or mortgaged back of a lot of a
 //                      board, chosen by its data ID (tools/datamaker/DeedPictures.h)
 //   card               a card face or back (type 3), the payout cards, or a card-draw

@@ -1,0 +1,262 @@
+// The trade screen as drawn on the engine's memory display with the built
+// data set: the deeds by colour group, the deed sliding into an offer, the
+// cash plates, and nothing left behind once the screen is left.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TrevLib/L_Timers.h"
+#include "drawn_screen_fixture.h"
+#include "game/core/GameNotify.h"
+#include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
+#include "game/core/Net.h"
+#include "game/core/Options.h"
+#include "game/core/Presentation.h"
+#include "game/scene/UDBOARD.h"
+#include "game/screens/UDFRONT.h"
+#include "game/screens/UDIBAR.h"
+#include "game/screens/UDTRADE.h"
+#include "game/screens/UDTRADEDraw.h"
+#include "golden.h"
+
+namespace {
+
+constexpr int kW = 800, kH = 600;
+constexpr std::uint32_t kStart = 200000;
+
+GameMessage Offer(std::int32_t giver, std::int32_t receiver, std::int32_t kind, std::int32_t value) {
+  return GAME_MakeMessage(ACTION_SET_TRADE_ITEM, static_cast<std::uint8_t>(giver), SEAT_HOST, giver, receiver, kind,
+                          value, 0);
+}
+
+class TradeDrawing : public DrawnScreenFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartScreen(kW, kH, "Dat_Est/dat_pat.dat", 3));
+    ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_main.dat", 2, 0, nullptr));
+    LE_FONTS_SaveFont(0);
+    NET_Reset();
+    mirror_game_state = GameState{};
+    OPTS_SetDefaultRules(&mirror_game_state.rules);
+    for (LotState& l : mirror_game_state.lots) l.owner = l.receiver = SEAT_NONE;
+    for (CardDeck& d : mirror_game_state.decks) d.jail_card_holder = d.jail_card_receiver = SEAT_NONE;
+    for (DealRecord& d : mirror_game_state.deals) d.receiver = SEAT_NONE;
+    for (int s = 0; s < GAME_MAX_SEATS; ++s) seat_is_local[s] = local_human_seats[s] = computer_seats[s] = 0;
+    display_system = 0;
+    timers_clock = kStart;
+    screen_mode = SCREEN_BOARD;
+    ibar_player = 0;
+    UDTRADE_Init();
+  }
+  void TearDown() override {
+    UDTRADE_Shutdown();
+    NET_Reset();
+    screen_mode = SCREEN_INTRO;
+    for (int s = 0; s < GAME_MAX_SEATS; ++s) seat_is_local[s] = local_human_seats[s] = computer_seats[s] = 0;
+    StopScreen();
+  }
+
+  // Two parties: Ada (seat 0, a person here) and Drone B (seat 1, a computer
+  // player), a third seat looking on; their lots and jail cards.
+  static void Parties() {
+    static const char16_t* const kNames[] = {u"Ada", u"Drone B", u"Cyd"};
+    mirror_game_state.seat_count = 3;
+    for (int s = 0; s < 3; ++s) {
+      SeatRecord& r = mirror_game_state.seats[s];
+      std::u16string name = kNames[s];
+      std::copy(name.begin(), name.end(), r.name);
+      r.name[name.size()] = 0;
+      r.token = static_cast<std::uint8_t>(s * 3);
+      r.colour = static_cast<std::uint8_t>(s);
+      r.cash = 1500 - 260 * s;
+      r.square = 0;
+    }
+    mirror_game_state.seats[1].kind = 1;
+    seat_is_local[0] = local_human_seats[0] = 1;
+    for (int q : {1, 3, 5, 6, 8, 9, 11, 12}) mirror_game_state.lots[q].owner = 0;
+    mirror_game_state.lots[11].mortgaged = 1;
+    for (int q : {21, 23, 24, 26, 27, 39}) mirror_game_state.lots[q].owner = 1;
+    mirror_game_state.lots[27].mortgaged = 1;
+    mirror_game_state.decks[0].jail_card_holder = 1;
+    mirror_game_state.decks[1].jail_card_holder = 0;
+  }
+  // The trade Ada prepares with Drone B, on the screen.
+  static void OpenTrade() {
+    screen_mode = SCREEN_TRADE;
+    trade_sender_seat = trade_proposer = 0;
+    trade_partner = 1;
+    trade_pair_code = TRADE_NO_PAIR;
+    trade_locked = 0;
+    trade_screen_hidden = 0;  // as the update leaves it on entering the screen
+    UDTRADE_Redraw();
+  }
+  static void Store(GameMessage item) {
+    UDTRADE_StoreTradeItem(&item);
+    UDTRADE_Redraw();
+  }
+  static void StoreSettled(GameMessage item) {
+    Store(item);
+    Frame(1);
+    SettleSlides();
+  }
+  // Every deed slide run to its end.
+  static void SettleSlides() {
+    for (int i = 0; i < 40 && trade_slide_step; ++i) {
+      timers_clock = timers_clock + TRADE_SLIDE_STEP_MS + 1;
+      UDTRADE_StepSlide();
+      Frame(1);
+    }
+  }
+  static bool Shows(LE_DATA_DataId id, int label) {
+    return LE_SEQNCR_GetElementInfo(id, static_cast<std::uint16_t>(label), 0, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr) != 0;
+  }
+  // Where an element is (its origin), or -1, -1.
+  static std::pair<int, int> Place(LE_DATA_DataId id, int label) {
+    LE_SEQNCR_Position2DRecord p;
+    if (!LE_SEQNCR_GetElementInfo(id, static_cast<std::uint16_t>(label), 0, nullptr, &p, nullptr, nullptr, nullptr))
+      return {-1, -1};
+    return {static_cast<int>(p.world_matrix.m[2][0]), static_cast<int>(p.world_matrix.m[2][1])};
+  }
+  static int DeedLabel(int stack, int square) {
+    return TRADE_LABEL_DEEDS + TRADE_LABEL_STEP * stack + trade_stacks[stack].label[square];
+  }
+};
+
+// A trade with lots of three colour groups in the offers, cash after the
+// trade on both sides, cash offered by the proposer and a jail card offered
+// by the partner; and the same trade locked, as the partner reviews it.
+TEST_F(TradeDrawing, GoldenPicturesOfAnOfferBeingMadeAndOfTheLockedOffer) {
+  Parties();
+  // Deals are allowed, and the proposer has a future-rent deal on the partner's reds.
+  mirror_game_state.rules.future_rent_deals = mirror_game_state.rules.immunity_deals = 1;
+  DealRecord& deal = mirror_game_state.deals[0];
+  deal = DealRecord{.lot_mask = lot_bit_table[23] | lot_bit_table[24], .grantor = 1, .receiver = 0,
+                    .deal_kind = DEAL_FUTURE_RENT, .is_pending = 0, .uses = 3};
+  OpenTrade();
+  StoreSettled(Offer(0, 1, TRADE_ITEM_LOT, 5));
+  StoreSettled(Offer(0, 1, TRADE_ITEM_LOT, 6));
+  StoreSettled(Offer(0, 1, TRADE_ITEM_LOT, 8));
+  StoreSettled(Offer(0, 1, TRADE_ITEM_CASH, 150));
+  StoreSettled(Offer(1, 0, TRADE_ITEM_LOT, 21));
+  StoreSettled(Offer(1, 0, TRADE_ITEM_LOT, 27));
+  StoreSettled(Offer(1, 0, TRADE_ITEM_JAIL_CARD, 0));
+  Frame(1);
+  SettleSlides();
+  FillRender(0);
+  LE_GRAFIX_InvalidateRect(nullptr);
+  Frame(0);
+  EXPECT_TRUE(MatchesGolden("trade/offer_being_made", Screen()));
+
+  // The offer's two groups of the proposer are 163 div 2 apart; the partner's one group sits at the first column.
+  EXPECT_EQ(trade_stacks[TRADE_AREA_PROPOSER_OFFERS].column_count, 2);
+  EXPECT_EQ(trade_stacks[TRADE_AREA_PROPOSER_OFFERS].rect[6][0] - trade_stacks[TRADE_AREA_PROPOSER_OFFERS].rect[5][0],
+            163 / 2);
+  EXPECT_EQ(trade_cash_values[TRADE_CASH_PROPOSER], 1500 - 150);
+  EXPECT_EQ(trade_cash_values[TRADE_CASH_PARTNER], 1240 + 150);
+
+  trade_locked = 1;
+  UDTRADE_Redraw();
+  Frames(40);
+  FillRender(0);
+  LE_GRAFIX_InvalidateRect(nullptr);
+  Frame(0);
+  EXPECT_TRUE(MatchesGolden("trade/offer_locked", Screen()));
+}
+
+// A partner's mortgaged lot taken into the offer slides from the partner's
+// holdings to the partner's offer a quarter of the way at a time, about 25 ms
+// apart, in its mortgaged picture, and then shows in its column.
+TEST_F(TradeDrawing, ADeedTakenIntoTheOfferSlidesThereInThreeSteps) {
+  Parties();
+  OpenTrade();
+  Frame(1);
+  const LE_DATA_DataId mortgaged = UDTRADE_DeedPicture(27, true);
+  const int held_label = DeedLabel(TRADE_AREA_PARTNER_HOLDS, 27);
+  const auto from = Place(mortgaged, held_label);
+  ASSERT_NE(from.first, -1);
+  trade_slide_request = 27;  // as the input asks when the deed is clicked
+  Store(Offer(1, 0, TRADE_ITEM_LOT, 27));
+  Frame(1);
+  const int slide_label = TRADE_LABEL_SLIDE + TRADE_LABEL_STEP * TRADE_AREA_PARTNER_OFFERS;
+  EXPECT_FALSE(Shows(mortgaged, held_label));
+  EXPECT_FALSE(Shows(mortgaged, DeedLabel(TRADE_AREA_PARTNER_OFFERS, 27)));
+  const int to_x = trade_area_origin[TRADE_AREA_PARTNER_OFFERS][0] + trade_stacks[TRADE_AREA_PARTNER_OFFERS].rect[27][0];
+  const int to_y = trade_area_origin[TRADE_AREA_PARTNER_OFFERS][1] + trade_stacks[TRADE_AREA_PARTNER_OFFERS].rect[27][1];
+  const int dx = (to_x - from.first) / 4, dy = (to_y - from.second) / 4;
+  std::vector<std::pair<int, int>> seen;
+  for (int step = 0; step < 8 && Shows(mortgaged, slide_label); ++step) {
+    seen.push_back(Place(mortgaged, slide_label));
+    timers_clock = timers_clock + 10;  // not yet a step
+    UDTRADE_StepSlide();
+    timers_clock = timers_clock + 15;
+    UDTRADE_StepSlide();
+    Frame(1);
+  }
+  const std::vector<std::pair<int, int>> expected = {
+      {from.first + dx, from.second + dy}, {from.first + 2 * dx, from.second + 2 * dy},
+      {from.first + 3 * dx, from.second + 3 * dy}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(trade_slide_step, 0);
+  EXPECT_EQ(Place(mortgaged, DeedLabel(TRADE_AREA_PARTNER_OFFERS, 27)), std::make_pair(to_x, to_y));
+}
+
+// The cash-offered plate of a side shows only while that side offers cash;
+// the partner's plates only with a partner.
+TEST_F(TradeDrawing, CashPlatesShowWhileTheirValueMeansSomething) {
+  Parties();
+  OpenTrade();
+  Frame(1);
+  const auto icon = [](int plate) { return Shows(TRADE_PIC_CASH_ICON, TRADE_LABEL_CASH_ICONS + plate); };
+  EXPECT_TRUE(icon(TRADE_CASH_PROPOSER));
+  EXPECT_TRUE(icon(TRADE_CASH_PARTNER));
+  EXPECT_FALSE(icon(TRADE_CASH_PROPOSER_OFFERS));
+  EXPECT_FALSE(icon(TRADE_CASH_PARTNER_OFFERS));
+  Store(Offer(1, 0, TRADE_ITEM_CASH, 75));
+  Frame(1);
+  EXPECT_FALSE(icon(TRADE_CASH_PROPOSER_OFFERS));
+  EXPECT_TRUE(icon(TRADE_CASH_PARTNER_OFFERS));
+  EXPECT_EQ(trade_cash_shown[TRADE_CASH_PARTNER_OFFERS], 75);
+  Store(Offer(0, 1, TRADE_ITEM_CASH, 20));
+  Frame(1);
+  EXPECT_TRUE(icon(TRADE_CASH_PROPOSER_OFFERS));
+  EXPECT_FALSE(icon(TRADE_CASH_PARTNER_OFFERS));
+  // Without a partner only the proposer's plate.
+  UDTRADE_ResetOffer();
+  trade_sender_seat = trade_proposer = 0;
+  trade_partner = TRADE_NO_SEAT;
+  UDTRADE_Redraw();
+  Frame(1);
+  EXPECT_TRUE(icon(TRADE_CASH_PROPOSER));
+  EXPECT_FALSE(icon(TRADE_CASH_PARTNER));
+}
+
+// Leaving the trade screen, even with a deed caught mid-slide, takes every
+// element it started down: the display is left black.
+TEST_F(TradeDrawing, LeavingTheScreenMidSlideLeavesNothingShown) {
+  Parties();
+  OpenTrade();
+  Store(Offer(0, 1, TRADE_ITEM_JAIL_CARD, 1));
+  Store(Offer(0, 1, TRADE_ITEM_CASH, 10));
+  Frame(1);
+  trade_slide_request = 9;
+  Store(Offer(0, 1, TRADE_ITEM_LOT, 9));
+  Frame(1);
+  ASSERT_NE(trade_slide_step, 0);
+  screen_mode = SCREEN_BOARD;
+  UDTRADE_Update();
+  Frames(40);
+  FillRender(0);
+  LE_GRAFIX_InvalidateRect(nullptr);
+  Frame(0);
+  const plat::RgbaImage shown = Screen();
+  int lit = 0;
+  for (std::size_t i = 0; i + 3 < shown.pixels.size(); i += 4)
+    if (shown.pixels[i] || shown.pixels[i + 1] || shown.pixels[i + 2]) ++lit;
+  EXPECT_EQ(lit, 0);
+  EXPECT_EQ(trade_slide_step, 0);
+  EXPECT_EQ(trade_shown_pair, TRADE_NO_PAIR);
+}
+
+}  // namespace
