@@ -21,6 +21,8 @@
 #include "game/scene/UDSOUND.h"
 #include "game/screens/UDCHAT.h"
 #include "game/screens/UDIBAR.h"
+#include "game/screens/UDMENUBoards.h"
+#include "game/screens/UDMENUHelp.h"
 #include "game/screens/UDTABS.h"
 #include "platform/types.h"
 #include "platform/window.h"
@@ -243,6 +245,8 @@ void ShowPage(int page) {
   switch (page) {
     case MENU_PAGE_SAVE_LOAD: UDMENU_ShowSaveLoadPage(); break;
     case MENU_PAGE_MAIN: UDMENU_ShowMainPage(); break;
+    case MENU_PAGE_HELP: UDMENU_ShowHelpPage(); break;
+    case MENU_PAGE_BOARDS: UDMENU_ShowBoardsPage(); break;
     default: break;
   }
 }
@@ -271,6 +275,7 @@ void UDMENU_Shutdown() {
   }
   rows_shown = false;
   load_list_shown = save_list_shown = menu_main_shown = 0;
+  UDMENU_ForgetHelpTexts();
 }
 
 void UDMENU_Update() {
@@ -307,6 +312,12 @@ void UDMENU_HandleEvent(const LE_QUEUE_MessageRecord* m) {
         UDMENU_MainButtonClick(index, group);
         return;
       }
+    }
+    for (const int group : {MENU_HIT_HELP, MENU_HIT_QUICK_HELP, MENU_HIT_BOARD_ROWS, MENU_HIT_BOARD_BUTTONS}) {
+      const int help = UDMENU_HitHelp(x, y, group), board = UDMENU_HitBoards(x, y, group);
+      if (help >= 0) UDMENU_OpenHelp(help, group);
+      if (board >= 0) UDMENU_LoadCustomBoard(board, group);
+      if (help >= 0 || board >= 0) return;
     }
   } else if (m->type == UIMSG_KEY_CHAR) {
     UDMENU_TypeTitleChar(static_cast<char16_t>(m->a));
@@ -346,6 +357,8 @@ void UDMENU_HideMainPage() {
 
 void UDMENU_HidePage(int page) {
   if (page == MENU_PAGE_MAIN || page == MENU_PAGE_SAVE_LOAD) UDMENU_HideMainPage();
+  if (page == MENU_PAGE_HELP) UDMENU_HideHelpPage(1);
+  if (page == MENU_PAGE_BOARDS) UDMENU_HideCustomBoards();
 }
 
 void UDMENU_ShowLoadSlots() { ShowSlots(true); }
