@@ -78,7 +78,7 @@ TEST(CustomBoardName, NamesThatCouldLeaveTheFolderOrNotFitTheRecordAreRefused) {
   // A folder from a saved game or the host is a board's folder or nothing.
   EXPECT_TRUE(GAME_IsCustomBoardFolder("custbrds\\Lakeside\\"));
   EXPECT_TRUE(GAME_IsCustomBoardFolder("custbrds\\" + longest + "\\"));
-  for (const std::string bad : {"", "custbrds\\", "custbrds\\\\", "custbrds\\Lakeside", "custbrds\\..\\",
+  for (const std::string& bad : std::vector<std::string>{"", "custbrds\\", "custbrds\\\\", "custbrds\\Lakeside", "custbrds\\..\\",
                                 "custbrds\\a\\b\\", "Cities\\City01\\", "\\custbrds\\x\\", "custbrds\\" + longest + "a\\"})
     EXPECT_FALSE(GAME_IsCustomBoardFolder(bad)) << bad;
 }
@@ -124,7 +124,9 @@ TEST_F(CustomBoardFiles, EachBoardIsCheckedThroughItsFileAndFolder) {
                         Case{"LinkedFolder.brd", CUSTOM_BOARD_UNOPENABLE}}) {
     std::string folder;
     EXPECT_EQ(GAME_CheckCustomBoard(c.name, &folder), c.check) << c.name;
-    if (c.check == CUSTOM_BOARD_USABLE) EXPECT_EQ(folder, "custbrds\\Good\\");
+    if (c.check == CUSTOM_BOARD_USABLE) {
+      EXPECT_EQ(folder, "custbrds\\Good\\");
+    }
   }
   // The listing takes regular files (and links to them) by their extension, in order.
   EXPECT_EQ(plat::ListFolder(CUSTOM_BOARDS_FOLDER, CUSTOM_BOARD_EXTENSION, CUSTOM_BOARDS_MAX),
