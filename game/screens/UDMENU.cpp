@@ -275,7 +275,8 @@ void UDMENU_Shutdown() {
   }
   rows_shown = false;
   load_list_shown = save_list_shown = menu_main_shown = 0;
-  UDMENU_ForgetHelpTexts();
+  UDMENU_ShutdownHelp();
+  UDMENU_HideCustomBoards();
 }
 
 void UDMENU_Update() {
@@ -313,7 +314,7 @@ void UDMENU_HandleEvent(const LE_QUEUE_MessageRecord* m) {
         return;
       }
     }
-    for (const int group : {MENU_HIT_HELP, MENU_HIT_QUICK_HELP, MENU_HIT_BOARD_ROWS, MENU_HIT_BOARD_BUTTONS}) {
+    for (const int group : {+MENU_HIT_HELP, +MENU_HIT_QUICK_HELP, +MENU_HIT_BOARD_ROWS, +MENU_HIT_BOARD_BUTTONS}) {
       const int help = UDMENU_HitHelp(x, y, group), board = UDMENU_HitBoards(x, y, group);
       if (help >= 0) UDMENU_OpenHelp(help, group);
       if (board >= 0) UDMENU_LoadCustomBoard(board, group);

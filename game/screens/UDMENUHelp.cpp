@@ -17,6 +17,7 @@
 #include "game/screens/UDMENU.h"
 #include "game/screens/UDMENUText.h"
 #include "game/screens/UDSTATUS.h"
+#include "game/screens/UDTABS.h"
 #include "platform/files.h"
 #include "platform/wstr.h"
 
@@ -30,7 +31,8 @@ std::int32_t help_page_shown = 0, quick_help_box_shown = 0;
 
 namespace {
 
-constexpr std::uint32_t kTransparent = 0x00FF00;
+// The box's text is drawn on a dark field of its own (0x00BBGGRR).
+constexpr std::uint32_t kBoxField = 0x0C2A10;
 constexpr LE_DATA_DataId kBackground = 0x50249;
 constexpr LE_DATA_DataId kPictures[MENU_HELP_BUTTONS] = {0x50250, 0x5024B, 0x50235};
 constexpr int kTops[MENU_HELP_BUTTONS] = {180, 288, 401};
@@ -75,7 +77,7 @@ int LimitFrom(int start) {
 
 void DrawPage() {
   if (!Usable(box_bitmap)) return;
-  LE_GRAFIX_FillRect(box_bitmap, 0, 0, QUICK_HELP_BOX_W, QUICK_HELP_BOX_H, kTransparent);
+  LE_GRAFIX_FillRect(box_bitmap, 0, 0, QUICK_HELP_BOX_W, QUICK_HELP_BOX_H, kBoxField);
   quick_help_end = UDSTATUS_DrawWrappedText(box_bitmap, ShownText(), 0, -quick_help_start, QUICK_HELP_BOX_W,
                                             quick_help_limit);
   LE_SEQNCR_Redraw(box_bitmap, kBoxPriority);
@@ -285,7 +287,8 @@ bool UDMENU_QuickHelpButtonShown(int button) {
   return button >= 0 && button < QUICK_HELP_BUTTONS && box_button_shown[button];
 }
 
-void UDMENU_ForgetHelpTexts() {
+void UDMENU_ShutdownHelp() {
+  UDMENU_HideHelpPage(1);
   for (int t = 0; t < HELP_TEXTS; ++t) {
     quick_help_text[t].clear();
     quick_help_loaded[t] = 0;

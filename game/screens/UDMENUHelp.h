@@ -45,5 +45,5 @@ void UDMENU_ShowQuickHelpBox();
 void UDMENU_HideQuickHelpBox();
 int UDMENU_HitHelp(int x, int y, int group);
 bool UDMENU_QuickHelpButtonShown(int button);
-// Forgets the loaded texts (the menu's shut-down).
-void UDMENU_ForgetHelpTexts();
+// The menu's shut-down: the page and box put away, the texts forgotten.
+void UDMENU_ShutdownHelp();

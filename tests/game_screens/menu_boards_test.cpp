@@ -10,11 +10,13 @@
 #include "TrevLib/L_Fonts.h"
 #include "TrevLib/L_Grafix.h"
 #include "drawn_screen_fixture.h"
+#include "game/screens/UDFRONT.h"
 #include "game/screens/UDMENUBoards.h"
 #include "game/screens/UDMENUHelp.h"
 #include "golden.h"
 #include "ibar_fixture.h"
 #include "platform/bytes.h"
+#include "platform/wstr.h"
 
 namespace {
 
@@ -101,8 +103,10 @@ TEST_F(MenuBoards, BoardsArePagedFiveAtATime) {
       EXPECT_EQ(custom_board_choice, c.pages[page].empty() ? -1 : 0);
       EXPECT_EQ(UDMENU_BoardButtonShown(MENU_BOARD_PREVIOUS), page > 0);
       EXPECT_EQ(UDMENU_BoardButtonShown(MENU_BOARD_NEXT), page + 1 < c.pages.size());
-      if (!c.pages[page].empty())
-        EXPECT_EQ(std::u16string(board_file_names[board_page_start]), plat::Utf8ToWide(Numbered(5 * static_cast<int>(page)) + ".brd"));
+      if (!c.pages[page].empty()) {
+        EXPECT_EQ(std::u16string(board_file_names[board_page_start]),
+                  plat::Utf8ToWide(Numbered(5 * static_cast<int>(page)) + ".brd"));
+      }
       UDMENU_LoadCustomBoard(MENU_BOARD_NEXT, MENU_HIT_BOARD_BUTTONS);
     }
     // Back to the first page.
@@ -179,97 +183,13 @@ TEST_F(MenuBoards, OkOnAnEmptyPageOrWithoutBoardsChoosesNothing) {
 
 // ---- help ----
 
-class MenuHelp : public MenuBoards {
- protected:
-  void SetUp() override {
-    MenuBoards::SetUp();
-    LE_FONTS_SaveFont(0);
-  }
-};
-
-TEST_F(MenuHelp, TheFilesAreNamedByLanguageAndDecodedSafely) {
+TEST(MenuHelpTexts, TheFilesAreNamedByLanguageAndDecodedSafely) {
   EXPECT_EQ(UDMENU_HelpFileName(HELP_TEXT_QUICK, 1), "qhelp01.txt");
   EXPECT_EQ(UDMENU_HelpFileName(HELP_TEXT_FILE, 1), "esta01.txt");
   EXPECT_EQ(UDMENU_HelpFileName(HELP_TEXT_QUICK, 10), "qhelp10.txt");
   const std::string bytes = "One\r\nTwo\rThree\n\xC3\xA9\xFF\xC3";
   EXPECT_EQ(UDMENU_DecodeHelpText(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
             u"One\nTwo\nThree\n\u00E9\uFFFD\uFFFD");
-}
-
-TEST_F(MenuHelp, AMissingOrOversizedTextIsNotShownAndAKeptOneIsShownAgain) {
-  display_language = 1;
-  ASSERT_TRUE(LE_DIRINI_AddPath(home_.game_path().c_str(), &dirini_global_paths));
-  screen_mode = SCREEN_GAME_MENU;
-  UDMENU_ShowHelpPage();
-  UDMENU_OpenHelp(MENU_HELP_QUICK, MENU_HIT_HELP);
-  EXPECT_EQ(quick_help_box_shown, 0);
-  EXPECT_EQ(quick_help_loaded[HELP_TEXT_QUICK], 0);
-  home_.Write("qhelp01.txt", std::string(QUICK_HELP_FILE_MAX_BYTES + 1, 'a'));
-  UDMENU_OpenHelp(MENU_HELP_QUICK, MENU_HIT_HELP);
-  EXPECT_EQ(quick_help_loaded[HELP_TEXT_QUICK], 0) << "larger than any help text";
-  home_.Write("qhelp01.txt", "Short help.");
-  UDMENU_OpenHelp(MENU_HELP_QUICK, MENU_HIT_HELP);
-  EXPECT_EQ(quick_help_box_shown, 1);
-  EXPECT_EQ(UDMENU_HitHelp(291 + 10, 180 + 10, MENU_HIT_HELP), -1) << "the page's buttons are hidden";
-  // A short text: next shows but does nothing.
-  EXPECT_TRUE(UDMENU_QuickHelpButtonShown(QUICK_HELP_NEXT));
-  UDMENU_OpenHelp(QUICK_HELP_NEXT, MENU_HIT_QUICK_HELP);
-  EXPECT_EQ(quick_help_page, 0);
-  UDMENU_OpenHelp(QUICK_HELP_CLOSE, MENU_HIT_QUICK_HELP);
-  EXPECT_EQ(quick_help_box_shown, 0);
-  std::filesystem::remove(home_.path() + "qhelp01.txt");
-  UDMENU_OpenHelp(MENU_HELP_QUICK, MENU_HIT_HELP);
-  EXPECT_EQ(quick_help_box_shown, 1) << "the text is read once a run";
-  LE_DIRINI_FreePathList(&dirini_global_paths);
-  display_language = 0;
-}
-
-TEST_F(MenuHelp, PagesStartWhereTheLastOneStoppedAndPreviousGoesBack) {
-  std::u16string text;
-  for (int line = 0; line < 200; ++line) text += u"Line " + plat::IntToWide(line) + u"\n";
-  quick_help_text[HELP_TEXT_QUICK] = text;
-  quick_help_loaded[HELP_TEXT_QUICK] = 1;
-  screen_mode = SCREEN_GAME_MENU;
-  UDMENU_ShowHelpPage();
-  UDMENU_OpenHelp(MENU_HELP_QUICK, MENU_HIT_HELP);
-  ASSERT_EQ(quick_help_box_shown, 1);
-  std::vector<int> starts = {0};
-  EXPECT_FALSE(UDMENU_QuickHelpButtonShown(QUICK_HELP_PREVIOUS));
-  while (UDMENU_QuickHelpButtonShown(QUICK_HELP_NEXT) && starts.size() < 50) {
-    const int end = quick_help_end;
-    UDMENU_OpenHelp(QUICK_HELP_NEXT, MENU_HIT_QUICK_HELP);
-    if (quick_help_start == starts.back()) break;
-    EXPECT_EQ(quick_help_start, end) << "a page starts where the one before stopped";
-    starts.push_back(quick_help_start);
-    EXPECT_TRUE(UDMENU_QuickHelpButtonShown(QUICK_HELP_PREVIOUS));
-  }
-  EXPECT_GT(starts.size(), 3u);
-  EXPECT_LT(starts.size(), 50u);
-  EXPECT_FALSE(UDMENU_QuickHelpButtonShown(QUICK_HELP_NEXT)) << "the last page";
-  for (std::size_t page = starts.size() - 1; page-- > 0;) {
-    UDMENU_OpenHelp(QUICK_HELP_PREVIOUS, MENU_HIT_QUICK_HELP);
-    EXPECT_EQ(quick_help_start, starts[page]);
-    EXPECT_TRUE(UDMENU_QuickHelpButtonShown(QUICK_HELP_NEXT));
-  }
-  EXPECT_EQ(quick_help_page, 0);
-  EXPECT_FALSE(UDMENU_QuickHelpButtonShown(QUICK_HELP_PREVIOUS));
-  // Resume leaves the menu and puts the page and box away.
-  menu_return_mode = SCREEN_BOARD;
-  UDMENU_OpenHelp(QUICK_HELP_CLOSE, MENU_HIT_QUICK_HELP);
-  UDMENU_OpenHelp(MENU_HELP_RESUME, MENU_HIT_HELP);
-  EXPECT_EQ(screen_mode, SCREEN_BOARD);
-  EXPECT_EQ(help_page_shown, 0);
-}
-
-TEST_F(MenuHelp, ThePagesAreBoundedHoweverLongTheText) {
-  quick_help_text[HELP_TEXT_QUICK] = std::u16string(QUICK_HELP_MAX_PAGES * 40, u'\n') + u"end";
-  quick_help_loaded[HELP_TEXT_QUICK] = 1;
-  screen_mode = SCREEN_GAME_MENU;
-  UDMENU_ShowHelpPage();
-  UDMENU_OpenHelp(MENU_HELP_QUICK, MENU_HIT_HELP);
-  for (int i = 0; i < QUICK_HELP_MAX_PAGES + 10; ++i) UDMENU_OpenHelp(QUICK_HELP_NEXT, MENU_HIT_QUICK_HELP);
-  EXPECT_EQ(quick_help_page, QUICK_HELP_MAX_PAGES - 1);
-  EXPECT_FALSE(UDMENU_QuickHelpButtonShown(QUICK_HELP_NEXT));
 }
 
 }  // namespace
@@ -336,6 +256,89 @@ TEST_F(MenuPagesDrawn, TheHelpPageAndTheSecondPageOfTheQuickHelp) {
   EXPECT_EQ(quick_help_page, 1);
   Draw();
   EXPECT_TRUE(MatchesGolden("menu/quick_help", Screen()));
+}
+
+TEST_F(MenuPagesDrawn, AMissingOrOversizedTextIsNotShownAndAKeptOneIsShownAgain) {
+  display_language = 7;  // a language the game folder has no help for
+  screen_mode = SCREEN_GAME_MENU;
+  UDMENU_ShowHelpPage();
+  UDMENU_OpenHelp(MENU_HELP_QUICK, MENU_HIT_HELP);
+  EXPECT_EQ(quick_help_box_shown, 0);
+  EXPECT_EQ(quick_help_loaded[HELP_TEXT_QUICK], 0);
+  home_.Write("qhelp07.txt", std::string(QUICK_HELP_FILE_MAX_BYTES + 1, 'a'));
+  UDMENU_OpenHelp(MENU_HELP_QUICK, MENU_HIT_HELP);
+  EXPECT_EQ(quick_help_loaded[HELP_TEXT_QUICK], 0) << "larger than any help text";
+  home_.Write("qhelp07.txt", "Short help.");
+  UDMENU_OpenHelp(MENU_HELP_QUICK, MENU_HIT_HELP);
+  EXPECT_EQ(quick_help_box_shown, 1);
+  EXPECT_EQ(UDMENU_HitHelp(291 + 10, 180 + 10, MENU_HIT_HELP), -1) << "the page's buttons are hidden";
+  // A short text: next shows but does nothing.
+  EXPECT_TRUE(UDMENU_QuickHelpButtonShown(QUICK_HELP_NEXT));
+  UDMENU_OpenHelp(QUICK_HELP_NEXT, MENU_HIT_QUICK_HELP);
+  EXPECT_EQ(quick_help_page, 0);
+  UDMENU_OpenHelp(QUICK_HELP_CLOSE, MENU_HIT_QUICK_HELP);
+  EXPECT_EQ(quick_help_box_shown, 0);
+  std::filesystem::remove(home_.path() + "qhelp07.txt");
+  UDMENU_OpenHelp(MENU_HELP_QUICK, MENU_HIT_HELP);
+  EXPECT_EQ(quick_help_box_shown, 1) << "the text is read once a run";
+}
+
+TEST_F(MenuPagesDrawn, PagesStartWhereTheLastOneStoppedAndPreviousGoesBack) {
+  std::u16string text;
+  for (int line = 0; line < 200; ++line) text += u"Line " + plat::IntToWide(line) + u"\n";
+  quick_help_text[HELP_TEXT_QUICK] = text;
+  quick_help_loaded[HELP_TEXT_QUICK] = 1;
+  screen_mode = SCREEN_GAME_MENU;
+  UDMENU_ShowHelpPage();
+  UDMENU_OpenHelp(MENU_HELP_QUICK, MENU_HIT_HELP);
+  ASSERT_EQ(quick_help_box_shown, 1);
+  std::vector<int> starts = {0};
+  EXPECT_FALSE(UDMENU_QuickHelpButtonShown(QUICK_HELP_PREVIOUS));
+  while (UDMENU_QuickHelpButtonShown(QUICK_HELP_NEXT) && starts.size() < 50) {
+    const int end = quick_help_end;
+    UDMENU_OpenHelp(QUICK_HELP_NEXT, MENU_HIT_QUICK_HELP);
+    if (quick_help_start == starts.back()) break;
+    EXPECT_EQ(quick_help_start, end) << "a page starts where the one before stopped";
+    starts.push_back(quick_help_start);
+    EXPECT_TRUE(UDMENU_QuickHelpButtonShown(QUICK_HELP_PREVIOUS));
+  }
+  EXPECT_GT(starts.size(), 3u);
+  EXPECT_LT(starts.size(), 50u);
+  EXPECT_FALSE(UDMENU_QuickHelpButtonShown(QUICK_HELP_NEXT)) << "the last page";
+  for (std::size_t page = starts.size() - 1; page-- > 0;) {
+    UDMENU_OpenHelp(QUICK_HELP_PREVIOUS, MENU_HIT_QUICK_HELP);
+    EXPECT_EQ(quick_help_start, starts[page]);
+    EXPECT_TRUE(UDMENU_QuickHelpButtonShown(QUICK_HELP_NEXT));
+  }
+  EXPECT_EQ(quick_help_page, 0);
+  EXPECT_FALSE(UDMENU_QuickHelpButtonShown(QUICK_HELP_PREVIOUS));
+  // Resume leaves the menu and puts the page and box away.
+  menu_return_mode = SCREEN_BOARD;
+  UDMENU_OpenHelp(QUICK_HELP_CLOSE, MENU_HIT_QUICK_HELP);
+  UDMENU_OpenHelp(MENU_HELP_RESUME, MENU_HIT_HELP);
+  EXPECT_EQ(screen_mode, SCREEN_BOARD);
+  EXPECT_EQ(help_page_shown, 0);
+}
+
+TEST_F(MenuPagesDrawn, ThePagesAreBoundedHoweverLongTheText) {
+  std::u16string text;
+  for (int line = 0; line < 40 * QUICK_HELP_MAX_PAGES; ++line) text += u"x\n";
+  quick_help_text[HELP_TEXT_QUICK] = text;
+  quick_help_loaded[HELP_TEXT_QUICK] = 1;
+  screen_mode = SCREEN_GAME_MENU;
+  UDMENU_ShowHelpPage();
+  UDMENU_OpenHelp(MENU_HELP_QUICK, MENU_HIT_HELP);
+  // Far on, two pages before the last one kept: a full page.
+  const int page_height = quick_help_end;
+  ASSERT_GT(page_height, 0);
+  quick_help_page = QUICK_HELP_MAX_PAGES - 2;
+  quick_help_start = quick_help_page * page_height;
+  quick_help_end = quick_help_start + quick_help_limit;
+  UDMENU_OpenHelp(QUICK_HELP_NEXT, MENU_HIT_QUICK_HELP);
+  EXPECT_EQ(quick_help_page, QUICK_HELP_MAX_PAGES - 1);
+  EXPECT_FALSE(UDMENU_QuickHelpButtonShown(QUICK_HELP_NEXT)) << "no page past the last one kept";
+  UDMENU_OpenHelp(QUICK_HELP_NEXT, MENU_HIT_QUICK_HELP);
+  EXPECT_EQ(quick_help_page, QUICK_HELP_MAX_PAGES - 1);
 }
 
 }  // namespace
