@@ -195,6 +195,7 @@ void GAME_StartLoadedGame() {
   const GameBoardChoice board = GAME_CheckBoardChoice(record.board, folder);
   if (board.board >= 0) {
     display_board = board.board;
+    GAME_SetCustomBoardFolder(nullptr);
   } else {
     display_board = -1;
     const std::string view = board.folder + "2dboards\\2dview01.bmp";
@@ -203,7 +204,7 @@ void GAME_StartLoadedGame() {
         LE_DIRINI_FindFile(view.c_str(), &found, dirini_global_paths)) {
       // The board view gives a custom board a city mesh when it shows; the
       // mesh it holds now is its to unlock.
-      GAME_SetCustomBoardFolder(folder);
+      GAME_SetCustomBoardFolder(board.folder.c_str());
       front_board_choice = -1;
       UDUTILS_Load2DViews();
     } else {
