@@ -939,6 +939,11 @@ void UDFRONT_HandleEvent(const LE_QUEUE_MessageRecord* message) {
   if (front_screen == FRONT_NAME_ENTRY) HandleNameKey(*message);
 }
 
+void UDFRONT_ShowScreenAgain() {
+  front_shown_screen = FRONT_NONE;
+  front_old_faded = 0;
+}
+
 void UDFRONT_SetScreen(int screen) {
   if (screen == front_screen) return;
   if (screen == FRONT_HALL_OF_FAME) {

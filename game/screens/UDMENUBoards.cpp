@@ -140,6 +140,7 @@ void PickRow(int row) {
 void Close() {
   UDMENU_HideCustomBoards();
   UDMENU_ReturnToMode(menu_return_mode);
+  if (menu_opened_from_screen >= 0) UDFRONT_ShowScreenAgain();
 }
 
 // OK: the picked board, checked again now, becomes the game's board.

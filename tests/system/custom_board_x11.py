@@ -18,7 +18,7 @@ os.environ.setdefault("FRONT_SHOTS", "1")
 game = sys.argv[1]
 front = front_steps.Front(game, name="custom-board")
 
-CUSTOM_BOARDS = (617, 285)  # the board screen's Custom Boards button
+CUSTOM_BOARDS = (617, 245)  # the board screen's Custom Boards button
 BOARD_OK = (515, 440)       # the board list's OK
 MENU_BUTTON = (40, 470)     # the control bar's menu button
 HELP_TAB = (720, 520)
@@ -27,7 +27,10 @@ NEXT_PAGE, PREVIOUS_PAGE = (690, 467), (150, 467)
 
 
 def box():
-    """A digest of the help box's text area."""
+    """A digest of the help box's text area, the pointer (which the game draws) out of it."""
+    front.window.warp_pointer(790, 590)
+    front.display.sync()
+    time.sleep(0.2)
     return hashlib.sha1(front.window.get_image(100, 0, 600, 430, X.ZPixmap, 0xFFFFFFFF).data).hexdigest()
 
 

@@ -384,7 +384,7 @@ bool RenderCustomBoardViews(const datawriter::CustomBoardDesign& design, std::ve
     char name[32];
     std::snprintf(name, sizeof name, "2DBoards/2DVIEW%02d.BMP", preset + 1);
     files->push_back({0, datawriter::CustomBoardFolder(design) + name,
-                      datawriter::BmpPicture(Quantize(renderer.DrawBoard(preset), 0, 256), 8)});
+                      datawriter::BmpPicture(Quantize(renderer.DrawBoard(preset), 0, 256), 24)});
   }
   return true;
 }
