@@ -83,9 +83,11 @@ void DrawPage() {
   LE_SEQNCR_Redraw(box_bitmap, kBoxPriority);
 }
 
-// Runs with the box's font and puts the base font back.
+// Runs with the box's font (the base font at the box's size), whatever
+// font was current, and puts the base font back.
 template <class F>
 void WithBoxFont(F f) {
+  LE_FONTS_RestoreFont(0);
   LE_FONTS_SetPointSize(kTextPoints);
   f();
   LE_FONTS_RestoreFont(0);

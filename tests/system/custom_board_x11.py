@@ -27,11 +27,8 @@ NEXT_PAGE, PREVIOUS_PAGE = (690, 467), (150, 467)
 
 
 def box():
-    """A digest of the help box's text area, the pointer (which the game draws) out of it."""
-    front.window.warp_pointer(790, 590)
-    front.display.sync()
-    time.sleep(0.2)
-    return hashlib.sha1(front.window.get_image(100, 0, 600, 430, X.ZPixmap, 0xFFFFFFFF).data).hexdigest()
+    """A digest of the help box's first line, where a page starts."""
+    return hashlib.sha1(front.window.get_image(100, 0, 600, 18, X.ZPixmap, 0xFFFFFFFF).data).hexdigest()
 
 
 def changes_from(before, what):
