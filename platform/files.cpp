@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -184,6 +185,24 @@ bool DirectoryExists(std::string_view name) {
   std::optional<std::string> path = ResolvePath(name);
   struct stat st;
   return path && stat(path->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> ListFolder(std::string_view folder, std::string_view suffix, std::size_t max_names) {
+  std::vector<std::string> names;
+  const std::optional<std::string> path = ResolvePath(folder);
+  if (!path) return names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(*path, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() < suffix.size() || !EqualNoCaseAscii(std::string_view(name).substr(name.size() - suffix.size()), suffix))
+      continue;
+    std::error_code type_error;
+    if (it->status(type_error).type() != std::filesystem::file_type::regular) continue;
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  if (names.size() > max_names) names.resize(max_names);
+  return names;
 }
 
 std::string GetFullPathName(std::string_view name) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -30,6 +31,11 @@ bool FileExists(std::string_view name);
 // True when the file, every symbolic link followed, lies inside the folder.
 bool StaysInside(std::string_view name, std::string_view folder);
 bool DirectoryExists(std::string_view name);
+// The names of the regular files (a link to one counts) in a folder whose
+// names end in the suffix (ASCII case ignored), sorted by their bytes; at
+// most max_names of them, the first in that order. Empty when the folder
+// cannot be read.
+std::vector<std::string> ListFolder(std::string_view folder, std::string_view suffix, std::size_t max_names);
 // The full path of a name in game form, without touching the file system
 // beyond the home folder ("." and ".." folded); empty for a drive letter.
 std::string GetFullPathName(std::string_view name);

@@ -7,12 +7,13 @@
 #include <cstring>
 
 #include "platform/log.h"
-
+#include "game/core/CustomBoard.h"
 #include "game/core/GameNotify.h"
 #include "game/core/LotNames.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/MessageViews.h"
 #include "game/core/Options.h"
+#include "game/core/Presentation.h"
 
 namespace {
 
@@ -312,6 +313,12 @@ void GAME_ReceiveRules(const GameMessage* m) {
     mirror_game_state.rules.future_rent_deals = 0;
     mirror_game_state.rules.immunity_deals = 0;
   }
-  // The board table follows the rules of the game in progress on every machine.
+  // The host's board, and with it the board table, on the other machines;
+  // the host machine keeps the board it chose.
+  if (!m->sender.IsEmpty()) {
+    const GameBoardChoice board = GAME_CheckBoardChoice(rules.board, GAME_ReadBoardFolder(*m));
+    display_board = board.board;
+    if (board.board == GAME_BOARD_CUSTOM) GAME_SetCustomBoardFolder(board.folder.c_str());
+  }
   RULE_LoadLotNames(mirror_game_state.rules);
 }

@@ -129,7 +129,9 @@ struct ActionSetSeat {
 };
 struct ActionSetRules {
   static constexpr GameMessageCode kCode = ACTION_SET_RULES;
-  std::int32_t unused0 = 0, unused1 = 0, deal_rules = 0, proposal = 0;  // deal_rules <= 0: both off
+  // deal_rules <= 0: both off. The host machine's front end also gives the
+  // board it chose (has_board 1; a custom board's folder in the text field).
+  std::int32_t board = 0, has_board = 0, deal_rules = 0, proposal = 0;
 };
 struct ActionEndTurn {
   static constexpr GameMessageCode kCode = ACTION_END_TURN;
@@ -234,7 +236,9 @@ struct NotifySeatName {
 };
 struct NotifyRules {
   static constexpr GameMessageCode kCode = NOTIFY_RULES;
-  std::int32_t last_changer = 0, to_agree_mask = 0, deal_rules = 0;  // deal_rules <= 0: both deal rules off
+  // deal_rules <= 0: both deal rules off. The board of the game (-1 a
+  // custom board, its folder in the text field).
+  std::int32_t last_changer = 0, to_agree_mask = 0, deal_rules = 0, board = 0;
 };
 // NOTIFY_PROMPT_END_TURN, NOTIFY_TURN_START, NOTIFY_PASSED_GO, NOTIFY_SEAT_SAVE_DATA.
 struct SeatValues {

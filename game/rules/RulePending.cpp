@@ -60,7 +60,9 @@ void ResolveAgreeRules() {
   rules.from = SEAT_HOST;
   rules.to = SEAT_ALL;
   GAME_WriteValues(&rules,
-                   NotifyRules{.last_changer = RULE_Host().auction_ticks, .to_agree_mask = mask, .deal_rules = 1});
+                   NotifyRules{.last_changer = RULE_Host().auction_ticks, .to_agree_mask = mask, .deal_rules = 1,
+                               .board = host_board.board});
+  GAME_WriteBoardFolder(&rules, host_board.folder);
   if (OPTS_AttachRulesBlob(&RULE_Host().rules, &rules)) NET_QueueMessage(&rules);
   if (mask != 0) return;
   if (RULE_Host().rules.order_roll) {

@@ -126,7 +126,9 @@ void RULE_SendFullState(std::uint8_t target, std::uint8_t reason) {
   GameMessage rules;
   rules.from = SEAT_HOST;
   rules.to = target;
-  GAME_WriteValues(&rules, NotifyRules{.last_changer = SEAT_NONE, .to_agree_mask = 0, .deal_rules = 1});
+  GAME_WriteValues(&rules, NotifyRules{.last_changer = SEAT_NONE, .to_agree_mask = 0, .deal_rules = 1,
+                                       .board = host_board.board});
+  GAME_WriteBoardFolder(&rules, host_board.folder);
   if (OPTS_AttachRulesBlob(&RULE_Host().rules, &rules)) NET_QueueMessage(&rules);
   for (int s = 0; s < RULE_SeatCount(); ++s) {
     RULE_NotifySeatInfo(target, s);
@@ -229,6 +231,8 @@ void RULE_EditLobbySeat(const GameMessage* m) {
   }
 }
 
+GameBoardChoice host_board;
+
 void RULE_StartGame(const GameMessage* m) {
   if (!m) return;
   if (RULE_TopPending().type != PENDING_LOBBY) {
@@ -242,6 +246,7 @@ void RULE_StartGame(const GameMessage* m) {
   if (RULE_Host().seat_count >= 2) {
     RULE_AcceptAction(m);
     RULE_Host().auction_ticks = SEAT_NONE;
+    host_board = GameBoardChoice{};
     RULE_SetTopPending(PENDING_AGREE_RULES, 0, 0, 0);
     RULE_ResetRulesAgreement();
   } else {
@@ -284,6 +289,13 @@ void RULE_ProposeRules(const GameMessage* m) {
     proposal.future_rent_deals = 0;
     proposal.immunity_deals = 0;
   }
+  // Only the host machine chooses the board.
+  bool board_changed = false;
+  if (action.has_board && RULE_SenderIsHostMachine(m)) {
+    const GameBoardChoice board = GAME_CheckBoardChoice(action.board, GAME_ReadBoardFolder(*m));
+    board_changed = board.board != host_board.board || board.folder != host_board.folder;
+    host_board = board;
+  }
   const bool changed = !(proposal == RULE_Host().rules);
   if (changed) {
     if (action.proposal == 0) RULE_ResetRulesAgreement();
@@ -295,7 +307,7 @@ void RULE_ProposeRules(const GameMessage* m) {
     RULE_Host().seats[m->from].trade_cash[0] = 1;
     agreed_now = true;
   }
-  if (changed || agreed_now) RULE_Resolve();
+  if (changed || agreed_now || board_changed) RULE_Resolve();
 }
 
 void RULE_StartTurn(const GameMessage* m) {

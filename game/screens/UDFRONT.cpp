@@ -319,11 +319,9 @@ void PauseDisplay(int pause) {
   if (pGlobalData) pGlobalData->Pause(pause);
 }
 
-// The menu opens on the page; the custom-board page is not built yet, so
-// its button only sounds.
+// The menu opens on the page (the load list or the custom boards).
 void OpenMenuPage(MenuPage page) {
   UDSOUND_PlayClickSound();
-  if (page != MENU_PAGE_SAVE_LOAD) return;
   menu_opened_from_screen = front_screen;
   menu_return_mode = screen_mode;
   UDBOARD_SetScreenMode(SCREEN_GAME_MENU);
@@ -939,6 +937,11 @@ void UDFRONT_HandleEvent(const LE_QUEUE_MessageRecord* message) {
     return;
   }
   if (front_screen == FRONT_NAME_ENTRY) HandleNameKey(*message);
+}
+
+void UDFRONT_ShowScreenAgain() {
+  front_shown_screen = FRONT_NONE;
+  front_old_faded = 0;
 }
 
 void UDFRONT_SetScreen(int screen) {

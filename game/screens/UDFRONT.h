@@ -114,6 +114,9 @@ void UDFRONT_Update();
 void UDFRONT_HandleEvent(const LE_QUEUE_MessageRecord* message);
 // Asks for a front-end screen; the change happens in a later update.
 void UDFRONT_SetScreen(int screen);
+// Back from the in-game menu opened on a front-end screen: the screen, whose
+// buttons the menu put away, is set up again.
+void UDFRONT_ShowScreenAgain();
 // A notice of the network (a refusal, a connection lost) shown under the
 // title of the front end's screens for UDFRONT_NOTICE_TICKS; nothing in other
 // screen modes, where the chat window shows it.

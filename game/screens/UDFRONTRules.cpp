@@ -9,13 +9,16 @@
 #include "TrevLib/L_Fonts.h"
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Seqncr.h"
+#include "game/core/CustomBoard.h"
 #include "game/core/GameNotify.h"
+#include "game/core/Presentation.h"
 #include "game/core/Lang.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/scene/UDBOARD.h"
+#include "game/scene/UDUTILS.h"
 #include "game/screens/UDFRONT.h"
 #include "game/screens/UDMONEY.h"
 #include "platform/wstr.h"
@@ -148,7 +151,11 @@ void SendRules(const HouseRules& rules, bool agree) {
   ActionSetRules values;
   values.deal_rules = 1;
   values.proposal = agree ? 0 : 1;
+  // The host machine's board goes to every machine with the rules.
+  values.has_board = is_host ? 1 : 0;
+  values.board = display_board;
   GameMessage m = GAME_Make(seat, SEAT_HOST, values);
+  if (is_host && display_board == GAME_BOARD_CUSTOM) GAME_WriteBoardFolder(&m, custom_board_folder);
   if (OPTS_AttachRulesBlob(&rules, &m)) NET_QueueMessage(&m);
 }
 
@@ -382,4 +389,11 @@ void UDFRONT_FollowRulesNotice(const GameMessage* m) {
     if (local_player < GAME_MAX_SEATS) front_token_choice = mirror_game_state.seats[local_player].token;
   }
   if (screen_mode == SCREEN_RULES_SETUP) UDFRONT_ShowRulesButtons(mirror_game_state.rules, &rules_shown_copy, 0);
+  // The host's custom board (the copy of the game took it): its views, once.
+  static std::string views_folder;
+  if (!is_host && display_board == GAME_BOARD_CUSTOM && views_folder != custom_board_folder) {
+    views_folder = custom_board_folder;
+    front_board_choice = GAME_BOARD_CUSTOM;
+    UDUTILS_Load2DViews();
+  }
 }

@@ -21,6 +21,8 @@
 #include "game/scene/UDSOUND.h"
 #include "game/screens/UDCHAT.h"
 #include "game/screens/UDIBAR.h"
+#include "game/screens/UDMENUBoards.h"
+#include "game/screens/UDMENUHelp.h"
 #include "game/screens/UDTABS.h"
 #include "game/screens/menu_internal.h"
 #include "platform/types.h"
@@ -247,6 +249,8 @@ void ShowPage(int page) {
     case MENU_PAGE_MAIN: UDMENU_ShowMainPage(); break;
     case MENU_PAGE_OPTIONS: UDMENU_ShowOptionsPage(); break;
     case MENU_PAGE_CREDITS: UDMENU_ShowCredits(); break;
+    case MENU_PAGE_HELP: UDMENU_ShowHelpPage(); break;
+    case MENU_PAGE_BOARDS: UDMENU_ShowBoardsPage(); break;
     default: break;
   }
 }
@@ -277,6 +281,8 @@ void UDMENU_Shutdown() {
   menu::FreeOptionsAndCredits();
   rows_shown = false;
   load_list_shown = save_list_shown = menu_main_shown = 0;
+  UDMENU_ShutdownHelp();
+  UDMENU_HideCustomBoards();
 }
 
 void UDMENU_Update() {
@@ -320,6 +326,12 @@ void UDMENU_HandleEvent(const LE_QUEUE_MessageRecord* m) {
         UDMENU_MainButtonClick(index, group);
       else UDMENU_OptionsClick(index, group);
       return;
+    }
+    for (const int group : {+MENU_HIT_HELP, +MENU_HIT_QUICK_HELP, +MENU_HIT_BOARD_ROWS, +MENU_HIT_BOARD_BUTTONS}) {
+      const int help = UDMENU_HitHelp(x, y, group), board = UDMENU_HitBoards(x, y, group);
+      if (help >= 0) UDMENU_OpenHelp(help, group);
+      if (board >= 0) UDMENU_LoadCustomBoard(board, group);
+      if (help >= 0 || board >= 0) return;
     }
   } else if (m->type == UIMSG_KEY_CHAR) {
     UDMENU_TypeTitleChar(static_cast<char16_t>(m->a));
@@ -365,6 +377,8 @@ void UDMENU_HidePage(int page) {
     case MENU_PAGE_SAVE_LOAD: UDMENU_HideMainPage(); break;
     case MENU_PAGE_OPTIONS: UDMENU_HideOptionsPage(); break;
     case MENU_PAGE_CREDITS: UDMENU_HideCredits(); break;
+    case MENU_PAGE_HELP: UDMENU_HideHelpPage(1); break;
+    case MENU_PAGE_BOARDS: UDMENU_HideCustomBoards(); break;
     default: break;
   }
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "TrevLib/L_DirIni.h"
+#include "game/core/CustomBoard.h"
 #include "game/core/MessageViews.h"
 #include "game/shell/Game.h"
 #include "game/shell/GameNotify.h"
@@ -213,20 +214,22 @@ std::string GAME_DescribePosition() {
 void GAME_StartLoadedGame() {
   game_running = 1;
   const SaveSlotRecord& record = save_slot_records[ValidSlot(save_slot) ? save_slot : 0];
-  if (record.board >= 0) {
-    display_board = record.board;
+  char folder[kFolderBytes + 1] = {};
+  std::memcpy(folder, record.custom_folder, kFolderBytes);
+  // A slot record is data: a board in range, a custom board's own folder.
+  const GameBoardChoice board = GAME_CheckBoardChoice(record.board, folder);
+  if (board.board >= 0) {
+    display_board = board.board;
+    GAME_SetCustomBoardFolder(nullptr);
   } else {
     display_board = -1;
-    char folder[kFolderBytes + 1] = {};
-    std::memcpy(folder, record.custom_folder, kFolderBytes);
-    // Names from a slot record are data: no absolute names, no climbing out.
-    const std::string view = std::string(folder) + "2dboards\\2dview01.bmp";
+    const std::string view = board.folder + "2dboards\\2dview01.bmp";
     std::string found;
     if (plat::ResolvePath(view, plat::Trust::Untrusted) &&
         LE_DIRINI_FindFile(view.c_str(), &found, dirini_global_paths)) {
       // The board view gives a custom board a city mesh when it shows; the
       // mesh it holds now is its to unlock.
-      GAME_SetCustomBoardFolder(folder);
+      GAME_SetCustomBoardFolder(board.folder.c_str());
       front_board_choice = -1;
       UDUTILS_Load2DViews();
     } else {

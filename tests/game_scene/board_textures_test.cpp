@@ -251,13 +251,16 @@ TEST_F(BoardMeshes3D, EachBoardMatchesItsPictureAtAFixedPreset) {
   }
   constexpr int kW = 400, kH = 225;
   const CameraPreset& p = camera_presets[4];
-  for (const Case& c : cases) {
+  const auto draw = [&](const Case& c) {
     SCOPED_TRACE(c.name);
     display_board = c.board;
     render_settings[0] = c.bits;
     render_settings[1] = 1;
     UDUTILS_SelectBoardMesh();
-    ASSERT_NE(board_mesh_element, 0u);
+    if (board_mesh_element == 0u) {
+      ADD_FAILURE() << "no board mesh";
+      return;
+    }
     EXPECT_EQ(PartsOfWidth(256), c.replaced);
     d3dtest::Bench bench(kW, kH);
     LI_REND3D_SceneClass scene(bench.device);
@@ -276,7 +279,14 @@ TEST_F(BoardMeshes3D, EachBoardMatchesItsPictureAtAFixedPreset) {
     view.PrepareFrame();
     view.DrawFrame();
     EXPECT_TRUE(MatchesGolden("boards/" + c.name, bench.Image()));
-  }
+  };
+  for (const Case& c : cases) draw(c);
+  // The custom board the game comes with, from its built folder: its own
+  // photos and board pictures.
+  std::filesystem::copy(ESTATORY_GAME_DIR "/custbrds", temp.path() + "custbrds",
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  GAME_SetCustomBoardFolder("custbrds\\Harbourside\\");
+  for (const Case& c : {Case{"harbourside_high", -1, 0xB0, 22}, Case{"harbourside_medium", -1, 0xA0, 14}}) draw(c);
   GAME_SetCustomBoardFolder(nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The board view drawn through the running sequencer and the real renderers
 // at 800 x 600: the screen modes, camera presets, markers, the spotlight in
 // the players' colours and the 2D board view with its markers.
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -312,6 +313,24 @@ TEST_F(BoardViewPictures, ACustomBoardLoadedAgainKeepsOneItemAView) {
   board_3d_enabled = 0;
   Show(SCREEN_BOARD, kPreset2D);
   EXPECT_GE(Picture().pixels[(10 * 800 + 10) * 4], 240);
+  GAME_SetCustomBoardFolder(nullptr);
+  display_board = 0;
+}
+
+TEST_F(BoardViewPictures, TheBuiltCustomBoardShowsItsOwnViews) {
+  // The built board's view of preset 15, from a folder named as the board
+  // list names it.
+  std::ifstream in(ESTATORY_GAME_DIR "/custbrds/Harbourside/2DBoards/2DVIEW16.BMP", std::ios::binary);
+  const std::string view((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(view.size(), 800u * 450u);
+  temp.Write("custbrds/Harbourside/2DBoards/2DVIEW16.BMP", view);
+  ASSERT_EQ(GAME_SetCustomBoardFolder("custbrds\\Harbourside\\"), 1);
+  UDUTILS_Load2DViews();
+  EXPECT_NE(custom_board_views[kPreset2D], 0u);
+  display_board = -1;
+  board_3d_enabled = 0;
+  Show(SCREEN_BOARD, kPreset2D);
+  EXPECT_TRUE(MatchesGolden("board_view_2d_custom", Picture()));
   GAME_SetCustomBoardFolder(nullptr);
   display_board = 0;
 }

@@ -307,6 +307,34 @@ TEST_F(SaveSlots, ALoadedGameTakesTheBoardOfItsSlot) {
   EXPECT_EQ(display_board, -1);
   EXPECT_STREQ(custom_board_folder, "custbrds\\Mine\\");
   EXPECT_EQ(board_mesh_element, 0u);
+  // A record's board out of range, or a folder that is no board's, is the
+  // classic board.
+  save_slot_records[1].board = 9999;
+  GAME_StartLoadedGame();
+  EXPECT_EQ(display_board, 0);
+  folder_.Write("boards/mine/2DBoards/2DVIEW01.BMP", "view");
+  save_slot_records[1].board = -1;
+  std::strcpy(save_slot_records[1].custom_folder, "boards\\mine\\");
+  GAME_StartLoadedGame();
+  EXPECT_EQ(display_board, 0);
+  EXPECT_STREQ(custom_board_folder, "");
+  GAME_SetCustomBoardFolder(nullptr);
+  display_board = 0;
+}
+
+TEST_F(SaveSlots, AGameSavedOnACustomBoardLoadsOnIt) {
+  folder_.Write("custbrds/Harbourside/2DBoards/2DVIEW01.BMP", "view");
+  save_slot = 3;
+  display_board = -1;
+  ASSERT_EQ(GAME_SetCustomBoardFolder("custbrds\\Harbourside\\"), 1);
+  ASSERT_TRUE(Save(1));
+  GAME_SetCustomBoardFolder(nullptr);
+  display_board = 2;
+  std::vector<std::uint8_t> game;
+  ASSERT_TRUE(GAME_ReadSlot(3, &game, &save_slot_records[3]));
+  GAME_StartLoadedGame();
+  EXPECT_EQ(display_board, -1);
+  EXPECT_STREQ(custom_board_folder, "custbrds\\Harbourside\\");
   GAME_SetCustomBoardFolder(nullptr);
   display_board = 0;
 }

@@ -6,8 +6,10 @@
 // starting-cash lamp of 2000 and the double-salary lamp, then accepts. Each
 // machine logs the lamps it shows after every rules notification ("rules
 // <start cash> <double salary> lamps <lit lamps>") and, once the game has
-// started, every seat's cash ("cash <seat> <amount>"). The texts come from the
-// language files of the game folder GAME.
+// started, every seat's cash ("cash <seat> <amount>") and the board it shows
+// with the name of its first lot ("board <board> <name> | classic <name>");
+// the host plays city board 4. The texts come from the language files of the
+// game folder GAME.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,10 +32,12 @@
 #include "peer_loop.h"
 #include "platform/files.h"
 #include "platform/timer.h"
+#include "platform/wstr.h"
 
 namespace {
 
 constexpr int kCashLamp2000 = 95, kDoubleSalaryLamp = 141;
+constexpr int kHostBoard = 4;
 std::FILE* out = nullptr;
 int rules_notices = 0;
 bool started = false;
@@ -143,6 +147,9 @@ int main(int argc, char** argv) {
   if (!StepUntil(&last_tick, give_up, AllSeated)) return Fail("the seats were not listed");
 
   if (host) {
+    // The board screen's choice of the host: a city board.
+    front_board_choice = kHostBoard;
+    display_board = kHostBoard;
     // The host starts the game; once it is accepted the rules are agreed on.
     front_start_requested = 1;
     NET_PostMessage(ACTION_START_GAME, static_cast<std::uint8_t>(GAME_FirstLocalSeat()), SEAT_HOST, 0, 0, 0, 0,
@@ -171,6 +178,10 @@ int main(int argc, char** argv) {
   StepUntil(&last_tick, settle, [] { return false; });
   for (int s = 0; s < mirror_game_state.seat_count && s < GAME_MAX_SEATS; ++s)
     std::fprintf(out, "cash %d %d\n", s, mirror_game_state.seats[s].cash);
+  const char16_t* classic = LANG_GetText(LANG_TEXT_FIRST_LOT_NAME + 1);
+  std::fprintf(out, "board %d %s | classic %s\n", static_cast<int>(display_board),
+               plat::WideToUtf8(lot_info_table[1].name ? lot_info_table[1].name : u"").c_str(),
+               plat::WideToUtf8(classic ? classic : u"").c_str());
   // The host serves until the client has left.
   if (host)
     while (netpeer::HasRemoteSeat() && plat::GetTickCount() < give_up) Step(&last_tick);

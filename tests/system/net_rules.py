@@ -3,7 +3,8 @@
 host starts the game and on the house-rules screen clicks the starting cash
 of 2000 and double salary on Start, then accepts. The client's lamps follow
 the host's rules notifications, and the game starts with those rules and that
-cash for every seat on both machines."""
+cash for every seat on both machines. The host plays a city board: the
+client shows the same board and its lot names, not the classic ones."""
 import os
 import shutil
 import subprocess
@@ -45,6 +46,16 @@ try:
         cash = [l.split() for l in shown if l.startswith("cash ")]
         assert len(cash) == 2 and all(c[2] == "2000" for c in cash), f"{role}'s seats' cash: {cash}"
         print(f"{role}: lamps {sorted(lamps & {CASH_2000, DOUBLE_SALARY})} lit, the game starts with 2000 for each seat")
+    boards = {}
+    for role in ("host", "client"):
+        shown = [l for l in lines[role] if l.startswith("board ")]
+        assert len(shown) == 1, f"{role} told no board: {lines[role]}"
+        board, names = shown[0][len("board "):].split(" ", 1)
+        name, classic = names.split(" | classic ")
+        boards[role] = (board, name)
+        assert board == "4" and name and name != classic, f"{role} shows {shown[0]}"
+    assert boards["client"] == boards["host"], f"the client shows {boards['client']}, the host {boards['host']}"
+    print(f"client: board {boards['client'][0]}, first lot {boards['client'][1]!r} as on the host")
     assert not any(l.startswith("click ") for l in lines["client"]), "the client clicked nothing"
 finally:
     loopback.kill_running(procs.values())

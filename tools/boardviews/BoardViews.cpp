@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 
 #include "PC3D/Render3D.h"
@@ -366,6 +367,25 @@ bool RenderPack(std::size_t pack, const std::string& content_dir, datawriter::Pa
               datawriter::Pack({LE_DATA_DataUAP, datawriter::UapPicture(indexed, 0, 0, x, y)});
         }
     }
+  return true;
+}
+
+bool RenderCustomBoardViews(const datawriter::CustomBoardDesign& design, std::vector<datawriter::DataSetFile>* files,
+                            std::string* error) {
+  constexpr int kCityHighMesh = 0;
+  datawriter::Bytes block;
+  if (!meshwriter::BoardModel(kCityHighMesh, design.board, datawriter::PaintBoardText, &block, error)) return false;
+  ViewRenderer renderer;
+  if (!renderer.LoadBoard(block)) {
+    *error = "the custom board's mesh is refused";
+    return false;
+  }
+  for (int preset = 0; preset < CAMERA_PRESET_COUNT; ++preset) {
+    char name[32];
+    std::snprintf(name, sizeof name, "2DBoards/2DVIEW%02d.BMP", preset + 1);
+    files->push_back({0, datawriter::CustomBoardFolder(design) + name,
+                      datawriter::BmpPicture(Quantize(renderer.DrawBoard(preset), 0, 256), 24)});
+  }
   return true;
 }
 

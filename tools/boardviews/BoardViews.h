@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/datamaker/CustomBoard.h"
 #include "tools/datawriter/DataWriter.h"
 #include "tools/datawriter/ItemPack.h"
 
@@ -71,5 +72,10 @@ class ViewRenderer {
 // run of presets.
 bool RenderPack(std::size_t pack, const std::string& content_dir, datawriter::PackedItems* items,
                 std::string* error);
+
+// The custom board's 39 views, drawn from its own board mesh, as 24-bit
+// bitmap files of its folder ("custbrds/<name>/2DBoards/2DVIEWnn.BMP").
+bool RenderCustomBoardViews(const datawriter::CustomBoardDesign& design, std::vector<datawriter::DataSetFile>* files,
+                            std::string* error);
 
 }  // namespace boardviews

@@ -30,21 +30,26 @@ struct Source {
   int mesh, picture, size;
 };
 
+// The files of a city board's folder f: its photos and its pictures of
+// both meshes.
+void AppendCitySources(std::vector<Source>& out, const std::string& f, int city) {
+  for (int size : {256, 128})
+    for (int j = 0; j < meshwriter::BoardPhotoCount(kCityHigh); ++j)
+      out.push_back({f + "Photos/" + Numbered("CT", 1 + j, size, "BMP"), city, kCityHigh, j, size});
+  // The high mesh's board files are of 256 whatever the textures' quality.
+  for (int j = 0; j < meshwriter::BoardPictureCount(kCityHigh); ++j)
+    out.push_back({f + "High/" + Numbered("CT", 7 + j, 256, "BMP"), city, kCityHigh, 6 + j, 256});
+  for (int size : {256, 128})
+    for (int j = 0; j < meshwriter::BoardPictureCount(kCityMedium); ++j)
+      out.push_back({f + "Medium/" + Numbered("CT", 7 + j, size, "BMP"), city, kCityMedium, 6 + j, size});
+}
+
 std::vector<Source> Sources() {
   std::vector<Source> out;
   for (int city = 1; city <= kCityBoards; ++city) {
     char folder[32];
     std::snprintf(folder, sizeof folder, "Cities/City%02d/", city);
-    const std::string f = folder;
-    for (int size : {256, 128})
-      for (int j = 0; j < meshwriter::BoardPhotoCount(kCityHigh); ++j)
-        out.push_back({f + "Photos/" + Numbered("CT", 1 + j, size, "BMP"), city, kCityHigh, j, size});
-    // The high mesh's board files are of 256 whatever the textures' quality.
-    for (int j = 0; j < meshwriter::BoardPictureCount(kCityHigh); ++j)
-      out.push_back({f + "High/" + Numbered("CT", 7 + j, 256, "BMP"), city, kCityHigh, 6 + j, 256});
-    for (int size : {256, 128})
-      for (int j = 0; j < meshwriter::BoardPictureCount(kCityMedium); ++j)
-        out.push_back({f + "Medium/" + Numbered("CT", 7 + j, size, "BMP"), city, kCityMedium, 6 + j, size});
+    AppendCitySources(out, folder, city);
   }
   const int high_common = static_cast<int>(meshwriter::BoardImageSlots(kClassicHigh).size()) - 3;
   const int medium_common = static_cast<int>(meshwriter::BoardImageSlots(kClassicMedium).size()) - 4;
@@ -62,29 +67,9 @@ std::vector<Source> Sources() {
   return out;
 }
 
-}  // namespace
-
-std::vector<std::string> BoardTextureFileNames() {
-  std::vector<std::string> names;
-  for (const Source& s : Sources()) names.push_back(s.path);
-  return names;
-}
-
-bool BuildBoardTextures(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error) {
-  Bytes table;
-  TextTable texts;
-  if (!ReadFile(content_dir + "/texts_en.tsv", &table)) {
-    *error = "cannot read texts_en.tsv";
-    return false;
-  }
-  if (!ParseTextTable(std::string(table.begin(), table.end()), &texts, error)) {
-    *error = "texts_en.tsv: " + *error;
-    return false;
-  }
-  std::vector<meshwriter::BoardDescription> boards(kCityBoards + 1);
-  for (int b = 0; b <= kCityBoards; ++b)
-    if (!LoadBoardDescription(content_dir, texts, b, &boards[static_cast<std::size_t>(b)], error)) return false;
-  const std::vector<Source> sources = Sources();
+// Draws every source's file from the boards (a source's board indexes them).
+void DrawSources(const std::vector<Source>& sources, const std::vector<meshwriter::BoardDescription>& boards,
+                 std::vector<DataSetFile>* files) {
   files->assign(sources.size(), DataSetFile{});
   // Each board's pictures of one mesh at one size are drawn once, in parallel.
   struct Job {
@@ -123,6 +108,39 @@ bool BuildBoardTextures(const std::string& content_dir, std::vector<DataSetFile>
       (*files)[k].bytes = pictures[static_cast<std::size_t>(s.picture)].ToBmp8();
     }
   });
+}
+
+}  // namespace
+
+std::vector<std::string> BoardTextureFileNames() {
+  std::vector<std::string> names;
+  for (const Source& s : Sources()) names.push_back(s.path);
+  return names;
+}
+
+bool BuildCityBoardTextures(const meshwriter::BoardDescription& board, const std::string& folder,
+                            std::vector<DataSetFile>* files) {
+  std::vector<Source> sources;
+  AppendCitySources(sources, folder, 0);
+  DrawSources(sources, {board}, files);
+  return true;
+}
+
+bool BuildBoardTextures(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error) {
+  Bytes table;
+  TextTable texts;
+  if (!ReadFile(content_dir + "/texts_en.tsv", &table)) {
+    *error = "cannot read texts_en.tsv";
+    return false;
+  }
+  if (!ParseTextTable(std::string(table.begin(), table.end()), &texts, error)) {
+    *error = "texts_en.tsv: " + *error;
+    return false;
+  }
+  std::vector<meshwriter::BoardDescription> boards(kCityBoards + 1);
+  for (int b = 0; b <= kCityBoards; ++b)
+    if (!LoadBoardDescription(content_dir, texts, b, &boards[static_cast<std::size_t>(b)], error)) return false;
+  DrawSources(Sources(), boards, files);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/datamaker/DataSet.h"
+#include "tools/meshwriter/BoardModel.h"
 
 namespace datawriter {
 
@@ -17,6 +18,12 @@ constexpr int kCityBoards = 10;
 
 // The files' paths below the game folder, '/'-separated, in a fixed order.
 std::vector<std::string> BoardTextureFileNames();
+
+// A city board's own files (photos, the high and medium meshes' board
+// pictures) drawn from its description, below folder ('/'-separated, ends
+// in '/'), as the game looks for them in a board's folder.
+bool BuildCityBoardTextures(const meshwriter::BoardDescription& board, const std::string& folder,
+                            std::vector<DataSetFile>* files);
 
 // Every file of BoardTextureFileNames, in that order.
 bool BuildBoardTextures(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error);

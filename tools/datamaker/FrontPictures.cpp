@@ -236,6 +236,9 @@ constexpr ButtonPicture kButtons[] = {
     {0x5023e, 291, 180, 220, 62, u"Load a Game", 15},
     {0x50244, 291, 247, 220, 62, u"Save the Game", 15},
     {0x50238, 291, 314, 220, 62, u"Quit", 15},
+    // The menu's help page.
+    {0x50250, 291, 180, 220, 62, u"Quick Help", 15},
+    {0x5024b, 291, 288, 220, 62, u"The Game's Help", 15},
 };
 
 struct PlacedPicture {
@@ -378,6 +381,19 @@ IndexedPicture Credits() {
   return p;
 }
 
+// The help page: the menu's background with the page's title; the help's
+// text box stands over its middle.
+IndexedPicture HelpBackground() {
+  IndexedPicture p = PlainPicture(800, kLayoutHeight, kBaizeBottom);
+  Shade(&p, 0, 0, 800, kLayoutHeight, kBaizeTop, kBaizeBottom, 0);
+  FillRect(&p, 0, 0, 800, 4, AddColour(&p, kBrass));
+  FillRect(&p, 0, kLayoutHeight - 4, 800, 4, AddColour(&p, kBrass));
+  Title(&p, 40, 60, u"Help", 32);
+  Text(&p, 0, 110, 800, 26, u"Quick Help: the rules in short. The Game's Help: every screen explained.", 13, kIvory,
+       false);
+  return p;
+}
+
 bool MenuPicture(std::uint32_t id, IndexedPicture* out) {
   switch (id) {
     case 0x5023a: *out = MenuBackground(u"Game Menu", 40); return true;
@@ -389,6 +405,8 @@ bool MenuPicture(std::uint32_t id, IndexedPicture* out) {
     case 0x5026b: *out = ToggleHalf(u"Off", false); return true;
     case 0x5026c: *out = ToggleHalf(u"Off", true); return true;
     case 0x507fb: *out = Credits(); return true;
+    case 0x50249: *out = HelpBackground(); return true;
+    case 0x501c3: *out = SlotList(u"Custom Boards", u"Click a board, then OK to play on it."); return true;
     case 0x50255: *out = SlotList(u"Load a Saved Game", u"Click a saved game, then OK."); return true;
     case 0x502a4: *out = SlotList(u"Save the Game", u"Click a slot, type a title for the game, then OK."); return true;
     case 0x2006b: *out = SlotRow(false); return true;
