@@ -12,6 +12,7 @@
 #include "game/scene/UDBOARD.h"
 #include "game/scene/UDSOUND.h"
 #include "game/screens/UDIBAR.h"
+#include "game/screens/UDTRADEInput.h"
 
 std::int32_t trade_proposer = TRADE_NO_SEAT;
 std::int32_t trade_partner = TRADE_NO_SEAT;
@@ -60,12 +61,7 @@ void ResendFrom(std::int32_t seat) {
   for (int i = 0; i < trade_item_count; ++i) trade_items[i].from = static_cast<std::uint8_t>(seat);
 }
 
-void ClosePopups(bool keep_viewing_pickers) {
-  trade_partner_list_open = 0;
-  trade_keypad_open = 0;
-  for (std::int32_t& mode : trade_picker_mode)
-    if (!(keep_viewing_pickers && mode == TRADE_PICKER_VIEWING)) mode = TRADE_PICKER_CLOSED;
-}
+void ClosePopups(bool keep_viewing_pickers) { UDTRADE_ClosePopups(keep_viewing_pickers); }
 
 void ButtonsUnlit() { trade_buttons_lit = 0; }
 
@@ -233,12 +229,16 @@ void UDTRADE_Init() {
   trade_screen_hidden = 1;
   trade_last_nudge_tick = trade_last_redraw_tick = 0;
   trade_last_line = trade_lines_played = 0;
-  ClosePopups(false);
+  UDTRADE_InitPartnerList();
+  UDTRADE_InitCashEntry();
+  UDTRADE_InitPickers();
+  trade_slide_step = TRADE_SLIDE_NONE;
+  trade_sliding_square = -1;
   UDTRADE_InitStacks();
   UDTRADE_ResetOffer();
 }
 
-void UDTRADE_Shutdown() {}
+void UDTRADE_Shutdown() { UDTRADE_ShutdownInput(); }
 
 void UDTRADE_Update() {
   if (screen_mode == SCREEN_TRADE && trade_screen_hidden) {
@@ -247,6 +247,7 @@ void UDTRADE_Update() {
     trade_proposer_is_computer = 0;
   } else if (screen_mode == SCREEN_TRADE) {
     const std::uint32_t now = Now();
+    if (trade_slide_step != TRADE_SLIDE_NONE) UDTRADE_AdvanceSlide();
     if (now - trade_last_redraw_tick >= TRADE_REDRAW_MS) {
       trade_last_redraw_tick = now;
       UDTRADE_Redraw();
@@ -259,8 +260,6 @@ void UDTRADE_Update() {
     }
   }
 }
-
-void UDTRADE_HandleEvent(const LE_QUEUE_MessageRecord*) {}
 
 void UDTRADE_HandleTradeMessage(const GameMessage* m) {
   if (!m) return;
@@ -319,8 +318,7 @@ void UDTRADE_StartTrade() {
   } else {
     trade_pair_code = proposer * TRADE_PAIR_FACTOR + TRADE_NO_SEAT;
     UDTRADE_Redraw();
-    trade_partner_list_open = 1;
-    PlayLine(TRADE_LINE_CHOOSE_PARTNER);
+    UDTRADE_OpenPartnerList();
   }
 }
 
@@ -354,6 +352,7 @@ void UDTRADE_Redraw() {
       (mirror_game_state.seats[trade_proposer].square > SQUARE_JAIL ||
        mirror_game_state.seats[trade_partner].square > SQUARE_JAIL))
     BackToBoard();
+  UDTRADE_InputRedraw();
   trade_view = screen_mode == SCREEN_TRADE ? UDTRADE_ComputeView() : TradeView{};
   trade_cash_values[TRADE_CASH_PROPOSER] = trade_view.cash_after[0];
   trade_cash_values[TRADE_CASH_PARTNER] = trade_view.cash_after[1];
