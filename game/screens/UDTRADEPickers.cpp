@@ -158,7 +158,7 @@ std::u16string ModeText(int picker) {
     GAME_ExpandMessageText(&m, expanded);
     return expanded;
   }
-  int text = base + kModeTextOffset[std::clamp(mode, 0, DEAL_PICKER_VIEW)];
+  int text = base + kModeTextOffset[std::clamp(mode, 0, static_cast<int>(DEAL_PICKER_VIEW))];
   if (mode == DEAL_PICKER_LOTS) text += picker_side;
   return LANG_GetText(text);
 }

@@ -400,8 +400,8 @@ TEST_F(TradeInput, ANewDealOnThreeLotsIsOneItemPerLot) {
   PressRect(trade_hot_spots[TRADE_SPOT_NEW_FUTURE_RENT][0]);
   ASSERT_EQ(trade_picker_open[TRADE_PICKER_FUTURE_RENT], 1);
   EXPECT_EQ(trade_picker_mode[TRADE_PICKER_FUTURE_RENT], DEAL_PICKER_START);
-  // The partner's holdings: the partner grants (side 1).
-  Press(700, 400);
+  // The proposer's holdings: the proposer receives, the partner grants (side 1).
+  Press(100, 400);
   ASSERT_EQ(trade_picker_mode[TRADE_PICKER_FUTURE_RENT], DEAL_PICKER_LOTS);
   EXPECT_EQ(trade_active_side, TRADE_SIDE_PARTNER);
   // Side 1 takes the partner's holdings and the proposer's offer, nothing of the proposer's holdings.
