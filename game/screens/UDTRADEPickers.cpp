@@ -45,8 +45,9 @@ constexpr PickerKind kKinds[TRADE_PICKERS] = {
 constexpr int kModeTextOffset[] = {1, 2, 4, 5, 6, 7, 8};  // mode 1 adds the side
 constexpr int kTextOk = 933;
 
+// Colours as the engine takes them: 0xBBGGRR.
 constexpr std::uint32_t kTransparent = 0x00FF00, kGrey = 0xDCDCDC, kWhite = 0xFFFFFF, kBlack = 0,
-                        kMarked = 0xB40000, kButtonFace = 0xBEBEBE, kButtonLight = 0xDEDEDE, kButtonDark = 0x646464;
+                        kMarked = 0x0000B4, kButtonFace = 0xBEBEBE, kButtonLight = 0xDEDEDE, kButtonDark = 0x646464;
 constexpr int kWrapWidth = 176, kTextTop = 15, kTextGap = 3;
 constexpr int kPoints = 8, kWeight = 700;
 constexpr int kRowH = 14, kRowTop = 114, kRowLeft = 614, kRowRight = 764, kRowTextX = 16, kRowTextTop = 113;

@@ -78,25 +78,26 @@ Item PlacedButton(Button b, bool pressed) {
 
 bool TradeItem(std::uint32_t id, Item* out, std::string* error) {
   *error = "not a picture of the trade screen's input";
-  if (id >= kKeypadPressedPictures && id < kKeypadPressedPictures + 3) {
-    *out = PlacedButton(static_cast<Button>(id - kKeypadPressedPictures), true);
+  // The keypad's buttons, up and pressed by turns: clear, accept, cancel.
+  constexpr std::uint32_t kFirstButton = 0x502D9;
+  if (id >= kKeypadButtonFaces && id < kKeypadButtonFaces + 6) {
+    const int k = static_cast<int>(id - kKeypadButtonFaces);
+    *out = PlacedButton(static_cast<Button>(k / 2), k % 2 != 0);
     return true;
   }
-  constexpr std::int32_t kPressedTicks = 9;
-  constexpr std::uint8_t kEndRemove = 1;
+  if (id >= kFirstButton && id < kFirstButton + 6) {
+    // Started by command a picture ignores its place: a sequence shows the placed face.
+    constexpr std::int32_t kPressedTicks = 9, kForEver = 0;
+    constexpr std::uint8_t kEndRemove = 1, kEndHold = 2;
+    const int k = static_cast<int>(id - kFirstButton);
+    const std::uint32_t face = kKeypadButtonFaces + static_cast<std::uint32_t>(k);
+    *out = Item{LE_DATA_DataChunky, k % 2 ? PictureSequence({{face, 0, kPressedTicks}}, kPressedTicks, kEndRemove)
+                                          : PictureSequence({{face, 0, kForEver}}, kForEver, kEndHold)};
+    return true;
+  }
   switch (id) {
     case 0x3058F: *out = Picture(PartnerList()); return true;
     case 0x5118A: *out = Picture(KeypadPanel()); return true;
-    case 0x502D9: *out = PlacedButton(kClear, false); return true;
-    case 0x502DB: *out = PlacedButton(kAccept, false); return true;
-    case 0x502DD: *out = PlacedButton(kCancel, false); return true;
-    case 0x502DA:
-    case 0x502DC:
-    case 0x502DE: {
-      const std::uint32_t face = kKeypadPressedPictures + (id - 0x502DA) / 2;
-      *out = Item{LE_DATA_DataChunky, PictureSequence({{face, 0, kPressedTicks}}, kPressedTicks, kEndRemove)};
-      return true;
-    }
     default: return false;
   }
 }

@@ -10,9 +10,9 @@
 
 namespace datawriter {
 
-// The placed faces the pressed buttons' sequences show: clear, accept,
-// cancel, each pressed.
-constexpr std::uint32_t kKeypadPressedPictures = 0x51F80;
+// The placed faces the keypad buttons' sequences show: clear, accept and
+// cancel, each up and then pressed.
+constexpr std::uint32_t kKeypadButtonFaces = 0x51F80;
 
 // The item of a trade-screen input data ID; false (with a message) for another ID.
 bool TradeItem(std::uint32_t id, Item* out, std::string* error);
