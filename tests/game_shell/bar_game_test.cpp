@@ -305,6 +305,7 @@ class BarGame : public SeriesTest {
   bool over_ = false;
   bool declines_lots_ = false;                        // every lot goes to auction
   bool deals_allowed_ = false;                        // the rules allow both kinds of deal
+  bool second_person_ = false;                        // a second person plays at this machine
   bool holds_while_busy_ = false;                     // delivers and ticks only while nothing holds the game
   std::function<void(const GameMessage&)> on_message_;  // sees each message before it is delivered
   decltype(option_host_lines) saved_host_lines_ = 0;
@@ -325,6 +326,7 @@ int BarGame::StartGame(const std::vector<const char16_t*>& computers, std::uint3
   DeliverWaiting();
   over_ = false;
   GAME_AddRosterPlayer(u"Person", 0, 0, SEAT_KIND_HUMAN, 0);
+  if (second_person_) GAME_AddRosterPlayer(u"Second", 2, 5, SEAT_KIND_HUMAN, 0);
   int token = 4;
   for (std::size_t i = 0; i < computers.size(); ++i, token += 5)
     GAME_AddRosterPlayer(computers[i], token, static_cast<int>(i) + 1, static_cast<int>(i) + 2, 0);
@@ -781,5 +783,128 @@ TEST_F(TradeGame, APersonProposesToAComputerThatCountersAndAccepts) {
   }
   EXPECT_GT(counters, 0) << "no computer countered in " << proposals << " proposals";
   EXPECT_EQ(accepted, 1);
+  EXPECT_EQ(mismatches_, 0);
+}
+
+// Two persons at this machine trade a lot for a rent immunity and a future
+// rent, both deals built in the pickers; the partner accepts on the bar, the
+// rules hold the deals, and in play the immunity waives a rent and the
+// future rent sends another's rent to the deal's receiver.
+TEST_F(TradeGame, DealsBuiltInThePickersActInPlay) {
+  second_person_ = true;
+  StartGame({u"Drone C"}, 2);
+  int people[2], n = 0, computer = -1;
+  for (int s = 0; s < 3; ++s) (local_human_seats[s] ? people[n++] : computer) = s;
+  ASSERT_EQ(n, 2);
+  // Up to a person's roll.
+  for (int steps = 0; steps < 20000 && !(ibar_state == IBAR_ROLL && local_human_seats[ibar_player] && !ibar_inactive);
+       ++steps) {
+    Tally t;
+    timers_clock += 61;
+    UDIBAR_Update();
+    if (Decide(&t) && NET_QueueCount() > 0) {
+      DeliverWaiting();
+      continue;
+    }
+    DeliverWaiting();
+    bar_clock_ms += 1000;
+    GAME_ShellTick(bar_clock_ms);
+    DeliverWaiting();
+  }
+  ASSERT_EQ(ibar_state, IBAR_ROLL);
+  const int a = ibar_player, b = a == people[0] ? people[1] : people[0];
+  Deal(a, {1, 3});
+  Deal(b, {6, 8, 9});
+  bool closed = false;
+  int outcome = 99, rent_to = -1;
+  on_message_ = [&](const GameMessage& m) {
+    if (m.code == NOTIFY_TRADE_CLOSED) closed = true, outcome = m.i0;
+    if (m.code == NOTIFY_TEXT && m.i0 == TEXT_RENT) rent_to = m.i2;
+  };
+  ClickButton(IBAR_BUTTON_TRADE);
+  TradeFrame();
+  ASSERT_EQ(trade_partner_list_open, 1);
+  const TradeRect row = trade_partner_rects[b];
+  Click(TRADE_LIST_X + row.left + 3, TRADE_LIST_Y + row.top + 3);
+  Frames(2);
+  ASSERT_EQ(trade_partner, b);
+  ClickDeed(TRADE_AREA_PROPOSER_HOLDS, 3);
+  // The partner grants the proposer an immunity of 2 uses on lot 6 and the rent of lot 8 three times.
+  struct Deal {
+    int spot, square;
+    const char* count;
+  };
+  for (const Deal& d : {Deal{TRADE_SPOT_NEW_IMMUNITY, 6, "2"}, Deal{TRADE_SPOT_NEW_FUTURE_RENT, 8, "3"}}) {
+    SCOPED_TRACE(d.square);
+    const int picker = d.spot == TRADE_SPOT_NEW_IMMUNITY ? TRADE_PICKER_IMMUNITY : TRADE_PICKER_FUTURE_RENT;
+    ClickRect(trade_hot_spots[d.spot][0]);
+    ASSERT_EQ(trade_picker_open[picker], 1);
+    Click(100, 400);  // the proposer's side receives
+    ASSERT_EQ(trade_picker_mode[picker], DEAL_PICKER_LOTS);
+    ClickDeed(TRADE_AREA_PARTNER_HOLDS, d.square);
+    ClickRect(trade_picker_ok_rect);
+    ASSERT_EQ(trade_picker_mode[picker], DEAL_PICKER_COUNT);
+    for (const char* c = d.count; *c; ++c) {
+      LE_QUEUE_MessageRecord m{};
+      m.type = UIMSG_KEY_CHAR;
+      m.a = static_cast<std::uint32_t>(*c);
+      UDTRADE_HandleEvent(&m);
+    }
+    ClickRect(trade_picker_ok_rect);
+    ASSERT_EQ(trade_picker_mode[picker], DEAL_PICKER_CONFIRM);
+    ClickRect(trade_picker_ok_rect);
+    EXPECT_EQ(trade_picker_open[picker], 0);
+  }
+  Frames(20);
+  ClickRect(trade_hot_spots[TRADE_SPOT_PROPOSE][0]);
+  ASSERT_GT(NET_QueueCount(), 0) << "the proposal posted nothing";
+  int reviews = 0;
+  ASSERT_TRUE(RunUntil([&] { return closed; }, [&] {
+    EXPECT_EQ(ibar_player, b) << "the partner answers";
+    ++reviews;
+    ClickButton(IBAR_BUTTON_MORTGAGE);  // accept
+  }));
+  Frames(2);
+  ASSERT_EQ(outcome, TRADE_OUTCOME_ACCEPTED);
+  EXPECT_GT(reviews, 0);
+  EXPECT_EQ(host_game_state.lots[3].owner, b);
+  auto live = [&](int kind, int square) -> const DealRecord* {
+    for (const DealRecord& d : host_game_state.deals)
+      if (d.receiver == a && d.grantor == b && d.deal_kind == kind && d.lot_mask == lot_bit_table[square] &&
+          !d.is_pending)
+        return &d;
+    return nullptr;
+  };
+  const DealRecord* immunity = live(DEAL_IMMUNITY, 6);
+  const DealRecord* future_rent = live(DEAL_FUTURE_RENT, 8);
+  ASSERT_NE(immunity, nullptr);
+  ASSERT_NE(future_rent, nullptr);
+  EXPECT_EQ(immunity->uses, 2);
+  EXPECT_EQ(future_rent->uses, 3);
+  ExpectCopiesAgree();
+
+  // In play: the proposer on lot 6 pays no rent; the computer on lot 8 pays the proposer.
+  GameState& h = host_game_state;
+  auto land = [&](int seat, int square) {
+    const std::uint8_t turn = h.current_seat, was = h.seats[seat].square;
+    h.current_seat = static_cast<std::uint8_t>(seat);
+    h.seats[seat].square = static_cast<std::uint8_t>(square);
+    RULE_ChargeRent();
+    h.current_seat = turn;
+    h.seats[seat].square = was;
+  };
+  rent_to = -1;
+  land(a, 6);
+  DeliverWaiting();
+  EXPECT_EQ(rent_to, -1) << "no rent was charged";
+  EXPECT_EQ(immunity->uses, 1);
+  land(computer, 8);
+  DeliverWaiting();
+  EXPECT_EQ(rent_to, a) << "the rent of lot 8 goes to the deal's receiver";
+  EXPECT_EQ(future_rent->uses, 2);
+  EXPECT_EQ(rules_test::TopType(), PENDING_DEBT);
+  EXPECT_EQ(h.pending[0].seat, computer);
+  EXPECT_EQ(h.pending[0].second_seat, a);
+  ExpectCopiesAgree();
   EXPECT_EQ(mismatches_, 0);
 }
