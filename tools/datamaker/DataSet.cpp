@@ -19,7 +19,7 @@
 #include "tools/datamaker/AuctionPictures.h"
 #include "tools/datamaker/BarPictures.h"
 #include "tools/datamaker/StatusPictures.h"
-#include "tools/datamaker/TradePictures.h"
+#include "tools/datamaker/TradeInputPictures.h"
 #include "tools/datamaker/FrontPictures.h"
 #include "tools/datamaker/DiceSequences.h"
 #include "tools/meshwriter/Models.h"
@@ -360,10 +360,10 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       *error = Where(e.line, "status takes no parameter and names the status panel's pictures: " + why);
       return false;
     }
-  } else if (e.kind == "trade") {
+  } else if (e.kind == "tradeinput") {
     std::string why;
-    if (!p.empty() || !TradeItem(id, item, &why)) {
-      *error = Where(e.line, "trade takes no parameter and names the trade screen's input pictures: " + why);
+    if (!p.empty() || !TradeInputItem(id, item, &why)) {
+      *error = Where(e.line, "tradeinput takes no parameter and names the trade screen's input pictures: " + why);
       return false;
     }
   } else if (e.kind == "auction") {

@@ -1,4 +1,4 @@
-#include "tools/datamaker/TradePictures.h"
+#include "tools/datamaker/TradeInputPictures.h"
 
 #include "TrevLib/L_Types.h"
 #include "tools/datamaker/BarPictures.h"
@@ -76,7 +76,7 @@ Item PlacedButton(Button b, bool pressed) {
 
 }  // namespace
 
-bool TradeItem(std::uint32_t id, Item* out, std::string* error) {
+bool TradeInputItem(std::uint32_t id, Item* out, std::string* error) {
   *error = "not a picture of the trade screen's input";
   // The keypad's buttons, up and pressed by turns: clear, accept, cancel.
   constexpr std::uint32_t kFirstButton = 0x502D9;

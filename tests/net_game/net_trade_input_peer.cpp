@@ -1,5 +1,5 @@
 // One machine of a two-machine game for the loopback trade test:
-//   net_trade_peer host|client PORT HOME LOG
+//   net_trade_input_peer host|client PORT HOME LOG
 // Each machine seats a person. Once the game runs the host deals each person
 // two lots; the person whose turn it is proposes on the trade screen, by
 // presses alone, one of its lots for one of the other's with cash from the
@@ -114,7 +114,7 @@ int LocalPerson() {
 }
 
 int Fail(const char* what) {
-  std::fprintf(stderr, "net_trade_peer: %s\n", what);
+  std::fprintf(stderr, "net_trade_input_peer: %s\n", what);
   std::fclose(out);
   NET_Reset();
   return 1;
@@ -124,7 +124,7 @@ int Fail(const char* what) {
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: net_trade_peer host|client PORT HOME LOG\n");
+    std::fprintf(stderr, "usage: net_trade_input_peer host|client PORT HOME LOG\n");
     return 2;
   }
   const bool host = std::string(argv[1]) == "host";

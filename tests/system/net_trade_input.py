@@ -13,7 +13,7 @@ import time
 import loopback
 
 peer = sys.argv[1]
-home = tempfile.mkdtemp(prefix="estatory-nettrade-")
+home = tempfile.mkdtemp(prefix="estatory-nettradeinput-")
 procs = {}
 try:
     port = loopback.free_port()

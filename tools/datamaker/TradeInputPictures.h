@@ -15,6 +15,6 @@ namespace datawriter {
 constexpr std::uint32_t kKeypadButtonFaces = 0x51F80;
 
 // The item of a trade-screen input data ID; false (with a message) for another ID.
-bool TradeItem(std::uint32_t id, Item* out, std::string* error);
+bool TradeInputItem(std::uint32_t id, Item* out, std::string* error);
 
 }  // namespace datawriter
