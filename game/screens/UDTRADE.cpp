@@ -13,6 +13,7 @@
 #include "game/scene/UDSOUND.h"
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDTRADEDraw.h"
+#include "game/screens/UDTRADEInput.h"
 
 std::int32_t trade_proposer = TRADE_NO_SEAT;
 std::int32_t trade_partner = TRADE_NO_SEAT;
@@ -61,12 +62,7 @@ void ResendFrom(std::int32_t seat) {
   for (int i = 0; i < trade_item_count; ++i) trade_items[i].from = static_cast<std::uint8_t>(seat);
 }
 
-void ClosePopups(bool keep_viewing_pickers) {
-  trade_partner_list_open = 0;
-  trade_keypad_open = 0;
-  for (std::int32_t& mode : trade_picker_mode)
-    if (!(keep_viewing_pickers && mode == TRADE_PICKER_VIEWING)) mode = TRADE_PICKER_CLOSED;
-}
+void ClosePopups(bool keep_viewing_pickers) { UDTRADE_ClosePopups(keep_viewing_pickers); }
 
 void ButtonsUnlit() { trade_buttons_lit = 0; }
 
@@ -236,11 +232,17 @@ void UDTRADE_Init() {
   trade_last_line = trade_lines_played = 0;
   ClosePopups(false);
   UDTRADE_CreateDrawing();
+  UDTRADE_InitPartnerList();
+  UDTRADE_InitCashEntry();
+  UDTRADE_InitPickers();
   UDTRADE_InitStacks();
   UDTRADE_ResetOffer();
 }
 
-void UDTRADE_Shutdown() { UDTRADE_FreeDrawing(); }
+void UDTRADE_Shutdown() {
+  UDTRADE_ShutdownInput();
+  UDTRADE_FreeDrawing();
+}
 
 void UDTRADE_Update() {
   UDTRADE_StepSlide();
@@ -262,8 +264,6 @@ void UDTRADE_Update() {
     }
   }
 }
-
-void UDTRADE_HandleEvent(const LE_QUEUE_MessageRecord*) {}
 
 void UDTRADE_HandleTradeMessage(const GameMessage* m) {
   if (!m) return;
@@ -322,8 +322,7 @@ void UDTRADE_StartTrade() {
   } else {
     trade_pair_code = proposer * TRADE_PAIR_FACTOR + TRADE_NO_SEAT;
     UDTRADE_Redraw();
-    trade_partner_list_open = 1;
-    PlayLine(TRADE_LINE_CHOOSE_PARTNER);
+    UDTRADE_OpenPartnerList();
   }
 }
 
@@ -357,6 +356,7 @@ void UDTRADE_Redraw() {
       (mirror_game_state.seats[trade_proposer].square > SQUARE_JAIL ||
        mirror_game_state.seats[trade_partner].square > SQUARE_JAIL))
     BackToBoard();
+  UDTRADE_InputRedraw();
   trade_view = screen_mode == SCREEN_TRADE ? UDTRADE_ComputeView() : TradeView{};
   trade_cash_values[TRADE_CASH_PROPOSER] = trade_view.cash_after[0];
   trade_cash_values[TRADE_CASH_PARTNER] = trade_view.cash_after[1];

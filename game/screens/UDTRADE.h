@@ -110,15 +110,19 @@ bool UDTRADE_OfferSetUp();
 // are capped so that with the receiver's live deal they come to at most 99
 // (the caller's item is changed too).
 TradeStoreResult UDTRADE_StoreTradeItem(GameMessage* item);
+// The uses a deal item of the kind may carry to the receiver: within
+// -99..99, and at most 99 with the receiver's live deal on the same lots.
+std::int32_t UDTRADE_CapDealUses(std::int32_t receiver, std::int32_t kind, std::int32_t lot_mask, std::int32_t uses);
 // Removes item index; the items after it move up, so the list keeps the
 // order the items were stored in.
 void UDTRADE_RemoveTradeItem(int index);
 // Removes every lot or jail card item of that kind and value.
 void UDTRADE_TakeBackItem(std::int32_t kind, std::int32_t value);
 // Deal items settled by the lots of the trade itself: an item granting a
-// deal on lots that end with its receiver goes, and with it the first item
-// of the same kind and receiver handing back uses on lots that end with its
-// giver. after_lots: the lot masks of proposer and partner after the trade.
+// deal on lots that end with its receiver goes, and with it the item of its
+// pair (a live deal handed over: the same kind and lots, the seats swapped,
+// negative uses), so the holder keeps those uses. after_lots: the lot masks
+// of proposer and partner after the trade.
 void UDTRADE_DropSettledDeals(const std::int32_t after_lots[2]);
 // Posts every stored item to the host, first to last.
 void UDTRADE_SendTradeItems();

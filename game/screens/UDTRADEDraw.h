@@ -60,7 +60,8 @@ extern const std::int32_t trade_jail_icon_place[4][2][2], trade_deal_button_plac
 extern std::int32_t trade_shown_pair;          // TRADE_NO_PAIR while the screen is down
 extern std::int32_t trade_cash_shown[4];       // the value each plate shows; -1 right after it came into view
 extern std::int32_t trade_jail_drawn[2], trade_deals_drawn[2];
-extern std::int32_t trade_slide_step;          // 0 none; 1-3 the quarter of the way the sliding deed is at
+constexpr std::int32_t TRADE_SLIDE_NONE = 0;
+extern std::int32_t trade_slide_step;          // TRADE_SLIDE_NONE; 1-3 the quarter of the way the sliding deed is at
 extern std::int32_t trade_slide_square;
 // The square whose deed the input moves into or out of an offer: the next
 // redraw slides it there (-1 none). Deeds the host's items move just appear.

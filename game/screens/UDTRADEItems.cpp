@@ -38,6 +38,20 @@ TradeItemValues Values(const GameMessage& m) { return GAME_Read<TradeItemValues>
 
 }  // namespace
 
+std::int32_t UDTRADE_CapDealUses(std::int32_t receiver, std::int32_t kind, std::int32_t lot_mask,
+                                 std::int32_t uses) {
+  // With the receiver's live deal on the same lots a deal comes to at most 99 uses.
+  uses = std::clamp(uses, -TRADE_MAX_DEAL_USES, TRADE_MAX_DEAL_USES);
+  for (const DealRecord& d : mirror_game_state.deals) {
+    if (d.receiver != ReceiverByte(receiver) || d.lot_mask != lot_mask || d.deal_kind != DealKindOf(kind) ||
+        d.is_pending)
+      continue;
+    if (uses + d.uses > TRADE_MAX_DEAL_USES) uses = TRADE_MAX_DEAL_USES - d.uses;
+    break;
+  }
+  return uses;
+}
+
 TradeStoreResult UDTRADE_StoreTradeItem(GameMessage* item) {
   if (!item) return TRADE_STORE_IGNORED;
   TradeItemValues v = Values(*item);
@@ -46,15 +60,7 @@ TradeStoreResult UDTRADE_StoreTradeItem(GameMessage* item) {
   for (int i = 0; i < trade_item_count; ++i)
     if (SameItem(Values(trade_items[i]), v)) match = i;
   if (IsDealItem(v.kind)) {
-    // With the receiver's live deal on the same lots a deal comes to at most 99 uses.
-    v.value = std::clamp(v.value, -TRADE_MAX_DEAL_USES, TRADE_MAX_DEAL_USES);
-    for (const DealRecord& d : mirror_game_state.deals) {
-      if (d.receiver != ReceiverByte(v.receiver) || d.lot_mask != v.lot_mask || d.deal_kind != DealKindOf(v.kind) ||
-          d.is_pending)
-        continue;
-      if (v.value + d.uses > TRADE_MAX_DEAL_USES) v.value = TRADE_MAX_DEAL_USES - d.uses;
-      break;
-    }
+    v.value = UDTRADE_CapDealUses(v.receiver, v.kind, v.lot_mask, v.value);
     GAME_WriteValues(item, item->code, v);
   }
   GameMessage entry = *item;
@@ -117,7 +123,9 @@ void UDTRADE_DropSettledDeals(const std::int32_t after_lots[2]) {
     int removed_before = 0;
     for (int j = 0; j < trade_item_count; ++j) {
       const TradeItemValues w = Values(trade_items[j]);
-      if (w.kind == v.kind && w.receiver == v.receiver && w.value < 0 && (w.lot_mask & lots_of(v.giver)) != 0) {
+      // The pair's own second item: the same lots, the seats swapped.
+      if (w.kind == v.kind && w.value < 0 && w.lot_mask == v.lot_mask && w.giver == v.receiver &&
+          w.receiver == v.giver) {
         UDTRADE_RemoveTradeItem(j);
         if (j < i) removed_before = 1;
         break;

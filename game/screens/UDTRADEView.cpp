@@ -6,6 +6,7 @@
 #include "game/scene/UDBOARD.h"
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDTRADE.h"
+#include "game/screens/UDTRADEInput.h"
 
 const std::int32_t trade_area_origin[TRADE_AREAS][2] = {{0, 225}, {600, 225}, {200, 244}, {400, 244}};
 DeedStack trade_stacks[TRADE_STACKS];
@@ -139,7 +140,7 @@ TradeView UDTRADE_ComputeView() {
   }
   for (int p = 0; p < 2; ++p) {
     v.lots_after[p] = v.holds[p] | v.holds_mortgaged[p] | v.offers[1 - p] | v.offers_mortgaged[1 - p];
-    v.cash_after[p] = IsSeat(seats[p]) ? g.seats[seats[p]].cash - v.cash_offered[p] + v.cash_offered[1 - p] : 0;
+    v.cash_after[p] = IsSeat(seats[p]) ? UDTRADE_CashAfter(g.seats[seats[p]].cash, v.cash_offered[p], v.cash_offered[1 - p]) : 0;
   }
   if (g.rules.future_rent_deals || g.rules.immunity_deals) {
     UDTRADE_DropSettledDeals(v.lots_after);

@@ -36,6 +36,8 @@
 #include "game/screens/UDSTATUS.h"
 #include "game/screens/UDTABS.h"
 #include "game/screens/UDTRADE.h"
+#include "game/screens/UDTRADEInput.h"
+#include "game/rules/RuleTurn.h"
 #include "game/rules/RuleNewGame.h"
 #include "game_ai/series_fixture.h"
 #include "game/rules/RulePending.h"
@@ -157,6 +159,7 @@ class BarGame : public SeriesTest {
     while (LE_QUEUE_GetUIMessage(&m)) {
       UDIBAR_HandleEvent(&m);
       UDAUCTION_HandleEvent(&m);
+      UDTRADE_HandleEvent(&m);
       LE_QUEUE_FreeMessage(&m);
     }
   }
@@ -306,6 +309,8 @@ class BarGame : public SeriesTest {
   bool over_ = false;
   int stop_after_ = 0;                                // delivering stops after a message of this code
   bool declines_lots_ = false;                        // every lot goes to auction
+  bool deals_allowed_ = false;                        // the rules allow both kinds of deal
+  bool second_person_ = false;                        // a second person plays at this machine
   bool holds_while_busy_ = false;                     // delivers and ticks only while nothing holds the game
   std::function<void(const GameMessage&)> on_message_;  // sees each message before it is delivered
   decltype(option_host_lines) saved_host_lines_ = 0;
@@ -326,6 +331,7 @@ int BarGame::StartGame(const std::vector<const char16_t*>& computers, std::uint3
   DeliverWaiting();
   over_ = false;
   GAME_AddRosterPlayer(u"Person", 0, 0, SEAT_KIND_HUMAN, 0);
+  if (second_person_) GAME_AddRosterPlayer(u"Second", 2, 5, SEAT_KIND_HUMAN, 0);
   int token = 4;
   for (std::size_t i = 0; i < computers.size(); ++i, token += 5)
     GAME_AddRosterPlayer(computers[i], token, static_cast<int>(i) + 1, static_cast<int>(i) + 2, 0);
@@ -335,6 +341,7 @@ int BarGame::StartGame(const std::vector<const char16_t*>& computers, std::uint3
   OPTS_SetDefaultRules(&rules);
   rules.ai_pacing = 0;
   rules.time_limit = 3600;
+  rules.future_rent_deals = rules.immunity_deals = deals_allowed_ ? 1 : 0;
   GameMessage proposal = GAME_MakeMessage(ACTION_SET_RULES, 0, SEAT_HOST, 0, 0, 1, 1);
   OPTS_AttachRulesBlob(&rules, &proposal);
   NET_QueueMessage(&proposal);
@@ -730,3 +737,293 @@ TEST_F(AuctionGame, APersonBidsOnTheAuctionScreenWinsALotAndLetsAComputerWinAnot
 }
 
 }  // namespace
+
+// ---- Trades made on the trade screen ----
+
+class TradeGame : public BarGame {
+ protected:
+  void SetUp() override {
+    BarGame::SetUp();
+    deals_allowed_ = true;
+    UDTRADE_Init();
+  }
+  void TearDown() override {
+    screen_mode = SCREEN_BOARD;
+    UDTRADE_Update();
+    UDTRADE_Shutdown();
+    BarGame::TearDown();
+  }
+  // Plays until the person may roll.
+  void ToPersonsRoll(int person) {
+    Tally t;
+    for (int steps = 0; steps < 20000; ++steps) {
+      timers_clock += 61;
+      UDIBAR_Update();
+      if (ibar_state == IBAR_ROLL && ibar_player == person && !ibar_inactive) return;
+      if (Decide(&t) && NET_QueueCount() > 0) {
+        DeliverWaiting();
+        continue;
+      }
+      DeliverWaiting();
+      bar_clock_ms += 1000;
+      GAME_ShellTick(bar_clock_ms);
+      DeliverWaiting();
+    }
+    FAIL() << "the person never came to roll";
+  }
+  // The host deals lots out; its snapshot brings every copy along.
+  void Deal(int seat, std::vector<int> squares) {
+    for (int q : squares) {
+      host_game_state.lots[q].owner = static_cast<std::uint8_t>(seat);
+      host_game_state.lots[q].level = 0;
+      host_game_state.lots[q].mortgaged = 0;
+    }
+    RULE_SendBoardSnapshot(SEAT_ALL, 0);
+    DeliverWaiting();
+  }
+  // A frame of the bar and the trade screen.
+  static void TradeFrame() {
+    timers_clock += 30;
+    UDIBAR_Update();
+    UDTRADE_Update();
+  }
+  static void Frames(int n) {
+    for (int i = 0; i < n; ++i) TradeFrame();
+  }
+  static void ClickRect(const TradeRect& r) {
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Frames(2);
+  }
+  // A click on the deed of the square in the area, found from what the screen places.
+  static void ClickDeed(int area, int square) {
+    const int ox = trade_area_origin[area][0], oy = trade_area_origin[area][1];
+    for (int y = oy; y < oy + TRADE_AREA_H; ++y)
+      for (int x = ox; x < ox + TRADE_AREA_W; ++x)
+        if (UDTRADE_HitTestDeedStacks(x, y) == area * 100 + square) {
+          Click(x, y);
+          Frames(8);  // the slide runs out
+          return;
+        }
+    ADD_FAILURE() << "no deed of square " << square << " in area " << area;
+  }
+  static void ClickKeypad(int key) {
+    const TradeRect& r = trade_keypad_rects[key];
+    Click(trade_keypad_x + (r.left + r.right) / 2, trade_keypad_y + (r.top + r.bottom) / 2);
+  }
+  // Delivers and ticks until done() or a limit; the bar's review is answered by accept().
+  bool RunUntil(const std::function<bool()>& done, const std::function<void()>& review = nullptr) {
+    for (int steps = 0; steps < 3000; ++steps) {
+      if (done()) return true;
+      TradeFrame();
+      if (review && ibar_state == IBAR_TRADE_REVIEW && !ibar_inactive && local_human_seats[ibar_player]) review();
+      DeliverWaiting();
+      bar_clock_ms += 500;
+      GAME_ShellTick(bar_clock_ms);
+      DeliverWaiting();
+    }
+    return done();
+  }
+  void ExpectCopiesAgree() {
+    CheckMirror();
+    for (int d = 0; d < GAME_DEALS; ++d) {
+      const DealRecord& h = host_game_state.deals[d];
+      const DealRecord& c = mirror_game_state.deals[d];
+      if (h.receiver == SEAT_NONE) continue;
+      bool found = false;
+      for (const DealRecord& m : mirror_game_state.deals)
+        found |= m.receiver == h.receiver && m.lot_mask == h.lot_mask && m.deal_kind == h.deal_kind &&
+                 m.uses == h.uses && !m.is_pending;
+      EXPECT_TRUE(found) << "the host's deal " << d << " is missing here" << c.uses;
+    }
+  }
+};
+
+// The person proposes to a computer player by clicks alone: the partner from
+// the list, a lot each way, cash on the keypad, propose. The computer counters,
+// the person accepts the counter-offer on the bar, and every copy agrees.
+TEST_F(TradeGame, APersonProposesToAComputerThatCountersAndAccepts) {
+  const int person = StartGame({u"Drone B", u"Drone C"}, 1);
+  ASSERT_GE(person, 0);
+  ASSERT_NO_FATAL_FAILURE(ToPersonsRoll(person));
+  const int computer = (person + 1) % 3;
+  Deal(person, {1, 3, 37, 39});
+  Deal(computer, {6, 8, 9, 11, 13, 14});
+  int counters = 0, accepted = 0, proposals = 0;
+  bool closed = false;
+  int outcome = 99;
+  on_message_ = [&](const GameMessage& m) {
+    if (m.code == NOTIFY_TRADE_EDITOR && m.i0 == computer) ++counters;
+    if (m.code == NOTIFY_TRADE_CLOSED) closed = true, outcome = m.i0;
+  };
+  // Two of the computer's lots for a little cash: offers it would not take
+  // as they stand, until it counters one.
+  const struct {
+    int first, second, key;
+  } offers[] = {{6, 8, TRADE_KEY_1},  {9, 11, TRADE_KEY_5},   {13, 14, TRADE_KEY_10}, {6, 9, TRADE_KEY_20},
+                {8, 11, TRADE_KEY_50}, {13, 6, TRADE_KEY_100}, {14, 9, TRADE_KEY_1},  {11, 13, TRADE_KEY_5}};
+  for (const auto& o : offers) {
+    SCOPED_TRACE(o.first);
+    closed = false;
+    ClickButton(IBAR_BUTTON_TRADE);
+    ASSERT_EQ(screen_mode, SCREEN_TRADE);
+    TradeFrame();
+    ASSERT_EQ(trade_partner_list_open, 1) << "three seats: the person chooses";
+    const TradeRect row = trade_partner_rects[computer];
+    Click(TRADE_LIST_X + row.left + 3, TRADE_LIST_Y + row.top + 3);
+    Frames(2);
+    ASSERT_EQ(trade_partner, computer);
+    ClickDeed(TRADE_AREA_PARTNER_HOLDS, o.first);
+    ClickDeed(TRADE_AREA_PARTNER_HOLDS, o.second);
+    ClickRect(trade_hot_spots[TRADE_SPOT_CASH_PROPOSER][0]);
+    ASSERT_EQ(trade_keypad_open, 1);
+    ClickKeypad(o.key);
+    ClickKeypad(TRADE_KEY_ACCEPT);
+    Frames(20);  // the next redraw closes the keypad
+    EXPECT_EQ(trade_keypad_open, 0);
+    EXPECT_EQ(trade_cash_values[TRADE_CASH_PROPOSER_OFFERS], trade_keypad_amounts[o.key]);
+    ClickRect(trade_hot_spots[TRADE_SPOT_PROPOSE][0]);
+    ++proposals;
+    ASSERT_GT(NET_QueueCount(), 0) << "the proposal posted nothing";
+    const GameState before = host_game_state;
+    ASSERT_TRUE(RunUntil([&] { return closed; }, [] { ClickButton(IBAR_BUTTON_MORTGAGE); }))  // accept
+        << "the trade never closed";
+    Frames(2);
+    std::printf("lots %d and %d: outcome %d, counters %d\n", o.first, o.second, outcome, counters);
+    EXPECT_EQ(screen_mode, SCREEN_BOARD);
+    ExpectCopiesAgree();
+    if (counters == 0) continue;
+    ASSERT_EQ(outcome, TRADE_OUTCOME_ACCEPTED);
+    ++accepted;
+    // Lots changed hands as the counter-offer said.
+    int moved = 0;
+    for (int q = 0; q < GAME_SQUARES; ++q) moved += before.lots[q].owner != host_game_state.lots[q].owner;
+    EXPECT_GT(moved, 0);
+    break;
+  }
+  EXPECT_GT(counters, 0) << "no computer countered in " << proposals << " proposals";
+  EXPECT_EQ(accepted, 1);
+  EXPECT_EQ(mismatches_, 0);
+}
+
+// Two persons at this machine trade a lot for a rent immunity and a future
+// rent, both deals built in the pickers; the partner accepts on the bar, the
+// rules hold the deals, and in play the immunity waives a rent and the
+// future rent sends another's rent to the deal's receiver.
+TEST_F(TradeGame, DealsBuiltInThePickersActInPlay) {
+  second_person_ = true;
+  StartGame({u"Drone C"}, 2);
+  int people[2], n = 0, computer = -1;
+  for (int s = 0; s < 3; ++s) (local_human_seats[s] ? people[n++] : computer) = s;
+  ASSERT_EQ(n, 2);
+  // Up to a person's roll.
+  for (int steps = 0; steps < 20000 && !(ibar_state == IBAR_ROLL && local_human_seats[ibar_player] && !ibar_inactive);
+       ++steps) {
+    Tally t;
+    timers_clock += 61;
+    UDIBAR_Update();
+    if (Decide(&t) && NET_QueueCount() > 0) {
+      DeliverWaiting();
+      continue;
+    }
+    DeliverWaiting();
+    bar_clock_ms += 1000;
+    GAME_ShellTick(bar_clock_ms);
+    DeliverWaiting();
+  }
+  ASSERT_EQ(ibar_state, IBAR_ROLL);
+  const int a = ibar_player, b = a == people[0] ? people[1] : people[0];
+  Deal(a, {1, 3});
+  Deal(b, {6, 8, 9});
+  bool closed = false;
+  int outcome = 99, rent_to = -1;
+  on_message_ = [&](const GameMessage& m) {
+    if (m.code == NOTIFY_TRADE_CLOSED) closed = true, outcome = m.i0;
+    if (m.code == NOTIFY_TEXT && m.i0 == TEXT_RENT) rent_to = m.i2;
+  };
+  ClickButton(IBAR_BUTTON_TRADE);
+  TradeFrame();
+  ASSERT_EQ(trade_partner_list_open, 1);
+  const TradeRect row = trade_partner_rects[b];
+  Click(TRADE_LIST_X + row.left + 3, TRADE_LIST_Y + row.top + 3);
+  Frames(2);
+  ASSERT_EQ(trade_partner, b);
+  ClickDeed(TRADE_AREA_PROPOSER_HOLDS, 3);
+  // The partner grants the proposer an immunity of 2 uses on lot 6 and the rent of lot 8 three times.
+  struct Deal {
+    int spot, square;
+    const char* count;
+  };
+  for (const Deal& d : {Deal{TRADE_SPOT_NEW_IMMUNITY, 6, "2"}, Deal{TRADE_SPOT_NEW_FUTURE_RENT, 8, "3"}}) {
+    SCOPED_TRACE(d.square);
+    const int picker = d.spot == TRADE_SPOT_NEW_IMMUNITY ? TRADE_PICKER_IMMUNITY : TRADE_PICKER_FUTURE_RENT;
+    ClickRect(trade_hot_spots[d.spot][0]);
+    ASSERT_EQ(trade_picker_open[picker], 1);
+    Click(100, 400);  // the proposer's side receives
+    ASSERT_EQ(trade_picker_mode[picker], DEAL_PICKER_LOTS);
+    ClickDeed(TRADE_AREA_PARTNER_HOLDS, d.square);
+    ClickRect(trade_picker_ok_rect);
+    ASSERT_EQ(trade_picker_mode[picker], DEAL_PICKER_COUNT);
+    for (const char* c = d.count; *c; ++c) {
+      LE_QUEUE_MessageRecord m{};
+      m.type = UIMSG_KEY_CHAR;
+      m.a = static_cast<std::uint32_t>(*c);
+      UDTRADE_HandleEvent(&m);
+    }
+    ClickRect(trade_picker_ok_rect);
+    ASSERT_EQ(trade_picker_mode[picker], DEAL_PICKER_CONFIRM);
+    ClickRect(trade_picker_ok_rect);
+    EXPECT_EQ(trade_picker_open[picker], 0);
+  }
+  Frames(20);
+  ClickRect(trade_hot_spots[TRADE_SPOT_PROPOSE][0]);
+  ASSERT_GT(NET_QueueCount(), 0) << "the proposal posted nothing";
+  int reviews = 0;
+  ASSERT_TRUE(RunUntil([&] { return closed; }, [&] {
+    EXPECT_EQ(ibar_player, b) << "the partner answers";
+    ++reviews;
+    ClickButton(IBAR_BUTTON_MORTGAGE);  // accept
+  }));
+  Frames(2);
+  ASSERT_EQ(outcome, TRADE_OUTCOME_ACCEPTED);
+  EXPECT_GT(reviews, 0);
+  EXPECT_EQ(host_game_state.lots[3].owner, b);
+  auto live = [&](int kind, int square) -> const DealRecord* {
+    for (const DealRecord& d : host_game_state.deals)
+      if (d.receiver == a && d.grantor == b && d.deal_kind == kind && d.lot_mask == lot_bit_table[square] &&
+          !d.is_pending)
+        return &d;
+    return nullptr;
+  };
+  const DealRecord* immunity = live(DEAL_IMMUNITY, 6);
+  const DealRecord* future_rent = live(DEAL_FUTURE_RENT, 8);
+  ASSERT_NE(immunity, nullptr);
+  ASSERT_NE(future_rent, nullptr);
+  EXPECT_EQ(immunity->uses, 2);
+  EXPECT_EQ(future_rent->uses, 3);
+  ExpectCopiesAgree();
+
+  // In play: the proposer on lot 6 pays no rent; the computer on lot 8 pays the proposer.
+  GameState& h = host_game_state;
+  auto land = [&](int seat, int square) {
+    const std::uint8_t turn = h.current_seat, was = h.seats[seat].square;
+    h.current_seat = static_cast<std::uint8_t>(seat);
+    h.seats[seat].square = static_cast<std::uint8_t>(square);
+    RULE_ChargeRent();
+    h.current_seat = turn;
+    h.seats[seat].square = was;
+  };
+  rent_to = -1;
+  land(a, 6);
+  DeliverWaiting();
+  EXPECT_EQ(rent_to, -1) << "no rent was charged";
+  EXPECT_EQ(immunity->uses, 1);
+  land(computer, 8);
+  DeliverWaiting();
+  EXPECT_EQ(rent_to, a) << "the rent of lot 8 goes to the deal's receiver";
+  EXPECT_EQ(future_rent->uses, 2);
+  EXPECT_EQ(rules_test::TopType(), PENDING_DEBT);
+  EXPECT_EQ(h.pending[0].seat, computer);
+  EXPECT_EQ(h.pending[0].second_seat, a);
+  ExpectCopiesAgree();
+  EXPECT_EQ(mismatches_, 0);
+}

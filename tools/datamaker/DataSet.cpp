@@ -20,6 +20,7 @@
 #include "tools/datamaker/TradePictures.h"
 #include "tools/datamaker/BarPictures.h"
 #include "tools/datamaker/StatusPictures.h"
+#include "tools/datamaker/TradeInputPictures.h"
 #include "tools/datamaker/FrontPictures.h"
 #include "tools/datamaker/DiceSequences.h"
 #include "tools/meshwriter/Models.h"
@@ -358,6 +359,12 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
     std::string why;
     if (!p.empty() || !StatusItem(id, content_dir, item, &why)) {
       *error = Where(e.line, "status takes no parameter and names the status panel's pictures: " + why);
+      return false;
+    }
+  } else if (e.kind == "tradeinput") {
+    std::string why;
+    if (!p.empty() || !TradeInputItem(id, item, &why)) {
+      *error = Where(e.line, "tradeinput takes no parameter and names the trade screen's input pictures: " + why);
       return false;
     }
   } else if (e.kind == "auction") {

@@ -26,6 +26,8 @@
 //                      current-player marker's sequence (type 12), by its data ID
 //   status             a status-panel picture (type 3) by its data ID
 //                      (tools/datamaker/StatusPictures.h)
+//   tradeinput         a picture of the trade screen's input: partner list, keypad
+//                      and its buttons (type 3), a pressed button (type 12)
 //   auction            an auction-screen picture (type 3) or an auctioneer's
 //                      sequence (type 12), by its data ID (tools/datamaker/AuctionPictures.h)
 //   trade              a trade-screen picture (type 3) or sequence (type 12), by its
