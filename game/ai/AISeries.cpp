@@ -309,13 +309,22 @@ std::uint32_t Number(const std::u16string& text, std::uint32_t fallback) {
   return static_cast<std::uint32_t>(n);
 }
 
+std::u16string LowerCase(const char16_t* text) {
+  std::u16string line = text;
+  for (char16_t& c : line)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return line;
+}
+
+constexpr int kWatchedLevel = 3;
+constexpr std::uint32_t kMostWatchSeconds = 43200;  // the rules' longest time limit
+constexpr std::uint32_t kMostWatchedGames = 1000;
+
 }  // namespace
 
 bool AI_ParseSeriesOptions(const char16_t* command_line, AISeriesOptions* out) {
   if (!command_line || !out) return false;
-  std::u16string line = command_line;
-  for (char16_t& c : line)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  const std::u16string line = LowerCase(command_line);
   if (!OptionValue(line, u"-drone", nullptr)) return false;
   AISeriesOptions& options = *out;
   std::u16string value;
@@ -324,6 +333,24 @@ bool AI_ParseSeriesOptions(const char16_t* command_line, AISeriesOptions* out) {
   if (OptionValue(line, u"-dronelevels", &value))
     for (char16_t c : value)
       if (c >= u'1' && c <= u'3') options.levels.push_back(c - u'0');
+  return true;
+}
+
+bool AI_ParseWatchOptions(const char16_t* command_line, AIWatchOptions* out) {
+  if (!command_line || !out) return false;
+  const std::u16string line = LowerCase(command_line);
+  if (!OptionValue(line, u"-watchgame", nullptr)) return false;
+  AIWatchOptions options;
+  std::u16string value;
+  if (OptionValue(line, u"-watchlevels", &value))
+    for (char16_t c : value)
+      if (c >= u'1' && c <= u'3' && options.levels.size() < GAME_MAX_SEATS) options.levels.push_back(c - u'0');
+  if (options.levels.size() < 2) options.levels.assign(2, kWatchedLevel);
+  if (OptionValue(line, u"-watchseconds", &value))
+    options.time_limit = static_cast<std::uint16_t>(std::min<std::uint32_t>(Number(value, 0), kMostWatchSeconds));
+  if (OptionValue(line, u"-watchgames", &value))
+    options.games = static_cast<int>(std::clamp<std::uint32_t>(Number(value, 1), 1, kMostWatchedGames));
+  *out = options;
   return true;
 }
 

@@ -59,6 +59,18 @@ bool AI_RunSeriesFromCommandLine(const char16_t* command_line, int* exit_code);
 // The options of those switches; false when "-drone" is not given.
 [[nodiscard]] bool AI_ParseSeriesOptions(const char16_t* command_line, AISeriesOptions* out);
 
+// A game of computer seats only, watched on the board (a test aid):
+// "-watchgame" with "-watchlevels 33" (one seat a level, two to six seats;
+// two seats of level 3 without it), "-watchseconds N" (the game's time
+// limit; none without it) and "-watchgames N" (games one after another).
+struct AIWatchOptions {
+  std::vector<int> levels;
+  std::uint16_t time_limit = 0;
+  int games = 1;
+};
+// The options of those switches; false when "-watchgame" is not given.
+[[nodiscard]] bool AI_ParseWatchOptions(const char16_t* command_line, AIWatchOptions* out);
+
 // Hooks of the computer players.
 void AI_SeriesStartUp();
 void AI_SeriesTick();

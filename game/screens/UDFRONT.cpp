@@ -329,10 +329,8 @@ void OpenMenuPage(MenuPage page) {
 }
 
 void AddPlayer() {
-  if (computer_level_choice > 0 && front_token_choice >= 0 && front_token_choice < UDFRONT_TOKENS) {
-    const int keep = front_token_choice == 8 ? 11 : 10;
-    SetTypedName(FirstChars(token_names[front_token_choice], keep));
-  }
+  if (computer_level_choice > 0 && front_token_choice >= 0 && front_token_choice < UDFRONT_TOKENS)
+    SetTypedName(UDFRONT_ComputerPlayerName(front_token_choice));
   const std::u16string name = NameWithoutCursor();
   GAME_AddRosterPlayer(name.c_str(), front_token_choice, UDFRONT_NextFreeColour(0), computer_level_choice, 0);
   UDFRONT_SetScreen(FRONT_ROSTER);
@@ -1039,6 +1037,12 @@ int UDFRONT_SelectToken(int token) {
   front_token_choice = token;
   ShowTokenPicture(token);
   return 1;
+}
+
+std::u16string UDFRONT_ComputerPlayerName(int token) {
+  if (token < 0 || token >= UDFRONT_TOKENS) return {};
+  const int keep = token == 8 ? 11 : 10;
+  return FirstChars(token_names[token], keep);
 }
 
 int UDFRONT_CountHumanSeats() {

@@ -233,6 +233,8 @@ int UDFRONT_NextFreeToken(int token);
 int UDFRONT_TokenForName(const char16_t* name);
 int UDFRONT_NextFreeColour(int colour);
 int UDFRONT_SelectToken(int token);
+// The name a computer player of the token takes: the token's, cut to fit.
+std::u16string UDFRONT_ComputerPlayerName(int token);
 int UDFRONT_CountHumanSeats();
 // The roster screen's buttons 54-57 that take clicks, as bits 0-3.
 int UDFRONT_RosterButtonMask();

@@ -34,6 +34,7 @@
 #include "game/screens/UDSTATUS.h"
 #include "game/screens/UDTRADE.h"
 #include "game/shell/GameSave.h"
+#include "game/shell/GameWatch.h"
 #include "platform/msgbox.h"
 #include "platform/timer.h"
 #include "platform/window.h"
@@ -133,7 +134,11 @@ int GAME_InitSystems() {
   plat::ShowCursor(true);
   NET_StartNetwork(command_line_args);
   plat::ShowCursor(false);
-  if (lobby_launched) {
+  AIWatchOptions watch;
+  const bool watched = AI_ParseWatchOptions(command_line_args, &watch);
+  if (watched) GAME_WatchGames(watch);
+  else GAME_StopWatching();
+  if (lobby_launched || watched) {
     UDBOARD_SetScreenMode(SCREEN_FRONT_END);
     UDFRONT_SetScreen(1);
   } else {
@@ -237,6 +242,7 @@ int GAME_Tick() {
     LE_QUEUE_FreeMessage(&message);
     if (!result) break;
   }
+  GAME_WatchTick(plat::GetTickCount());
   if (last_engine_tick < now && result) {
     GAME_AdvanceModules(now - last_engine_tick);
     last_engine_tick = now;

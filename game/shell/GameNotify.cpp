@@ -8,6 +8,7 @@
 #include "game/core/MessageViews.h"
 #include "game/shell/Game.h"
 #include "game/shell/GameSave.h"
+#include "game/shell/GameWatch.h"
 #include "game/core/Lang.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
@@ -56,6 +57,10 @@ void EndGameOnScreens(const GameMessage* m) {
   const auto over = GAME_Read<NotifyGameOver>(*m);
   if (!game_running) return;
   game_running = 0;
+  if (IsSeat(over.winner))
+    LOG_Info("the game is over: %s wins", plat::WideToUtf8(mirror_game_state.seats[over.winner].name).c_str());
+  else
+    LOG_Info("the game is over: no winner");
   GAME_SelectLocalPlayerInMask(0xFF);
   UDSOUND_PlayHostLine(kHostLineGameOver, kHostLineMode);
   UDIBAR_SetIbarState(IBAR_GAME_OVER, over.winner);
@@ -109,6 +114,11 @@ void RouteNotification(const GameMessage* m) {
   GAME_UpdateMirror(m);
   if (RULE_IsPromptMessage(m->code)) UDFRONT_HandleSetupMessage(m);
   const int code = m->code;
+  if (code == NOTIFY_TURN_START) {
+    const auto turn = GAME_Read<SeatValues>(*m);
+    if (IsSeat(turn.seat))
+      LOG_Info("the turn of %s", plat::WideToUtf8(mirror_game_state.seats[turn.seat].name).c_str());
+  }
   if (IsGameEvent(code)) {
     offered_deed_sprite = 0;
     UDIBAR_HandleNotification(m);
@@ -211,6 +221,7 @@ void GAME_HandleNotification(const GameMessage* m) {
   if (!m) return;
   const bool loaded_game_waits = tokens_need_placing != 0;
   RouteNotification(m);
+  GAME_WatchFollow(m);
   // The first turn of a loaded game: the control bar took its player (the
   // seat left to the slot shuffle); every other seat's token goes into a slot.
   if (loaded_game_waits && !tokens_need_placing) UDSCENE_PlaceTokensAfterLoad(slot_shuffle_player);

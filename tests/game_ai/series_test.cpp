@@ -8,6 +8,7 @@
 #include "game/ai/AISeries.h"
 #include "game/ai/AIStrategy.h"
 #include "platform/process.h"
+#include "platform/wstr.h"
 #include "game/core/AILink.h"
 #include "game/rules/Rules.h"
 #include "rules_harness.h"
@@ -28,6 +29,35 @@ TEST_F(Series, TheCommandLineSwitchesTheSeriesOnWithItsSeedGamesAndLevels) {
   ASSERT_TRUE(AI_ParseSeriesOptions(u"estatory -drone -droneseed x", &d));
   EXPECT_EQ(d.seed, 1u);
   EXPECT_EQ(d.games, 0);
+}
+
+TEST_F(Series, TheWatchSwitchGivesItsSeatsTimeLimitAndGames) {
+  struct Case {
+    const char16_t* line;
+    bool watched;
+    std::vector<int> levels;
+    int time_limit, games;
+  };
+  const Case cases[] = {
+      {u"estatory -drone", false, {}, 0, 1},
+      {u"estatory -watchgamex", false, {}, 0, 1},
+      {u"estatory -WATCHGAME", true, {3, 3}, 0, 1},
+      {u"estatory -watchgame -watchlevels 123 -watchseconds 90 -watchgames 2", true, {1, 2, 3}, 90, 2},
+      // A seat a level 1-3, six at most; fewer than two seats: two of level 3.
+      {u"estatory -watchgame -watchlevels 1x4213333", true, {1, 2, 1, 3, 3, 3}, 0, 1},
+      {u"estatory -watchgame -watchlevels 2", true, {3, 3}, 0, 1},
+      // Numbers past the rules' longest limit are cut; a word is none.
+      {u"estatory -watchgame -watchseconds 99999 -watchgames 0", true, {3, 3}, 43200, 1},
+      {u"estatory -watchgame -watchseconds ten -watchgames many", true, {3, 3}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    AIWatchOptions o;
+    ASSERT_EQ(AI_ParseWatchOptions(c.line, &o), c.watched) << plat::WideToUtf8(c.line);
+    if (!c.watched) continue;
+    EXPECT_EQ(o.levels, c.levels) << plat::WideToUtf8(c.line);
+    EXPECT_EQ(o.time_limit, c.time_limit) << plat::WideToUtf8(c.line);
+    EXPECT_EQ(o.games, c.games) << plat::WideToUtf8(c.line);
+  }
 }
 
 TEST_F(Series, WithoutTokensItPlaysNothingAndSaysSo) {

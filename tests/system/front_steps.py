@@ -165,8 +165,9 @@ class Front:
         self.click(425, 452)
         self.wait_for(lambda: not self.backdrop(), "the roster after a computer player")
 
-    def start(self, board=0):
-        """Starts the game on the classic board, or on the board that many steps along the board arrows."""
+    def start(self, board=0, lamps=None):
+        """Starts the game on the classic board, or on the board that many steps along the board arrows;
+        with lamps (points on the house-rules screen), with the house rules those lamps light."""
         self.wait_for(lambda: self.lit(296, 359), "the start button")
         self.shot("roster")
         self.click(400, 359)
@@ -182,4 +183,15 @@ class Front:
             self.shot("board-chosen")
             self.click(404, 452)  # OK
         self.wait_for(lambda: self.lit(80, 285) and not self.lit(78, 245), "the rules choice")
-        self.click(185, 285)  # standard rules
+        if lamps is None:
+            self.click(185, 285)  # standard rules
+            return
+        self.click(617, 285)  # house rules
+        self.wait_for(lambda: self.lit(345, 468) and self.settled(), "the house-rules screen")
+        for x, y in lamps:
+            # A lamp lights red from its left edge; its value is written in its middle.
+            self.click(x, y)
+            self.wait_for(lambda: self.lit(x - 15, y), f"the house-rules lamp at {x}, {y}", seconds=10)
+        time.sleep(0.5)
+        self.shot("house-rules")
+        self.click(400, 468)  # accept
