@@ -7,7 +7,8 @@
 // The first benchmark draws frames back to back (two engine ticks each);
 // the second follows the wall clock as the game's loop does, waiting for
 // the next engine tick when a frame is done early, and reports the share of
-// the one core it takes.
+// the one core it takes. The resting board's benchmarks do the same while
+// the board waits for the person, with and without the idle sweep.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "PC3D/MeshItems.h"
+#include "PC3D/Rend3D.h"
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Seqncr.h"
@@ -205,14 +207,11 @@ void BM_SixTokenGameFlatOut(benchmark::State& state) {
 }
 BENCHMARK(BM_SixTokenGameFlatOut)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
 
-// Frames as the game's loop runs them: each covers the engine ticks gone by
-// on the wall clock, and a frame done within its tick waits for the next.
-void BM_SixTokenGameWatched(benchmark::State& state) {
-  if (!SetUpGame()) {
-    state.SkipWithError("the game could not be set up");
-    return;
-  }
-  Turns turns;
+// Runs `frame` (given the ticks due) as the game's loop does: each frame
+// covers the engine ticks gone by on the wall clock, and a frame done within
+// its tick waits for the next.
+template <typename FrameFn>
+void Watch(benchmark::State& state, FrameFn frame, const Turns* turns) {
   using Clock = std::chrono::steady_clock;
   const auto tick = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / kTicksPerSecond));
   const std::uint32_t presents0 = grafix_present_count;
@@ -225,13 +224,90 @@ void BM_SixTokenGameWatched(benchmark::State& state) {
       std::this_thread::sleep_until(wall0 + (ticks_done + 1) * tick);
       due = ticks_done + 1;
     }
-    Frame(static_cast<int>(due - ticks_done), &turns);
+    frame(static_cast<int>(due - ticks_done));
     ticks_done = due;
   }
   const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
-  Report(state, turns.moves(), ProcessSeconds() - cpu0, wall, ticks_done, grafix_present_count - presents0);
+  Report(state, turns ? turns->moves() : 0, ProcessSeconds() - cpu0, wall, ticks_done,
+         grafix_present_count - presents0);
+}
+
+void BM_SixTokenGameWatched(benchmark::State& state) {
+  if (!SetUpGame()) {
+    state.SkipWithError("the game could not be set up");
+    return;
+  }
+  Turns turns;
+  Watch(state, [&turns](int ticks) { Frame(ticks, &turns); }, &turns);
 }
 BENCHMARK(BM_SixTokenGameWatched)->Unit(benchmark::kMillisecond)->MinTime(10.0)->UseRealTime();
+
+// Idle ticks past the spotlight's idle sweep and short of the camera's wander.
+constexpr std::int32_t kSweepIdleTicks = 1600;
+
+// A pass of the game's loop while the board waits for the person: nothing
+// moves but the owners' spinning markers and, `idle_ticks` after the last
+// input, the spotlight's sweep.
+void RestingFrame(int ticks, std::int32_t idle_ticks) {
+  timers_clock = timers_clock + static_cast<std::uint32_t>(ticks);
+  last_input_tick = static_cast<std::int32_t>(timers_clock) - idle_ticks;
+  LE_SEQNCR_HoldCommands();
+  UDBOARD_Advance(static_cast<std::uint32_t>(ticks));
+  UDBOARD_Update();
+  UDSCENE_Update();
+  LE_SEQNCR_ReleaseCommands();
+  LE_SEQNCR_UpdateClock();
+}
+
+// A move or throw left by an earlier benchmark ends, and the first frames
+// draw the whole view; the benchmark measures the rest.
+void SettleBoard(std::int32_t idle_ticks) {
+  for (int i = 0; i < 3000 && (scene_hop_current != -1 || dice_roll_shown || slot_shuffle_state != 0); ++i)
+    RestingFrame(1, idle_ticks);
+  for (int i = 0; i < 30; ++i) RestingFrame(1, idle_ticks);
+}
+
+// The board at rest at 60 ticks a second: the share of a core it takes.
+void BM_RestingBoardWatched(benchmark::State& state) {
+  if (!SetUpGame()) {
+    state.SkipWithError("the game could not be set up");
+    return;
+  }
+  const auto idle = static_cast<std::int32_t>(state.range(0));
+  SettleBoard(idle);
+  Watch(state, [idle](int ticks) { RestingFrame(ticks, idle); }, nullptr);
+}
+BENCHMARK(BM_RestingBoardWatched)
+    ->ArgName("idle_ticks")
+    ->Arg(0)
+    ->Arg(kSweepIdleTicks)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(5.0)
+    ->UseRealTime();
+
+// The same ticks back to back, one each: the cost of a resting tick.
+void BM_RestingBoardFlatOut(benchmark::State& state) {
+  if (!SetUpGame()) {
+    state.SkipWithError("the game could not be set up");
+    return;
+  }
+  const auto idle = static_cast<std::int32_t>(state.range(0));
+  SettleBoard(idle);
+  const std::uint32_t presents0 = grafix_present_count;
+  plat::D3DDevice& device = *rend3d_renderers[1].device;
+  device.ResetStats();
+  for (auto _ : state) RestingFrame(1, idle);
+  const auto per_tick = [&state](double n) { return n / static_cast<double>(state.iterations()); };
+  state.counters["presents_per_tick"] = per_tick(grafix_present_count - presents0);
+  state.counters["triangles_submitted"] = per_tick(static_cast<double>(device.Stats().submitted));
+  state.counters["triangles_drawn"] = per_tick(static_cast<double>(device.Stats().drawn));
+}
+BENCHMARK(BM_RestingBoardFlatOut)
+    ->ArgName("idle_ticks")
+    ->Arg(0)
+    ->Arg(kSweepIdleTicks)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
 
 }  // namespace
 
