@@ -12,9 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -25,6 +27,7 @@
 #include "PC3D/Rend3D.h"
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_Grafix.h"
+#include "TrevLib/L_Memory.h"
 #include "TrevLib/L_Seqncr.h"
 #include "TrevLib/L_Timers.h"
 #include "bench/board_engine.h"
@@ -242,6 +245,47 @@ void BM_SixTokenGameWatched(benchmark::State& state) {
 }
 BENCHMARK(BM_SixTokenGameWatched)->Unit(benchmark::kMillisecond)->MinTime(10.0)->UseRealTime();
 
+// Resident bytes of the process.
+double ResidentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Thirty minutes of the watched game on the engine's clock, two ticks a
+// frame, as fast as it draws: resident memory and the data cache's bytes
+// after two minutes and after thirty.
+void BM_SixTokenGameLongWatch(benchmark::State& state) {
+  if (!SetUpGame()) {
+    state.SkipWithError("the game could not be set up");
+    return;
+  }
+  constexpr int kTicksPerFrame = 2;
+  constexpr std::int64_t kEarly = 2 * 60 * 60, kLate = 30 * 60 * 60;  // ticks
+  for (auto _ : state) {
+    Turns turns;
+    double rss_early = 0, cache_early = 0;
+    for (std::int64_t tick = 0; tick < kLate; tick += kTicksPerFrame) {
+      Frame(kTicksPerFrame, &turns);
+      if (tick + kTicksPerFrame >= kEarly && rss_early == 0) {
+        rss_early = ResidentBytes();
+        cache_early = LE_MEMORY_DataBytesUsed();
+      }
+    }
+    const double rss_late = ResidentBytes();
+    state.counters["rss_2min_mb"] = rss_early / 1e6;
+    state.counters["rss_30min_mb"] = rss_late / 1e6;
+    state.counters["rss_growth_mb"] = (rss_late - rss_early) / 1e6;
+    state.counters["cache_2min_mb"] = cache_early / 1e6;
+    state.counters["cache_30min_mb"] = LE_MEMORY_DataBytesUsed() / 1e6;
+    state.counters["moves"] = turns.moves();
+  }
+}
+BENCHMARK(BM_SixTokenGameLongWatch)->Unit(benchmark::kSecond)->Iterations(1);
+
 // Idle ticks past the spotlight's idle sweep and short of the camera's wander.
 constexpr std::int32_t kSweepIdleTicks = 1600;
 
@@ -267,14 +311,22 @@ void SettleBoard(std::int32_t idle_ticks) {
   for (int i = 0; i < 30; ++i) RestingFrame(1, idle_ticks);
 }
 
-// The board at rest at 60 ticks a second: the share of a core it takes.
-void BM_RestingBoardWatched(benchmark::State& state) {
+// The game set up and settled at the benchmark's idle ticks (its argument),
+// or -1 when it could not be set up.
+std::int32_t SetUpRestingBoard(benchmark::State& state) {
   if (!SetUpGame()) {
     state.SkipWithError("the game could not be set up");
-    return;
+    return -1;
   }
   const auto idle = static_cast<std::int32_t>(state.range(0));
   SettleBoard(idle);
+  return idle;
+}
+
+// The board at rest at 60 ticks a second: the share of a core it takes.
+void BM_RestingBoardWatched(benchmark::State& state) {
+  const std::int32_t idle = SetUpRestingBoard(state);
+  if (idle < 0) return;
   Watch(state, [idle](int ticks) { RestingFrame(ticks, idle); }, nullptr);
 }
 BENCHMARK(BM_RestingBoardWatched)
@@ -287,12 +339,8 @@ BENCHMARK(BM_RestingBoardWatched)
 
 // The same ticks back to back, one each: the cost of a resting tick.
 void BM_RestingBoardFlatOut(benchmark::State& state) {
-  if (!SetUpGame()) {
-    state.SkipWithError("the game could not be set up");
-    return;
-  }
-  const auto idle = static_cast<std::int32_t>(state.range(0));
-  SettleBoard(idle);
+  const std::int32_t idle = SetUpRestingBoard(state);
+  if (idle < 0) return;
   const std::uint32_t presents0 = grafix_present_count;
   plat::D3DDevice& device = *rend3d_renderers[1].device;
   device.ResetStats();
