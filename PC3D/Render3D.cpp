@@ -69,8 +69,19 @@ int Render3D::AddMesh(Mesh* mesh, const Matrix4& world) {
   item->frame->SetMatrix(world);
   item->frame->AddVisual(mesh);
   item->mesh = mesh;
-  items_.push_back(std::move(item));
-  return static_cast<int>(items_.size() - 1);
+  // A removed mesh's place is taken again, so meshes that come and go every
+  // frame do not lengthen the list; they are drawn in the order they came.
+  int id;
+  if (!free_ids_.empty()) {
+    id = free_ids_.back();
+    free_ids_.pop_back();
+    items_[static_cast<std::size_t>(id)] = std::move(item);
+  } else {
+    id = static_cast<int>(items_.size());
+    items_.push_back(std::move(item));
+  }
+  order_.push_back(id);
+  return id;
 }
 
 void Render3D::MoveMesh(int id, const Matrix4& world) {
@@ -83,6 +94,8 @@ void Render3D::RemoveMesh(int id) {
   if (id < 0 || static_cast<std::size_t>(id) >= items_.size() || !items_[id]) return;
   Dirty(items_[id]->rect);
   items_[id].reset();
+  free_ids_.push_back(id);
+  order_.erase(std::find(order_.begin(), order_.end(), id));
 }
 
 plat::Rect Render3D::MeshRect(int id) const {
@@ -159,8 +172,9 @@ const plat::Region& Render3D::PrepareFrame() {
     scene_.SetProjection(&projection_, 0);
   }
   if (camera_changed_ || lighting_changed_) Dirty(screen_);
-  for (auto& item : items_) {
-    if (!item || (!all && !item->changed)) continue;
+  for (const int id : order_) {
+    const auto& item = items_[static_cast<std::size_t>(id)];
+    if (!all && !item->changed) continue;
     Dirty(item->rect);
     item->frame->UpdateWorldMatrix();
     item->rect = Project(*item);
@@ -181,8 +195,9 @@ void Render3D::DrawFrame() {
       device_.BeginScene()) {
     const auto& rects = invalid_.Rects();
     device_.SetScissorRects(rects.data(), rects.size());
-    for (auto& item : items_) {
-      if (!item || plat::RectIsEmpty(item->rect) || !invalid_.Intersects(item->rect)) continue;
+    for (const int id : order_) {
+      const auto& item = items_[static_cast<std::size_t>(id)];
+      if (plat::RectIsEmpty(item->rect) || !invalid_.Intersects(item->rect)) continue;
       device_.SetTransform(plat::D3DTransformState::kWorld, ToDevice(item->frame->World()));
       item->mesh->Draw(device_);
     }

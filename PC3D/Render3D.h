@@ -74,6 +74,8 @@ class Render3D {
   plat::Rect screen_;
   std::unique_ptr<Viewport> viewport_;
   std::vector<std::unique_ptr<Item>> items_;  // null where removed
+  std::vector<int> free_ids_;                 // the removed places, taken first
+  std::vector<int> order_;                    // the meshes there are, in the order they came
   std::array<std::unique_ptr<Light>, 4> lights_;
   Vector3 eye_{0, 0, -320}, target_{0, 0, -319}, up_{0, 1, 0};
   Matrix4 view_ = identityMatrix, projection_ = identityMatrix, screen_matrix_ = identityMatrix;

@@ -7,13 +7,16 @@
 // The first benchmark draws frames back to back (two engine ticks each);
 // the second follows the wall clock as the game's loop does, waiting for
 // the next engine tick when a frame is done early, and reports the share of
-// the one core it takes.
+// the one core it takes. The resting board's benchmarks do the same while
+// the board waits for the person, with and without the idle sweep.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -21,8 +24,10 @@
 #include <vector>
 
 #include "PC3D/MeshItems.h"
+#include "PC3D/Rend3D.h"
 #include "TrevLib/L_Data.h"
 #include "TrevLib/L_Grafix.h"
+#include "TrevLib/L_Memory.h"
 #include "TrevLib/L_Seqncr.h"
 #include "TrevLib/L_Timers.h"
 #include "bench/board_engine.h"
@@ -205,14 +210,11 @@ void BM_SixTokenGameFlatOut(benchmark::State& state) {
 }
 BENCHMARK(BM_SixTokenGameFlatOut)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
 
-// Frames as the game's loop runs them: each covers the engine ticks gone by
-// on the wall clock, and a frame done within its tick waits for the next.
-void BM_SixTokenGameWatched(benchmark::State& state) {
-  if (!SetUpGame()) {
-    state.SkipWithError("the game could not be set up");
-    return;
-  }
-  Turns turns;
+// Runs `frame` (given the ticks due) as the game's loop does: each frame
+// covers the engine ticks gone by on the wall clock, and a frame done within
+// its tick waits for the next.
+template <typename FrameFn>
+void Watch(benchmark::State& state, FrameFn frame, const Turns* turns) {
   using Clock = std::chrono::steady_clock;
   const auto tick = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / kTicksPerSecond));
   const std::uint32_t presents0 = grafix_present_count;
@@ -225,13 +227,135 @@ void BM_SixTokenGameWatched(benchmark::State& state) {
       std::this_thread::sleep_until(wall0 + (ticks_done + 1) * tick);
       due = ticks_done + 1;
     }
-    Frame(static_cast<int>(due - ticks_done), &turns);
+    frame(static_cast<int>(due - ticks_done));
     ticks_done = due;
   }
   const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
-  Report(state, turns.moves(), ProcessSeconds() - cpu0, wall, ticks_done, grafix_present_count - presents0);
+  Report(state, turns ? turns->moves() : 0, ProcessSeconds() - cpu0, wall, ticks_done,
+         grafix_present_count - presents0);
+}
+
+void BM_SixTokenGameWatched(benchmark::State& state) {
+  if (!SetUpGame()) {
+    state.SkipWithError("the game could not be set up");
+    return;
+  }
+  Turns turns;
+  Watch(state, [&turns](int ticks) { Frame(ticks, &turns); }, &turns);
 }
 BENCHMARK(BM_SixTokenGameWatched)->Unit(benchmark::kMillisecond)->MinTime(10.0)->UseRealTime();
+
+// Resident bytes of the process.
+double ResidentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Thirty minutes of the watched game on the engine's clock, two ticks a
+// frame, as fast as it draws: resident memory and the data cache's bytes
+// after two minutes and after thirty.
+void BM_SixTokenGameLongWatch(benchmark::State& state) {
+  if (!SetUpGame()) {
+    state.SkipWithError("the game could not be set up");
+    return;
+  }
+  constexpr int kTicksPerFrame = 2;
+  constexpr std::int64_t kEarly = 2 * 60 * 60, kLate = 30 * 60 * 60;  // ticks
+  for (auto _ : state) {
+    Turns turns;
+    double rss_early = 0, cache_early = 0;
+    for (std::int64_t tick = 0; tick < kLate; tick += kTicksPerFrame) {
+      Frame(kTicksPerFrame, &turns);
+      if (tick + kTicksPerFrame >= kEarly && rss_early == 0) {
+        rss_early = ResidentBytes();
+        cache_early = LE_MEMORY_DataBytesUsed();
+      }
+    }
+    const double rss_late = ResidentBytes();
+    state.counters["rss_2min_mb"] = rss_early / 1e6;
+    state.counters["rss_30min_mb"] = rss_late / 1e6;
+    state.counters["rss_growth_mb"] = (rss_late - rss_early) / 1e6;
+    state.counters["cache_2min_mb"] = cache_early / 1e6;
+    state.counters["cache_30min_mb"] = LE_MEMORY_DataBytesUsed() / 1e6;
+    state.counters["moves"] = turns.moves();
+  }
+}
+BENCHMARK(BM_SixTokenGameLongWatch)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Idle ticks past the spotlight's idle sweep and short of the camera's wander.
+constexpr std::int32_t kSweepIdleTicks = 1600;
+
+// A pass of the game's loop while the board waits for the person: nothing
+// moves but the owners' spinning markers and, `idle_ticks` after the last
+// input, the spotlight's sweep.
+void RestingFrame(int ticks, std::int32_t idle_ticks) {
+  timers_clock = timers_clock + static_cast<std::uint32_t>(ticks);
+  last_input_tick = static_cast<std::int32_t>(timers_clock) - idle_ticks;
+  LE_SEQNCR_HoldCommands();
+  UDBOARD_Advance(static_cast<std::uint32_t>(ticks));
+  UDBOARD_Update();
+  UDSCENE_Update();
+  LE_SEQNCR_ReleaseCommands();
+  LE_SEQNCR_UpdateClock();
+}
+
+// A move or throw left by an earlier benchmark ends, and the first frames
+// draw the whole view; the benchmark measures the rest.
+void SettleBoard(std::int32_t idle_ticks) {
+  for (int i = 0; i < 3000 && (scene_hop_current != -1 || dice_roll_shown || slot_shuffle_state != 0); ++i)
+    RestingFrame(1, idle_ticks);
+  for (int i = 0; i < 30; ++i) RestingFrame(1, idle_ticks);
+}
+
+// The game set up and settled at the benchmark's idle ticks (its argument),
+// or -1 when it could not be set up.
+std::int32_t SetUpRestingBoard(benchmark::State& state) {
+  if (!SetUpGame()) {
+    state.SkipWithError("the game could not be set up");
+    return -1;
+  }
+  const auto idle = static_cast<std::int32_t>(state.range(0));
+  SettleBoard(idle);
+  return idle;
+}
+
+// The board at rest at 60 ticks a second: the share of a core it takes.
+void BM_RestingBoardWatched(benchmark::State& state) {
+  const std::int32_t idle = SetUpRestingBoard(state);
+  if (idle < 0) return;
+  Watch(state, [idle](int ticks) { RestingFrame(ticks, idle); }, nullptr);
+}
+BENCHMARK(BM_RestingBoardWatched)
+    ->ArgName("idle_ticks")
+    ->Arg(0)
+    ->Arg(kSweepIdleTicks)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(5.0)
+    ->UseRealTime();
+
+// The same ticks back to back, one each: the cost of a resting tick.
+void BM_RestingBoardFlatOut(benchmark::State& state) {
+  const std::int32_t idle = SetUpRestingBoard(state);
+  if (idle < 0) return;
+  const std::uint32_t presents0 = grafix_present_count;
+  plat::D3DDevice& device = *rend3d_renderers[1].device;
+  device.ResetStats();
+  for (auto _ : state) RestingFrame(1, idle);
+  const auto per_tick = [&state](double n) { return n / static_cast<double>(state.iterations()); };
+  state.counters["presents_per_tick"] = per_tick(grafix_present_count - presents0);
+  state.counters["triangles_submitted"] = per_tick(static_cast<double>(device.Stats().submitted));
+  state.counters["triangles_drawn"] = per_tick(static_cast<double>(device.Stats().drawn));
+}
+BENCHMARK(BM_RestingBoardFlatOut)
+    ->ArgName("idle_ticks")
+    ->Arg(0)
+    ->Arg(kSweepIdleTicks)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
 
 }  // namespace
 

@@ -163,7 +163,8 @@ struct D3DDevice::Impl {
   std::vector<ClipVertex> verts;
   std::vector<raster::ScreenVertex> screen;  // projected, for vertices inside the clip planes
   std::vector<unsigned> codes;
-  std::vector<std::uint32_t> stamp;
+  std::vector<std::uint32_t> stamp;  // placed in this draw when equal to generation
+  std::vector<std::uint32_t> lit;    // lit in this draw when equal to generation
   std::uint32_t generation = 0;
   raster::State state;
   std::vector<raster::State::Level> levels;
@@ -678,9 +679,11 @@ bool D3DDevice::DrawIndexedPrimitiveStrided(D3DPrimitiveType type, std::uint32_t
     m.screen.resize(vertex_count);
     m.codes.resize(vertex_count);
     m.stamp.assign(vertex_count, 0);
+    m.lit.assign(vertex_count, 0);
   }
   if (++m.generation == 0) {
     std::fill(m.stamp.begin(), m.stamp.end(), 0);
+    std::fill(m.lit.begin(), m.lit.end(), 0);
     m.generation = 1;
   }
 
@@ -695,10 +698,11 @@ bool D3DDevice::DrawIndexedPrimitiveStrided(D3DPrimitiveType type, std::uint32_t
   const auto* pos_base = static_cast<const std::uint8_t*>(data.position.data);
   const auto* nrm_base = static_cast<const std::uint8_t*>(data.normal.data);
   const auto* tex_base = static_cast<const std::uint8_t*>(data.texCoord.data);
-  auto process = [&](std::uint32_t i) {
-    float p[3], n[3], t[2];
+  // A vertex is placed (transformed, coded, projected) when a triangle uses
+  // it, and lit only when a triangle using it may reach the scissor.
+  auto place = [&](std::uint32_t i) {
+    float p[3], t[2];
     std::memcpy(p, pos_base + static_cast<std::size_t>(i) * data.position.stride, sizeof p);
-    std::memcpy(n, nrm_base + static_cast<std::size_t>(i) * data.normal.stride, sizeof n);
     std::memcpy(t, tex_base + static_cast<std::size_t>(i) * data.texCoord.stride, sizeof t);
     const float* w = wvp.m;
     ClipVertex& cv = m.verts[i];
@@ -708,6 +712,18 @@ bool D3DDevice::DrawIndexedPrimitiveStrided(D3DPrimitiveType type, std::uint32_t
     cv.w = p[0] * w[3] + p[1] * w[7] + p[2] * w[11] + w[15];
     cv.u = t[0];
     cv.v = t[1];
+    unsigned code = 0;
+    for (int k = 0; k < kPlaneCount; ++k)
+      if (plane_dist(cv, k) < 0) code |= 1u << k;
+    m.codes[i] = code;
+    if ((code & kClipPlanes) == 0) m.screen[i] = project(cv);
+    m.stamp[i] = m.generation;
+  };
+  auto light = [&](std::uint32_t i) {
+    float p[3], n[3];
+    std::memcpy(p, pos_base + static_cast<std::size_t>(i) * data.position.stride, sizeof p);
+    std::memcpy(n, nrm_base + static_cast<std::size_t>(i) * data.normal.stride, sizeof n);
+    ClipVertex& cv = m.verts[i];
     float r = base_r, g = base_g, b = base_b;
     if (!lights.empty()) {
       const float* wm = world_.m;
@@ -757,12 +773,25 @@ bool D3DDevice::DrawIndexedPrimitiveStrided(D3DPrimitiveType type, std::uint32_t
     cv.g = std::clamp(g, 0.0f, 1.0f) * 255.0f;
     cv.b = std::clamp(b, 0.0f, 1.0f) * 255.0f;
     cv.a = alpha;
-    unsigned code = 0;
-    for (int k = 0; k < kPlaneCount; ++k)
-      if (plane_dist(cv, k) < 0) code |= 1u << k;
-    m.codes[i] = code;
-    if ((code & kClipPlanes) == 0) m.screen[i] = project(cv);
-    m.stamp[i] = m.generation;
+    raster::ScreenVertex& sv = m.screen[i];
+    sv.r = cv.r, sv.g = cv.g, sv.b = cv.b, sv.a = cv.a;
+    m.lit[i] = m.generation;
+  };
+  auto lit = [&](std::uint32_t i) {
+    if (m.lit[i] != m.generation) light(i);
+  };
+  // The pixels a triangle inside the clip planes may touch, as the
+  // rasteriser bounds them; none in the scissor, nothing to light or draw.
+  auto misses_scissor = [&](const raster::ScreenVertex& a, const raster::ScreenVertex& b,
+                            const raster::ScreenVertex& c) {
+    if (!scissor_on_) return false;
+    const float lo_x = std::min({a.x, b.x, c.x}), hi_x = std::max({a.x, b.x, c.x});
+    const float lo_y = std::min({a.y, b.y, c.y}), hi_y = std::max({a.y, b.y, c.y});
+    const Rect bounds{static_cast<std::int32_t>(std::floor(lo_x)), static_cast<std::int32_t>(std::ceil(lo_y)),
+                      static_cast<std::int32_t>(std::ceil(hi_x)) + 1, static_cast<std::int32_t>(std::ceil(hi_y))};
+    for (const Rect& r : st.clip)
+      if (!RectIsEmpty(RectIntersection(bounds, r))) return false;
+    return true;
   };
 
   auto draw = [&](const raster::ScreenVertex& a, const raster::ScreenVertex& b, const raster::ScreenVertex& c) {
@@ -780,16 +809,23 @@ bool D3DDevice::DrawIndexedPrimitiveStrided(D3DPrimitiveType type, std::uint32_t
     ++stats_.submitted;
     const std::uint32_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
     for (std::uint32_t i : {i0, i1, i2})
-      if (m.stamp[i] != m.generation) process(i);
+      if (m.stamp[i] != m.generation) place(i);
     const unsigned c0 = m.codes[i0], c1 = m.codes[i1], c2 = m.codes[i2];
     if (c0 & c1 & c2) {
       ++stats_.rejected;
       continue;
     }
     if (((c0 | c1 | c2) & kClipPlanes) == 0) {
-      draw(m.screen[i0], m.screen[i1], m.screen[i2]);
+      const raster::ScreenVertex &a = m.screen[i0], &b = m.screen[i1], &c = m.screen[i2];
+      if (misses_scissor(a, b, c)) {
+        ++stats_.scissored;
+        continue;
+      }
+      lit(i0), lit(i1), lit(i2);
+      draw(a, b, c);
       continue;
     }
+    lit(i0), lit(i1), lit(i2);
     // Clip the polygon against each plane a vertex lies beyond.
     ClipVertex poly[2][16];
     int count = 3;

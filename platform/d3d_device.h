@@ -251,6 +251,7 @@ struct RasterTriangleStats {
   std::uint64_t submitted = 0;  // triangles handed to the device
   std::uint64_t culled = 0;     // back-facing or degenerate
   std::uint64_t rejected = 0;   // wholly outside the clip volume
+  std::uint64_t scissored = 0;  // inside it, wholly outside the scissor rectangles (never lit)
   std::uint64_t drawn = 0;      // triangles (after clipping) rasterised
 };
 

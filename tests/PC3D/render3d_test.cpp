@@ -114,6 +114,31 @@ TEST_F(Render3DTest, AMovedMeshRedrawsOnlyTheRectanglesItCovered) {
   EXPECT_EQ(s.bench.ColorBytes(), after);
 }
 
+TEST_F(Render3DTest, AMeshThatComesAndGoesEveryFrameTakesThePlaceItLeft) {
+  Scene s(120);
+  const std::vector<std::uint8_t> before = s.bench.ColorBytes();
+  // As a sequence's frames replace its mesh on every tick.
+  for (int frame = 0; frame < 1000; ++frame) {
+    s.view.RemoveMesh(s.ids[1]);
+    const int id = s.view.AddMesh(&s.houses[1], Translation(120, 0, 0));
+    ASSERT_EQ(id, s.ids[1]) << "frame " << frame;
+    s.view.PrepareFrame();
+    s.view.DrawFrame();
+  }
+  EXPECT_EQ(s.bench.ColorBytes(), before);
+  // The other mesh keeps its place and its picture.
+  s.view.RemoveMesh(s.ids[0]);
+  s.view.MoveMesh(s.ids[1], Translation(150, 0, 40));
+  EXPECT_EQ(s.view.AddMesh(&s.houses[0], Translation(-150, 0, 0)), s.ids[0]);
+  s.view.PrepareFrame();
+  s.view.DrawFrame();
+  Scene fresh(150);
+  fresh.view.MoveMesh(fresh.ids[1], Translation(150, 0, 40));
+  fresh.view.PrepareFrame();
+  fresh.view.DrawFrame();
+  EXPECT_EQ(s.bench.ColorBytes(), fresh.bench.ColorBytes());
+}
+
 TEST_F(Render3DTest, ChangingTheLightsOrClipPlanesRedrawsTheWholeView) {
   Scene s(120);
   s.view.SetAmbientLight(0.5f, 0.5f, 0.5f);

@@ -744,6 +744,52 @@ TEST(D3DDevice, ScissorRectanglesLimitDrawingAndClearsKeepToTheViewport) {
   EXPECT_FLOAT_EQ(b.Depth(30, 30), outside_depth);
 }
 
+// A floor of many cells under a spot light, drawn whole and through small
+// scissor rectangles: the triangles outside the rectangles are dropped
+// before they are lit, and the pixels inside are the whole drawing's.
+TEST(D3DDevice, TrianglesOutsideTheScissorAreDroppedUnlitWithTheSamePixelsInside) {
+  const auto draw = [](Bench& b, const plat::Rect* scissor, std::size_t count) {
+    b.Camera({0, 40, -40}, {0, 0, 0});
+    b.device.SetLightState(plat::D3DLightState::kAmbient, 0xFF202020);
+    plat::D3DLightObject light;
+    D3DLight2 spot;
+    spot.type = D3DLightType::kSpot;
+    spot.color = Color(1, 0.8f, 0.6f);
+    spot.position = {5, 30, 5};
+    spot.direction = {0, -1, 0};
+    spot.range = 80;
+    spot.attenuation0 = 1;
+    spot.falloff = 1;
+    spot.theta = 0.6f;
+    spot.phi = 1.4f;
+    light.SetLight(spot);
+    b.viewport.AddLight(&light);
+    Mesh floor;
+    floor.Grid({-30, 0, -30}, {60, 0, 0}, {0, 0, 60}, {0, 1, 0}, 16);
+    b.Clear(0xFF000000);
+    if (scissor) b.device.SetScissorRects(scissor, count);
+    b.device.ResetStats();
+    b.device.BeginScene();
+    floor.Draw(b.device);
+    b.device.EndScene();
+    b.device.ClearScissorRects();
+    b.viewport.DeleteLight(&light);
+  };
+  Bench whole(96, 96, plat::RasterFormat::kXrgb8888), cut(96, 96, plat::RasterFormat::kXrgb8888);
+  draw(whole, nullptr, 0);
+  EXPECT_EQ(whole.device.Stats().scissored, 0u);
+  const plat::Rect scissor[2] = {{10, 50, 22, 61}, {60, 30, 71, 37}};
+  draw(cut, scissor, 2);
+  const plat::RasterTriangleStats& stats = cut.device.Stats();
+  EXPECT_GT(stats.scissored, stats.submitted / 2);
+  EXPECT_GT(stats.drawn, 0u);
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 96; ++x) {
+      const bool in = (x >= 10 && x < 22 && y >= 50 && y < 61) || (x >= 60 && x < 71 && y >= 30 && y < 37);
+      ASSERT_EQ(cut.Pixel(x, y), in ? whole.Pixel(x, y) : 0xFF000000u) << x << "," << y;
+    }
+}
+
 TEST(D3DDevice, SixteenBitDepthAndTargetClearToTheirFormats) {
   Bench b(8, 8, plat::RasterFormat::kRgb565, plat::DepthFormat::kZ16);
   ASSERT_TRUE(b.ok());
