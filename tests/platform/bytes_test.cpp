@@ -72,8 +72,16 @@ TEST(Bytes, CopiesSkipsAndSeeksAreCheckedToo) {
   EXPECT_FALSE(seek.Seek(sizeof kBytes + 1));
   EXPECT_FALSE(seek.Seek(0)) << "failed for good";
 
+  plat::ByteReader run(kBytes, sizeof kBytes);
+  run.Skip(1);
+  EXPECT_EQ(run.Bytes(2), kBytes + 1) << "the bytes in place";
+  EXPECT_EQ(run.position(), 3u);
+  EXPECT_EQ(run.Bytes(sizeof kBytes), nullptr);
+  EXPECT_FALSE(run.ok());
+
   plat::ByteReader huge(kBytes, sizeof kBytes);
   EXPECT_FALSE(huge.Skip(SIZE_MAX)) << "no wrap-around";
+  EXPECT_EQ(huge.Bytes(SIZE_MAX), nullptr);
   plat::ByteReader empty(nullptr, 0);
   EXPECT_EQ(empty.U32(), 0u);
   EXPECT_FALSE(empty.ok());
