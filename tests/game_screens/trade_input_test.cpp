@@ -19,6 +19,7 @@
 #include "game/scene/UDBOARD.h"
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDTRADE.h"
+#include "game/screens/UDTRADEDraw.h"
 #include "game/screens/UDTRADEInput.h"
 
 namespace {

@@ -4,7 +4,7 @@ started on the board by the watch switch with a one-minute time limit, is
 watched in the window with every animation on until the rules end it. The
 picture keeps changing and the turns keep coming all along (the scene never
 stalls), the control bar shows the game over, and the person quits from it
-with exit code 0. Screenshots in the working folder."""
+through the credits with exit code 0. Screenshots in the working folder."""
 import os
 import sys
 import time
@@ -85,6 +85,12 @@ front.click(*MAIN)
 time.sleep(0.5)
 front.shot("quit-asked")
 front.press("y")
+# A confirmed quit shows the credits; the next key ends the program.
+time.sleep(1.0)
+front.shot("credits")
+if front.proc.poll() is not None:
+    front.finish("the program ended before the credits were seen")
+front.press("space")
 try:
     code = front.proc.wait(timeout=10)
 except Exception:
