@@ -62,7 +62,6 @@ std::int32_t trade_keypad_remembered[TRADE_SIDES] = {};
 namespace {
 
 constexpr std::uint32_t kTextGrey = 0xDCDCDC;  // RGB 220, 220, 220
-constexpr std::uint32_t kTransparent = 0x00FF00;
 constexpr int kLotArea = 100;                   // hit = area x 100 + square
 constexpr int kTokenBoxW = 44, kTokenBoxH = 28, kTokenBoxX = 126;
 constexpr int kListRowX = 5, kListRowTop = 4, kListTitleY = 12, kListHotRight = 179, kListHotAbove = 5,
