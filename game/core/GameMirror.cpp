@@ -265,8 +265,9 @@ void GAME_UpdateMirror(const GameMessage* m) {
       g.trade_open = 1;
       break;
     case NOTIFY_TRADE_CLOSED:
+      // The host has dropped the trade's marks or carried them out: none stay.
       g.trade_open = 0;
-      GAME_DropPendingDeals();
+      GAME_ClearTradeMarks();
       break;
     case NOTIFY_ACTION_RESULT: {
       const auto notice = GAME_Read<NotifyActionResult>(*m);

@@ -753,13 +753,13 @@ class TradeGame : public BarGame {
     UDTRADE_Shutdown();
     BarGame::TearDown();
   }
-  // Plays until the person may roll.
-  void ToPersonsRoll(int person) {
+  // Plays, the person deciding on the bar, until done(); false at the limit.
+  bool PlayUntil(const std::function<bool()>& done) {
     Tally t;
     for (int steps = 0; steps < 20000; ++steps) {
       timers_clock += 61;
       UDIBAR_Update();
-      if (ibar_state == IBAR_ROLL && ibar_player == person && !ibar_inactive) return;
+      if (done()) return true;
       if (Decide(&t) && NET_QueueCount() > 0) {
         DeliverWaiting();
         continue;
@@ -769,7 +769,12 @@ class TradeGame : public BarGame {
       GAME_ShellTick(bar_clock_ms);
       DeliverWaiting();
     }
-    FAIL() << "the person never came to roll";
+    return false;
+  }
+  // Plays until the person may roll.
+  void ToPersonsRoll(int person) {
+    ASSERT_TRUE(PlayUntil([&] { return ibar_state == IBAR_ROLL && ibar_player == person && !ibar_inactive; }))
+        << "the person never came to roll";
   }
   // The host deals lots out; its snapshot brings every copy along.
   void Deal(int seat, std::vector<int> squares) {
@@ -809,6 +814,50 @@ class TradeGame : public BarGame {
   static void ClickKeypad(int key) {
     const TradeRect& r = trade_keypad_rects[key];
     Click(trade_keypad_x + (r.left + r.right) / 2, trade_keypad_y + (r.top + r.bottom) / 2);
+  }
+  // The bar's trade button, then the partner's row in the list.
+  static void OpenTradeWith(int partner) {
+    ClickButton(IBAR_BUTTON_TRADE);
+    ASSERT_EQ(screen_mode, SCREEN_TRADE);
+    TradeFrame();
+    ASSERT_EQ(trade_partner_list_open, 1) << "three seats: the person chooses";
+    const TradeRect row = trade_partner_rects[partner];
+    Click(TRADE_LIST_X + row.left + 3, TRADE_LIST_Y + row.top + 3);
+    Frames(2);
+    ASSERT_EQ(trade_partner, partner);
+  }
+  // The proposer's cash, one keypad key and accept.
+  static void OfferCash(int key) {
+    ClickRect(trade_hot_spots[TRADE_SPOT_CASH_PROPOSER][0]);
+    ASSERT_EQ(trade_keypad_open, 1);
+    ClickKeypad(key);
+    ClickKeypad(TRADE_KEY_ACCEPT);
+    Frames(20);  // the next redraw closes the keypad
+    EXPECT_EQ(trade_keypad_open, 0);
+    EXPECT_EQ(trade_cash_values[TRADE_CASH_PROPOSER_OFFERS], trade_keypad_amounts[key]);
+  }
+  // A deal the partner grants the proposer on one lot, built in its picker
+  // from the help panel's button: the lot, the typed count, the confirmation.
+  static void GrantDeal(int spot, int square, const char* count) {
+    SCOPED_TRACE(square);
+    const int picker = spot == TRADE_SPOT_NEW_IMMUNITY ? TRADE_PICKER_IMMUNITY : TRADE_PICKER_FUTURE_RENT;
+    ClickRect(trade_hot_spots[spot][0]);
+    ASSERT_EQ(trade_picker_open[picker], 1);
+    Click(100, 400);  // the proposer's side receives
+    ASSERT_EQ(trade_picker_mode[picker], DEAL_PICKER_LOTS);
+    ClickDeed(TRADE_AREA_PARTNER_HOLDS, square);
+    ClickRect(trade_picker_ok_rect);
+    ASSERT_EQ(trade_picker_mode[picker], DEAL_PICKER_COUNT);
+    for (const char* c = count; *c; ++c) {
+      LE_QUEUE_MessageRecord m{};
+      m.type = UIMSG_KEY_CHAR;
+      m.a = static_cast<std::uint32_t>(*c);
+      UDTRADE_HandleEvent(&m);
+    }
+    ClickRect(trade_picker_ok_rect);
+    ASSERT_EQ(trade_picker_mode[picker], DEAL_PICKER_CONFIRM);
+    ClickRect(trade_picker_ok_rect);
+    EXPECT_EQ(trade_picker_open[picker], 0);
   }
   // Delivers and ticks until done() or a limit; the bar's review is answered by accept().
   bool RunUntil(const std::function<bool()>& done, const std::function<void()>& review = nullptr) {
@@ -864,23 +913,10 @@ TEST_F(TradeGame, APersonProposesToAComputerThatCountersAndAccepts) {
   for (const auto& o : offers) {
     SCOPED_TRACE(o.first);
     closed = false;
-    ClickButton(IBAR_BUTTON_TRADE);
-    ASSERT_EQ(screen_mode, SCREEN_TRADE);
-    TradeFrame();
-    ASSERT_EQ(trade_partner_list_open, 1) << "three seats: the person chooses";
-    const TradeRect row = trade_partner_rects[computer];
-    Click(TRADE_LIST_X + row.left + 3, TRADE_LIST_Y + row.top + 3);
-    Frames(2);
-    ASSERT_EQ(trade_partner, computer);
+    ASSERT_NO_FATAL_FAILURE(OpenTradeWith(computer));
     ClickDeed(TRADE_AREA_PARTNER_HOLDS, o.first);
     ClickDeed(TRADE_AREA_PARTNER_HOLDS, o.second);
-    ClickRect(trade_hot_spots[TRADE_SPOT_CASH_PROPOSER][0]);
-    ASSERT_EQ(trade_keypad_open, 1);
-    ClickKeypad(o.key);
-    ClickKeypad(TRADE_KEY_ACCEPT);
-    Frames(20);  // the next redraw closes the keypad
-    EXPECT_EQ(trade_keypad_open, 0);
-    EXPECT_EQ(trade_cash_values[TRADE_CASH_PROPOSER_OFFERS], trade_keypad_amounts[o.key]);
+    ASSERT_NO_FATAL_FAILURE(OfferCash(o.key));
     ClickRect(trade_hot_spots[TRADE_SPOT_PROPOSE][0]);
     ++proposals;
     ASSERT_GT(NET_QueueCount(), 0) << "the proposal posted nothing";
@@ -940,40 +976,11 @@ TEST_F(TradeGame, DealsBuiltInThePickersActInPlay) {
     if (m.code == NOTIFY_TRADE_CLOSED) closed = true, outcome = m.i0;
     if (m.code == NOTIFY_TEXT && m.i0 == TEXT_RENT) rent_to = m.i2;
   };
-  ClickButton(IBAR_BUTTON_TRADE);
-  TradeFrame();
-  ASSERT_EQ(trade_partner_list_open, 1);
-  const TradeRect row = trade_partner_rects[b];
-  Click(TRADE_LIST_X + row.left + 3, TRADE_LIST_Y + row.top + 3);
-  Frames(2);
-  ASSERT_EQ(trade_partner, b);
+  ASSERT_NO_FATAL_FAILURE(OpenTradeWith(b));
   ClickDeed(TRADE_AREA_PROPOSER_HOLDS, 3);
   // The partner grants the proposer an immunity of 2 uses on lot 6 and the rent of lot 8 three times.
-  struct Deal {
-    int spot, square;
-    const char* count;
-  };
-  for (const Deal& d : {Deal{TRADE_SPOT_NEW_IMMUNITY, 6, "2"}, Deal{TRADE_SPOT_NEW_FUTURE_RENT, 8, "3"}}) {
-    SCOPED_TRACE(d.square);
-    const int picker = d.spot == TRADE_SPOT_NEW_IMMUNITY ? TRADE_PICKER_IMMUNITY : TRADE_PICKER_FUTURE_RENT;
-    ClickRect(trade_hot_spots[d.spot][0]);
-    ASSERT_EQ(trade_picker_open[picker], 1);
-    Click(100, 400);  // the proposer's side receives
-    ASSERT_EQ(trade_picker_mode[picker], DEAL_PICKER_LOTS);
-    ClickDeed(TRADE_AREA_PARTNER_HOLDS, d.square);
-    ClickRect(trade_picker_ok_rect);
-    ASSERT_EQ(trade_picker_mode[picker], DEAL_PICKER_COUNT);
-    for (const char* c = d.count; *c; ++c) {
-      LE_QUEUE_MessageRecord m{};
-      m.type = UIMSG_KEY_CHAR;
-      m.a = static_cast<std::uint32_t>(*c);
-      UDTRADE_HandleEvent(&m);
-    }
-    ClickRect(trade_picker_ok_rect);
-    ASSERT_EQ(trade_picker_mode[picker], DEAL_PICKER_CONFIRM);
-    ClickRect(trade_picker_ok_rect);
-    EXPECT_EQ(trade_picker_open[picker], 0);
-  }
+  ASSERT_NO_FATAL_FAILURE(GrantDeal(TRADE_SPOT_NEW_IMMUNITY, 6, "2"));
+  ASSERT_NO_FATAL_FAILURE(GrantDeal(TRADE_SPOT_NEW_FUTURE_RENT, 8, "3"));
   Frames(20);
   ClickRect(trade_hot_spots[TRADE_SPOT_PROPOSE][0]);
   ASSERT_GT(NET_QueueCount(), 0) << "the proposal posted nothing";
@@ -1024,6 +1031,98 @@ TEST_F(TradeGame, DealsBuiltInThePickersActInPlay) {
   EXPECT_EQ(rules_test::TopType(), PENDING_DEBT);
   EXPECT_EQ(h.pending[0].seat, computer);
   EXPECT_EQ(h.pending[0].second_seat, a);
+  ExpectCopiesAgree();
+  EXPECT_EQ(mismatches_, 0);
+}
+
+// What a finished or dropped trade may not leave in a game state: lot and
+// jail-card receivers, cash offers.
+void ExpectNoTradeMarks(const GameState& g, const char* whose) {
+  SCOPED_TRACE(whose);
+  for (int q = 0; q < GAME_SQUARES; ++q) EXPECT_EQ(g.lots[q].receiver, SEAT_NONE) << "square " << q;
+  for (int d = 0; d < GAME_DECKS; ++d) EXPECT_EQ(g.decks[d].jail_card_receiver, SEAT_NONE) << "deck " << d;
+  for (int s = 0; s < g.seat_count && s < GAME_MAX_SEATS; ++s)
+    for (int r = 0; r < GAME_MAX_SEATS; ++r) EXPECT_EQ(g.seats[s].trade_cash[r], 0) << s << " to " << r;
+}
+
+// The deal records in use, by place.
+std::vector<int> DealsInUse(const GameState& g) {
+  std::vector<int> used;
+  for (int d = 0; d < GAME_DEALS; ++d)
+    if (g.deals[d].receiver != SEAT_NONE) used.push_back(d);
+  return used;
+}
+
+// A first proposal to a computer player is turned down; the person opens a
+// second, puts a lot each way, cash from the keypad and a rent immunity into
+// it and cancels it on the screen. Nothing is posted, no trade is open here
+// or at the host, the game's copy keeps no marks and no new deals, the offer
+// is empty, the screen is back on the board, and the game goes on.
+TEST_F(TradeGame, ASecondTradeCancelledMidwayLeavesNothingBehind) {
+  const int person = StartGame({u"Drone B", u"Drone C"}, 1);
+  ASSERT_GE(person, 0);
+  ASSERT_NO_FATAL_FAILURE(ToPersonsRoll(person));
+  const int computer = (person + 1) % 3;
+  Deal(person, {1, 3, 37, 39});
+  Deal(computer, {6, 8, 9, 11, 13, 14});
+  bool closed = false;
+  int turns = 0;
+  on_message_ = [&](const GameMessage& m) {
+    if (m.code == NOTIFY_TRADE_CLOSED) closed = true;
+    if (m.code == NOTIFY_TURN_START) ++turns;
+  };
+  {
+    SCOPED_TRACE("the first trade");
+    ASSERT_NO_FATAL_FAILURE(OpenTradeWith(computer));
+    ClickDeed(TRADE_AREA_PARTNER_HOLDS, 6);
+    ClickDeed(TRADE_AREA_PARTNER_HOLDS, 8);
+    ASSERT_NO_FATAL_FAILURE(OfferCash(TRADE_KEY_1));
+    ClickRect(trade_hot_spots[TRADE_SPOT_PROPOSE][0]);
+    ASSERT_GT(NET_QueueCount(), 0) << "the proposal posted nothing";
+    ASSERT_TRUE(RunUntil([&] { return closed; }, [] { ClickButton(IBAR_BUTTON_MAIN); }))  // a counter refused
+        << "the trade never closed";
+    Frames(2);
+    ASSERT_EQ(screen_mode, SCREEN_BOARD);
+    ASSERT_NO_FATAL_FAILURE(ToPersonsRoll(person));
+  }
+  const GameState host_before = host_game_state;
+  const std::vector<int> deals_before = DealsInUse(mirror_game_state);
+  ASSERT_EQ(DealsInUse(host_game_state), deals_before);
+
+  SCOPED_TRACE("the second trade");
+  ASSERT_NO_FATAL_FAILURE(OpenTradeWith(computer));
+  ClickDeed(TRADE_AREA_PROPOSER_HOLDS, 37);
+  ClickDeed(TRADE_AREA_PARTNER_HOLDS, 9);
+  ASSERT_NO_FATAL_FAILURE(OfferCash(TRADE_KEY_50));
+  ASSERT_NO_FATAL_FAILURE(GrantDeal(TRADE_SPOT_NEW_IMMUNITY, 11, "2"));
+  ASSERT_EQ(trade_item_count, 4) << "two lots, the cash and the immunity";
+  ASSERT_EQ(NET_QueueCount(), 0) << "an offer being prepared stays on this machine";
+  ClickRect(trade_hot_spots[TRADE_SPOT_CANCEL][0]);
+  EXPECT_EQ(NET_QueueCount(), 0) << "cancelling posts nothing";
+  DeliverWaiting();
+  Frames(2);
+  EXPECT_EQ(screen_mode, SCREEN_BOARD);
+  EXPECT_EQ(trade_item_count, 0);
+  EXPECT_EQ(trade_sender_seat, TRADE_NO_SENDER);
+  EXPECT_EQ(trade_proposer, TRADE_NO_SEAT);
+  EXPECT_EQ(trade_partner, TRADE_NO_SEAT);
+  EXPECT_EQ(trade_keypad_open + trade_partner_list_open + trade_picker_open[0] + trade_picker_open[1], 0);
+  EXPECT_EQ(mirror_game_state.trade_open, 0);
+  EXPECT_EQ(host_game_state.trade_open, 0);
+  ExpectNoTradeMarks(mirror_game_state, "the game's copy");
+  ExpectNoTradeMarks(host_game_state, "the host");
+  EXPECT_EQ(DealsInUse(mirror_game_state), deals_before);
+  EXPECT_EQ(DealsInUse(host_game_state), deals_before);
+  for (int q : {9, 11, 37}) EXPECT_EQ(host_game_state.lots[q].owner, host_before.lots[q].owner) << q;
+  EXPECT_EQ(host_game_state.seats[person].cash, host_before.seats[person].cash);
+
+  // The game goes on: the person rolls, the computers play their turns, and
+  // the person comes to roll again.
+  const int turns_before = turns;
+  ASSERT_EQ(ibar_state, IBAR_ROLL);
+  ASSERT_TRUE(PlayUntil([&] {
+    return turns >= turns_before + 3 && ibar_state == IBAR_ROLL && ibar_player == person && !ibar_inactive;
+  })) << "turns played: " << turns - turns_before;
   ExpectCopiesAgree();
   EXPECT_EQ(mismatches_, 0);
 }

@@ -207,17 +207,26 @@ TEST_F(MirrorWriter, OpenPaymentPromptsStayOnTheStackUntilSettled) {
   EXPECT_EQ(mirror_game_state.pending_depth, 0);
 }
 
-// The host sends a trade's whole offer after every opening: a finished
-// trade's marks (lot and jail-card receivers, trade cash, pending deals) go
-// when the next trade opens, and the items sent after it stay.
-TEST_F(MirrorWriter, ATradeOpeningDropsTheFinishedTradesMarks) {
+// A trade's marks (lot and jail-card receivers, trade cash, pending deals)
+// go when it closes, as the host's do. The host sends a trade's whole offer
+// after every opening: marks still held then go, and the items sent after it
+// stay.
+TEST_F(MirrorWriter, ATradesMarksGoWhenItClosesAndWhenTheNextOpens) {
   Deliver(NOTIFY_SEAT_COUNT, 3);
+  const auto offer = [&] {
+    Deliver(NOTIFY_TRADE_ITEM, 0, 1, TRADE_ITEM_LOT, 39, 0);
+    Deliver(NOTIFY_TRADE_ITEM, 1, 0, TRADE_ITEM_CASH, 200, 0);
+    Deliver(NOTIFY_TRADE_ITEM, 1, 0, TRADE_ITEM_JAIL_CARD, 1, 0);
+    ASSERT_EQ(mirror_game_state.lots[39].receiver, 1);
+  };
   Deliver(NOTIFY_TRADE_OPEN, 0, 0);
-  Deliver(NOTIFY_TRADE_ITEM, 0, 1, TRADE_ITEM_LOT, 39, 0);
-  Deliver(NOTIFY_TRADE_ITEM, 1, 0, TRADE_ITEM_CASH, 200, 0);
-  Deliver(NOTIFY_TRADE_ITEM, 1, 0, TRADE_ITEM_JAIL_CARD, 1, 0);
+  offer();
   Deliver(NOTIFY_TRADE_CLOSED, TRADE_OUTCOME_REJECTED);
-  EXPECT_EQ(mirror_game_state.lots[39].receiver, 1) << "marks stay until the next opening";
+  EXPECT_EQ(mirror_game_state.lots[39].receiver, SEAT_NONE) << "a closed trade leaves no marks";
+  EXPECT_EQ(mirror_game_state.seats[1].trade_cash[0], 0);
+  EXPECT_EQ(mirror_game_state.decks[1].jail_card_receiver, SEAT_NONE);
+  Deliver(NOTIFY_TRADE_OPEN, 0, 0);
+  offer();
   Deliver(NOTIFY_TRADE_OPEN, 2, 0);
   EXPECT_EQ(mirror_game_state.lots[39].receiver, SEAT_NONE);
   EXPECT_EQ(mirror_game_state.seats[1].trade_cash[0], 0);
