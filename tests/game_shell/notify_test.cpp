@@ -350,21 +350,30 @@ TEST_F(Notify, AHouseBuiltShowsItsSquareClose) {
   temp_view_state = 0;
 }
 
+// A closed trade's marks and pending deals go; a live deal stays.
 TEST_F(Notify, TradeResetsOfTheMirror) {
-  mirror_game_state.lots[5].receiver = 1;
-  mirror_game_state.seats[2].trade_cash[0] = 50;
-  mirror_game_state.decks[1].jail_card_receiver = 0;
-  mirror_game_state.deals[0] = DealRecord{1, 0, 2, DEAL_IMMUNITY, 1, 3};
-  mirror_game_state.deals[1] = DealRecord{1, 0, 2, DEAL_IMMUNITY, 0, 3};
+  const auto mark = [] {
+    mirror_game_state.lots[5].receiver = 1;
+    mirror_game_state.seats[2].trade_cash[0] = 50;
+    mirror_game_state.decks[1].jail_card_receiver = 0;
+    mirror_game_state.deals[0] = DealRecord{1, 0, 2, DEAL_IMMUNITY, 1, 3};
+    mirror_game_state.deals[1] = DealRecord{1, 0, 2, DEAL_IMMUNITY, 0, 3};
+  };
+  const auto expect_cleared = [](const char* by) {
+    SCOPED_TRACE(by);
+    EXPECT_EQ(mirror_game_state.deals[0].receiver, SEAT_NONE);
+    EXPECT_EQ(mirror_game_state.deals[1].receiver, 2);
+    EXPECT_EQ(mirror_game_state.lots[5].receiver, SEAT_NONE);
+    EXPECT_EQ(mirror_game_state.seats[2].trade_cash[0], 0);
+    EXPECT_EQ(mirror_game_state.decks[1].jail_card_receiver, SEAT_NONE);
+  };
+  mark();
   GameMessage closed = Note(NOTIFY_TRADE_CLOSED, 1);
   GAME_HandleNotification(&closed);
-  EXPECT_EQ(mirror_game_state.deals[0].receiver, SEAT_NONE);
-  EXPECT_EQ(mirror_game_state.deals[1].receiver, 2);
-  EXPECT_EQ(mirror_game_state.lots[5].receiver, 1);
+  expect_cleared("the close");
+  mark();
   GAME_ClearTradeMarks();
-  EXPECT_EQ(mirror_game_state.lots[5].receiver, SEAT_NONE);
-  EXPECT_EQ(mirror_game_state.seats[2].trade_cash[0], 0);
-  EXPECT_EQ(mirror_game_state.decks[1].jail_card_receiver, SEAT_NONE);
+  expect_cleared("the named call");
 }
 
 TEST_F(Notify, ActingSeatChoice) {
