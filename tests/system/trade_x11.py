@@ -40,25 +40,7 @@ PROPOSE = (252, 435)
 OFFERED_CASH_PLATE = (210, 391, 50, 11)
 
 
-def park_pointer():
-    """The pointer off the screen's buttons and deeds: the game draws it over what the test reads."""
-    front.window.warp_pointer(400, 150)
-    front.display.sync()
-
-
-def lit(x, y):
-    r, g, b = front.pixel(x, y)
-    return max(r, g, b) - min(r, g, b) > 60
-
-
-def green(x, y):
-    r, g, b = front.pixel(x, y)
-    return g > r + 30 and g > b + 10
-
-
-def red(x, y):
-    r, g, b = front.pixel(x, y)
-    return r > g + 50 and r > b + 50
+green, red, lit, park_pointer = front.green, front.red, front.colourful, front.park_pointer
 
 
 def light(x, y):
