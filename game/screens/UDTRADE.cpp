@@ -14,6 +14,8 @@
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDTRADEDraw.h"
 #include "game/screens/UDTRADEInput.h"
+#include "platform/log.h"
+#include "platform/wstr.h"
 
 std::int32_t trade_proposer = TRADE_NO_SEAT;
 std::int32_t trade_partner = TRADE_NO_SEAT;
@@ -90,6 +92,7 @@ void OnOpen(const GameMessage& m) {
   if (!IsSeat(open.proposer)) return;
   trade_locked = 1;
   if (!trade_host_shown) {
+    LOG_Info("%s opens a trade", plat::WideToUtf8(mirror_game_state.seats[open.proposer].name).c_str());
     UDIBAR_SetIbarState(IBAR_IDLE, open.proposer);
     UDBOARD_SetScreenMode(SCREEN_TRADE);
     trade_proposer_is_computer = Computer(open.proposer) ? 1 : 0;
@@ -119,6 +122,7 @@ void OnEditor(const GameMessage& m) {
   const auto editor = GAME_Read<NotifyTradeEditor>(m).editor;
   if (!IsSeat(editor)) return;
   if (trade_proposer != TRADE_NO_SEAT && trade_proposer != editor) {
+    LOG_Info("%s makes a counter-offer", plat::WideToUtf8(mirror_game_state.seats[editor].name).c_str());
     ResendFrom(editor);
     ButtonsUnlit();
     trade_locked = 1;

@@ -88,6 +88,15 @@ void AddChatLine(const GameMessage* m) {
   UDCHAT_AddLine(line, chat.phrase, chat.sender, chat.target);
 }
 
+const char* TradeOutcomeWord(std::int32_t outcome) {
+  switch (outcome) {
+    case TRADE_OUTCOME_ACCEPTED: return "accepted";
+    case TRADE_OUTCOME_REJECTED: return "rejected";
+    case TRADE_OUTCOME_COUNTER: return "countered";
+    default: return "ended";
+  }
+}
+
 bool IsGameEvent(int code) {
   return code == ACTION_LAND || (code >= NOTIFY_PROMPT_END_TURN && code <= NOTIFY_PROMPT_BUY) ||
          (code >= NOTIFY_BUILDING_SHORTAGE && code <= NOTIFY_PROMPT_INCOME_TAX) ||
@@ -172,6 +181,7 @@ void RouteNotification(const GameMessage* m) {
       UDTRADE_HandleTradeMessage(m);
       break;
     case NOTIFY_TRADE_CLOSED:
+      LOG_Info("the trade closes: %s", TradeOutcomeWord(GAME_Read<NotifyTradeClosed>(*m).outcome));
       offered_deed_sprite = 0;
       UDTRADE_HandleTradeMessage(m);
       break;

@@ -27,30 +27,12 @@ DECLINE = (480, 462)
 MAIN = (412, 462)
 
 
-def green(x, y):
-    r, g, b = front.pixel(x, y)
-    return g > r + 30 and g > b + 10
-
-
-def red(x, y):
-    r, g, b = front.pixel(x, y)
-    return r > g + 50 and r > b + 50
+green, red, lit, park_pointer = front.green, front.red, front.colourful, front.park_pointer
 
 
 def brown(x, y):
     r, g, b = front.pixel(x, y)
     return r > g + 10 and g > b and r > 60
-
-
-def park_pointer():
-    """The pointer off the bar: the game draws it, and over a button it hides the colour the test reads."""
-    front.window.warp_pointer(400, 150)
-    front.display.sync()
-
-
-def lit(x, y):
-    r, g, b = front.pixel(x, y)
-    return max(r, g, b) - min(r, g, b) > 60
 
 
 def auction_shown():

@@ -56,6 +56,24 @@ class Front:
         r, g, b = self.pixel(x, y)
         return r > 70 and r > g + 25 and r > b + 25
 
+    def colourful(self, x, y):
+        """A lit button's face (green, red, blue) rather than grey or dark."""
+        r, g, b = self.pixel(x, y)
+        return max(r, g, b) - min(r, g, b) > 60
+
+    def green(self, x, y):
+        r, g, b = self.pixel(x, y)
+        return g > r + 30 and g > b + 10
+
+    def red(self, x, y):
+        r, g, b = self.pixel(x, y)
+        return r > g + 50 and r > b + 50
+
+    def park_pointer(self):
+        """The pointer off the bar: the game draws it, and over a button it hides the colour a test reads."""
+        self.window.warp_pointer(400, 150)
+        self.display.sync()
+
     def backdrop(self):
         """A screen with a background of its own shows its brass bottom edge."""
         return self.lit(700, 447)
