@@ -4,7 +4,8 @@
 #   scripts/test.sh --sanitize  the same under AddressSanitizer and
 #                               UndefinedBehaviorSanitizer in build-asan/, at
 #                               -O1 with line tables, each test program
-#                               run whole; its data set is the plain
+#                               run whole, the whole-game window tests
+#                               left out; its data set is the plain
 #                               tree's, made there first if need be
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +21,8 @@ if [ "${1:-}" = "--sanitize" ]; then
   scripts/build.sh -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
                    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$level" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$level" \
                    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-                   -DESTATORY_DATA_FROM="$(cd "$data_tree" && pwd)" -DESTATORY_TEST_WHOLE_PROGRAMS=ON "$@"
+                   -DESTATORY_DATA_FROM="$(cd "$data_tree" && pwd)" -DESTATORY_TEST_WHOLE_PROGRAMS=ON \
+                   -DESTATORY_LONG_WINDOW_TESTS=OFF "$@"
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 else
