@@ -43,6 +43,7 @@ std::vector<Held> List() {
 
 class TradeInput : public ::testing::Test {
  protected:
+  static constexpr char16_t kLotName[] = u"Test Lane";
   void SetUp() override {
     NET_Reset();
     mirror_game_state = GameState{};
@@ -52,7 +53,12 @@ class TradeInput : public ::testing::Test {
     for (CardDeck& d : mirror_game_state.decks) d.jail_card_holder = d.jail_card_receiver = SEAT_NONE;
     for (DealRecord& d : mirror_game_state.deals) d.receiver = SEAT_NONE;
     for (int s = 0; s < GAME_MAX_SEATS; ++s) seat_is_local[s] = local_human_seats[s] = computer_seats[s] = 0;
-    for (int q = 0; q < GAME_SQUARES; ++q) saved_names_[q] = lot_info_table[q].name;
+    // Names of the fixture's own: an earlier test may leave the table
+    // pointing at texts it has freed.
+    for (int q = 0; q < GAME_SQUARES; ++q) {
+      saved_names_[q] = lot_info_table[q].name;
+      lot_info_table[q].name = kLotName;
+    }
     local_player = SEAT_NONE;
     timers_clock = 100000;
     screen_mode = SCREEN_BOARD;

@@ -57,7 +57,15 @@ def play(seconds):
 
 def open_menu():
     front.wait_for(lambda: not menu_shown(), "the board before the menu")
-    front.click(*MENU_BUTTON)
+    # Right after a load the game may still be bringing its screens up (slow
+    # under the sanitizers): a click that opened nothing is given again.
+    for _ in range(3):
+        front.click(*MENU_BUTTON)
+        deadline = time.monotonic() + 8
+        while time.monotonic() < deadline and not menu_shown() and front.proc.poll() is None:
+            time.sleep(0.2)
+        if menu_shown():
+            break
     front.wait_for(menu_shown, "the in-game menu")
     time.sleep(0.3)
 
