@@ -66,12 +66,7 @@ int main(int argc, char** argv) {
   const auto port = static_cast<std::uint16_t>(std::atoi(argv[2]));
   const std::u16string name = plat::Utf8ToWide(argv[3]), next = plat::Utf8ToWide(argv[4]);
   plat::SetHomeFolder(argv[5]);
-  LI_MEMORY_InitSystem();
-  LI_DATA_InitSystem();
-  if (!LE_DIRINI_AddPath((std::string(argv[7]) + "/").c_str(), &dirini_global_paths) || !LANG_Init()) {
-    std::fprintf(stderr, "net_chat_peer: no texts in %s\n", argv[7]);
-    return 1;
-  }
+  if (!netpeer::LoadTexts("net_chat_peer", argv[7])) return 1;
 
   GAME_InstallShellLink();
   NET_InstallNetwork();

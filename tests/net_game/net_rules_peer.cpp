@@ -118,12 +118,7 @@ int main(int argc, char** argv) {
   out = std::fopen(argv[4], "w");
   if (!out) return 2;
   std::setvbuf(out, nullptr, _IOLBF, 0);
-  LI_MEMORY_InitSystem();
-  LI_DATA_InitSystem();
-  if (!LE_DIRINI_AddPath((std::string(argv[5]) + "/").c_str(), &dirini_global_paths) || !LANG_Init()) {
-    std::fprintf(stderr, "net_rules_peer: no texts in %s\n", argv[5]);
-    return 1;
-  }
+  if (!netpeer::LoadTexts("net_rules_peer", argv[5])) return 1;
   GAME_InstallShellLink();
   NET_InstallNetwork();
   NET_Reset();

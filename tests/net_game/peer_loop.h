@@ -2,6 +2,13 @@
 // the host's tick every 20 ms while nothing waits.
 #pragma once
 #include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "TrevLib/L_Data.h"
+#include "TrevLib/L_DirIni.h"
+#include "TrevLib/L_Memory.h"
+#include "game/core/Lang.h"
 
 #include "game/core/GameNotify.h"
 #include "game/core/Net.h"
@@ -10,6 +17,16 @@
 #include "platform/timer.h"
 
 namespace netpeer {
+
+// The engine's memory and data systems and the language files of the game
+// folder GAME; false, said on stderr in PEER's name, when it has no texts.
+inline bool LoadTexts(const char* peer, const std::string& game) {
+  LI_MEMORY_InitSystem();
+  LI_DATA_InitSystem();
+  if (LE_DIRINI_AddPath((game + "/").c_str(), &dirini_global_paths) && LANG_Init()) return true;
+  std::fprintf(stderr, "%s: no texts in %s\n", peer, game.c_str());
+  return false;
+}
 
 // True while a seat of the game is reached through another machine.
 inline bool HasRemoteSeat() {
