@@ -23,6 +23,7 @@
 #include "tools/datamaker/TradeInputPictures.h"
 #include "tools/datamaker/FrontPictures.h"
 #include "tools/datamaker/DiceSequences.h"
+#include "tools/datamaker/Placeholders.h"
 #include "tools/meshwriter/Models.h"
 #include "tools/datawriter/Synth.h"
 #include "tools/datamaker/TextPicture.h"
@@ -475,6 +476,14 @@ bool ParseManifest(std::string_view text, std::vector<ManifestEntry>* entries, s
       std::istringstream words{std::string(fields[2])};
       for (std::string word; words >> word;) e.parameters.push_back(word);
     }
+    if (fields.size() > 4) {
+      constexpr std::string_view kUnshown = "unshown=";
+      if (fields.size() > 5 || fields[4].substr(0, kUnshown.size()) != kUnshown || fields[4].size() == kUnshown.size()) {
+        *error = Where(number, "the field after the note is unshown=REASON");
+        return false;
+      }
+      e.unshown = std::string(fields[4].substr(kUnshown.size()));
+    }
     entries->push_back(std::move(e));
   }
   return true;
@@ -558,7 +567,7 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
     return false;
   }
   std::vector<ManifestEntry> entries;
-  if (!ParseManifest(manifest_text, &entries, error)) {
+  if (!ParseManifest(manifest_text, &entries, error) || !CheckPlaceholders(entries, !rendered_dir.empty(), error)) {
     *error = "manifest.tsv: " + *error;
     return false;
   }

@@ -1,7 +1,8 @@
 // The game's data set, made from the sources in content/: the manifest (one
 // item per line: data ID, kind, parameters) and the text tables.
 //
-// Manifest lines: "<data ID><TAB><kind><TAB><parameters><TAB><note>", '#'
+// Manifest lines: "<data ID><TAB><kind><TAB><parameters><TAB><note>", and
+// for a placeholder never shown "<TAB>unshown=<why>" (Placeholders.h); '#'
 // starts a comment line; "<first>-<last>" in place of the data ID makes a run
 // of items of one group alike. Kinds and their parameters (blank-separated):
 //   rendered W H       a picture (type 3) the view builder made (the board views
@@ -79,6 +80,7 @@ struct ManifestEntry {
   std::uint32_t last_id = 0;  // the same as id for a single item
   std::string kind;
   std::vector<std::string> parameters;
+  std::string unshown;  // why a placeholder entry is never shown
   int line = 0;
 };
 

@@ -74,12 +74,19 @@ IndexedPicture OneLineButton(int w, int h, const std::u16string& text, int point
   return p;
 }
 
-// A full-screen layout above the control bar: the baize and a title.
-IndexedPicture Background(const std::u16string& title, const std::u16string& line = u"") {
+// The in-game menu's pages, each of which brings its own title: the baize
+// between brass edges.
+IndexedPicture MenuBackdrop() {
   IndexedPicture p = PlainPicture(800, kLayoutHeight, kBaizeBottom);
   Shade(&p, 0, 0, 800, kLayoutHeight, kBaizeTop, kBaizeBottom, 0);
   FillRect(&p, 0, 0, 800, 4, AddColour(&p, kBrass));
   FillRect(&p, 0, kLayoutHeight - 4, 800, 4, AddColour(&p, kBrass));
+  return p;
+}
+
+// A full-screen layout above the control bar: the baize and a title.
+IndexedPicture Background(const std::u16string& title, const std::u16string& line = u"") {
+  IndexedPicture p = MenuBackdrop();
   Title(&p, 60, 60, title, 32);
   FillRect(&p, 250, 130, 300, 2, AddColour(&p, kBrassDark));
   if (!line.empty()) Text(&p, 0, 145, 800, 30, line, 14, kIvory, false);
@@ -293,6 +300,27 @@ IndexedPicture Backdrop() {
   return p;
 }
 
+// The intro's first picture, before the videos: the game's name and how to go on.
+IndexedPicture IntroSplash() {
+  IndexedPicture p = Backdrop();
+  FillRect(&p, 0, 596, 800, 4, AddColour(&p, kBrass));
+  FillRect(&p, 250, 175, 300, 2, AddColour(&p, kBrassDark));
+  Text(&p, 0, 250, 800, 36, u"The property-trading game", 20, kIvory);
+  Text(&p, 0, 290, 800, 30, u"for two to six players, on this machine or over the network", 14, kIvory, false);
+  Text(&p, 0, 520, 800, 30, u"Press a key or click to go on", 14, kBrass);
+  return p;
+}
+
+// The whole screen behind the house-rules screen and the in-game menu, whose
+// pages cover the layout: below it, where the control bar stands on the
+// board, the baize runs on behind the menu's tabs and the pages' text buttons.
+IndexedPicture ModeBackdrop() {
+  IndexedPicture p = PlainPicture(800, 600, kBaizeBottom);
+  Shade(&p, 0, 0, 800, 600, kBaizeTop, kBaizeBottom, 0);
+  for (int y : {0, kLayoutHeight - 4, 596}) FillRect(&p, 0, y, 800, 4, AddColour(&p, kBrass));
+  return p;
+}
+
 IndexedPicture BackgroundPicture(std::uint32_t id) {
   switch (id) {
     case 0x50003: return Backdrop();
@@ -305,19 +333,20 @@ IndexedPicture BackgroundPicture(std::uint32_t id) {
 }
 
 // The in-game menu's pages: the main page behind its buttons, the load and
-// save lists (660 x 450, shown at 70, 0) and their slot rows (600 x 58, the
+// save lists (660 x 462, shown at 70, 0) and their slot rows (600 x 58, the
 // game writes the slot's title at 52, 12 in a 496 x 34 field).
 IndexedPicture MenuBackground(const std::u16string& title, int title_y) {
-  IndexedPicture p = PlainPicture(800, kLayoutHeight, kBaizeBottom);
-  Shade(&p, 0, 0, 800, kLayoutHeight, kBaizeTop, kBaizeBottom, 0);
-  FillRect(&p, 0, 0, 800, 4, AddColour(&p, kBrass));
-  FillRect(&p, 0, kLayoutHeight - 4, 800, 4, AddColour(&p, kBrass));
+  IndexedPicture p = MenuBackdrop();
   Title(&p, title_y, 60, title, 32);
   return p;
 }
 
+// The lists reach below the layout so that their text buttons (24 high at
+// 430) stand inside the frame.
+constexpr int kSlotListHeight = 462;
+
 IndexedPicture SlotList(const std::u16string& title, const std::u16string& line) {
-  IndexedPicture p = Frame(660, kLayoutHeight);
+  IndexedPicture p = Frame(660, kSlotListHeight);
   Text(&p, 0, 14, 660, 44, title, 26, kBrass);
   Text(&p, 0, 60, 660, 26, line, 13, kIvory, false);
   return p;
@@ -384,10 +413,7 @@ IndexedPicture Credits() {
 // The help page: the menu's background with the page's title; the help's
 // text box stands over its middle.
 IndexedPicture HelpBackground() {
-  IndexedPicture p = PlainPicture(800, kLayoutHeight, kBaizeBottom);
-  Shade(&p, 0, 0, 800, kLayoutHeight, kBaizeTop, kBaizeBottom, 0);
-  FillRect(&p, 0, 0, 800, 4, AddColour(&p, kBrass));
-  FillRect(&p, 0, kLayoutHeight - 4, 800, 4, AddColour(&p, kBrass));
+  IndexedPicture p = MenuBackdrop();
   Title(&p, 40, 60, u"Help", 32);
   Text(&p, 0, 110, 800, 26, u"Quick Help: the rules in short. The Game's Help: every screen explained.", 13, kIvory,
        false);
@@ -396,6 +422,8 @@ IndexedPicture HelpBackground() {
 
 bool MenuPicture(std::uint32_t id, IndexedPicture* out) {
   switch (id) {
+    case 0x50004: *out = IntroSplash(); return true;
+    case 0x30002: *out = ModeBackdrop(); return true;
     case 0x5023a: *out = MenuBackground(u"Game Menu", 40); return true;
     case 0x50277: *out = MenuBackground(u"Options", 30); return true;
     case 0x50278: *out = OptionsField(15, 400, u"Sound and Music"); return true;

@@ -104,6 +104,15 @@ IndexedPicture HelpGround() {
   return KeyedPicture(c);
 }
 
+// The help panel's tab "Help" at its top-left corner, under the panel's ground.
+IndexedPicture HelpTab() {
+  Canvas c(50, 16, kKey);
+  ShadeBox(c, 0, 0, 50, 16, kSlateTop, kSlateBottom, 4);
+  IndexedPicture p = KeyedPicture(c);
+  FitBoxText(&p, 2, 1, 46, 14, u"Help", 8, kBrass);
+  return p;
+}
+
 // A note that the house rules allow deals, bright or dim for its glow.
 IndexedPicture DealNote(int line, bool bright) {
   static const char16_t* const kLines[3] = {u"Deals allowed in this game:", u"Future rent deals", u"Immunity deals"};
@@ -204,6 +213,7 @@ bool TradeItem(std::uint32_t id, Item* out, std::string* error) {
     return true;
   }
   switch (id) {
+    case 0x502DF: *out = Placed(HelpTab(), 0, 0); return true;
     case 0x200DD: case 0x200DE: *out = Placed(JailCard(static_cast<int>(id - 0x200DD)), 0, 0); return true;
     case 0x502B3: *out = Item{LE_DATA_DataChunky, Held(kNoProposer)}; return true;
     case 0x502BA: *out = Item{LE_DATA_DataChunky, Held(kNoPartner)}; return true;
