@@ -877,6 +877,8 @@ void UDFRONT_Update() {
       front_screen_ready = 0;
       UDFRONT_HideAllButtons();
       UDFRONT_AnimateButtons();
+      // Back from the menu, the screen is set up again.
+      UDFRONT_ShowScreenAgain();
     }
     ShowBoardThumbnail(false);
     return;

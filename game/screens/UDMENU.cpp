@@ -197,10 +197,17 @@ void PickRow(int row) {
   save_title[0] = 0;
 }
 
+// A list the menu opened on (the front end's load button) closes back to
+// where the menu was opened from; one opened from the main page, onto it.
 void CloseList() {
   save_title[0] = 0;
   HideSlots();
-  UDMENU_ShowMainPage();
+  if (menu_shown_page != MENU_PAGE_SAVE_LOAD) {
+    UDMENU_ShowMainPage();
+    return;
+  }
+  UDMENU_ReturnToMode(menu_return_mode);
+  UDIBAR_SelectMenuPage(-1);
 }
 
 // The seat this machine asks from; SEAT_UNSEATED without one of its own.

@@ -391,6 +391,25 @@ TEST_F(FrontScreens, LeavingTheFrontEndStopsButtonsWhoseAppearingHasJustEnded) {
   }
 }
 
+// The menu opened over the front end (by its tabs or the load button) and
+// left again brings the screen's buttons back on, ready for clicks.
+TEST_F(FrontScreens, TheScreenComesBackAfterTheMenu) {
+  UDFRONT_SetScreen(FRONT_MAIN);
+  Settle();
+  const FrontEndButton& here = front_end_buttons[front_button::kThisMachine];
+  ASSERT_EQ(here.shown_item, here.normal_item);
+  screen_mode = SCREEN_GAME_MENU;
+  Tick(3);
+  ASSERT_EQ(here.shown_item, 0);
+  screen_mode = SCREEN_FRONT_END;
+  Settle();
+  EXPECT_EQ(front_shown_screen, FRONT_MAIN);
+  EXPECT_EQ(here.shown_item, here.normal_item);
+  EXPECT_EQ(here.enabled, 1);
+  Click(300, 230);  // on this machine
+  EXPECT_EQ(front_requested_screen, FRONT_NAME_ENTRY);
+}
+
 TEST_F(FrontScreens, TheNameEntryTakesTypedCharactersAndItsOkComesAndGoes) {
   UDFRONT_SetScreen(FRONT_NAME_ENTRY);
   Settle();

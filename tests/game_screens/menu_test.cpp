@@ -15,6 +15,7 @@
 #include "drawn_screen_fixture.h"
 #include "game/core/MemBlock.h"
 #include "game/core/MessageViews.h"
+#include "game/screens/UDFRONT.h"
 #include "golden.h"
 #include "ibar_fixture.h"
 
@@ -157,6 +158,27 @@ TEST_F(Menu, TheLoadListOffersOnlySlotsWithAGameAndPicksNoneByItself) {
   EXPECT_TRUE(Posted().empty());
   EXPECT_EQ(load_list_shown, 0);
   EXPECT_EQ(menu_main_shown, 1);
+}
+
+// The front end's load button opens the menu on the load list: its Close
+// goes back to the front end, not onto the menu's main page.
+TEST_F(Menu, TheLoadListOpenedFromTheFrontEndClosesBackToIt) {
+  PutSlot(0, u"First");
+  screen_mode = SCREEN_FRONT_END;
+  last_screen_mode = SCREEN_FRONT_END;
+  menu_return_mode = SCREEN_FRONT_END;
+  menu_opened_from_screen = FRONT_MAIN;
+  UDBOARD_SetScreenMode(SCREEN_GAME_MENU);
+  UDIBAR_SelectMenuPage(MENU_PAGE_SAVE_LOAD);
+  UDMENU_Update();
+  last_screen_mode = SCREEN_GAME_MENU;
+  ASSERT_EQ(load_list_shown, 1);
+  MenuClick(kCloseX, kButtonY);
+  EXPECT_EQ(load_list_shown, 0);
+  EXPECT_EQ(menu_main_shown, 0);
+  EXPECT_EQ(screen_mode, SCREEN_FRONT_END);
+  UDMENU_Update();
+  EXPECT_EQ(menu_shown_page, -1);
 }
 
 TEST_F(Menu, ALoadIsDoneWhenTheHostAcceptsItNotWhenItIsPosted) {
