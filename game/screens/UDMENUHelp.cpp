@@ -174,6 +174,9 @@ std::u16string UDMENU_DecodeHelpText(const std::uint8_t* bytes, std::size_t size
   narrow.reserve(size);
   for (std::size_t i = 0; i < size; ++i) {
     // A carriage return ends a line as a line feed does; in a pair, once.
+    const bool line_end = bytes[i] == '\r' || bytes[i] == '\n';
+    // The box's layout drops a line of a bare line feed: an empty line holds a blank.
+    if (line_end && (narrow.empty() || narrow.back() == '\n')) narrow.push_back(' ');
     if (bytes[i] == '\r') {
       narrow.push_back('\n');
       if (i + 1 < size && bytes[i + 1] == '\n') ++i;

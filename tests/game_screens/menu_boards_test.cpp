@@ -190,6 +190,10 @@ TEST(MenuHelpTexts, TheFilesAreNamedByLanguageAndDecodedSafely) {
   const std::string bytes = "One\r\nTwo\rThree\n\xC3\xA9\xFF\xC3";
   EXPECT_EQ(UDMENU_DecodeHelpText(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
             u"One\nTwo\nThree\n\u00E9\uFFFD\uFFFD");
+  // Empty lines hold a blank, so the box's layout keeps them (it drops a bare line feed).
+  const std::string paragraphs = "\nAim\n\nTurn\r\n\r\n\r\nJail\n";
+  EXPECT_EQ(UDMENU_DecodeHelpText(reinterpret_cast<const std::uint8_t*>(paragraphs.data()), paragraphs.size()),
+            u" \nAim\n \nTurn\n \n \nJail\n");
 }
 
 }  // namespace

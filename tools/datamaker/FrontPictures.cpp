@@ -411,9 +411,14 @@ IndexedPicture Credits() {
 }
 
 // The help page: the menu's background with the page's title; the help's
-// text box stands over its middle.
+// text box (600 x 450 at 100, 0, its text from its left edge) stands over
+// its middle, on a field of the box's colour that gives the text a margin.
 IndexedPicture HelpBackground() {
+  constexpr int kBoxX = 100, kBoxW = 600, kMargin = 12;
+  constexpr std::uint32_t kBoxField = 0x102A0C;
   IndexedPicture p = MenuBackdrop();
+  FillRect(&p, kBoxX - kMargin - 2, 4, kBoxW + 2 * kMargin + 4, kLayoutHeight - 8, AddColour(&p, kBrassDark));
+  FillRect(&p, kBoxX - kMargin, 4, kBoxW + 2 * kMargin, kLayoutHeight - 8, AddColour(&p, kBoxField));
   Title(&p, 40, 60, u"Help", 32);
   Text(&p, 0, 110, 800, 26, u"Quick Help: the rules in short. The Game's Help: every screen explained.", 13, kIvory,
        false);
