@@ -20,6 +20,7 @@
 #include "game/screens/UDFRONT.h"
 #include "game/screens/UDMONEY.h"
 #include "game/screens/UDTRADE.h"
+#include "game/screens/UDTRADEInput.h"
 
 const std::int32_t trade_plate_place[4][2] = {{10, 428}, {610, 428}, {210, 391}, {410, 391}};
 const std::int32_t trade_cash_icon_place[4][2] = {{9, 395}, {609, 395}, {209, 358}, {409, 358}};
@@ -39,7 +40,8 @@ std::uint32_t trade_slide_tick = 0;
 
 namespace {
 
-constexpr int kTextTitle = 2013, kTextHelp = 2014;
+constexpr int kTextTitle = 2013, kTextHelp = 2014, kTextNoDeals = 2034;
+constexpr int kNoDealsTop = 110;  // in the well of the pickers' panel
 constexpr int kHelpWrap = 176, kHelpTop = 14, kHelpGap = 3;
 constexpr int kNameX = 8, kNameY = 9, kNamePoints = 12, kBold = 700;
 constexpr int kTitlePoints = 12, kHelpPoints = 9, kPickerPoints = 8;
@@ -120,6 +122,17 @@ std::int32_t stack_shown[TRADE_AREAS][2] = {};
 // The slide: the deed's element moves by (dx, dy) at each step into stack slide_to.
 int slide_x = 0, slide_y = 0, slide_dx = 0, slide_dy = 0, slide_to = -1;
 
+// A text wrapped into a panel's rows, each centred, from y on in the current
+// font; the y below the last row.
+int DrawCentredRows(LE_DATA_DataId panel, int text, int y) {
+  const int h = std::max(1, static_cast<int>(LE_FONTS_GetStringHeight(u"Xy")));
+  for (const std::u16string& row : UDCHAT_WrapText(LANG_GetText(text), kHelpWrap)) {
+    LANG_DrawText(panel, S16((TRADE_PANEL_W - LANG_TextWidth(row.c_str())) / 2), S16(y), kPanelText, row.c_str());
+    y += h;
+  }
+  return y;
+}
+
 void DrawHelpPanel() {
   if (!Usable(help_panel)) return;
   Clear(help_panel, TRADE_PANEL_W, TRADE_PANEL_H);
@@ -130,13 +143,7 @@ void DrawHelpPanel() {
   } parts[] = {{kTextTitle, kTitlePoints, true}, {kTextHelp, kHelpPoints, false}};
   for (const auto& part : parts) {
     Font(part.points, kBold, part.underline);
-    const int h = std::max(1, static_cast<int>(LE_FONTS_GetStringHeight(u"Xy")));
-    for (const std::u16string& row : UDCHAT_WrapText(LANG_GetText(part.text), kHelpWrap)) {
-      LANG_DrawText(help_panel, S16((TRADE_PANEL_W - LANG_TextWidth(row.c_str())) / 2), S16(y), kPanelText,
-                    row.c_str());
-      y += h;
-    }
-    y += kHelpGap;
+    y = DrawCentredRows(help_panel, part.text, y) + kHelpGap;
   }
   Font(kPickerPoints, kBold);
   LE_FONTS_SaveFont(TRADE_PICKER_FONT_SLOT);
@@ -173,6 +180,17 @@ void StopSides() {
   }
 }
 
+// The deal pickers' panel, while no picker is open: a game whose house rules
+// allow no deals says so there, as no picker ever opens.
+void DrawNoDealsNote(bool no_deals) {
+  if (!Usable(picker_panel) || trade_picker_open[0] || trade_picker_open[1]) return;
+  Clear(picker_panel, TRADE_PANEL_W, TRADE_PANEL_H);
+  if (!no_deals) return;
+  Font(kHelpPoints, kBold);
+  DrawCentredRows(picker_panel, kTextNoDeals, kNoDealsTop);
+  LE_FONTS_RestoreFont(0);
+}
+
 void ShowScreen() {
   StartSides();
   trade_shown_pair = trade_pair_code;
@@ -185,6 +203,7 @@ void ShowScreen() {
                 {TRADE_PIC_HELP_BACK, TRADE_LABEL_PANEL_BACKS, 0},    {TRADE_PIC_PICKER_BACK, TRADE_LABEL_PANEL_BACKS, 0}};
   for (int i = 0; i < 6; ++i) Start(fixed_pictures[i], fixed[i].id, fixed[i].label, fixed[i].x, 0);
   const HouseRules& r = mirror_game_state.rules;
+  DrawNoDealsNote(!r.future_rent_deals && !r.immunity_deals);
   if (r.future_rent_deals || r.immunity_deals) StartLooping(deal_rules[0], TRADE_PIC_DEALS_ALLOWED, TRADE_LABEL_DEALS_ALLOWED);
   if (r.future_rent_deals)
     StartLooping(deal_rules[1], TRADE_PIC_FUTURE_RENT_ALLOWED, TRADE_LABEL_FUTURE_RENT_ALLOWED);

@@ -165,6 +165,19 @@ TEST_F(TradeDrawing, GoldenPicturesOfAnOfferBeingMadeAndOfTheLockedOffer) {
   EXPECT_TRUE(MatchesGolden("trade/offer_locked", Screen()));
 }
 
+// House rules without deals: no deal picker ever opens, and the pickers'
+// panel in the top-right corner says so rather than standing empty.
+TEST_F(TradeDrawing, WithoutDealsThePickersPanelSaysSo) {
+  Parties();
+  mirror_game_state.rules.future_rent_deals = mirror_game_state.rules.immunity_deals = 0;
+  OpenTrade();
+  Frames(40);
+  FillRender(0);
+  LE_GRAFIX_InvalidateRect(nullptr);
+  Frame(0);
+  EXPECT_TRUE(MatchesGolden("trade/no_deals", Screen()));
+}
+
 // A partner's mortgaged lot taken into the offer slides from the partner's
 // holdings to the partner's offer a quarter of the way at a time, about 25 ms
 // apart, in its mortgaged picture, and then shows in its column.
