@@ -2,9 +2,9 @@
 """Under a virtual X server of its own (an 800 x 600 screen): the game opens
 one 800 x 600 window titled "Estatory", keeps that very window (a window remade
 after it appears loses what was sent to the first, a close request say), shows
-its cleared frame in it (one colour throughout; the picture is kept as
-game_window_x11.png in the working folder), and the window's close request
-ends it with exit code 0."""
+the intro's first picture in it, whole (the brass edge along its top, the
+baize below; the picture is kept as game_window_x11.png in the working
+folder), and the window's close request ends it with exit code 0."""
 import os
 import struct
 import zlib
@@ -44,14 +44,28 @@ def write_png(path, width, height, rgb_rows):
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
                 chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
 
-# The frame as shown: one colour over the whole window once the display is up.
-colours = set()
+# The frame as shown: the splash over the whole window once the display is up.
+def brass(rgb):
+    r, g, b = rgb
+    return r > 150 and r > g > b + 40
+
+
+def baize(rgb):
+    r, g, b = rgb
+    return g > r + 20 and g > b
+
+
+def splash_shown(rows):
+    pixel = lambda x, y: tuple(rows[y][3 * x:3 * x + 3])
+    return (all(brass(pixel(x, 1)) and brass(pixel(x, 598)) for x in (2, 400, 797)) and
+            all(baize(pixel(x, y)) for x, y in ((10, 300), (400, 450), (790, 200))))
+
+
+rows = []
 for attempt in range(20):
     time.sleep(0.25)
-    image = window.get_image(0, 0, 800, 600, X.ZPixmap, 0xFFFFFFFF)
-    data = image.data
+    data = window.get_image(0, 0, 800, 600, X.ZPixmap, 0xFFFFFFFF).data
     rows = []
-    colours = set()
     for y in range(600):
         line = data[y * 3200:(y + 1) * 3200]
         rgb = bytearray(2400)
@@ -59,13 +73,12 @@ for attempt in range(20):
         rgb[1::3] = line[1::4]
         rgb[2::3] = line[0::4]
         rows.append(bytes(rgb))
-        colours.update(set(zip(rgb[0::3], rgb[1::3], rgb[2::3])))
-    if len(colours) == 1:
+    if splash_shown(rows):
         break
 write_png(os.path.join(os.getcwd(), "game_window_x11.png"), 800, 600, rows)
-print(f"frame colours: {sorted(colours)[:4]}")
-if len(colours) != 1:
-    finish("the window does not show one cleared frame")
+if not splash_shown(rows):
+    finish("the window does not show the intro's first picture whole")
+print("the window shows the intro's first picture")
 
 event = protocol.event.ClientMessage(window=window, client_type=WM_PROTOCOLS,
                                      data=(32, [WM_DELETE, X.CurrentTime, 0, 0, 0]))
