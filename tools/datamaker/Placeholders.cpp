@@ -32,8 +32,9 @@ bool CheckPlaceholders(const std::vector<ManifestEntry>& entries, bool with_rend
   for (const ManifestEntry& e : entries) {
     const bool placeholder = MakesPlaceholders(e, with_rendered_packs);
     if (placeholder == e.unshown.empty()) {
-      *error = Where(e, placeholder ? "a placeholder (" + e.kind + ") that a screen may show: make its content, or "
-                                                                   "say why it is never shown (unshown=REASON)"
+      *error = Where(e, placeholder ? "a placeholder (" + e.kind +
+                                          ") that a screen may show: make its content, or "
+                                          "say why it is never shown (unshown=REASON)"
                                     : "unshown marks a placeholder only, and " + e.kind + " makes real content");
       return false;
     }
