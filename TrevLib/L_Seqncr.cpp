@@ -393,12 +393,13 @@ LE_MATH_Matrix3D Matrix3D(float yaw, float scale, float x, float z) {
   return m;
 }
 
+// A release mode below 0 is the default one.
 int StartWithDefaults(LE_DATA_DataId id, std::uint16_t label, LE_DATA_DataId after_id, std::uint16_t after_label,
                       int end_after_now, int dimension, const void* matrix, std::uint8_t renderer_mask,
-                      int clock_mode) {
+                      int clock_mode, int release_mode = -1) {
   return LE_SEQNCR_StartFull(id, label, after_id, after_label, end_after_now, 0, LED_EI, 0, 0, dimension, matrix, 0, 0,
-                             0, 0, 0, 0, renderer_mask, nullptr, 0, seqncr_default_preload, seqncr_default_release,
-                             seqncr_default_lock, clock_mode);
+                             0, 0, 0, 0, renderer_mask, nullptr, 0, seqncr_default_preload,
+                             release_mode < 0 ? seqncr_default_release : release_mode, seqncr_default_lock, clock_mode);
 }
 
 // Walks the items that a chunky grouping uses: its bitmaps and sounds, then
@@ -604,6 +605,9 @@ int LE_SEQNCR_StartFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_Dat
 
 int LE_SEQNCR_Start(LE_DATA_DataId data_id, std::uint16_t label) {
   return StartWithDefaults(data_id, label, LED_EI, 0, 0, 0, nullptr, 0, 0);
+}
+int LE_SEQNCR_StartReleased(LE_DATA_DataId data_id, std::uint16_t label, int release_mode) {
+  return StartWithDefaults(data_id, label, LED_EI, 0, 0, 0, nullptr, 0, 0, release_mode);
 }
 int LE_SEQNCR_StartXY(LE_DATA_DataId data_id, std::uint16_t label, int x, int y) {
   return LE_SEQNCR_StartXYClockMode(data_id, label, x, y, 0);

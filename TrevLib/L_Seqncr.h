@@ -51,6 +51,8 @@ constexpr std::uint32_t LE_SEQNCR_FLAG_UNLOCK = 0x0400;
 constexpr std::uint32_t LE_SEQNCR_FLAG_RELEASE_MASK = 0x1800;
 constexpr std::uint32_t LE_SEQNCR_FLAG_OUTLINE = 0x2000;
 constexpr int LE_SEQNCR_RELEASE_SHIFT = 11;
+// Release mode of a started element: its items are unloaded when it is removed.
+constexpr int LE_SEQNCR_RELEASE_UNLOAD = 1;
 
 // Callback events.
 enum : int {
@@ -273,6 +275,8 @@ int LE_SEQNCR_StartFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_Dat
                         LE_SEQNCR_CallbackFunction callback, std::uintptr_t user_value, int preload,
                         int release_mode, int lock, int clock_mode);
 int LE_SEQNCR_Start(LE_DATA_DataId data_id, std::uint16_t label);
+// As LE_SEQNCR_Start, with its own release mode in place of the default one.
+int LE_SEQNCR_StartReleased(LE_DATA_DataId data_id, std::uint16_t label, int release_mode);
 int LE_SEQNCR_StartXY(LE_DATA_DataId data_id, std::uint16_t label, int x, int y);
 int LE_SEQNCR_StartXYClockMode(LE_DATA_DataId data_id, std::uint16_t label, int x, int y, int clock_mode);
 int LE_SEQNCR_StartXYAfter(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,

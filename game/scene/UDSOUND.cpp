@@ -44,6 +44,14 @@ int EngineElementState(LE_DATA_DataId id) {
 }
 
 int EngineUnlock(LE_DATA_DataId id) { return LE_DATA_UnlockAndUnload(id); }
+// The voice clips together far outweigh the data cache and each is heard
+// seldom: a clip's item is unloaded when its element goes, so the cache does
+// not fill with them over a long game. Other sounds stay cached.
+int EngineStart(LE_DATA_DataId id, std::uint16_t label) {
+  if (LE_DATA_GroupOf(id) == LE_DATA_GroupOf(UDSOUND_VOICE_GROUP))
+    return LE_SEQNCR_StartReleased(id, label, LE_SEQNCR_RELEASE_UNLOAD);
+  return LE_SEQNCR_Start(id, label);
+}
 
 bool StillPlays(LE_DATA_DataId id) { return udsound_sequencer.element_state(id) == UDSOUND_ELEMENT_PLAYING; }
 bool Known(LE_DATA_DataId id) { return udsound_sequencer.element_state(id) != UDSOUND_ELEMENT_GONE; }
@@ -106,12 +114,12 @@ int ChooseFromRun(const UDSOUND_ClipRun& run, int random) {
 
 }  // namespace
 
-UDSOUND_SequencerHooks udsound_sequencer = {LE_SEQNCR_Start, LE_SEQNCR_Stop,   LE_SEQNCR_SetVolume,
+UDSOUND_SequencerHooks udsound_sequencer = {EngineStart,          LE_SEQNCR_Stop,     LE_SEQNCR_SetVolume,
                                             LE_SEQNCR_SetEndMode, EngineElementState, LE_DATA_UseAndLock,
                                             EngineUnlock};
 
 void UDSOUND_UseEngineSequencer() {
-  udsound_sequencer = {LE_SEQNCR_Start,    LE_SEQNCR_Stop,     LE_SEQNCR_SetVolume, LE_SEQNCR_SetEndMode,
+  udsound_sequencer = {EngineStart,        LE_SEQNCR_Stop,     LE_SEQNCR_SetVolume, LE_SEQNCR_SetEndMode,
                        EngineElementState, LE_DATA_UseAndLock, EngineUnlock};
 }
 

@@ -248,8 +248,15 @@ int GAME_Tick() {
     last_engine_tick = now;
     if ((now & 0xFF) == 0) LE_TIMERS_WaitTicks(1);
   } else if (main_app_active) {
-    // Active and the clock has not moved: wait for the next engine tick rather than spin.
+    // Active and the clock has not moved: wait for the next engine tick rather
+    // than spin, and advance to it at once, so that the clock's frame after
+    // this pass draws the tick once with what the modules did in it.
     LE_TIMERS_WaitTicks(1);
+    const std::uint32_t later = timers_clock.load();
+    if (result && last_engine_tick < later) {
+      GAME_AdvanceModules(later - last_engine_tick);
+      last_engine_tick = later;
+    }
   } else {
     plat::Sleep(kInactiveSleepMs);
   }

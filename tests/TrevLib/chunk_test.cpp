@@ -682,6 +682,29 @@ TEST_F(Chunk, PreloadingLocksTheBitmapsAndSoundsOfAGrouping) {
   EXPECT_EQ(LE_DATA_GetLockCount(picture), 1);
 }
 
+TEST_F(Chunk, AnElementStartedToUnloadLeavesItsItemUnloadedWhenRemovedAPlainOneLeavesItCached) {
+  TempFolder folder;
+  const Bytes wave = WaveBytes(WaveFields{}, Bytes(600, 0x80));
+  folder.Write("clip.wav", std::string(wave.begin(), wave.end()));
+  const LE_DATA_DataId clip = LE_DATA_CreateExternalFileItem((folder.game_path() + "clip.wav").c_str(),
+                                                             LE_DATA_DataWave, 0, LE_DATA_GROUP_MEMORY);
+  ASSERT_NE(clip, LED_EI);
+  LE_SEQNCR_SetStartDefaults(1, 0, 0);  // the game's: preload, keep
+  for (const bool released : {false, true}) {
+    SCOPED_TRACE(released ? "started to unload" : "started plainly");
+    if (released) LE_SEQNCR_StartReleased(clip, 1, LE_SEQNCR_RELEASE_UNLOAD);
+    else LE_SEQNCR_Start(clip, 1);
+    Frame();
+    ASSERT_NE(Find(clip, 1), nullptr);
+    EXPECT_NE(LE_DATA_GetPointer(clip), nullptr) << "loaded while it plays";
+    LE_SEQNCR_Stop(clip, 1);
+    Frame();
+    EXPECT_EQ(Find(clip, 1), nullptr);
+    EXPECT_EQ(LE_DATA_GetPointer(clip) == nullptr, released);
+  }
+  LE_SEQNCR_SetStartDefaults(0, 0, 0);
+}
+
 TEST_F(Chunk, PreloadingMoreThanTheLimitLocksNothing) {
   const LE_DATA_DataId picture = BitmapItem(2, 2);
   Timing t;

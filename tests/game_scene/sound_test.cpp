@@ -1,6 +1,9 @@
 #include <set>
 
+#include "TrevLib/seqncr_fixture.h"
 #include "sound_fixture.h"
+#include "temp_folder.h"
+#include "tools/datawriter/DataWriter.h"
 
 namespace {
 
@@ -451,4 +454,41 @@ TEST(SoundTables, TheGivenRowsOfTheTokenTable) {
   }
 }
 
+// Through the engine's sequencer and sound renderer: a voice clip's item
+// leaves the data cache when its sound ends, so a long game does not fill the
+// cache with clips; any other sound's item stays cached for its next use.
+TEST(SoundOnTheSequencer, AVoiceClipIsUnloadedWhenItsSoundEndsOtherSoundsStayCached) {
+  constexpr std::uint16_t kOtherGroup = 11;
+  constexpr std::uint8_t kSoundRenderer = 3;
+  StartSequencerSystems();
+  LE_SOUND_InitRenderer(kSoundRenderer);
+  LE_SEQNCR_SetDefaultRenderers(1u << kSoundRenderer);
+  LE_SEQNCR_SetStartDefaults(1, 0, 0);  // the game's: preload, keep
+  UDSOUND_UseEngineSequencer();
+  TempFolder temp;
+  const datawriter::Bytes wave = WaveBytes(WaveFields{}, datawriter::Bytes(600, 0x80));  // a tenth of a second
+  const datawriter::Bytes file = datawriter::BuildDataFile(std::vector<datawriter::Item>(2, {LE_DATA_DataWave, wave}));
+  temp.Write("sounds.dat", std::string(file.begin(), file.end()));
+  const std::string path = temp.game_path() + "sounds.dat";
+  ASSERT_TRUE(LE_DATA_InitDatafile(path.c_str(), LE_DATA_GroupOf(UDSOUND_VOICE_GROUP), 0, nullptr));
+  ASSERT_TRUE(LE_DATA_InitDatafile(path.c_str(), kOtherGroup, 0, nullptr));
+  const LE_DATA_DataId clip = UDSOUND_VOICE_GROUP | 1, other = LE_DATA_IdFromGroupItem(kOtherGroup, 1);
+  for (const LE_DATA_DataId id : {clip, other}) {
+    SCOPED_TRACE(id == clip ? "voice clip" : "other sound");
+    udsound_sequencer.start(id, 0);
+    LE_SEQNCR_RunFrame(1);
+    ASSERT_EQ(udsound_sequencer.element_state(id), UDSOUND_ELEMENT_PLAYING);
+    EXPECT_NE(LE_DATA_GetPointer(id), nullptr);
+    for (int tick = 0; tick < 60 && udsound_sequencer.element_state(id) != UDSOUND_ELEMENT_GONE; ++tick) {
+      ++timers_clock;  // the null sound device plays by the engine's clock
+      LE_SEQNCR_RunFrame(1);
+    }
+    EXPECT_EQ(udsound_sequencer.element_state(id), UDSOUND_ELEMENT_GONE) << "the sound ended";
+    EXPECT_EQ(LE_DATA_GetPointer(id) == nullptr, id == clip);
+  }
+  LE_SEQNCR_SetStartDefaults(0, 0, 0);
+  StopSequencerSystems();
+}
+
 }  // namespace
+

@@ -122,6 +122,26 @@ TEST_F(Shell, TickAdvancesOnlyWhenTheClockMoved) {
   LI_MEMORY_RemoveSystem();
 }
 
+// A pass that finds the clock unmoved waits for the next tick and advances to
+// it in the same pass: the clock's frame that follows then draws the tick
+// once, not once for the clock and again for the modules' commands.
+TEST_F(Shell, ATickThatWaitsForTheClockAdvancesToTheTickItWaitedFor) {
+  LI_MEMORY_InitSystem();
+  LI_QUEUE_InitSystem();
+  LI_TIMERS_InitSystem();
+  main_app_active = 1;
+  GAME_Tick();  // takes the clock
+  const std::uint32_t taken = last_engine_tick;
+  calls.clear();
+  GAME_Tick();
+  EXPECT_GT(last_engine_tick, taken);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0], "board view advance " + std::to_string(last_engine_tick - taken));
+  LI_TIMERS_RemoveSystem();
+  LI_QUEUE_RemoveSystem();
+  LI_MEMORY_RemoveSystem();
+}
+
 TEST_F(Shell, AtMost49EngineMessagesPerTick) {
   LI_MEMORY_InitSystem();
   LI_QUEUE_InitSystem();
