@@ -6,18 +6,20 @@ import time
 TRADE_BUTTON = (101, 469)
 REVIEW_REJECT = (399, 434)
 REVIEW_ACCEPT = (523, 434)
-# The partner list's first row (its token box), the holdings' origins (the
-# proposer's left, the partner's right), the offers' panels, the proposer's
-# cash icon, the keypad it opens (its amounts and accept), Propose, and the
-# plate of the cash the proposer offers.
+# The partner list's first row (its token box), and by side (the proposer,
+# "person", left; the partner right): the holdings' origins, the offers'
+# panels, the cash icons, how far right the keypad an icon opens lies, and
+# the plates of the cash offered. The keypad on the left: its amounts and
+# accept. Propose.
 FIRST_PARTNER = (458, 275)
 HOLDINGS = {"person": (0, 225), "partner": (600, 225)}
 OFFERS = {"person": (212, 280, 176, 110), "partner": (412, 280, 176, 110)}
-PERSON_CASH = (35, 410)
+CASH = {"person": (35, 410), "partner": (635, 410)}
+KEYPAD_SIDE = {"person": 0, "partner": 600}
+OFFERED_CASH_PLATE = {"person": (210, 391, 50, 11), "partner": (410, 391, 50, 11)}
 KEYPAD = {100: (48, 350), 10: (123, 350)}
 KEYPAD_ACCEPT = (36, 375)
 PROPOSE = (252, 435)
-OFFERED_CASH_PLATE = (210, 391, 50, 11)
 
 
 def deed_slots(origin):
@@ -93,17 +95,19 @@ class Trade:
         self.front.shot(f"no-{side}-deed")
         self.front.finish(f"{self.front.name}: no deed of the {side}'s holdings went into the offer")
 
-    def offer_cash(self, amount):
-        """The proposer's cash icon, the keypad's key of the amount and its accept, till the plate shows it."""
-        plate = self.image(*OFFERED_CASH_PLATE)
-        self.front.click(*PERSON_CASH)
+    def offer_cash(self, amount, side="person"):
+        """The side's cash icon, the keypad's key of the amount and its accept, till the side's plate shows it."""
+        place = OFFERED_CASH_PLATE[side]
+        plate = self.image(*place)
+        dx = KEYPAD_SIDE[side]
+        self.front.click(*CASH[side])
         time.sleep(0.5)
-        self.front.click(*KEYPAD[amount])
+        self.front.click(KEYPAD[amount][0] + dx, KEYPAD[amount][1])
         time.sleep(0.3)
         self.front.shot("keypad")
-        self.front.click(*KEYPAD_ACCEPT)
+        self.front.click(KEYPAD_ACCEPT[0] + dx, KEYPAD_ACCEPT[1])
         self.front.park_pointer()
-        self.until(lambda: self.image(*OFFERED_CASH_PLATE) != plate, "the offered cash's plate")
+        self.until(lambda: self.image(*place) != plate, "the offered cash's plate")
         time.sleep(0.5)
 
     def propose(self, proposer, since):
