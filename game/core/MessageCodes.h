@@ -16,7 +16,7 @@ enum GameMessageCode : std::int32_t {
   ACTION_RESYNC_SEAT = 5,            // i0 seat (at or above the seat count: all)
   ACTION_RESET_GAME = 6,             // i0 non-zero in PENDING_GAME_OVER: same seats
   ACTION_SAVE_GAME = 7,              // from: the seat that gets the saved game
-  ACTION_LOAD_GAME = 8,              // blob ETSV block; i1 passed on to NOTIFY_SEAT_COUNT
+  ACTION_LOAD_GAME = 8,              // blob ETSV block; i0 board, i1 passed on to NOTIFY_SEAT_COUNT, i2 has board
   ACTION_SET_SEAT = 9,               // i0 seat (7 adds), i1 kind, i2 token, i3 colour, text name (empty: remove)
   ACTION_SET_RULES = 10,             // blob EOPT; i2 <= 0 turns both deal rules off; i3 0 agree, 1 proposal
   ACTION_START_GAME = 11,            // none

@@ -121,7 +121,9 @@ struct ActionResetGame {
 };
 struct ActionLoadGame {
   static constexpr GameMessageCode kCode = ACTION_LOAD_GAME;
-  std::int32_t unused = 0, keep_screen = 0;
+  // The host machine's menu also gives the slot's board (has_board 1; a
+  // custom board's folder in the text field).
+  std::int32_t board = 0, keep_screen = 0, has_board = 0;
 };
 struct ActionSetSeat {
   static constexpr GameMessageCode kCode = ACTION_SET_SEAT;

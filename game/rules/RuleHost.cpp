@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/core/CustomBoard.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/MessageViews.h"
@@ -315,6 +316,9 @@ void RULE_LoadGame(const GameMessage* m) {
     }
   }
   if (!human && RULE_SeatCount() > 0) g.seats[computer >= 0 ? computer : 0].kind = SEAT_KIND_HUMAN;
+  // The board of the host machine's slot, which the other machines take from the rules.
+  if (action.has_board && RULE_SenderIsHostMachine(m))
+    host_board = GAME_CheckBoardChoice(action.board, GAME_ReadBoardFolder(*m));
   RULE_SendFullState(SEAT_ALL, BOARD_SNAPSHOT_LOADED);
   RULE_FreeSeatBlobs();
   RULE_LoadLotNames(g.rules);

@@ -20,6 +20,8 @@
 #include "game/core/Net.h"
 #include "game/screens/UDEDIT.h"
 #include "platform/bytes.h"
+#include "platform/log.h"
+#include "platform/wstr.h"
 
 const std::uint8_t chat_alpha_ramp[UDCHAT_ALPHA_STEPS] = {0,   15,  31,  47,  63,  79,  95,  111, 127,
                                                           143, 159, 175, 191, 207, 223, 239, 255};
@@ -1015,6 +1017,7 @@ void UDCHAT_AddLine(const char16_t* text, int canned_phrase, int sender, int tar
     chat_total_rows -= chat_log.front().rows;
     chat_log.pop_front();
   }
+  LOG_Info("chat: %s", plat::WideToUtf8(line).c_str());
   LogLine l;
   l.text = std::move(line);
   UseChatFont();

@@ -2,6 +2,7 @@
 // lists. A confirmed quit ends the program.
 #include "game/screens/UDMENU.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "TrevLib/L_Data.h"
@@ -10,6 +11,7 @@
 #include "TrevLib/L_Input.h"
 #include "TrevLib/L_Main.h"
 #include "TrevLib/L_Seqncr.h"
+#include "game/core/CustomBoard.h"
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/Lang.h"
@@ -510,8 +512,13 @@ int UDMENU_LoadGameFile(int slot) {
   GAME_BlockUnlock(block);
   save_slot_records[slot] = record;
   load_asking_seat = AskingSeat();
-  if (!NET_Post(static_cast<std::uint8_t>(load_asking_seat), SEAT_HOST, ActionLoadGame{.unused = 0, .keep_screen = kLoadKeepsScreen}, nullptr, 0,
-                block)) {
+  // The slot's board goes with the game: the host plays it, and tells the other machines.
+  const char* folder_end = std::find(record.custom_folder, record.custom_folder + sizeof record.custom_folder - 1, '\0');
+  const auto folder_bytes =
+      static_cast<std::uint32_t>(record.board == GAME_BOARD_CUSTOM ? folder_end - record.custom_folder : 0);
+  if (!NET_Post(static_cast<std::uint8_t>(load_asking_seat), SEAT_HOST,
+                ActionLoadGame{.board = record.board, .keep_screen = kLoadKeepsScreen, .has_board = 1},
+                folder_bytes ? record.custom_folder : nullptr, folder_bytes, block)) {
     UDSOUND_PlayErrorSound();
     return 0;
   }

@@ -10,6 +10,7 @@
 #include "game/rules/RuleHost.h"
 #include "game/rules/RuleSaveGame.h"
 #include "game/rules/RuleSeats.h"
+#include "game/rules/RuleState.h"
 #include "game/rules/RuleTurn.h"
 #include "game/rules/Rules.h"
 #include "platform/riff.h"
@@ -389,6 +390,31 @@ TEST_F(HostTick, OnlyASeatLoadsAGame) {
   host->check_invariants = false;  // the loaded cash is not the cash the game paid out
   Do(2, ACTION_LOAD_GAME, 0, 0, Block(bytes), static_cast<std::uint32_t>(bytes.size()));
   EXPECT_EQ(Seat(1).cash, 77);
+}
+
+// The other machines take the board from the rules the load sends: the board
+// of the host machine's slot, not the one the game before was set up with.
+TEST_F(HostTick, ALoadFromTheHostMachineSendsTheBoardOfItsSlot) {
+  Begin(3);
+  const std::vector<std::uint8_t> bytes = SavedBytes(G());
+  const struct {
+    std::int32_t has_board;
+    std::int32_t board_sent;
+  } kCases[] = {{1, 4}, {0, 2}};  // without a board the set-up's stays
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.has_board);
+    host_board = GameBoardChoice{2, ""};
+    host->ClearNotes();
+    GameMessage load = GAME_Make(1, SEAT_HOST, ActionLoadGame{.board = 4, .keep_screen = 0, .has_board = c.has_board});
+    load.blob = Block(bytes);
+    load.blob_size = static_cast<std::uint32_t>(bytes.size());
+    NET_QueueMessage(&load);
+    host->Pump();
+    EXPECT_EQ(Result(ACTION_LOAD_GAME), 1);
+    const auto rules = host->Notes(NOTIFY_RULES);
+    ASSERT_FALSE(rules.empty());
+    EXPECT_EQ(GAME_Read<NotifyRules>(*rules.back()).board, c.board_sent);
+  }
 }
 
 TEST_F(HostTick, LoadingReplacesTheGameAndLeavesEverySeatUnclaimed) {

@@ -13,6 +13,7 @@
 #include "TrevLib/L_Grafix.h"
 #include "game/scene/UDUTILS.h"
 #include "drawn_screen_fixture.h"
+#include "game/core/CustomBoard.h"
 #include "game/core/MemBlock.h"
 #include "game/core/MessageViews.h"
 #include "game/screens/UDFRONT.h"
@@ -212,6 +213,23 @@ TEST_F(Menu, ALoadIsDoneWhenTheHostAcceptsItNotWhenItIsPosted) {
   EXPECT_EQ(save_slot, 2);
   Answer(ACTION_LOAD_GAME, 1);
   EXPECT_EQ(loaded_games_started, 1) << "one answer per load";
+}
+
+TEST_F(Menu, ALoadNamesTheBoardOfItsSlotAndACustomBoardsFolder) {
+  PutSlot(2, u"Third", 300);
+  fake_slots[2]->record.board = GAME_BOARD_CUSTOM;
+  std::strcpy(fake_slots[2]->record.custom_folder, "boards\\mine\\");
+  OpenArmed();
+  MenuClick(kMainX, kMainY[MENU_BUTTON_LOAD]);
+  MenuClick(kRowX, RowY(2));
+  MenuClick(kOkX, kButtonY);
+  std::vector<GameMessage> posted = Posted();
+  ASSERT_EQ(posted.size(), 1u);
+  GameMessage& m = posted[0];
+  EXPECT_EQ(GAME_Read<ActionLoadGame>(m).board, GAME_BOARD_CUSTOM);
+  EXPECT_EQ(GAME_Read<ActionLoadGame>(m).has_board, 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(m.text), "boards\\mine\\");
+  NET_FreeMessageBlob(&m);
 }
 
 TEST_F(Menu, ARefusedLoadLeavesThePersonOnTheMenuAndTheGameAsItWas) {

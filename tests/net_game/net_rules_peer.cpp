@@ -83,12 +83,6 @@ void ClickButton(int button) {
   std::fprintf(out, "click %d\n", button);
 }
 
-template <class Until>
-bool StepUntil(std::uint32_t* last_tick, std::uint32_t give_up, Until until) {
-  while (!until() && plat::GetTickCount() < give_up) Step(last_tick);
-  return until();
-}
-
 bool AllSeated() {
   if (mirror_game_state.seat_count != 2) return false;
   for (int s = 0; s < 2; ++s)
@@ -136,10 +130,11 @@ int main(int argc, char** argv) {
 
   std::uint32_t last_tick = plat::GetTickCount();
   const std::uint32_t give_up = last_tick + 60000;
-  if (!StepUntil(&last_tick, give_up, [&] { return host ? mirror_game_state.seat_count >= 1 : lobby_listed; }))
+  if (!netpeer::StepUntil(Step, &last_tick, give_up,
+                          [&] { return host ? mirror_game_state.seat_count >= 1 : lobby_listed; }))
     return Fail("no lobby");
   GAME_AddRosterPlayer(host ? u"Hana" : u"Cleo", host ? 0 : 1, host ? 0 : 1, SEAT_KIND_HUMAN, 0);
-  if (!StepUntil(&last_tick, give_up, AllSeated)) return Fail("the seats were not listed");
+  if (!netpeer::StepUntil(Step, &last_tick, give_up, AllSeated)) return Fail("the seats were not listed");
 
   if (host) {
     // The board screen's choice of the host: a city board.
@@ -150,27 +145,25 @@ int main(int argc, char** argv) {
     NET_PostMessage(ACTION_START_GAME, static_cast<std::uint8_t>(GAME_FirstLocalSeat()), SEAT_HOST, 0, 0, 0, 0,
                     nullptr, 0, nullptr);
     UDFRONT_SetScreen(FRONT_HOUSE_RULES);
-    if (!StepUntil(&last_tick, give_up, [] { return OnRulesScreen() && rules_notices > 0; }))
+    if (!netpeer::StepUntil(Step, &last_tick, give_up, [] { return OnRulesScreen() && rules_notices > 0; }))
       return Fail("the host never showed the house rules");
     // Let the lamps light, as a person would look before clicking.
-    const std::uint32_t look = plat::GetTickCount() + 500;
-    StepUntil(&last_tick, look, [] { return false; });
+    netpeer::StepFor(Step, &last_tick, 500);
     ClickButton(kCashLamp2000);
     ClickButton(kDoubleSalaryLamp);
-    if (!StepUntil(&last_tick, give_up, [] {
+    if (!netpeer::StepUntil(Step, &last_tick, give_up, [] {
           return mirror_game_state.rules.start_cash == 2000 && mirror_game_state.rules.double_salary == 1;
         }))
       return Fail("the host's rules never changed");
     // The client is given a moment on the rules screen before the start.
-    const std::uint32_t wait = plat::GetTickCount() + 1000;
-    StepUntil(&last_tick, wait, [] { return false; });
+    netpeer::StepFor(Step, &last_tick, 1000);
     ClickButton(RULES_ACCEPT);
   } else {
-    if (!StepUntil(&last_tick, give_up, OnRulesScreen)) return Fail("the client never showed the house rules");
+    if (!netpeer::StepUntil(Step, &last_tick, give_up, OnRulesScreen))
+      return Fail("the client never showed the house rules");
   }
-  if (!StepUntil(&last_tick, give_up, [] { return started; })) return Fail("the game did not start");
-  const std::uint32_t settle = plat::GetTickCount() + 1500;
-  StepUntil(&last_tick, settle, [] { return false; });
+  if (!netpeer::StepUntil(Step, &last_tick, give_up, [] { return started; })) return Fail("the game did not start");
+  netpeer::StepFor(Step, &last_tick, 1500);
   for (int s = 0; s < mirror_game_state.seat_count && s < GAME_MAX_SEATS; ++s)
     std::fprintf(out, "cash %d %d\n", s, mirror_game_state.seats[s].cash);
   const char16_t* classic = LANG_GetText(LANG_TEXT_FIRST_LOT_NAME + 1);

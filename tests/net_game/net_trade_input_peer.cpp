@@ -75,17 +75,6 @@ void Step(std::uint32_t* last_tick) {
   UDTRADE_Update();
 }
 
-template <class Until>
-bool StepUntil(std::uint32_t* last_tick, std::uint32_t give_up, Until until) {
-  while (!until() && plat::GetTickCount() < give_up) Step(last_tick);
-  return until();
-}
-
-void Wait(std::uint32_t* last_tick, std::uint32_t ms) {
-  const std::uint32_t end = plat::GetTickCount() + ms;
-  StepUntil(last_tick, end, [] { return false; });
-}
-
 void Press(int x, int y) {
   LE_QUEUE_MessageRecord m{};
   m.type = UIMSG_LEFT_BUTTON_DOWN;
@@ -152,10 +141,11 @@ int main(int argc, char** argv) {
   std::uint32_t last_tick = plat::GetTickCount();
   const std::uint32_t give_up = last_tick + 90000;
   // The client's seat first; the host's once it has seen the client's listed.
-  if (!StepUntil(&last_tick, give_up, [&] { return host ? mirror_game_state.seat_count >= 1 : lobby_listed; }))
+  if (!netpeer::StepUntil(Step, &last_tick, give_up,
+                          [&] { return host ? mirror_game_state.seat_count >= 1 : lobby_listed; }))
     return Fail("no lobby");
   GAME_AddRosterPlayer(host ? u"Hana" : u"Cleo", host ? 0 : 1, host ? 0 : 1, SEAT_KIND_HUMAN, 0);
-  if (!StepUntil(&last_tick, give_up, [] {
+  if (!netpeer::StepUntil(Step, &last_tick, give_up, [] {
         return mirror_game_state.seat_count == 2 && mirror_game_state.seats[0].name[0] &&
                mirror_game_state.seats[1].name[0] && LocalPerson() >= 0;
       }))
@@ -171,7 +161,7 @@ int main(int argc, char** argv) {
     NET_QueueMessage(&proposal);
   }
   game_running = 1;
-  if (!StepUntil(&last_tick, give_up, [] { return started; })) return Fail("the game did not start");
+  if (!netpeer::StepUntil(Step, &last_tick, give_up, [] { return started; })) return Fail("the game did not start");
   const int me = LocalPerson(), other = 1 - me;
   if (host) {
     // Two lots for each person: 1 and 3 to seat 0, 6 and 8 to seat 1.
@@ -179,9 +169,9 @@ int main(int argc, char** argv) {
     for (int q : {6, 8}) host_game_state.lots[q].owner = 1;
     RULE_SendBoardSnapshot(SEAT_ALL, 0);
   }
-  if (!StepUntil(&last_tick, give_up, [] { return mirror_game_state.lots[6].owner != SEAT_NONE; }))
+  if (!netpeer::StepUntil(Step, &last_tick, give_up, [] { return mirror_game_state.lots[6].owner != SEAT_NONE; }))
     return Fail("no lots were dealt");
-  Wait(&last_tick, 500);
+  netpeer::StepFor(Step, &last_tick, 500);
   const bool proposes = mirror_game_state.current_seat == me;
   if (proposes) {
     ibar_player = me;
@@ -189,22 +179,22 @@ int main(int argc, char** argv) {
     Step(&last_tick);
     if (trade_partner != other) return Fail("the partner was not set");
     if (!PressDeed(TRADE_AREA_PROPOSER_HOLDS, me == 0 ? 1 : 6)) return Fail("no own deed");
-    Wait(&last_tick, 200);
+    netpeer::StepFor(Step, &last_tick, 200);
     if (!PressDeed(TRADE_AREA_PARTNER_HOLDS, me == 0 ? 8 : 3)) return Fail("no partner's deed");
-    Wait(&last_tick, 200);
+    netpeer::StepFor(Step, &last_tick, 200);
     PressRect(trade_hot_spots[TRADE_SPOT_CASH_PROPOSER][0]);
     for (int key : {TRADE_KEY_50, TRADE_KEY_20, TRADE_KEY_ACCEPT}) {
       const TradeRect& r = trade_keypad_rects[key];
       Press(trade_keypad_x + (r.left + r.right) / 2, trade_keypad_y + (r.top + r.bottom) / 2);
     }
-    Wait(&last_tick, 700);
+    netpeer::StepFor(Step, &last_tick, 700);
     if (trade_keypad_open) return Fail("the keypad stayed open");
     PressRect(trade_hot_spots[TRADE_SPOT_PROPOSE][0]);
     std::fprintf(out, "proposed %d\n", trade_item_count);
   }
   // The partner accepts on the bar when asked.
   bool answered = false;
-  if (!StepUntil(&last_tick, give_up, [&] {
+  if (!netpeer::StepUntil(Step, &last_tick, give_up, [&] {
         if (!proposes && !answered && ibar_state == IBAR_TRADE_REVIEW && !ibar_inactive) {
           const plat::Rect& r = UDIBAR_ButtonRects(ibar_state)[IBAR_BUTTON_MORTGAGE];
           Press((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -214,7 +204,7 @@ int main(int argc, char** argv) {
         return closed;
       }))
     return Fail("the trade did not close");
-  Wait(&last_tick, 1000);
+  netpeer::StepFor(Step, &last_tick, 1000);
   std::fprintf(out, "final |%s\n", Line(mirror_game_state).c_str());
   if (host) {
     std::fprintf(out, "host |%s\n", Line(host_game_state).c_str());

@@ -81,12 +81,6 @@ void Click(int x, int y, void (*handler)(const LE_QUEUE_MessageRecord*)) {
   handler(&m);
 }
 
-template <class Until>
-bool StepUntil(std::uint32_t* last_tick, std::uint32_t give_up, Until until) {
-  while (!until() && plat::GetTickCount() < give_up) Step(last_tick);
-  return until();
-}
-
 bool AllSeated() {
   if (mirror_game_state.seat_count != 2) return false;
   for (int s = 0; s < 2; ++s)
@@ -135,23 +129,24 @@ int main(int argc, char** argv) {
 
   std::uint32_t last_tick = plat::GetTickCount();
   const std::uint32_t give_up = last_tick + 60000;
-  if (!StepUntil(&last_tick, give_up, [&] { return host ? mirror_game_state.seat_count >= 1 : lobby_listed; }))
+  if (!netpeer::StepUntil(Step, &last_tick, give_up,
+                          [&] { return host ? mirror_game_state.seat_count >= 1 : lobby_listed; }))
     return Fail("no lobby");
   GAME_AddRosterPlayer(host ? u"Hana" : u"Cleo", host ? 0 : 1, host ? 0 : 1, SEAT_KIND_HUMAN, 0);
-  if (!StepUntil(&last_tick, give_up, AllSeated)) return Fail("the seats were not listed");
+  if (!netpeer::StepUntil(Step, &last_tick, give_up, AllSeated)) return Fail("the seats were not listed");
 
   if (host) {
     front_start_requested = 1;
     NET_PostMessage(ACTION_START_GAME, static_cast<std::uint8_t>(GAME_FirstLocalSeat()), SEAT_HOST, 0, 0, 0, 0,
                     nullptr, 0, nullptr);
     UDFRONT_SetScreen(FRONT_HOUSE_RULES);
-    if (!StepUntil(&last_tick, give_up, OnRulesScreen)) return Fail("the host never showed the house rules");
-    const std::uint32_t wait = plat::GetTickCount() + 1000;
-    StepUntil(&last_tick, wait, [] { return false; });
+    if (!netpeer::StepUntil(Step, &last_tick, give_up, OnRulesScreen))
+      return Fail("the host never showed the house rules");
+    netpeer::StepFor(Step, &last_tick, 1000);
     const FrontRect& r = front_end_buttons[RULES_ACCEPT].hit;
     Click((r.left + r.right) / 2, (r.top + r.bottom) / 2, UDFRONT_HandleEvent);
   }
-  if (!StepUntil(&last_tick, give_up, [] { return started; })) return Fail("the game did not start");
+  if (!netpeer::StepUntil(Step, &last_tick, give_up, [] { return started; })) return Fail("the game did not start");
   UDIBAR_Init();
   UDTRADE_Init();
   screen_mode = SCREEN_BOARD;
@@ -161,13 +156,12 @@ int main(int argc, char** argv) {
   const int host_seat = host ? me : other, client_seat = host ? other : me;
   if (host) {
     // Each person is handed a lot; the snapshot brings both machines along.
-    const std::uint32_t settle = plat::GetTickCount() + 1000;
-    StepUntil(&last_tick, settle, [] { return false; });
+    netpeer::StepFor(Step, &last_tick, 1000);
     host_game_state.lots[kHostLot].owner = static_cast<std::uint8_t>(host_seat);
     host_game_state.lots[kClientLot].owner = static_cast<std::uint8_t>(client_seat);
     RULE_SendBoardSnapshot(SEAT_ALL, 0);
   }
-  if (!StepUntil(&last_tick, give_up, [&] {
+  if (!netpeer::StepUntil(Step, &last_tick, give_up, [&] {
         return mirror_game_state.lots[kHostLot].owner == host_seat &&
                mirror_game_state.lots[kClientLot].owner == client_seat;
       }))
@@ -188,7 +182,7 @@ int main(int argc, char** argv) {
     UDTRADE_Propose();
   } else {
     // The client's person sees the offer on the trade screen and accepts it on the bar.
-    if (!StepUntil(&last_tick, give_up, [&] {
+    if (!netpeer::StepUntil(Step, &last_tick, give_up, [&] {
           return screen_mode == SCREEN_TRADE && ibar_state == IBAR_TRADE_REVIEW && ibar_player == me &&
                  trade_view.offers[0] != 0 && trade_view.offers[1] != 0;
         }))
@@ -203,13 +197,12 @@ int main(int argc, char** argv) {
     Click((r.left + r.right) / 2, (r.top + r.bottom) / 2, UDIBAR_HandleEvent);
     std::fprintf(out, "accepted\n");
   }
-  if (!StepUntil(&last_tick, give_up, [&] {
+  if (!netpeer::StepUntil(Step, &last_tick, give_up, [&] {
         return closed && mirror_game_state.lots[kHostLot].owner == client_seat &&
                mirror_game_state.lots[kClientLot].owner == host_seat;
       }))
     return Fail("the lots never changed hands");
-  const std::uint32_t settle = plat::GetTickCount() + 500;
-  StepUntil(&last_tick, settle, [] { return false; });
+  netpeer::StepFor(Step, &last_tick, 500);
   std::fprintf(out, "owners %d %d\n", mirror_game_state.lots[kHostLot].owner, mirror_game_state.lots[kClientLot].owner);
   for (int s = 0; s < 2; ++s) std::fprintf(out, "seat cash %d %d\n", s, mirror_game_state.seats[s].cash);
   if (host)

@@ -56,4 +56,19 @@ void Step(std::uint32_t* last_tick, Deliver deliver) {
   plat::Sleep(1);
 }
 
+// A peer's own round of the loop: Step, then whatever screens it updates.
+using PeerStep = void (*)(std::uint32_t* last_tick);
+
+// Runs STEP until UNTIL holds or the tick count reaches GIVE_UP; whether UNTIL holds.
+template <class Until>
+bool StepUntil(PeerStep step, std::uint32_t* last_tick, std::uint32_t give_up, Until until) {
+  while (!until() && plat::GetTickCount() < give_up) step(last_tick);
+  return until();
+}
+
+// Runs STEP for MS milliseconds.
+inline void StepFor(PeerStep step, std::uint32_t* last_tick, std::uint32_t ms) {
+  StepUntil(step, last_tick, plat::GetTickCount() + ms, [] { return false; });
+}
+
 }  // namespace netpeer

@@ -4,11 +4,7 @@ everyone, a private line to the next person and a canned phrase. Every
 machine shows the three lines and phrases for everyone; a private line shows
 only on the machine of the person it is for, and as the sender's own echo."""
 import os
-import subprocess
 import sys
-import tempfile
-import shutil
-import time
 
 import loopback
 
@@ -29,32 +25,17 @@ def expected(name):
     return lines
 
 
-home = tempfile.mkdtemp(prefix="estatory-netchat-")
-procs = {}
-try:
-    port = loopback.free_port()
-    logs = {}
-    for role, name in (("host", "Ada"), ("client", "Bea"), ("client", "Cyd")):
-        folder = os.path.join(home, name)
-        os.makedirs(folder)
-        logs[name] = os.path.join(home, name + ".log")
-        procs[name] = subprocess.Popen([peer, role, str(port), name, NEXT[name], folder + "/", logs[name], game])
-        if role == "host":
-            end = time.monotonic() + 60
-            while not os.path.exists(logs[name] + ".ready") and procs[name].poll() is None and time.monotonic() < end:
-                time.sleep(0.05)
-    codes = {name: p.wait(timeout=120) for name, p in procs.items()}
-    assert codes == {"Ada": 0, "Bea": 0, "Cyd": 0}, f"exit codes {codes}"
-    for name in ("Ada", "Bea", "Cyd"):
-        # The host's notice of a machine that left comes whenever a client
-        # ends, before or after its log is written: not a chat line.
-        shown = [line for line in open(logs[name], encoding="utf-8").read().splitlines()
-                 if not (line.startswith("the Bank: The machine at ") and line.endswith(" left the game."))]
-        want = expected(name)
-        assert len(shown) == len(set(shown)), f"{name} shows a line twice: {shown}"
-        assert set(shown) == want, f"{name}:\n  shown {sorted(shown)}\n  wanted {sorted(want)}"
-        print(f"{name}: {len(shown)} lines, as they should be")
-finally:
-    loopback.kill_running(procs.values())
-    shutil.rmtree(home, ignore_errors=True)
+ROLES = {"Ada": "host", "Bea": "client", "Cyd": "client"}
+codes, logs = loopback.run_peers(
+    peer, list(ROLES), lambda name, port, home, log: [ROLES[name], str(port), name, NEXT[name], home, log, game])
+assert codes == {"Ada": 0, "Bea": 0, "Cyd": 0}, f"exit codes {codes}"
+for name in ("Ada", "Bea", "Cyd"):
+    # The host's notice of a machine that left comes whenever a client
+    # ends, before or after its log is written: not a chat line.
+    shown = [line for line in logs[name]
+             if not (line.startswith("the Bank: The machine at ") and line.endswith(" left the game."))]
+    want = expected(name)
+    assert len(shown) == len(set(shown)), f"{name} shows a line twice: {shown}"
+    assert set(shown) == want, f"{name}:\n  shown {sorted(shown)}\n  wanted {sorted(want)}"
+    print(f"{name}: {len(shown)} lines, as they should be")
 print("1 passed, 0 failed")

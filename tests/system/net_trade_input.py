@@ -3,48 +3,25 @@
 is proposes a lot and cash for the other's lot on the trade screen by
 presses, the other accepts on the control bar, and both machines' copies and
 the host's rules end with the lots and cash moved alike."""
-import os
-import shutil
-import subprocess
 import sys
-import tempfile
-import time
 
 import loopback
 
 peer = sys.argv[1]
-home = tempfile.mkdtemp(prefix="estatory-nettradeinput-")
-procs = {}
-try:
-    port = loopback.free_port()
-    logs = {}
-    for role in ("host", "client"):
-        folder = os.path.join(home, role)
-        os.makedirs(folder)
-        logs[role] = os.path.join(home, role + ".log")
-        procs[role] = subprocess.Popen([peer, role, str(port), folder + "/", logs[role]])
-        if role == "host":
-            end = time.monotonic() + 60
-            while not os.path.exists(logs[role] + ".ready") and procs[role].poll() is None and time.monotonic() < end:
-                time.sleep(0.05)
-    codes = {role: p.wait(timeout=150) for role, p in procs.items()}
-    lines = {role: open(logs[role], encoding="utf-8").read().splitlines() for role in logs}
-    assert codes == {"host": 0, "client": 0}, f"exit codes {codes}: {lines}"
-    proposed = [role for role in lines if any(l.startswith("proposed ") for l in lines[role])]
-    accepted = [role for role in lines if "accepted" in lines[role]]
-    assert len(proposed) == 1 and len(accepted) == 1 and proposed != accepted, f"{lines}"
-    for role in lines:
-        assert "closed 1" in lines[role], f"{role} saw no accepted trade: {lines[role]}"
-    final = {role: [l for l in lines[role] if l.startswith("final |")][-1] for role in lines}
-    rules = [l for l in lines["host"] if l.startswith("host |")][-1]
-    assert final["host"][len("final"):] == final["client"][len("final"):] == rules[len("host"):], f"{final} {rules}"
-    owners = rules.split("| lots")[1].split()
-    # The proposer gave its first lot for the other's second: 1 for 8, or 6 for 3.
-    assert owners[1] == owners[6] and owners[3] == owners[8] and owners[1] != owners[3], f"lots not moved: {rules}"
-    cash = rules.split("|")[1].split()
-    assert sorted(int(c) for c in cash) == [1500 - 70, 1500 + 70], f"the keypad's 70 did not move: {rules}"
-    print(f"{proposed[0]} proposed, {accepted[0]} accepted; both copies and the rules: {rules}")
-finally:
-    loopback.kill_running(procs.values())
-    shutil.rmtree(home, ignore_errors=True)
+codes, lines = loopback.run_pair(peer, timeout=150)
+assert codes == {"host": 0, "client": 0}, f"exit codes {codes}: {lines}"
+proposed = [role for role in lines if any(l.startswith("proposed ") for l in lines[role])]
+accepted = [role for role in lines if "accepted" in lines[role]]
+assert len(proposed) == 1 and len(accepted) == 1 and proposed != accepted, f"{lines}"
+for role in lines:
+    assert "closed 1" in lines[role], f"{role} saw no accepted trade: {lines[role]}"
+final = {role: [l for l in lines[role] if l.startswith("final |")][-1] for role in lines}
+rules = [l for l in lines["host"] if l.startswith("host |")][-1]
+assert final["host"][len("final"):] == final["client"][len("final"):] == rules[len("host"):], f"{final} {rules}"
+owners = rules.split("| lots")[1].split()
+# The proposer gave its first lot for the other's second: 1 for 8, or 6 for 3.
+assert owners[1] == owners[6] and owners[3] == owners[8] and owners[1] != owners[3], f"lots not moved: {rules}"
+cash = rules.split("|")[1].split()
+assert sorted(int(c) for c in cash) == [1500 - 70, 1500 + 70], f"the keypad's 70 did not move: {rules}"
+print(f"{proposed[0]} proposed, {accepted[0]} accepted; both copies and the rules: {rules}")
 print("1 passed, 0 failed")

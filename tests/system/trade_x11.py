@@ -12,6 +12,7 @@ import sys
 import time
 
 import front_steps
+import trade_steps
 
 os.environ.setdefault("FRONT_SHOTS", "1")
 game = sys.argv[1]
@@ -19,65 +20,15 @@ front = front_steps.Front(game, name="trade")
 
 PERSON = "ann"  # the keys A, n, n type it so
 TWO_LOTS_EACH = [(28 + 43 * 1, 106 + 22 * 15)]  # the house-rules lamp: two lots dealt to every seat
-# The control bar: Trade, and the main button (roll, done) between the buy
-# button's place and the decline's.
-TRADE_BUTTON = (101, 469)
+# The control bar: the main button (roll, done) between the buy button's
+# place and the decline's.
 BUY = (300, 462)
 DECLINE = (480, 462)
 MAIN = (412, 462)
-REJECT = (399, 434)  # the bar's answer to an offer, over the trade screen
-# The trade screen: the partner list's first row (its token box), the
-# holdings' origins (the person's left, the partner's right), the offers'
-# panels, the person's cash icon, the keypad it opens (+100, accept),
-# Propose, and the plate of the cash the person offers.
-FIRST_PARTNER = (458, 275)
-HOLDINGS = {"person": (0, 225), "partner": (600, 225)}
-OFFERS = {"person": (212, 280, 176, 110), "partner": (412, 280, 176, 110)}
-PERSON_CASH = (35, 410)
-KEYPAD_100 = (48, 350)
-KEYPAD_ACCEPT = (36, 375)
-PROPOSE = (252, 435)
-OFFERED_CASH_PLATE = (210, 391, 50, 11)
-
 
 green, red, lit, park_pointer = front.green, front.red, front.colourful, front.park_pointer
-
-
-def light(x, y):
-    """A deed card's paper."""
-    return min(front.pixel(x, y)) > 190
-
-
-def image(x, y, w, h):
-    return front.window.get_image(x, y, w, h, 0x2, 0xFFFFFFFF).data
-
-
-def trade_shown():
-    """The brass frame of the screen's title, both ends."""
-    return front.lit(262, 40) and front.lit(537, 40) and not lit(400, 40)
-
-
-def partner_list_shown():
-    """The list's brass frame, both sides, over the offers."""
-    return trade_shown() and front.lit(307, 350) and front.lit(492, 350)
-
-
-def deed_slots(origin):
-    """A point on the paper of each deed slot's card in a holdings area (below the colour band): three rows
-    of a column a little apart, five columns on the first line and the rest on the second."""
-    ox, oy = origin
-    for slot in range(33):
-        column, row = divmod(slot, 3)
-        if slot < 15:
-            x, y = 11 + 27 * column + 3 * row, 40 + 10 * row
-        else:
-            x, y = 11 + 27 * (column - 5) + 3 * row, 105 + 10 * row
-        yield ox + x + 18, oy + y + 30
-
-
-def deed_in(area):
-    x, y, w, h = area
-    return any(light(px, py) for px in range(x, x + w, 6) for py in range(y, y + h, 6))
+screen = trade_steps.Trade(front)
+trade_shown = screen.shown
 
 
 class Interrupted(Exception):
@@ -110,20 +61,6 @@ def until(test, what, since, seconds=10):
     front.finish(f"{what} did not come: {front.lines[-5:]}")
 
 
-def offer_deed(side, since):
-    """A click on a deed of the side's holdings, till the side's offer shows a deed."""
-    for x, y in deed_slots(HOLDINGS[side]):
-        if not light(x, y):
-            continue
-        front.click(x, y)
-        park_pointer()
-        if until(lambda: deed_in(OFFERS[side]), None, since, seconds=2):
-            time.sleep(0.3)  # the deed's slide ends
-            return
-    front.shot(f"no-{side}-deed")
-    front.finish(f"no deed of the {side}'s holdings went into the offer")
-
-
 def last_turn():
     turns = [line for line in front.lines if "the turn of " in line]
     return turns[-1].split("the turn of ", 1)[1] if turns else None
@@ -148,7 +85,7 @@ def wait_for_roll():
         if trade_shown():
             # The bar's Reject answers an offer to the person; one between computer players is waited out.
             front.shot("their-offer")
-            front.click(*REJECT)
+            front.click(*trade_steps.REVIEW_REJECT)
             park_pointer()
             time.sleep(2)
         elif last_turn() != PERSON and lit(*MAIN):
@@ -170,49 +107,31 @@ def wait_for_roll():
 
 def propose(since, report):
     """The person's offer made with the mouse and proposed, till the host opens it."""
-    front.click(*TRADE_BUTTON)
-    park_pointer()
-    until(partner_list_shown, "the trade screen's partner list", since)
+    offer = trade_steps.Trade(front, lambda test, what, seconds=10: until(test, what, since, seconds))
+    offer.open()
+    until(offer.partner_list_shown, "the trade screen's partner list", since)
     time.sleep(0.3)
     front.shot("partners")
-    front.click(*FIRST_PARTNER)
+    front.click(*trade_steps.FIRST_PARTNER)
     park_pointer()
-    until(lambda: not partner_list_shown(), "the partner list's end", since)
-    until(lambda: any(light(x, y) for x, y in deed_slots(HOLDINGS["partner"])), "the partner's deeds", since)
+    until(lambda: not offer.partner_list_shown(), "the partner list's end", since)
+    until(lambda: offer.deeds_held("partner"), "the partner's deeds", since)
     front.shot("partner")
     report("the Trade button opens the trade screen, and a click in the partner list picks a computer player")
 
-    offer_deed("person", since)
-    offer_deed("partner", since)
+    offer.offer_deed("person")
+    offer.offer_deed("partner")
     front.shot("deeds")
     report("a click on a deed of either side's holdings puts it into the offer")
 
-    plate = image(*OFFERED_CASH_PLATE)
-    front.click(*PERSON_CASH)
-    time.sleep(0.5)
-    front.click(*KEYPAD_100)
-    time.sleep(0.3)
-    front.shot("keypad")
-    front.click(*KEYPAD_ACCEPT)
-    park_pointer()
-    until(lambda: image(*OFFERED_CASH_PLATE) != plate, "the offered cash's plate", since)
-    time.sleep(0.5)
+    offer.offer_cash(100)
     front.shot("offer")
     report("the cash keypad adds $100 to the person's offer")
 
-    # The host takes a proposal only at a decision; the roll waits, so the first click counts.
-    opened = f" {PERSON} opens a trade"
-    for _ in range(3):
-        front.click(*PROPOSE)
-        park_pointer()
-        if until(lambda: any(line.endswith(opened) for line in front.lines[since:]), None, since, seconds=5):
-            break
-    else:
-        front.shot("not-proposed")
-        front.finish(f"the host did not open the person's trade: {front.lines[-5:]}")
+    opened_at = offer.propose(PERSON, since)
     front.shot("proposed")
     report("Propose sends the offer: the host opens the person's trade")
-    return next(i for i in range(since, len(front.lines)) if front.lines[i].endswith(opened))
+    return opened_at
 
 
 front.past_intro()
