@@ -48,6 +48,14 @@ def logged(pattern):
     return None
 
 
+def trades_opened():
+    return sum(1 for line in front.lines if line.endswith(" opens a trade"))
+
+
+def trades_closed():
+    return sum(1 for line in front.lines if "the trade closes: " in line)
+
+
 def play(seconds):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline and front.proc.poll() is None:
@@ -76,6 +84,7 @@ def save(slot, title):
     pattern = rf"saved the game in slot {slot}: (.*)"
     for _ in range(6):
         open_menu()
+        trades_before = trades_opened()
         front.click(*MAIN["save"])
         front.wait_for(list_shown, "the save list")
         front.click(ROW_X, row_y(slot))
@@ -88,9 +97,14 @@ def save(slot, title):
         deadline = time.monotonic() + 8
         while time.monotonic() < deadline and not logged(pattern):
             time.sleep(0.1)
-        # The list closed with OK: back to the board.
-        front.wait_for(menu_shown, "the main page after the save list")
-        front.click(400, 432)
+        # The list closed with OK: back to the main page, then the board. A
+        # trade the computer player opens meanwhile takes every machine to
+        # the trade screen instead: wait for it to close.
+        front.wait_for(lambda: menu_shown() or trades_opened() > trades_before, "the main page after the save list")
+        if trades_opened() > trades_before:
+            front.wait_for(lambda: trades_closed() >= trades_opened(), "the computer player's trade to close", 60)
+        else:
+            front.click(400, 432)
         if logged(pattern):
             return logged(pattern).group(1)
         play(3)
