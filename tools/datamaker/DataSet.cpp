@@ -559,18 +559,23 @@ std::vector<Item> LanguageTextItems(const TextTable& table) {
   return items;
 }
 
-bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error,
-                  const std::string& voice_cache_dir, const std::string& rendered_dir) {
+namespace {
+
+bool LoadManifest(const std::string& content_dir, std::vector<ManifestEntry>* entries, std::string* error) {
   std::string manifest_text;
   if (!ReadTextFile(content_dir + "/manifest.tsv", &manifest_text)) {
     *error = "cannot read manifest.tsv";
     return false;
   }
-  std::vector<ManifestEntry> entries;
-  if (!ParseManifest(manifest_text, &entries, error) || !CheckPlaceholders(entries, !rendered_dir.empty(), error)) {
+  if (!ParseManifest(manifest_text, entries, error)) {
     *error = "manifest.tsv: " + *error;
     return false;
   }
+  return true;
+}
+
+bool MakePackedVoices(const std::vector<ManifestEntry>& entries, const std::string& content_dir,
+                      const std::string& voice_cache_dir, PackedItems* items, std::string* error) {
   std::map<std::uint32_t, Bytes> voices;
   if (!MakeVoiceItems(entries, content_dir, voice_cache_dir, &voices, error)) {
     *error = "manifest.tsv: " + *error;
@@ -582,7 +587,43 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
   ParallelFor(packed_voices.size(), plat::UsableProcessors(), [&](std::size_t i) {
     packed_voices[i].second = Pack(Item{LE_DATA_DataWave, voices.at(packed_voices[i].first)});
   });
-  const std::map<std::uint32_t, PackedItem> voice_items(packed_voices.begin(), packed_voices.end());
+  items->insert(packed_voices.begin(), packed_voices.end());
+  return true;
+}
+
+}  // namespace
+
+bool BuildVoicePack(const std::string& content_dir, const std::string& voice_cache_dir, Bytes* pack,
+                    std::string* error) {
+  std::vector<ManifestEntry> entries;
+  PackedItems items;
+  if (!LoadManifest(content_dir, &entries, error) ||
+      !MakePackedVoices(entries, content_dir, voice_cache_dir, &items, error))
+    return false;
+  *pack = WriteItemPack(items);
+  return true;
+}
+
+bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error,
+                  const std::string& voice_cache_dir, const std::string& rendered_dir,
+                  const std::string& voice_pack) {
+  std::vector<ManifestEntry> entries;
+  if (!LoadManifest(content_dir, &entries, error)) return false;
+  if (!CheckPlaceholders(entries, !rendered_dir.empty(), error)) {
+    *error = "manifest.tsv: " + *error;
+    return false;
+  }
+  PackedItems voice_items;
+  if (voice_pack.empty()) {
+    if (!MakePackedVoices(entries, content_dir, voice_cache_dir, &voice_items, error)) return false;
+  } else {
+    Bytes pack;
+    std::string why = "cannot read it";
+    if (!ReadFile(voice_pack, &pack) || !ReadItemPack(pack, &voice_items, &why)) {
+      *error = voice_pack + ": " + why;
+      return false;
+    }
+  }
   PackedItems rendered;
   if (!rendered_dir.empty())
     for (const std::string& name : RenderedPackNames()) {

@@ -19,6 +19,10 @@ namespace datawriter {
 namespace {
 
 constexpr char kSpeechProgram[] = "espeak-ng";
+// tools/speak.cpp: speaks lines as the program does, without starting it for
+// each; lines go to it in runs of this many.
+constexpr char kSpeechWorker[] = ESTATORY_SPEAK_PROGRAM;
+constexpr std::size_t kLinesPerRun = 48;
 // Bumped whenever the way a clip is made from espeak-ng's output changes.
 constexpr char kClipFormat[] = "clip 11025/16/1 v1";
 constexpr std::uint32_t kSpokenRate = 22050;
@@ -65,16 +69,38 @@ std::string CacheName(const SpeechJob& job) {
   return name;
 }
 
-bool Speak(const SpeechJob& job, Bytes* wave, std::string* error) {
+// Speaks jobs[at[0]], jobs[at[1]].. through one run of the speech worker.
+bool SpeakBatch(const std::vector<SpeechJob>& jobs, const std::vector<std::size_t>& at, std::vector<Bytes>* waves,
+                std::string* error) {
+  std::string input;
+  for (std::size_t i : at) {
+    const SpeechJob& job = jobs[i];
+    if (job.text.find_first_of("\t\r\n") != std::string::npos) {
+      *error = "a spoken line holds a tab or a line break: \"" + job.text + "\"";
+      return false;
+    }
+    input += job.voice.voice + '\t' + std::to_string(job.voice.speed) + '\t' + std::to_string(job.voice.pitch) + '\t' +
+             job.text + '\n';
+  }
   std::vector<std::uint8_t> spoken;
-  const int code = plat::RunProgram({kSpeechProgram, "-v", job.voice.voice, "-s", std::to_string(job.voice.speed), "-p",
-                                     std::to_string(job.voice.pitch), "--stdout"},
-                                    job.text, &spoken);
+  const int code = plat::RunProgram({kSpeechWorker}, input, &spoken);
+  std::size_t offset = 0;
+  for (std::size_t i : at) {
+    const std::uint32_t size = offset + 4 <= spoken.size() ? plat::GetLE32(spoken.data() + offset) : 0;
+    if (size == 0 || size > spoken.size() - offset - 4) {
+      *error = std::string(kSpeechWorker) + " failed on \"" + jobs[i].text + "\"";
+      return false;
+    }
+    const Bytes one(spoken.begin() + static_cast<std::ptrdiff_t>(offset + 4),
+                    spoken.begin() + static_cast<std::ptrdiff_t>(offset + 4 + size));
+    offset += 4 + size;
+    if (!VoiceClipWave(one, &(*waves)[i], error)) return false;
+  }
   if (code != 0) {
-    *error = std::string(kSpeechProgram) + " failed on \"" + job.text + "\"";
+    *error = std::string(kSpeechWorker) + " failed";
     return false;
   }
-  return VoiceClipWave(spoken, wave, error);
+  return true;
 }
 
 
@@ -192,24 +218,35 @@ bool SpeakLines(const std::vector<SpeechJob>& jobs, const std::string& cache_dir
   waves->assign(jobs.size(), Bytes());
   std::error_code ec;
   if (!cache_dir.empty()) std::filesystem::create_directories(cache_dir, ec);
+  std::vector<std::string> paths(jobs.size());
+  ParallelFor(jobs.size(), threads, [&](std::size_t i) {
+    if (cache_dir.empty()) return;
+    paths[i] = cache_dir + "/" + CacheName(jobs[i]);
+    if (!ReadFile(paths[i], &(*waves)[i])) (*waves)[i].clear();
+  });
+  std::vector<std::vector<std::size_t>> runs;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (!(*waves)[i].empty()) continue;
+    if (runs.empty() || runs.back().size() == kLinesPerRun) runs.emplace_back();
+    runs.back().push_back(i);
+  }
   std::atomic<bool> failed{false};
   std::mutex error_lock;
-  ParallelFor(jobs.size(), threads, [&](std::size_t i) {
+  ParallelFor(runs.size(), threads, [&](std::size_t r) {
     if (failed.load()) return;
-    const std::string path = cache_dir.empty() ? std::string() : cache_dir + "/" + CacheName(jobs[i]);
-    Bytes& wave = (*waves)[i];
-    if (!path.empty() && ReadFile(path, &wave) && !wave.empty()) return;
     std::string why;
-    if (!Speak(jobs[i], &wave, &why)) {
+    if (!SpeakBatch(jobs, runs[r], waves, &why)) {
       std::lock_guard<std::mutex> guard(error_lock);
       if (!failed.exchange(true)) *error = why;
       return;
     }
-    if (path.empty()) return;
-    // Written aside and renamed, so a cache file is whole or absent.
-    std::error_code rename_error;
-    const std::string part = path + ".part" + std::to_string(i);
-    if (WriteFile(part, wave)) std::filesystem::rename(part, path, rename_error);
+    for (std::size_t i : runs[r]) {
+      if (paths[i].empty()) continue;
+      // Written aside and renamed, so a cache file is whole or absent.
+      std::error_code rename_error;
+      const std::string part = paths[i] + ".part" + std::to_string(i);
+      if (WriteFile(part, (*waves)[i])) std::filesystem::rename(part, paths[i], rename_error);
+    }
   });
   return !failed.load();
 }

@@ -1,7 +1,8 @@
 // Spoken voice clips: the lines of the voice script (content/voices/), each
 // spoken by espeak-ng in its speaker's voice and stored as a wave item
-// (11025 Hz, 16 bits, mono). Speech runs in parallel, one espeak-ng process
-// a line, and each wave is kept in a cache folder under a name made from
+// (11025 Hz, 16 bits, mono). Speech runs in parallel, runs of lines through
+// the speech worker (tools/speak.cpp: each line as the espeak-ng program
+// speaks it), and each wave is kept in a cache folder under a name made from
 // everything that shapes it (synthesiser version, voice, speed, pitch, text),
 // so a build with unchanged lines speaks nothing and gives the same bytes.
 //

@@ -17,7 +17,9 @@ namespace datawriter {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kCompressionLevel = 9;
+// zlib's default: level 9 took five times as long on the rendered views for 3%
+// smaller streams.
+constexpr int kCompressionLevel = 6;
 
 struct Item {
   std::int32_t type = 0;  // data type 0-17
