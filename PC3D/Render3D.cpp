@@ -252,6 +252,8 @@ const plat::Region& Render3D::PrepareFrame() {
     InvalidateRegion(lit);
     stale_.Union(lit);
   }
+  // A light on the move is likely to move again: what it lights is not kept.
+  lights_moving_ = !lit.Empty();
   if (lighting_changed_) KeepDrawnLights();
   whole_view_changed_ = lighting_changed_ = false;
   for (std::size_t place = 0; place < order_.size(); ++place) {
@@ -332,8 +334,10 @@ bool Render3D::LightChangeRegion(plat::Region* out) {
       }
     }
     if (!(shaded.minX <= shaded.maxX)) continue;
+    // Whole rows: a span's shades step from where it starts, so rows cut
+    // short at a rectangle's side could differ from the whole view's.
     const plat::Rect r = ProjectBoundingBox(shaded, view_, projection_, screen_matrix_, screen_, scene_.nearPlane);
-    if (!plat::RectIsEmpty(r)) out->Union(r);
+    if (!plat::RectIsEmpty(r)) out->Union(plat::Rect{screen_.left, r.top, screen_.right, r.bottom});
   }
   return true;
 }
@@ -414,8 +418,8 @@ void Render3D::DrawFrame() {
   if (lighting_changed_) whole_view_changed_ = true;
   if (!still || whole_view_changed_) stale_.SetRect(screen_);
   // Where the still scene is stale the view is cleared and its meshes drawn
-  // (and kept, unless the whole view changes this frame); elsewhere it is
-  // put back. The other meshes are drawn over both.
+  // (and kept, unless the whole view changed or a light moved this frame);
+  // elsewhere it is put back. The other meshes are drawn over both.
   plat::Region fresh = invalid_, kept = invalid_;
   fresh.Intersect(stale_);
   kept.Subtract(stale_);
@@ -423,7 +427,7 @@ void Render3D::DrawFrame() {
   if (viewport_->Apply() && viewport_->ClearRegion(&fresh, 1.0f, scene_.clearZ != 0, clear_target_, 0xFF000000) &&
       device_.BeginScene()) {
     DrawMeshes(0, lead, fresh);
-    if (still && !view_redrawn_) {
+    if (still && !view_redrawn_ && !lights_moving_) {
       CopyStill(fresh, true);
       stale_.Subtract(fresh);
     }

@@ -239,8 +239,8 @@ TEST_F(Render3DTest, TheStillSceneGivesTheFramesOfAFullRedraw) {
       }
       ASSERT_EQ(kept.bench.ColorBytes(), full.bench.ColorBytes()) << c.name << ", frame " << frame;
       ASSERT_EQ(kept.bench.DepthBytes(), full.bench.DepthBytes()) << c.name << ", frame " << frame;
-      // Settled, only the bobbing house is drawn again.
-      if (frame == 35 || frame == 65) {
+      // Settled (a bob's cycle after the spotlight stops), only the bobbing house is drawn again.
+      if (frame == 38 || frame == 68) {
         EXPECT_EQ(kept.bench.device.Stats().submitted, house_triangles) << c.name << ", frame " << frame;
       }
     }
