@@ -393,7 +393,10 @@ int LI_REND3D_RendererClass::Unregister() {
 
 void LI_REND3D_ApplyQuality() {
   for (LI_REND3D_RendererClass& r : rend3d_renderers)
-    if (r.device) ApplyQualityTo(*r.device);
+    if (r.device) {
+      ApplyQualityTo(*r.device);
+      if (r.view) r.view->DeviceStateChanged();
+    }
 }
 
 int LI_REND3D_InitSystem() {

@@ -52,7 +52,16 @@ class Render3D {
   bool ClearsTarget() const { return clear_target_; }
   Viewport& View() { return *viewport_; }
 
+  // Drawn again there (the picture it shows stays the view's own: what
+  // others drew under a view that clears its target does not show).
   void InvalidateRegion(const plat::Region& region);
+  // The device's render or texture states changed: the whole view is drawn again.
+  void DeviceStateChanged() { whole_view_changed_ = true; }
+  // The still scene is kept (on by default) while camera and lights hold:
+  // the target's colour and Z after the leading meshes that have not
+  // changed for a while, put back where the view is redrawn, with only the
+  // other meshes drawn over it. Off, every redraw clears and draws all.
+  void KeepStillScene(bool on);
   // Works out what changed; the returned region is what DrawFrame redraws.
   const plat::Region& PrepareFrame();
   const plat::Region& Invalid() const { return invalid_; }
@@ -65,9 +74,31 @@ class Render3D {
     Mesh* mesh;
     plat::Rect rect{};
     bool changed = true;
+    int quiet_frames = 0;  // frames prepared since it last changed
+  };
+  // A copy of part of the target (colour and Z), the target's size.
+  struct StillScene {
+    int width = 0, height = 0;
+    plat::RasterFormat format{};
+    int colour_bytes = 0, depth_bytes = 0;  // per pixel
+    std::vector<std::uint8_t> colour, depth;
   };
   void Dirty(const plat::Rect& r);
   plat::Rect Project(const Item& item) const;
+  Item& ItemAt(std::size_t place) const { return *items_[static_cast<std::size_t>(order_[place])]; }
+  // The leading meshes from `place` on leave the still scene.
+  void ReleaseStill(std::size_t place);
+  // Whether the still scene can stand for the cleared view with its leading
+  // meshes; its buffers follow the target (all of it stale when they change).
+  bool StillSceneUsable();
+  void CopyStill(const plat::Region& region, bool save);
+  void DrawMeshes(std::size_t from, std::size_t to, const plat::Region& region);
+  // Where the lights' change since the last frame shows: false when it may
+  // show anywhere (ambient or a directional light changed), else the screen
+  // rectangles of the triangles a changed point or spot light reaches, as
+  // it was or as it is, in *out.
+  bool LightChangeRegion(plat::Region* out);
+  void KeepDrawnLights();
 
   plat::D3DDevice& device_;
   Scene& scene_;
@@ -80,6 +111,20 @@ class Render3D {
   Vector3 eye_{0, 0, -320}, target_{0, 0, -319}, up_{0, 1, 0};
   Matrix4 view_ = identityMatrix, projection_ = identityMatrix, screen_matrix_ = identityMatrix;
   std::uint32_t ambient_ = 0xFFFFFFFF;
-  bool camera_changed_ = true, lighting_changed_ = true, clear_target_ = true;
+  // The lights as the view was last drawn with them.
+  std::array<plat::D3DLight2, 4> drawn_lights_{};
+  std::array<bool, 4> drawn_light_set_{};
+  std::uint32_t drawn_ambient_ = 0;
+  bool drawn_lights_known_ = false;
+  std::vector<Vector3> corner_world_;  // a mesh's vertices in the world
+  std::vector<char> corner_lit_;       // and whether a changed light reaches them
+  std::vector<plat::Rect> meeting_;    // the rectangles a mesh is drawn in
+  bool camera_changed_ = true, lighting_changed_ = true, clear_target_ = true, whole_view_changed_ = false;
   plat::Region invalid_;
+  bool keep_still_ = true;
+  bool view_redrawn_ = true;  // the whole view changed in this frame: nothing is kept
+  bool lights_moving_ = false;  // a point or spot light changed in this frame
+  std::size_t still_count_ = 0;  // the leading meshes of order_ in the still scene
+  plat::Region stale_;           // where the still scene does not hold them
+  StillScene still_;
 };

@@ -267,6 +267,8 @@ class D3DDevice {
   // smaller than the target.
   bool SetRenderTarget(const RasterTarget& target, const DepthTarget* depth);
   const RasterTarget& RenderTarget() const { return target_; }
+  // The Z buffer drawn into; null when there is none.
+  const DepthTarget* DepthBuffer() const { return has_depth_ ? &depth_ : nullptr; }
 
   bool SetRenderState(D3DRenderState state, std::uint32_t value);
   bool GetRenderState(D3DRenderState state, std::uint32_t& value) const;

@@ -367,6 +367,7 @@ TEST_F(Rend3DTest, LightAndCameraChangesRedrawTheWholeViewOnce) {
   struct Case {
     const char* name;
     void (*change)();
+    bool shows = true;  // false: the picture stays as it was
   };
   const Case cases[] = {
       {"ambient", [] {
@@ -377,7 +378,8 @@ TEST_F(Rend3DTest, LightAndCameraChangesRedrawTheWholeViewOnce) {
          const float c[4] = {0.5f, 0.5f, 0.2f, 1};
          EXPECT_EQ(LE_REND3D_SetLightColour(1, 0, c), 1);
        }},
-      {"new light", [] { EXPECT_EQ(LE_REND3D_CreateLight(1, 3), 1); }},
+      {"new light, off", [] { EXPECT_EQ(LE_REND3D_CreateLight(1, 3), 1); }, false},
+      {"the new light on", [] { EXPECT_EQ(LE_REND3D_SetLightFlags(1, 3, 1), 1); }},
       {"camera", [] {
          const LE_MATH_Vector3D eye{0, 200, -190}, direction{0, -0.7f, 0.7f}, up{0, 1, 0};
          LE_SEQNCR_SetCamera(&eye, &direction, &up, Bits(0.785398163f), Bits(10), Bits(2000), 1);
@@ -388,7 +390,7 @@ TEST_F(Rend3DTest, LightAndCameraChangesRedrawTheWholeViewOnce) {
     ForgetRegions();
     c.change();
     LE_SEQNCR_RunFrame(1);
-    EXPECT_EQ(flat[0]->invalid, plat::Region(kView)) << c.name;
+    EXPECT_EQ(flat[0]->invalid, c.shows ? plat::Region(kView) : plat::Region()) << c.name;
     ForgetRegions();
     LE_SEQNCR_RunFrame(1);
     EXPECT_TRUE(flat[0]->invalid.Empty()) << c.name;
