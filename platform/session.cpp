@@ -1,11 +1,15 @@
 // The session layer over TCP and UDP.
 #include "platform/session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <random>
+
+#include "platform/bytes.h"
+#include "platform/session_wire.h"
 
 namespace plat {
 namespace {
@@ -17,61 +21,10 @@ std::int64_t NowMs() {
 
 std::uint16_t discovery_port_override = 0;
 
-constexpr std::uint32_t kProtocolVersion = 1;
-constexpr std::uint8_t kQueryMagic[4] = {'E', 'S', 'Q', '1'};
-constexpr std::uint8_t kReplyMagic[4] = {'E', 'S', 'R', '1'};
 constexpr std::uint32_t kConnectionLan = 1, kConnectionLoopback = 2;
 constexpr int kWaitMs = 3000;
 
-// Stream frames: u32 type, u32 payload length, then the payload.
-enum FrameType : std::uint32_t {
-  FRAME_HELLO = 1,    // client: app guid, instance guid, version
-  FRAME_WELCOME = 2,  // host: u32 result
-  FRAME_CREATE = 3,   // client: u32 flags, u16 name length, name
-  FRAME_CREATED = 4,  // host: u32 id (0: refused)
-  FRAME_PLAYERS = 5,  // host: u32 count, then id, flags, u16 length, name
-  FRAME_DATA = 6,     // u32 from, u32 to, bytes
-  FRAME_PING = 7,
-  FRAME_DESTROY = 8,  // client: u32 id
-};
-constexpr std::uint32_t kFrameHeader = 8;
-constexpr std::uint32_t kMaxFrame = kSessionMaxMessage + 16;
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-}
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-std::uint32_t Get32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-void PutName(std::vector<std::uint8_t>& out, const std::u16string& name) {
-  std::size_t n = std::min<std::size_t>(name.size(), 255);
-  Put16(out, static_cast<std::uint16_t>(n));
-  for (std::size_t k = 0; k < n; ++k) Put16(out, name[k]);
-}
-// Reads a name at *at; false when it does not fit in size.
-bool GetName(const std::uint8_t* p, std::size_t size, std::size_t* at, std::u16string* name) {
-  if (*at + 2 > size) return false;
-  std::size_t n = Get16(p + *at);
-  *at += 2;
-  if (n > 255 || *at + 2 * n > size) return false;
-  name->clear();
-  for (std::size_t k = 0; k < n; ++k) name->push_back(static_cast<char16_t>(Get16(p + *at + 2 * k)));
-  *at += 2 * n;
-  return true;
-}
-
-struct Player {
-  std::uint32_t id = 0;
-  std::uint32_t flags = 0;
-  std::u16string name;
-};
+using Player = SessionPlayerEntry;
 
 struct Message {
   std::uint32_t from = 0, to = 0;
@@ -100,14 +53,14 @@ class SessionImpl final : public Session {
     for (std::uint32_t kind : {kConnectionLan, kConnectionLoopback}) {
       SessionConnection c;
       c.name = kind == kConnectionLan ? "Local network (TCP/IP)" : "Loopback";
-      Put32(c.address, kind);
+      AppendLE32(c.address, kind);
       if (!each(c)) return;
     }
   }
 
   int InitializeConnection(const std::vector<std::uint8_t>& address) override {
     if (address.size() != 4) return SESSION_GENERIC;
-    std::uint32_t kind = Get32(address.data());
+    std::uint32_t kind = GetLE32(address.data());
     if (kind != kConnectionLan && kind != kConnectionLoopback) return SESSION_GENERIC;
     connection_ = kind;
     return SESSION_OK;
@@ -177,10 +130,8 @@ class SessionImpl final : public Session {
     link.remote = found->host;
     link.last_heard = link.last_sent = NowMs();
     std::vector<std::uint8_t> hello;
-    hello.insert(hello.end(), query_app_.bytes, query_app_.bytes + 16);
-    hello.insert(hello.end(), instance.bytes, instance.bytes + 16);
-    Put32(hello, kProtocolVersion);
-    Queue(link, FRAME_HELLO, hello);
+    SessionAppendHello(hello, {query_app_, instance, kSessionProtocolVersion});
+    Queue(link, SESSION_FRAME_HELLO, hello);
     links_.push_back(std::move(link));
     app_ = query_app_;
     instance_ = instance;
@@ -208,11 +159,11 @@ class SessionImpl final : public Session {
     }
     if (!joined_ || links_.empty() || server) return SESSION_UNINITIALIZED;
     std::vector<std::uint8_t> body;
-    Put32(body, 0);
-    PutName(body, name);
+    AppendLE32(body, 0);
+    SessionAppendName(body, name);
     created_id_ = 0;
     created_answer_ = false;
-    Queue(links_[0], FRAME_CREATE, body);
+    Queue(links_[0], SESSION_FRAME_CREATE, body);
     if (!WaitFor([&] { return created_answer_ || links_.empty() || links_[0].dead; }) || !created_id_)
       return SESSION_GENERIC;
     local_players_.push_back({created_id_, 0, name.substr(0, 255)});
@@ -227,8 +178,8 @@ class SessionImpl final : public Session {
       if (id == server_player_) server_player_ = 0;
       if (joined_ && !links_.empty()) {
         std::vector<std::uint8_t> body;
-        Put32(body, id);
-        Queue(links_[0], FRAME_DESTROY, body);
+        AppendLE32(body, id);
+        Queue(links_[0], SESSION_FRAME_DESTROY, body);
         Flush(links_[0]);
       }
       return SESSION_OK;
@@ -260,18 +211,18 @@ class SessionImpl final : public Session {
     if (!local) return SESSION_INVALIDPLAYER;
     std::vector<std::uint8_t> body;
     body.reserve(8 + size);
-    Put32(body, from);
-    Put32(body, to);
+    AppendLE32(body, from);
+    AppendLE32(body, to);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     body.insert(body.end(), bytes, bytes + size);
     int result = SESSION_INVALIDPLAYER;
     if (joined_) {
       if (links_.empty() || links_[0].dead) return SESSION_GENERIC;
-      result = QueueBounded(links_[0], FRAME_DATA, body) ? SESSION_OK : SESSION_GENERIC;
+      result = QueueBounded(links_[0], SESSION_FRAME_DATA, body) ? SESSION_OK : SESSION_GENERIC;
     } else {
       for (Link& l : links_) {
         if (!l.player || l.dead || (to != 0 && to != l.player)) continue;
-        result = QueueBounded(l, FRAME_DATA, body) ? SESSION_OK : SESSION_GENERIC;
+        result = QueueBounded(l, SESSION_FRAME_DATA, body) ? SESSION_OK : SESSION_GENERIC;
       }
       if (to == 0) result = SESSION_OK;
     }
@@ -307,7 +258,8 @@ class SessionImpl final : public Session {
     for (Link& l : links_) {
       if (l.dead) continue;
       Read(l, now);
-      if (!l.dead && now - l.last_sent >= kSessionKeepAliveMs && l.out.size() == l.out_sent) Queue(l, FRAME_PING, {});
+      if (!l.dead && now - l.last_sent >= kSessionKeepAliveMs && l.out.size() == l.out_sent)
+        Queue(l, SESSION_FRAME_PING, {});
       if (!l.dead) Flush(l);
       if (!l.dead && now - l.last_heard > kSessionTimeoutMs) l.dead = true;
     }
@@ -352,15 +304,13 @@ class SessionImpl final : public Session {
 
   void Queue(Link& l, std::uint32_t type, const std::vector<std::uint8_t>& body) {
     if (l.dead) return;
-    Put32(l.out, type);
-    Put32(l.out, static_cast<std::uint32_t>(body.size()));
-    l.out.insert(l.out.end(), body.begin(), body.end());
+    SessionAppendFrame(l.out, type, body);
   }
 
   // A peer that has stopped reading is dropped instead of growing its queue.
   bool QueueBounded(Link& l, std::uint32_t type, const std::vector<std::uint8_t>& body) {
     if (l.dead) return false;
-    if (l.out.size() - l.out_sent + body.size() + kFrameHeader > kSessionSendBound) {
+    if (l.out.size() - l.out_sent + body.size() + kSessionFrameHeader > kSessionSendBound) {
       l.dead = true;
       return false;
     }
@@ -405,16 +355,12 @@ class SessionImpl final : public Session {
       if (n < static_cast<int>(sizeof chunk)) break;
     }
     std::size_t at = 0;
-    while (!l.dead && l.in.size() - at >= kFrameHeader) {
-      std::uint32_t type = Get32(l.in.data() + at);
-      std::uint32_t length = Get32(l.in.data() + at + 4);
-      if (length > kMaxFrame) {
-        l.dead = true;
-        break;
-      }
-      if (l.in.size() - at - kFrameHeader < length) break;
-      Handle(l, type, l.in.data() + at + kFrameHeader, length);
-      at += kFrameHeader + length;
+    while (!l.dead) {
+      SessionFrame frame;
+      const SessionSplit split = SessionNextFrame(l.in.data(), l.in.size(), &at, &frame);
+      if (split == SessionSplit::TOO_LONG) l.dead = true;
+      if (split != SessionSplit::FRAME) break;
+      Handle(l, frame.type, frame.body, frame.size);
     }
     l.in.erase(l.in.begin(), l.in.begin() + static_cast<std::ptrdiff_t>(at));
   }
@@ -432,14 +378,15 @@ class SessionImpl final : public Session {
       // The first frame must be a hello for this game and this session.
       std::vector<std::uint8_t> answer;
       int result = SESSION_OK;
-      if (type != FRAME_HELLO || size < 36 || std::memcmp(p, app_.bytes, 16) != 0 ||
-          std::memcmp(p + 16, instance_.bytes, 16) != 0 || Get32(p + 32) != kProtocolVersion) {
+      SessionHello hello;
+      if (type != SESSION_FRAME_HELLO || !SessionReadHello(p, size, &hello) || hello.app != app_ ||
+          hello.instance != instance_ || hello.version != kSessionProtocolVersion) {
         result = SESSION_NOSESSIONS;
       } else if (PlayerCount() >= max_players_) {
         result = SESSION_SESSIONFULL;
       }
-      Put32(answer, static_cast<std::uint32_t>(result));
-      Queue(l, FRAME_WELCOME, answer);
+      AppendLE32(answer, static_cast<std::uint32_t>(result));
+      Queue(l, SESSION_FRAME_WELCOME, answer);
       Flush(l);
       if (result != SESSION_OK) {
         l.dead = true;
@@ -450,41 +397,43 @@ class SessionImpl final : public Session {
       return;
     }
     switch (type) {
-      case FRAME_CREATE: {
-        std::size_t at = 4;
+      case SESSION_FRAME_CREATE: {
         std::u16string name;
         std::vector<std::uint8_t> answer;
-        bool ok = !l.player && size >= 4 && GetName(p, size, &at, &name) && PlayerCount() < max_players_;
+        bool ok = !l.player && SessionReadCreate(p, size, &name) && PlayerCount() < max_players_;
         if (ok) {
           l.player = next_id_++;
           l.player_name = name;
           l.player_flags = 0;
           std::vector<std::uint8_t> sys;
-          Put32(sys, SESSION_SYS_CREATEPLAYER);
-          Put32(sys, SESSION_PLAYER_TYPE);
-          Put32(sys, l.player);
-          Put32(sys, 0);
+          AppendLE32(sys, SESSION_SYS_CREATEPLAYER);
+          AppendLE32(sys, SESSION_PLAYER_TYPE);
+          AppendLE32(sys, l.player);
+          AppendLE32(sys, 0);
           inbox_.push_back({0, 0, std::move(sys)});
         }
-        Put32(answer, ok ? l.player : 0);
-        Queue(l, FRAME_CREATED, answer);
+        AppendLE32(answer, ok ? l.player : 0);
+        Queue(l, SESSION_FRAME_CREATED, answer);
         break;
       }
-      case FRAME_DATA: {
+      case SESSION_FRAME_DATA: {
         // A client speaks only for its own player and only to the server.
-        if (size < 8 || !l.player || Get32(p) != l.player) break;
-        std::uint32_t to = Get32(p + 4);
+        SessionData data;
+        if (!SessionReadData(p, size, &data) || !l.player || data.from != l.player) break;
+        const std::uint32_t to = data.to;
         if (to != 0 && to != server_player_) break;
         bool to_local = false;
         for (const Player& pl : local_players_) to_local |= pl.id == to;
         if (to != 0 && !to_local) break;
-        inbox_.push_back({l.player, to, std::vector<std::uint8_t>(p + 8, p + size)});
+        inbox_.push_back({l.player, to, std::vector<std::uint8_t>(data.bytes, data.bytes + data.size)});
         break;
       }
-      case FRAME_DESTROY:
-        if (size >= 4 && l.player && Get32(p) == l.player) l.dead = true;
+      case SESSION_FRAME_DESTROY: {
+        std::uint32_t id = 0;
+        if (SessionReadWord(p, size, &id) && l.player && id == l.player) l.dead = true;
         break;
-      case FRAME_PING:
+      }
+      case SESSION_FRAME_PING:
         break;
       default:
         l.dead = true;  // not our protocol
@@ -494,47 +443,38 @@ class SessionImpl final : public Session {
 
   void HandleAtClient(Link& l, std::uint32_t type, const std::uint8_t* p, std::uint32_t size) {
     switch (type) {
-      case FRAME_WELCOME:
-        if (size >= 4 && !l.greeted) {
-          welcome_result_ = static_cast<int>(Get32(p));
+      case SESSION_FRAME_WELCOME: {
+        std::uint32_t result = 0;
+        if (!l.greeted && SessionReadWord(p, size, &result)) {
+          welcome_result_ = static_cast<int>(result);
           l.greeted = welcome_result_ == 0;
         }
         break;
-      case FRAME_CREATED:
-        if (size >= 4) {
-          created_id_ = Get32(p);
-          created_answer_ = true;
-        }
-        break;
-      case FRAME_PLAYERS: {
-        if (size < 4) break;
-        std::uint32_t count = Get32(p);
-        std::size_t at = 4;
-        std::vector<Player> list;
-        for (std::uint32_t k = 0; k < count && k < kSessionMaxPlayers; ++k) {
-          Player pl;
-          if (at + 8 > size) break;
-          pl.id = Get32(p + at);
-          pl.flags = Get32(p + at + 4);
-          at += 8;
-          if (!GetName(p, size, &at, &pl.name)) break;
-          list.push_back(pl);
-        }
-        remote_players_ = list;
+      }
+      case SESSION_FRAME_CREATED: {
+        std::uint32_t id = 0;
+        if (!SessionReadWord(p, size, &id)) break;
+        created_id_ = id;
+        created_answer_ = true;
         break;
       }
-      case FRAME_DATA: {
-        if (size < 8 || !l.greeted) break;
-        std::uint32_t from = Get32(p), to = Get32(p + 4);
+      case SESSION_FRAME_PLAYERS: {
+        std::vector<Player> list;
+        if (SessionReadPlayers(p, size, &list)) remote_players_ = std::move(list);
+        break;
+      }
+      case SESSION_FRAME_DATA: {
+        SessionData data;
+        if (!l.greeted || !SessionReadData(p, size, &data)) break;
         // Only the host's players speak to a client; the sender id 0 is the
         // session's own and never comes over the wire.
         bool from_server = false;
-        for (const Player& pl : remote_players_) from_server |= pl.id == from;
-        if (!from_server || from == 0) break;
-        inbox_.push_back({from, to, std::vector<std::uint8_t>(p + 8, p + size)});
+        for (const Player& pl : remote_players_) from_server |= pl.id == data.from;
+        if (!from_server || data.from == 0) break;
+        inbox_.push_back({data.from, data.to, std::vector<std::uint8_t>(data.bytes, data.bytes + data.size)});
         break;
       }
-      case FRAME_PING:
+      case SESSION_FRAME_PING:
         break;
       default:
         l.dead = true;
@@ -548,18 +488,10 @@ class SessionImpl final : public Session {
     return n;
   }
 
-  void PlayersBody(std::vector<std::uint8_t>& body) const {
-    Put32(body, static_cast<std::uint32_t>(local_players_.size()));
-    for (const Player& p : local_players_) {
-      Put32(body, p.id);
-      Put32(body, p.flags);
-      PutName(body, p.name);
-    }
-  }
   void SendPlayersTo(Link& l) {
     std::vector<std::uint8_t> body;
-    PlayersBody(body);
-    Queue(l, FRAME_PLAYERS, body);
+    SessionAppendPlayers(body, local_players_);
+    Queue(l, SESSION_FRAME_PLAYERS, body);
   }
   void SendPlayers() {
     for (Link& l : links_)
@@ -592,14 +524,14 @@ class SessionImpl final : public Session {
       SockClose(it->socket);
       if (hosting_ && it->player) {
         std::vector<std::uint8_t> sys;
-        Put32(sys, SESSION_SYS_DESTROYPLAYER);
-        Put32(sys, SESSION_PLAYER_TYPE);
-        Put32(sys, it->player);
+        AppendLE32(sys, SESSION_SYS_DESTROYPLAYER);
+        AppendLE32(sys, SESSION_PLAYER_TYPE);
+        AppendLE32(sys, it->player);
         inbox_.push_back({0, 0, std::move(sys)});
       }
       if (joined_ && it->greeted && !lost_reported_) {
         std::vector<std::uint8_t> sys;
-        Put32(sys, SESSION_SYS_SESSIONLOST);
+        AppendLE32(sys, SESSION_SYS_SESSIONLOST);
         inbox_.push_back({0, 0, std::move(sys)});
         lost_reported_ = true;
       }
@@ -608,8 +540,8 @@ class SessionImpl final : public Session {
   }
 
   void SendQuery() {
-    std::vector<std::uint8_t> q(kQueryMagic, kQueryMagic + 4);
-    q.insert(q.end(), query_app_.bytes, query_app_.bytes + 16);
+    std::vector<std::uint8_t> q;
+    SessionAppendQuery(q, query_app_);
     std::uint16_t port = SessionDiscoveryPort();
     SockSendTo(query_socket_, q.data(), static_cast<int>(q.size()), {kLoopbackIp, port});
     if (connection_ == kConnectionLan)
@@ -617,21 +549,19 @@ class SessionImpl final : public Session {
   }
 
   void ReadReplies() {
-    std::uint8_t r[512];
+    std::uint8_t r[kSessionReplyMax];
     SockAddress from;
     for (int k = 0; k < 64; ++k) {
       int n = SockRecvFrom(query_socket_, r, sizeof r, &from);
       if (n < 0) return;
-      // magic, app, instance, u16 port, u32 players, u32 max, u16 name length, name
-      if (n < 48 || std::memcmp(r, kReplyMagic, 4) != 0 || std::memcmp(r + 4, query_app_.bytes, 16) != 0) continue;
+      SessionReply reply;
+      if (!SessionReadReply(r, static_cast<std::size_t>(n), query_app_, &reply)) continue;
       SessionInfo s;
-      std::memcpy(s.instance.bytes, r + 20, 16);
-      s.host = {from.ip, Get16(r + 36)};
-      s.players = Get32(r + 38);
-      s.max_players = Get32(r + 42);
-      std::size_t length = Get16(r + 46);
-      if (48 + length > static_cast<std::size_t>(n) || s.players >= s.max_players) continue;
-      s.name.assign(reinterpret_cast<const char*>(r + 48), length);
+      s.instance = reply.instance;
+      s.host = {from.ip, reply.port};
+      s.players = reply.players;
+      s.max_players = reply.max_players;
+      s.name = std::move(reply.name);
       bool known = false;
       for (SessionInfo& h : heard_)
         if (h.instance == s.instance) {
@@ -649,15 +579,9 @@ class SessionImpl final : public Session {
     for (int k = 0; k < 16; ++k) {
       int n = SockRecvFrom(answer_socket_, q, sizeof q, &from);
       if (n < 0) return;
-      if (n < 20 || std::memcmp(q, kQueryMagic, 4) != 0 || std::memcmp(q + 4, app_.bytes, 16) != 0) continue;
-      std::vector<std::uint8_t> r(kReplyMagic, kReplyMagic + 4);
-      r.insert(r.end(), app_.bytes, app_.bytes + 16);
-      r.insert(r.end(), instance_.bytes, instance_.bytes + 16);
-      Put16(r, host_address_.port);
-      Put32(r, PlayerCount());
-      Put32(r, max_players_);
-      Put16(r, static_cast<std::uint16_t>(name_.size()));
-      r.insert(r.end(), name_.begin(), name_.end());
+      if (!SessionReadQuery(q, static_cast<std::size_t>(n), app_)) continue;
+      std::vector<std::uint8_t> r;
+      SessionAppendReply(r, app_, {instance_, host_address_.port, PlayerCount(), max_players_, name_});
       SockSendTo(answer_socket_, r.data(), static_cast<int>(r.size()), from);
     }
   }

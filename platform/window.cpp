@@ -56,6 +56,10 @@ bool IsInputMessage(std::uint32_t message) {
          (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK);
 }
 
+bool IsButtonDown(std::uint32_t message) {
+  return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+}
+
 WindowRec* MainWindow() {
   for (auto& w : State().windows)
     if (w->alive) return w.get();
@@ -87,6 +91,12 @@ void PumpBackend() {
       bool active = e.wParam != 0;
       if (active == window->active) continue;
       window->active = active;
+    }
+    // The press that brings an inactive window back activates it before it
+    // is taken, as on Windows; a window manager may give the focus after it.
+    if (IsButtonDown(e.message) && !window->active) {
+      window->active = true;
+      PostLocked(window, WM_ACTIVATEAPP, 1, 0);
     }
     if (e.message == WM_SIZE && LoWord(e.lParam) > 0 && HiWord(e.lParam) > 0) {
       // The client area now has the new size (a window manager may impose one).

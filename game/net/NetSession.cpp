@@ -9,6 +9,8 @@
 #include "game/core/GameState.h"
 #include "game/core/Lang.h"
 #include "game/net/NetTransport.h"
+#include "platform/bytes.h"
+#include "platform/session_wire.h"
 #include "platform/wstr.h"
 #include "platform/log.h"
 
@@ -34,18 +36,12 @@ const plat::Guid kStatusProperty = {
 
 constexpr std::uint32_t kLobbyGetProperty = 7, kLobbySetProperty = 5;
 
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-}
-std::uint32_t Get32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using plat::AppendLE32;
 
 void PropertyHeader(std::vector<std::uint8_t>& out, std::uint32_t type, std::uint32_t request,
                     const plat::Guid& property) {
-  Put32(out, type);
-  Put32(out, request);
+  AppendLE32(out, type);
+  AppendLE32(out, request);
   out.insert(out.end(), 16, 0);  // the player's id: none
   out.insert(out.end(), property.bytes, property.bytes + 16);
 }
@@ -136,15 +132,15 @@ std::vector<std::uint8_t> NET_LobbyGetPropertyRecord(std::uint32_t request_id, c
 std::vector<std::uint8_t> NET_LobbyGameStateRecord(std::uint32_t value) {
   std::vector<std::uint8_t> r;
   PropertyHeader(r, kLobbySetProperty, 0, kGameStateProperty);
-  Put32(r, 4);
-  Put32(r, value);
+  AppendLE32(r, 4);
+  AppendLE32(r, value);
   return r;
 }
 
 std::vector<std::uint8_t> NET_LobbyStatusRecord(const std::uint8_t* status) {
   std::vector<std::uint8_t> r;
   PropertyHeader(r, kLobbySetProperty, 0, kStatusProperty);
-  Put32(r, NET_LOBBY_STATUS_BYTES);
+  AppendLE32(r, NET_LOBBY_STATUS_BYTES);
   r.insert(r.end(), status, status + NET_LOBBY_STATUS_BYTES);
   return r;
 }
@@ -282,18 +278,16 @@ void NET_PollDirectPlay() {
     }
     if (r != plat::SESSION_OK) return;
     if (from == 0) {
-      if (size < 4) continue;
-      std::uint32_t type = Get32(buffer.data());
+      plat::SessionSystemMessage system;
+      if (!plat::SessionReadSystemMessage(buffer.data(), size, &system)) continue;
       PeerAddress address;
       address.kind = PEER_DIRECTPLAY;
-      if (type == plat::SESSION_SYS_CREATEPLAYER && size >= 12 && Get32(buffer.data() + 4) == plat::SESSION_PLAYER_TYPE) {
-        address.id = static_cast<std::int32_t>(Get32(buffer.data() + 8));
+      address.id = static_cast<std::int32_t>(system.player);
+      if (system.type == plat::SESSION_SYS_CREATEPLAYER && system.names_player) {
         if (NET_AddPeer(address)) LOG_Info("a machine joined the session");
-      } else if (type == plat::SESSION_SYS_DESTROYPLAYER && size >= 12 &&
-                 Get32(buffer.data() + 4) == plat::SESSION_PLAYER_TYPE) {
-        address.id = static_cast<std::int32_t>(Get32(buffer.data() + 8));
+      } else if (system.type == plat::SESSION_SYS_DESTROYPLAYER && system.names_player) {
         NET_DropPeer(address);
-      } else if (type == plat::SESSION_SYS_SESSIONLOST) {
+      } else if (system.type == plat::SESSION_SYS_SESSIONLOST) {
         Notice(515, 0);
         NET_CloseSession();
         return;

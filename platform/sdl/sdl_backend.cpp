@@ -292,6 +292,9 @@ class SdlBackend final : public detail::WindowBackend {
     // first frame (with OpenGL), losing whatever was sent to the first one: a
     // close request in the first moments, say.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The click that brings the window back acts, as on Windows: SDL would
+    // drop a press that comes with the focus.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       LOG_Warning("video: %s", SDL_GetError());
       return false;

@@ -20,6 +20,7 @@
 #include "game/ai/AI.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/core/Presentation.h"
@@ -153,6 +154,11 @@ class BarGame : public SeriesTest {
     main_last_mouse_tick = timers_clock.load() - 1;
     plat::NullBackendQueueEvent(plat::WM_LBUTTONDOWN, 0, plat::MakeLParam(x, y));
     plat::NullBackendQueueEvent(plat::WM_LBUTTONUP, 0, plat::MakeLParam(x, y));
+    TakeInput();
+  }
+  // What the windowless backend reported, through the window procedure and
+  // the engine's queue to the screens.
+  static void TakeInput() {
     plat::Msg msg;
     while (plat::PeekMessage(msg, true)) plat::DispatchMessage(msg);
     LE_QUEUE_MessageRecord m;
@@ -162,6 +168,14 @@ class BarGame : public SeriesTest {
       UDTRADE_HandleEvent(&m);
       LE_QUEUE_FreeMessage(&m);
     }
+  }
+  // Delivers what waits, then a second of the game's clock; true when the game ended.
+  bool WaitASecond() {
+    if (DeliverWaiting()) return true;
+    bar_clock_ms += 1000;
+    GAME_ShellTick(bar_clock_ms);
+    DeliverWaiting();
+    return false;
   }
   static void ClickButton(int button) {
     const plat::Rect& r = UDIBAR_ButtonRects(ibar_state)[button];
@@ -375,10 +389,7 @@ TEST_F(BarGame, APersonPlaysAWholeGameOnTheBarAgainstTwoComputers) {
         continue;
       }
     }
-    if (DeliverWaiting()) break;
-    bar_clock_ms += 1000;
-    GAME_ShellTick(bar_clock_ms);
-    DeliverWaiting();
+    if (WaitASecond()) break;
   }
   ASSERT_TRUE(over_) << "stalled in bar state " << ibar_state << " for seat " << ibar_player << ", busy "
                      << busy_count << ", pending " << rules_test::TopType() << ", steps " << steps << ", clock "
@@ -395,6 +406,133 @@ TEST_F(BarGame, APersonPlaysAWholeGameOnTheBarAgainstTwoComputers) {
               "%d raised, %d bankrupt, %d answers, %d other\n",
               t.rolls, t.buys, t.declines, t.builds, t.end_turns, t.jail, t.cards, t.taxes, t.raised, t.bankrupt,
               t.answers, t.other);
+}
+
+// The moments a person's press meets in play, each given to the person's
+// decisions in turn.
+enum ClickMoment {
+  CLICK_PLAIN,                     // press and release together
+  CLICK_FROM_FAR,                  // the pointer comes from far away in the instant of the press
+  CLICK_HELD_ACROSS_STATES,        // the game moves on and the bar is drawn again before the release
+  CLICK_DURING_HOLD,               // a presentation holds the game's messages at the press
+  CLICK_BACK_FROM_ANOTHER_WINDOW,  // the window has lost the focus and the press brings it back
+  CLICK_MOMENTS
+};
+
+// Every decision the bar asks of the person acts at one click, whatever the
+// moment of the press: the click posts the person's decision once and the
+// host takes it.
+TEST_F(BarGame, EveryDecisionActsAtOneClickWhateverTheMomentOfThePress) {
+  const int person = StartGame({u"Drone B", u"Drone C"}, 17);
+  ASSERT_GE(person, 0);
+  int moment = CLICK_PLAIN;
+  int decisions[CLICK_MOMENTS] = {};
+  std::vector<std::string> lost;
+  int posted = 0, refused = 0;  // the person's decisions delivered, and refusals of the person's actions
+  on_message_ = [&](const GameMessage& m) {
+    const bool decision = m.code == ACTION_ROLL || m.code == ACTION_END_TURN || m.code == ACTION_BUY ||
+                          m.code == ACTION_DRAW_CARD || m.code == ACTION_INCOME_TAX || m.code == ACTION_JAIL_CHOICE;
+    if (decision && m.from == person) ++posted;
+    if (m.code == NOTIFY_ACTION_RESULT) {
+      const auto result = GAME_Read<NotifyActionResult>(m);
+      if (result.seat == person && !result.accepted) ++refused;
+    }
+  };
+  auto at = [](int x, int y) { return plat::MakeLParam(x, y); };
+  int steps = 0;
+  while (!over_ && steps++ < 200000) {
+    timers_clock += 61;
+    UDIBAR_Update();
+    const int state = ibar_state;
+    int button = -1;
+    switch (state) {
+      case IBAR_ROLL: case IBAR_DRAW_CARD: case IBAR_INCOME_TAX: case IBAR_END_TURN: button = IBAR_BUTTON_MAIN; break;
+      case IBAR_BUY_OR_AUCTION: {
+        const std::int32_t price = lot_info_table[mirror_game_state.seats[person].square].price;
+        button = mirror_game_state.seats[person].cash - price >= 150 ? IBAR_BUTTON_MAIN : IBAR_BUTTON_MORTGAGE;
+        break;
+      }
+      case IBAR_JAIL_ROLL_PAY_CARD: case IBAR_JAIL_ROLL_PAY: button = IBAR_BUTTON_MAIN; break;
+      case IBAR_JAIL_PAY_CARD: case IBAR_JAIL_PAY: button = IBAR_BUTTON_SELL; break;
+      default: break;
+    }
+    Tally t;
+    if (button < 0 || ibar_inactive || ibar_player != person) {
+      // Whatever else the bar asks is answered as the whole game's person does.
+      if (!ibar_inactive && ibar_player == person && Decide(&t) && NET_QueueCount() > 0) {
+        DeliverWaiting();
+        continue;
+      }
+      if (WaitASecond()) break;
+      continue;
+    }
+    const plat::Rect& r = UDIBAR_ButtonRects(state)[button];
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    const int posted_before = posted, refused_before = refused;
+    main_last_mouse_tick = timers_clock.load() - 1;
+    GameBusyHold hold;
+    const std::int32_t busy_before = busy_count;
+    switch (moment) {
+      case CLICK_PLAIN:
+        plat::NullBackendQueueEvent(plat::WM_LBUTTONDOWN, 0, at(x, y));
+        plat::NullBackendQueueEvent(plat::WM_LBUTTONUP, 0, at(x, y));
+        TakeInput();
+        break;
+      case CLICK_FROM_FAR:
+        // The window procedure takes one motion a tick: these come in the tick of the last one.
+        main_last_mouse_tick = timers_clock.load();
+        plat::NullBackendQueueEvent(plat::WM_MOUSEMOVE, 0, at(795, 5));
+        plat::NullBackendQueueEvent(plat::WM_MOUSEMOVE, 0, at(x + 60, y - 200));
+        plat::NullBackendQueueEvent(plat::WM_LBUTTONDOWN, 0, at(x, y));
+        TakeInput();
+        plat::NullBackendQueueEvent(plat::WM_LBUTTONUP, 0, at(x, y));
+        TakeInput();
+        break;
+      case CLICK_HELD_ACROSS_STATES:
+        plat::NullBackendQueueEvent(plat::WM_LBUTTONDOWN, 0, at(x, y));
+        TakeInput();
+        DeliverWaiting();
+        timers_clock += 9;  // 150 ms
+        UDIBAR_Update();
+        plat::NullBackendQueueEvent(plat::WM_LBUTTONUP, 0, at(x, y));
+        TakeInput();
+        break;
+      case CLICK_DURING_HOLD:
+        busy_count = 0;
+        holds_while_busy_ = true;
+        hold.Raise();
+        plat::NullBackendQueueEvent(plat::WM_LBUTTONDOWN, 0, at(x, y));
+        plat::NullBackendQueueEvent(plat::WM_LBUTTONUP, 0, at(x, y));
+        TakeInput();
+        DeliverWaiting();
+        EXPECT_EQ(posted, posted_before) << "delivered through a hold";
+        hold.Release();
+        holds_while_busy_ = false;
+        busy_count = busy_before;
+        break;
+      case CLICK_BACK_FROM_ANOTHER_WINDOW:
+        plat::NullBackendQueueEvent(plat::WM_ACTIVATEAPP, 0, 0);
+        TakeInput();
+        // The press comes before the window manager's focus.
+        plat::NullBackendQueueEvent(plat::WM_LBUTTONDOWN, 0, at(x, y));
+        plat::NullBackendQueueEvent(plat::WM_ACTIVATEAPP, 1, 0);
+        plat::NullBackendQueueEvent(plat::WM_LBUTTONUP, 0, at(x, y));
+        TakeInput();
+        EXPECT_EQ(main_app_active, 1);
+        break;
+      default: break;
+    }
+    DeliverWaiting();
+    ++decisions[moment];
+    if (posted - posted_before != 1 || refused != refused_before)
+      lost.push_back("state " + std::to_string(state) + " moment " + std::to_string(moment) + ": " +
+                     std::to_string(posted - posted_before) + " posted, " + std::to_string(refused - refused_before) +
+                     " refused");
+    moment = (moment + 1) % CLICK_MOMENTS;
+  }
+  ASSERT_TRUE(over_) << "stalled in bar state " << ibar_state << " for seat " << ibar_player;
+  EXPECT_EQ(lost, std::vector<std::string>{});
+  for (int k = 0; k < CLICK_MOMENTS; ++k) EXPECT_GT(decisions[k], 5) << "moment " << k;
 }
 
 // The person builds, sells, mortgages and pays off on the status panel's
@@ -578,10 +716,7 @@ TEST_F(BarGame, APersonCountersAndAcceptsComputerOffersOnTheTradeScreen) {
       DeliverWaiting();
       continue;
     }
-    if (DeliverWaiting()) break;
-    bar_clock_ms += 1000;
-    GAME_ShellTick(bar_clock_ms);
-    DeliverWaiting();
+    if (WaitASecond()) break;
   }
   EXPECT_EQ(countered, 1);
   EXPECT_EQ(proposed, 1);

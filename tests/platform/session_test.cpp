@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/bytes.h"
+#include "platform/session_wire.h"
 
 namespace {
 
@@ -244,3 +249,147 @@ TEST_F(Sessions, ReceiveKeepsAMessageItHasNoRoomForAndAStaleSessionCannotBeJoine
 }
 
 }  // namespace
+
+// The bytes of the session's frames and datagrams, read through the checked reader.
+namespace {
+
+std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t n) {
+  bytes.resize(bytes.size() - n);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(SessionWire, TheWritersBytesAreTheWireFormatAndReadBackWhileABodyOneByteShortIsRefused) {
+  const plat::Guid instance = {{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4}};
+  std::vector<std::uint8_t> hello;
+  plat::SessionAppendHello(hello, {kApp, instance, plat::kSessionProtocolVersion});
+  std::vector<std::uint8_t> frame;
+  plat::SessionAppendFrame(frame, plat::SESSION_FRAME_HELLO, hello);
+  std::vector<std::uint8_t> expected = {1, 0, 0, 0, 36, 0, 0, 0};
+  expected.insert(expected.end(), kApp.bytes, kApp.bytes + 16);
+  expected.insert(expected.end(), instance.bytes, instance.bytes + 16);
+  expected.insert(expected.end(), {1, 0, 0, 0});
+  EXPECT_EQ(frame, expected);
+
+  std::vector<std::uint8_t> reply;
+  plat::SessionAppendReply(reply, kApp, {instance, 0x1234, 2, 30, "table"});
+  std::vector<std::uint8_t> expected_reply = {'E', 'S', 'R', '1'};
+  expected_reply.insert(expected_reply.end(), kApp.bytes, kApp.bytes + 16);
+  expected_reply.insert(expected_reply.end(), instance.bytes, instance.bytes + 16);
+  expected_reply.insert(expected_reply.end(), {0x34, 0x12, 2, 0, 0, 0, 30, 0, 0, 0, 5, 0, 't', 'a', 'b', 'l', 'e'});
+  EXPECT_EQ(reply, expected_reply);
+
+  std::vector<std::uint8_t> create = {0, 0, 0, 0};
+  plat::SessionAppendName(create, u"C:guest");
+  const std::vector<std::uint8_t> data = {2, 0, 0, 0, 0, 0, 0, 0, 'x', 'y'};
+  const std::vector<std::uint8_t> created = {3, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0};
+  std::vector<std::uint8_t> query;
+  plat::SessionAppendQuery(query, kApp);
+
+  struct Row {
+    const char* body;
+    std::vector<std::uint8_t> bytes;
+    std::size_t cut;  // the bytes the reading needs beyond the cut body
+    std::function<bool(const std::vector<std::uint8_t>&)> read;
+  };
+  const Row rows[] = {
+      {"hello", hello, 1, [&](const std::vector<std::uint8_t>& b) {
+         plat::SessionHello h;
+         return plat::SessionReadHello(b.data(), b.size(), &h) && h.app == kApp && h.instance == instance &&
+                h.version == plat::kSessionProtocolVersion;
+       }},
+      {"create", create, 1, [](const std::vector<std::uint8_t>& b) {
+         std::u16string name;
+         return plat::SessionReadCreate(b.data(), b.size(), &name) && name == u"C:guest";
+       }},
+      {"data", data, 3, [](const std::vector<std::uint8_t>& b) {
+         plat::SessionData d;
+         return plat::SessionReadData(b.data(), b.size(), &d) && d.from == 2 && d.to == 0 &&
+                std::string(d.bytes, d.bytes + d.size) == "xy";
+       }},
+      {"word", {7, 0, 0, 0}, 1, [](const std::vector<std::uint8_t>& b) {
+         std::uint32_t v = 0;
+         return plat::SessionReadWord(b.data(), b.size(), &v) && v == 7;
+       }},
+      {"created player", created, 1, [](const std::vector<std::uint8_t>& b) {
+         plat::SessionSystemMessage m;
+         return plat::SessionReadSystemMessage(b.data(), b.size(), &m) && m.names_player && m.player == 7;
+       }},
+      {"reply", reply, 1, [&](const std::vector<std::uint8_t>& b) {
+         plat::SessionReply r;
+         return plat::SessionReadReply(b.data(), b.size(), kApp, &r) && r.instance == instance && r.port == 0x1234 &&
+                r.players == 2 && r.max_players == 30 && r.name == "table";
+       }},
+      {"query", query, 1, [](const std::vector<std::uint8_t>& b) {
+         return plat::SessionReadQuery(b.data(), b.size(), kApp);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.body);
+    EXPECT_TRUE(row.read(row.bytes));
+    EXPECT_FALSE(row.read(Cut(row.bytes, row.cut)));
+  }
+}
+
+TEST(SessionWire, APlayerListKeepsThePlayersBeforeOneThatDoesNotFitAndFramesSplitOnlyWhenWhole) {
+  std::vector<std::uint8_t> players;
+  plat::SessionAppendPlayers(players, {{1, plat::SESSION_PLAYER_SERVER, u"H:host"}, {2, 0, u"C:guest"}});
+  std::vector<plat::SessionPlayerEntry> list;
+  ASSERT_TRUE(plat::SessionReadPlayers(players.data(), players.size(), &list));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].name, u"C:guest");
+  const std::vector<std::uint8_t> broken = Cut(players, 1);
+  ASSERT_TRUE(plat::SessionReadPlayers(broken.data(), broken.size(), &list));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].name, u"H:host");
+  EXPECT_EQ(list[0].flags, plat::SESSION_PLAYER_SERVER);
+  EXPECT_FALSE(plat::SessionReadPlayers(players.data(), 3, &list));
+  // A name longer than a player's name may be ends the list there.
+  std::vector<std::uint8_t> long_name = {1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x01};
+  long_name.resize(long_name.size() + 512, 'a');
+  ASSERT_TRUE(plat::SessionReadPlayers(long_name.data(), long_name.size(), &list));
+  EXPECT_TRUE(list.empty());
+
+  std::vector<std::uint8_t> stream;
+  plat::SessionAppendFrame(stream, plat::SESSION_FRAME_PLAYERS, players);
+  plat::SessionAppendFrame(stream, plat::SESSION_FRAME_PING, {});
+  for (std::size_t have = 0; have <= stream.size(); ++have) {
+    std::size_t at = 0;
+    int frames = 0;
+    plat::SessionFrame frame;
+    while (plat::SessionNextFrame(stream.data(), have, &at, &frame) == plat::SessionSplit::FRAME) ++frames;
+    const int whole = have >= stream.size() ? 2 : have >= stream.size() - plat::kSessionFrameHeader ? 1 : 0;
+    EXPECT_EQ(frames, whole) << have << " bytes";
+    EXPECT_EQ(at, whole == 0 ? 0 : whole == 1 ? players.size() + plat::kSessionFrameHeader : stream.size());
+  }
+  std::vector<std::uint8_t> too_long;
+  plat::AppendLE32(too_long, plat::SESSION_FRAME_DATA);
+  plat::AppendLE32(too_long, plat::kSessionMaxFrame + 1);
+  std::size_t at = 0;
+  plat::SessionFrame frame;
+  EXPECT_EQ(plat::SessionNextFrame(too_long.data(), too_long.size(), &at, &frame), plat::SessionSplit::TOO_LONG);
+  EXPECT_EQ(at, 0u);
+}
+
+TEST(SessionWire, AReplyIsTakenOnlyForTheAppOfASessionWithRoom) {
+  const plat::Guid other = {{1}};
+  struct Row {
+    const char* reply;
+    plat::Guid app;
+    std::uint32_t players, max_players;
+    bool taken;
+  };
+  const Row rows[] = {
+      {"room", kApp, 29, 30, true},
+      {"full", kApp, 30, 30, false},
+      {"another game", other, 1, 30, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reply);
+    std::vector<std::uint8_t> bytes;
+    plat::SessionAppendReply(bytes, row.app, {{}, 1, row.players, row.max_players, "t"});
+    plat::SessionReply r;
+    EXPECT_EQ(plat::SessionReadReply(bytes.data(), bytes.size(), kApp, &r), row.taken);
+  }
+}

@@ -68,6 +68,27 @@ TEST_F(WindowTest, ShowingActivatesAtOnceAndPaintsAfterPostedMessages) {
   EXPECT_EQ(plat::WindowTitle(window), "Estatory");
 }
 
+// A press in a window that has lost the focus comes after its activation,
+// whichever button, even when the focus itself is reported after the press;
+// a press in an active window and the late focus add nothing.
+TEST_F(WindowTest, APressInAnInactiveWindowComesAfterItsActivation) {
+  plat::ShowWindow(window, plat::SW_SHOWNORMAL);
+  Drain();
+  for (std::uint32_t press : {plat::WM_LBUTTONDOWN, plat::WM_RBUTTONDOWN, plat::WM_MBUTTONDOWN}) {
+    plat::NullBackendQueueEvent(plat::WM_ACTIVATEAPP, 0, 0);
+    plat::NullBackendQueueEvent(press, 0, plat::MakeLParam(400, 470));
+    plat::NullBackendQueueEvent(plat::WM_ACTIVATEAPP, 1, 0);
+    plat::NullBackendQueueEvent(press, 0, plat::MakeLParam(400, 470));
+    const std::vector<std::uint32_t> expected = {plat::WM_ACTIVATEAPP, plat::WM_ACTIVATEAPP, press, press};
+    EXPECT_EQ(Drain(), expected) << press;
+  }
+  plat::NullBackendQueueEvent(plat::WM_ACTIVATEAPP, 0, 0);
+  plat::NullBackendQueueEvent(plat::WM_MOUSEMOVE, 0, plat::MakeLParam(400, 470));
+  plat::NullBackendQueueEvent(plat::WM_LBUTTONUP, 0, plat::MakeLParam(400, 470));
+  const std::vector<std::uint32_t> expected = {plat::WM_ACTIVATEAPP, plat::WM_MOUSEMOVE, plat::WM_LBUTTONUP};
+  EXPECT_EQ(Drain(), expected) << "only a press activates";
+}
+
 // A size the backend reports (a window manager's, say) becomes the client
 // area's size, which the window procedure reads when WM_SIZE arrives.
 TEST_F(WindowTest, ReportedSizeBecomesTheClientArea) {
