@@ -822,7 +822,7 @@ void UDBOARD_SetBoard3D(int on) {
   const std::int32_t wanted = on ? 1 : 0;
   if (board_3d_enabled == wanted) return;
   board_3d_enabled = wanted;
-  LOG_Info("the board is drawn in %s", wanted ? "3D" : "2D");
+  LOG_Info("the 3D board is %s", wanted ? "on" : "off");
   for (BoardViewSlot& slot : board_view_slots) slot.view = -1;
   if (!wanted) {
     camera_user_control = 0;

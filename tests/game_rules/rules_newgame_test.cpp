@@ -198,7 +198,7 @@ TEST_F(NewGame, ASeededNewGameDealsTheSameLotsWhateverCameBefore) {
   } unseed;
   RULE_SetNewGameSeed(35);
   HouseRules rules = rules_test::TestRules();
-  rules.lots_per_seat = 4;
+  rules.lots_per_seat = 2;
   std::vector<std::u16string> holders[2];
   for (std::uint32_t before : {7u, 8u}) {
     Start(3, rules, before);

@@ -213,3 +213,62 @@ def deed_slots(origin):
 def deed_in(front, area):
     x, y, w, h = area
     return any(paper(front, px, py) for px in range(x, x + w, 6) for py in range(y, y + h, 6))
+
+
+class TradeInterrupted(Exception):
+    """A computer player's offer came first: the host shows it, and the person's offer is gone."""
+
+
+def others_opened(front, person, since):
+    return any(line.endswith(" opens a trade") and not line.endswith(f" {person} opens a trade")
+               for line in front.lines[since:])
+
+
+def until(front, person, test, what, since, seconds=10):
+    """Waits for the test while no computer player's trade opened after line since (else TradeInterrupted);
+    without what, false when the test did not pass in time; with it, the test ends there."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and front.proc.poll() is None:
+        if others_opened(front, person, since):
+            raise TradeInterrupted
+        if test():
+            return True
+        time.sleep(0.05)
+    if not what:
+        return False
+    front.shot("failed")
+    front.finish(f"{what} did not come: {front.lines[-5:]}")
+
+
+# The in-game menu: its main page's buttons, the slot list's rows and OK, and
+# the quit box's Yes.
+MENU_MAIN = {"load": (400, 211), "save": (400, 278), "quit": (400, 345), "resume": (400, 432)}
+LIST_OK = (515, 440)
+QUIT_YES = (330, 200)
+
+
+def menu_shown(front):
+    """The main page's Quit button: its brass edge and red face."""
+    return front.lit(296, 345) and front.lit(400, 330)
+
+
+def list_shown(front):
+    """The slot list's frame: brass at its left edge."""
+    return front.lit(72, 300)
+
+
+def row_y(slot):
+    """The middle of the slot list's row of a slot 1-5."""
+    return 112 + 68 * (slot - 1) + 17
+
+
+def open_menu(front):
+    """The bar's Menu button. Right after a load the game may still be bringing its screens up (slow under
+    the sanitizers): a click that opened nothing is given again."""
+    front.wait_for(lambda: not menu_shown(front), "the board before the menu")
+    for _ in range(3):
+        front.click(*MENU_BUTTON)
+        if pause_until(lambda: menu_shown(front) or front.proc.poll() is not None, 8, 0.2):
+            break
+    front.wait_for(lambda: menu_shown(front), "the in-game menu")
+    time.sleep(0.3)

@@ -2,7 +2,7 @@
 """Under a virtual X server of its own, a whole game played as a person
 plays it, by mouse and keyboard only: the intro skipped by a key; the front
 end (a name, a token, the classic board, two computer players, house rules
-that deal four lots to every seat); then at least twenty turns with rolls, a
+that deal two lots to every seat); then at least twenty turns with rolls, a
 purchase, a declined purchase and its auction with a bid, houses built on the
 brown group, a mortgage and its redemption, a trade proposed to a computer
 player and one received (an offer or a counter-offer, answered), the status
@@ -33,10 +33,10 @@ GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden"
 TOLERANCE = 0.04
 SEED = "35"
 PERSON = "ann"  # the keys A, n, n type it so
-FOUR_LOTS_EACH = [(28 + 43 * 2, 106 + 22 * 15)]  # the house-rules lamp: four lots dealt to every seat
+TWO_LOTS_EACH = [(28 + 43 * 1, 106 + 22 * 15)]  # the house-rules lamp: two lots dealt to every seat
 BROWN = (1, 3)
 TURNS = 20
-PLAY_LIMIT = 200  # seconds of play on a loaded machine
+PLAY_LIMIT = 330  # seconds of play on a loaded machine (the computer players pause before they act)
 
 os.makedirs(OUT, exist_ok=True)
 for old in os.listdir(OUT):
@@ -59,15 +59,17 @@ def shot(step):
 # The regions compared with the goldens: what stays put whatever the dice.
 GOLDENS = {
     "front-end": [(0, 0, 800, 600)],
-    "board-bar": [(0, 452, 800, 34)],          # the bar's buttons at a roll
-    "trade": [(0, 0, 800, 60), (300, 400, 200, 60)],  # the title and Propose's row
-    "auction": [(0, 470, 800, 45)],             # the bid strips under the plates
-    "status": [(0, 500, 400, 60)],              # the page tabs
-    "menu": [(150, 180, 500, 200)],             # the main page's buttons
+    "board-bar": [(0, 452, 800, 34)],                   # the bar's buttons at the first roll
+    "trade": [(200, 0, 400, 110), (200, 418, 210, 32)],  # the title, Propose and Cancel
+    "auction": [(0, 470, 800, 45)],                      # the bid strips under the plates
+    "status": [(0, 485, 330, 70)],                       # the page tabs
+    "menu": [(0, 0, 800, 440)],                          # the main page
 }
 
 
 def golden_shot(step):
+    front.park_pointer()
+    time.sleep(0.2)
     path = shot(step)
     problem = ps.compare_with_golden(path, os.path.join(GOLDEN, f"{step}.png"), GOLDENS[step], TOLERANCE)
     if problem:
@@ -90,9 +92,9 @@ golden_shot("front-end")
 report("a key skips the intro to the front end")
 front.choose(253)
 front.add_person(list("Ann"))
-front.add_computer(400)
-front.add_computer(400)
-front.start(0, lamps=FOUR_LOTS_EACH)
+front.add_computer(640)  # level 3, the quickest to act
+front.add_computer(640)
+front.start(0, lamps=TWO_LOTS_EACH)
 front.wait_for(lambda: front.said("the game starts with 3 players on board 0"), "the game")
 shot("game-started")
 report("the front end sets up a game: a name, a token, the board, two computer players, one house rule changed")
@@ -126,35 +128,36 @@ def click(point):
     park()
 
 
+task_since = [0]
+
+
+def task_wait(test, what, seconds=30):
+    """Waits for a step of a task; a computer player's trade that opens meanwhile, or an auction, takes the
+    screen (the task is given up, to be done later)."""
+    def passed():
+        if auction_shown():
+            raise Interrupted
+        return test()
+    until(passed, what, task_since[0], seconds)
+
+
 def open_menu():
-    """The bar's Menu button; right after a load the game may still bring its screens up, and the click that
-    opened nothing is given again."""
-    for _ in range(3):
-        click(ps.MENU_BUTTON)
-        if ps.pause_until(menu_shown, 8):
-            break
-    front.wait_for(menu_shown, "the in-game menu")
-    time.sleep(0.3)
+    if not menu_shown():
+        ps.open_menu(front)
 
 
-MAIN_PAGE = {"load": (400, 211), "save": (400, 278), "quit": (400, 345), "resume": (400, 432)}
+MAIN_PAGE, LIST_OK, QUIT_YES, row_y = ps.MENU_MAIN, ps.LIST_OK, ps.QUIT_YES, ps.row_y
 OPTIONS_TAB, HELP_TAB = (270, 525), (720, 520)
-TOGGLE_3D, OPTIONS_OK = (516, 271), (413, 468)
-LIST_OK, QUIT_YES = (515, 440), (330, 200)
+TOGGLE_3D, TOGGLE_ANIMATIONS, OPTIONS_OK = (516, 271), (516, 151), (413, 468)
 QUICK_HELP, NEXT_PAGE = (401, 211), (690, 467)
 
 
 def menu_shown():
-    """The main page's Quit button: its brass edge and red face."""
-    return front.lit(296, 345) and front.lit(400, 330)
+    return ps.menu_shown(front)
 
 
 def list_shown():
-    return front.lit(72, 300)
-
-
-def row_y(slot):
-    return 112 + 68 * (slot - 1) + 17
+    return ps.list_shown(front)
 
 
 def save(slot, title):
@@ -164,7 +167,7 @@ def save(slot, title):
     open_menu()
     golden_shot("menu")
     click(MAIN_PAGE["save"])
-    front.wait_for(list_shown, "the save list")
+    task_wait(list_shown, "the save list")
     front.click(400, row_y(slot))
     time.sleep(0.2)
     for key in title:
@@ -173,9 +176,9 @@ def save(slot, title):
     shot(f"save-{slot}")
     front.press("Return")
     saved = ps.pause_until(lambda: ps.logged(front, rf"saved the game in slot {slot}: (.*)", since), 8)
-    front.wait_for(menu_shown, "the main page after the save list")
+    task_wait(menu_shown, "the main page after the save list")
     click(MAIN_PAGE["resume"])
-    front.wait_for(lambda: not menu_shown(), "the board after the save")
+    task_wait(lambda: not menu_shown(), "the board after the save")
     return ps.logged(front, rf"saved the game in slot {slot}: (.*)", since).group(1) if saved else None
 
 
@@ -183,7 +186,7 @@ def load(slot, saved):
     since = len(front.lines)
     open_menu()
     click(MAIN_PAGE["load"])
-    front.wait_for(list_shown, "the load list")
+    task_wait(list_shown, "the load list")
     front.click(400, row_y(slot))
     time.sleep(0.3)
     shot(f"load-{slot}")
@@ -195,43 +198,49 @@ def load(slot, saved):
     shot(f"loaded-{slot}")
 
 
-def toggle_3d(want):
-    since = len(front.lines)
+def options(toggles, step):
+    """The options page's toggles and OK; the state the 3D board took."""
     open_menu()
     click(OPTIONS_TAB)
-    front.wait_for(lambda: not menu_shown() and front.settled(), "the options page")
+    task_wait(lambda: not menu_shown() and front.settled(), "the options page")
     shot("options")
-    click(TOGGLE_3D)
-    time.sleep(0.5)
-    shot(f"options-3d-{want.lower()}")
+    for toggle in toggles:
+        click(toggle)
+        time.sleep(0.3)
+    time.sleep(0.3)
+    shot(f"options-{step}")
+    since = len(front.lines)
     click(OPTIONS_OK)
-    ps.wait_log(front, f"the board is drawn in {want}", f"the board drawn in {want}", since)
-    front.wait_for(lambda: not menu_shown(), "the board after the options")
+    task_wait(lambda: ps.logged(front, r"the 3D board is (on|off)", since), "the 3D board switched")
+    state = ps.logged(front, r"the 3D board is (on|off)", since).group(1)
+    task_wait(lambda: not menu_shown(), "the board after the options")
     time.sleep(1.5)
-    shot(f"board-{want.lower()}")
+    shot(f"board-3d-{state}")
+    return state
 
 
 def help_pages():
     open_menu()
     click(HELP_TAB)
-    front.wait_for(lambda: front.lit(300, 200), "the help page's buttons")
+    task_wait(lambda: front.lit(300, 200), "the help page's buttons")
     time.sleep(0.5)
     shot("help")
     before = ps.image(front, 100, 0, 600, 18)
     click(QUICK_HELP)
-    front.wait_for(lambda: ps.image(front, 100, 0, 600, 18) != before, "the quick help's first page", seconds=10)
+    task_wait(lambda: ps.image(front, 100, 0, 600, 18) != before, "the quick help's first page", seconds=10)
     time.sleep(0.3)
     first = ps.image(front, 100, 0, 600, 18)
     shot("quick-help-1")
     click(NEXT_PAGE)
-    front.wait_for(lambda: ps.image(front, 100, 0, 600, 18) != first, "the quick help's second page", seconds=10)
+    task_wait(lambda: ps.image(front, 100, 0, 600, 18) != first, "the quick help's second page", seconds=10)
     time.sleep(0.3)
     shot("quick-help-2")
-    # Back to the board through the main tab's Resume.
+    # The Game tab leaves the help: to the board, or to the main page and its Back.
     click((110, 525))
-    front.wait_for(menu_shown, "the main page again", seconds=10)
-    click(MAIN_PAGE["resume"])
-    front.wait_for(lambda: not menu_shown(), "the board after the help")
+    if ps.pause_until(menu_shown, 3):
+        click(MAIN_PAGE["resume"])
+    task_wait(lambda: not menu_shown() and not front.lit(300, 200), "the board after the help")
+    shot("after-help")
 
 
 STATUS_TABS = {"players": (92, 530), "properties": (184, 530), "bank": (275, 530)}
@@ -249,19 +258,20 @@ def first_plate_shown():
 
 
 def status_panel():
-    click(ps.STATUS_BUTTON)
-    front.wait_for(panel_shown, "the status panel")
-    front.wait_for(first_plate_shown, "the players page's plates")
+    if not panel_shown():
+        click(ps.STATUS_BUTTON)
+    task_wait(panel_shown, "the status panel")
+    task_wait(first_plate_shown, "the players page's plates")
     time.sleep(0.5)
     golden_shot("status")
     click(STATUS_TABS["properties"])
-    front.wait_for(lambda: ps.near(front.pixel(10, 440), STATUS_PLATE), "the properties page")
+    task_wait(lambda: ps.near(front.pixel(10, 440), STATUS_PLATE), "the properties page")
     shot("status-properties")
     click(STATUS_TABS["bank"])
-    front.wait_for(lambda: ps.near(front.pixel(30, 250), STATUS_WELL, 6), "the bank's page")
+    task_wait(lambda: ps.near(front.pixel(30, 250), STATUS_WELL, 6), "the bank's page")
     shot("status-bank")
     click(STATUS_TABS["players"])
-    front.wait_for(first_plate_shown, "the players page again")
+    task_wait(first_plate_shown, "the players page again")
     # The calculator: a question (armed by the pointer over it), a lot of the grid, the answer.
     answer = ps.image(front, *CALC_ANSWER)
     front.window.warp_pointer(*CALC_FIRST_QUESTION)
@@ -272,11 +282,11 @@ def status_panel():
     shot("calculator-grid")
     front.click(*CALC_FIRST_LOT)
     park()
-    front.wait_for(lambda: ps.image(front, *CALC_ANSWER) != answer, "the calculator's answer", seconds=10)
+    task_wait(lambda: ps.image(front, *CALC_ANSWER) != answer, "the calculator's answer", seconds=10)
     time.sleep(0.3)
     shot("calculator-answer")
     click(ps.STATUS_BUTTON)
-    front.wait_for(lambda: not panel_shown(), "the board after the status panel")
+    task_wait(lambda: not panel_shown(), "the board after the status panel")
 
 
 def pick_cards(button, squares, step):
@@ -292,27 +302,11 @@ def pick_cards(button, squares, step):
     time.sleep(0.5)
 
 
-class Interrupted(Exception):
-    """A computer player's offer came first."""
-
-
-def others_opened(since):
-    return any(line.endswith(" opens a trade") and not line.endswith(f" {PERSON} opens a trade")
-               for line in front.lines[since:])
+Interrupted = ps.TradeInterrupted
 
 
 def until(test, what, since, seconds=10):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline and front.proc.poll() is None:
-        if others_opened(since):
-            raise Interrupted
-        if test():
-            return True
-        time.sleep(0.05)
-    if what:
-        shot("failed")
-        front.finish(f"{what} did not come: {front.lines[-5:]}")
-    return False
+    return ps.until(front, PERSON, test, what, since, seconds)
 
 
 def propose():
@@ -411,7 +405,13 @@ lone_since = None
 mortgaged_square = None
 saved = None
 play_start = time.monotonic()
-TASKS = ["status", "build", "mortgage", "trade", "unmortgage", "save", "3d", "help"]
+# The tasks of the person's own turn, in order, and those done whenever the board shows and nothing waits.
+TURN_TASKS = ["mortgage", "unmortgage", "build", "trade"]
+FREE_TASKS = ["options", "status", "save", "help", "3d"]
+TASKS = TURN_TASKS + FREE_TASKS
+first_3d = [None]
+proposals = [0]
+last_proposal_turn = [0]
 
 
 def holdings():
@@ -424,26 +424,45 @@ def holdings():
 def my_decision():
     """The person's turn at a decision of its own: the main button lit, no prompt, no trade."""
     return (last_turn() == PERSON and bar.lit(*ps.MAIN) and not bar.green(*ps.BUY) and not ps.trade_shown(front)
-            and not auction_shown())
+            and not trade_open() and not auction_shown())
 
 
-def next_task():
+def quiet():
+    """The board with nothing asked of the person and no trade or auction under way."""
+    return (not ps.trade_shown(front) and not trade_open() and not auction_shown() and not bar.offer()
+            and not bar.lone_prompt() and not menu_shown())
+
+
+def next_task(own_turn):
     mine = holdings()
     for task in TASKS:
-        if task in done:
+        if (task in done and task != "trade") or (task in TURN_TASKS and not own_turn):
             continue
-        if task == "build" and not all(mine.get(q, (0, 0, 0))[1] == 0 and not mine.get(q, (0, 0, True))[2]
-                                       for q in BROWN):
+        if task == "mortgage" and not (mine.get(BROWN[1], (None,))[0] == seat and not mine[BROWN[1]][2]):
             continue
-        if task == "unmortgage" and not (mortgaged_square and mine.get(mortgaged_square, (0, 0, False))[2]):
+        if task == "unmortgage" and not mine.get(BROWN[1], (0, 0, False))[2]:
             continue
-        if task == "trade" and trade_at is not None:
+        if task == "build" and ("unmortgage" not in done or not all(
+                mine.get(q, (0, 1, True))[1] == 0 and not mine[q][2] for q in BROWN)):
+            continue
+        # Proposed again at a later turn while no offer came to the person (a counter-offer is one), twice at most.
+        if task == "trade" and trade_at is not None and ("received" in done or proposals[0] >= 3 or
+                                                         "answer" not in done or last_proposal_turn[0] == turns()):
             continue
         return task
     return None
 
 
 def run(task):
+    task_since[0] = len(front.lines)
+    try:
+        run_task(task)
+    except Interrupted:
+        shot(f"{task}-interrupted")
+        report(f"a computer player's trade took the screen during the {task}; it is done later")
+
+
+def run_task(task):
     global mortgaged_square, trade_at, saved
     mine = holdings()
     if task == "status":
@@ -458,10 +477,7 @@ def run(task):
         done["build-asked"] = True
         TASKS.remove("build")
     elif task == "mortgage":
-        others = [q for q, (_, level, mortgaged) in sorted(mine.items()) if q not in BROWN and not level and not mortgaged]
-        if not others:
-            front.finish(f"the person holds no lot to mortgage: {mine}")
-        mortgaged_square = others[0]
+        mortgaged_square = BROWN[1]
         pick_cards(ps.MORTGAGE, [mortgaged_square], "mortgage")
         expected["mortgage"] = lambda m: m.get(mortgaged_square, (0, 0, False))[2]
         TASKS.remove("mortgage")
@@ -470,22 +486,25 @@ def run(task):
         expected["unmortgage"] = lambda m: not m.get(mortgaged_square, (0, 0, True))[2]
         TASKS.remove("unmortgage")
     elif task == "trade":
-        try:
-            trade_at = propose()
-            TASKS.remove("trade")
-        except Interrupted:
-            shot("trade-interrupted")
-            report("a computer player's trade opened first; the person makes the offer later")
+        trade_at = propose()
+        proposals[0] += 1
+        last_proposal_turn[0] = turns()
+        did("trade", "the person proposes a trade to a computer player with the mouse")
     elif task == "save":
         saved = save(2, "Two")
         if saved:
             did("save", f"the menu saves the game in slot 2: {saved}")
             load(2, saved)
             did("load", "the menu loads slot 2 and the position saved there is in play")
+    elif task == "options":
+        # The animations off keep the computer players' turns short; the test's settings start with the 3D
+        # board off: the options turn it on here and off again later.
+        first_3d[0] = options([TOGGLE_ANIMATIONS, TOGGLE_3D], "animations-off-3d")
+        did("options", f"the options turn the animations off and the 3D board {first_3d[0]}")
     elif task == "3d":
-        toggle_3d("2D")
-        toggle_3d("3D")
-        did("3d", "the options turn the 3D board off and on again")
+        if options([TOGGLE_3D], "3d-again") == first_3d[0]:
+            front.finish(f"the 3D board toggle gave {first_3d[0]} twice")
+        did("3d", "the options turn the 3D board back again")
     elif task == "help":
         help_pages()
         did("help", "the help opens from the menu and pages on")
@@ -509,10 +528,37 @@ def answers():
     return [line for line in front.lines[trade_at:] if "the trade closes: " in line or "makes a counter-offer" in line]
 
 
-WANTED = {"status", "build", "mortgage", "unmortgage", "trade", "answer", "received", "save", "load", "3d", "help",
+WANTED = {"options", "status", "build", "mortgage", "unmortgage", "trade", "answer", "received", "save", "load", "3d", "help",
           "purchase", "auction", "bid"}
+def trade_open():
+    marks = [line for line in front.lines if line.endswith(" opens a trade") or "the trade closes: " in line]
+    return bool(marks) and marks[-1].endswith(" opens a trade")
+
+
+def asked_to_answer():
+    """The person is asked about the trade open now (an offer of a computer player's, or a counter-offer)."""
+    marks = [line for line in front.lines if line.endswith(" opens a trade") or "the trade closes: " in line or
+             line.endswith(f"{PERSON} is asked to answer a trade")]
+    return bool(marks) and marks[-1].endswith("is asked to answer a trade")
+
+
 shot_turn = 0
+trade_idle = None
+timeline = open(os.path.join(OUT, "game-log.txt"), "w")
+logged_lines = [0]
+
+
+def note_log():
+    """The game's log lines in the output folder, each with the second of play it was seen at."""
+    lines = front.lines[logged_lines[0]:]
+    logged_lines[0] += len(lines)
+    for line in lines:
+        timeline.write(f"{time.monotonic() - play_start:7.1f} {line}\n")
+    timeline.flush()
+
+
 while front.proc.poll() is None:
+    note_log()
     if time.monotonic() - play_start > PLAY_LIMIT:
         shot("late")
         front.finish(f"not everything was done in {PLAY_LIMIT} s: missing {sorted(WANTED - set(done))}, "
@@ -521,18 +567,29 @@ while front.proc.poll() is None:
         break
     if seat is None:
         seat = person_seat()
+        if seat is not None and not all(holdings().get(q, (None,))[0] == seat for q in BROWN):
+            front.finish(f"the seeded deal did not give the person the brown group: {ps.position(front)}")
     check_expected()
     if trade_at is not None and "answer" not in done and answers():
         did("answer", f"the computer player answers the person's offer: {answers()[0].split(': ')[-1]}")
     if turns() // 5 > shot_turn:
         shot_turn = turns() // 5
         shot(f"turn-{turns()}")
+    if not ps.trade_shown(front):
+        trade_idle = None
     if ps.trade_shown(front):
-        # An offer the person is asked about shows the bar's answers over the trade screen: Reject.
-        if ps.pause_until(lambda: bar.lit(*ps.REJECT), 2):
+        # An offer the person is asked about shows the bar's answers over the trade screen: Reject. A trade
+        # screen left open after its trade closed is left by the bar's board button.
+        if asked_to_answer() and ps.pause_until(lambda: bar.lit(*ps.REJECT), 2):
             shot("trade-received")
             click(ps.REJECT)
             did("received", "the person answers a computer player's offer with Reject")
+        elif not trade_open():
+            trade_idle = trade_idle or time.monotonic()
+            if time.monotonic() - trade_idle > 3:
+                shot("trade-left-open")
+                click(ps.STATUS_BUTTON)
+                trade_idle = None
         time.sleep(1)
     elif auction_shown():
         golden_shot("auction") if "auction" not in done else shot("auction-again")
@@ -562,8 +619,10 @@ while front.proc.poll() is None:
             click(ps.BUY)
             lone_since = None
         time.sleep(0.2)
-    elif my_decision() and next_task() and ps.pause_until(my_decision, 1):
-        run(next_task())
+    elif declined_at is None and my_decision() and next_task(True) and ps.pause_until(my_decision, 1):
+        run(next_task(True))
+    elif declined_at is None and last_turn() != PERSON and next_task(False) and ps.pause_until(quiet, 1):
+        run(next_task(False))
     elif bar.lit(*ps.MAIN) and declined_at is None:
         lone_since = None
         front.press("space")

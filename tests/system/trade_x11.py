@@ -12,6 +12,7 @@ import sys
 import time
 
 import front_steps
+import play_steps as ps
 
 os.environ.setdefault("FRONT_SHOTS", "1")
 game = sys.argv[1]
@@ -19,95 +20,40 @@ front = front_steps.Front(game, name="trade")
 
 PERSON = "ann"  # the keys A, n, n type it so
 TWO_LOTS_EACH = [(28 + 43 * 1, 106 + 22 * 15)]  # the house-rules lamp: two lots dealt to every seat
-# The control bar: Trade, and the main button (roll, done) between the buy
-# button's place and the decline's.
-TRADE_BUTTON = (101, 469)
-BUY = (300, 462)
-DECLINE = (480, 462)
-MAIN = (412, 462)
-REJECT = (399, 434)  # the bar's answer to an offer, over the trade screen
-# The trade screen: the partner list's first row (its token box), the
-# holdings' origins (the person's left, the partner's right), the offers'
-# panels, the person's cash icon, the keypad it opens (+100, accept),
-# Propose, and the plate of the cash the person offers.
-FIRST_PARTNER = (458, 275)
-HOLDINGS = {"person": (0, 225), "partner": (600, 225)}
-OFFERS = {"person": (212, 280, 176, 110), "partner": (412, 280, 176, 110)}
-PERSON_CASH = (35, 410)
-KEYPAD_100 = (48, 350)
-KEYPAD_ACCEPT = (36, 375)
-PROPOSE = (252, 435)
-OFFERED_CASH_PLATE = (210, 391, 50, 11)
+TRADE_BUTTON, BUY, DECLINE, MAIN, REJECT = ps.TRADE_BUTTON, ps.BUY, ps.DECLINE, ps.MAIN, ps.REJECT
+FIRST_PARTNER, HOLDINGS, OFFERS = ps.FIRST_PARTNER, ps.HOLDINGS, ps.OFFERS
+PERSON_CASH, KEYPAD_100, KEYPAD_ACCEPT = ps.PERSON_CASH, ps.KEYPAD_100, ps.KEYPAD_ACCEPT
+PROPOSE, OFFERED_CASH_PLATE, deed_slots = ps.PROPOSE, ps.OFFERED_CASH_PLATE, ps.deed_slots
 
 
 green, red, lit, park_pointer = front.green, front.red, front.colourful, front.park_pointer
 
 
 def light(x, y):
-    """A deed card's paper."""
-    return min(front.pixel(x, y)) > 190
+    return ps.paper(front, x, y)
 
 
 def image(x, y, w, h):
-    return front.window.get_image(x, y, w, h, 0x2, 0xFFFFFFFF).data
+    return ps.image(front, x, y, w, h)
 
 
 def trade_shown():
-    """The brass frame of the screen's title, both ends."""
-    return front.lit(262, 40) and front.lit(537, 40) and not lit(400, 40)
+    return ps.trade_shown(front)
 
 
 def partner_list_shown():
-    """The list's brass frame, both sides, over the offers."""
-    return trade_shown() and front.lit(307, 350) and front.lit(492, 350)
-
-
-def deed_slots(origin):
-    """A point on the paper of each deed slot's card in a holdings area (below the colour band): three rows
-    of a column a little apart, five columns on the first line and the rest on the second."""
-    ox, oy = origin
-    for slot in range(33):
-        column, row = divmod(slot, 3)
-        if slot < 15:
-            x, y = 11 + 27 * column + 3 * row, 40 + 10 * row
-        else:
-            x, y = 11 + 27 * (column - 5) + 3 * row, 105 + 10 * row
-        yield ox + x + 18, oy + y + 30
+    return ps.partner_list_shown(front)
 
 
 def deed_in(area):
-    x, y, w, h = area
-    return any(light(px, py) for px in range(x, x + w, 6) for py in range(y, y + h, 6))
+    return ps.deed_in(front, area)
 
 
-class Interrupted(Exception):
-    """A computer player's offer came first: the host shows it, and the person's offer is gone."""
-
-
-def others_opened(since):
-    return any(line.endswith(" opens a trade") and not line.endswith(f" {PERSON} opens a trade")
-               for line in front.lines[since:])
-
-
-def trade_open_in_log():
-    marks = [line for line in front.lines if line.endswith(" opens a trade") or "the trade closes: " in line]
-    return bool(marks) and marks[-1].endswith(" opens a trade")
+Interrupted = ps.TradeInterrupted
 
 
 def until(test, what, since, seconds=10):
-    """Waits for the test while no computer player's trade opened after line since; without what, false when
-    the test did not pass in time."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline and front.proc.poll() is None:
-        if others_opened(since):
-            raise Interrupted
-        if test():
-            return True
-        time.sleep(0.05)
-    if not what:
-        return False
-    front.shot("failed")
-    front.finish(f"{what} did not come: {front.lines[-5:]}")
+    return ps.until(front, PERSON, test, what, since, seconds)
 
 
 def offer_deed(side, since):
