@@ -48,7 +48,9 @@ TEST_F(Series, TheGameSeedSwitchGivesANumberAboveZero) {
   for (const Case& c : cases) {
     std::uint32_t seed = 0;
     ASSERT_EQ(AI_ParseGameSeed(c.line, &seed), c.given) << plat::WideToUtf8(c.line);
-    if (c.given) EXPECT_EQ(seed, c.seed) << plat::WideToUtf8(c.line);
+    if (c.given) {
+      EXPECT_EQ(seed, c.seed) << plat::WideToUtf8(c.line);
+    }
   }
 }
 
