@@ -272,3 +272,9 @@ def open_menu(front):
             break
     front.wait_for(lambda: menu_shown(front), "the in-game menu")
     time.sleep(0.3)
+
+
+def trade_open(front):
+    """A trade opened and not yet closed, as the log tells."""
+    marks = [line for line in front.lines if line.endswith(" opens a trade") or "the trade closes: " in line]
+    return bool(marks) and marks[-1].endswith(" opens a trade")

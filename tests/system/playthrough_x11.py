@@ -36,7 +36,7 @@ PERSON = "ann"  # the keys A, n, n type it so
 TWO_LOTS_EACH = [(28 + 43 * 1, 106 + 22 * 15)]  # the house-rules lamp: two lots dealt to every seat
 BROWN = (1, 3)
 TURNS = 20
-PLAY_LIMIT = 330  # seconds of play on a loaded machine (the computer players pause before they act)
+PLAY_LIMIT = 420  # seconds of play on a loaded machine (the computer players pause before they act)
 
 os.makedirs(OUT, exist_ok=True)
 for old in os.listdir(OUT):
@@ -300,6 +300,9 @@ def pick_cards(button, squares, step):
     shot(step)
     click(ps.MAIN)
     time.sleep(0.5)
+    # A computer player's trade that took the screen meanwhile swallowed the clicks: done again later.
+    if ps.others_opened(front, PERSON, task_since[0]):
+        raise Interrupted
 
 
 Interrupted = ps.TradeInterrupted
@@ -371,11 +374,8 @@ def auction_shown():
 
 
 def bid_in_auction():
-    """A click on the person's "+100" (the only plate with bid buttons), till its bid plate changes."""
-    centres = [c for c in auction_centres() if bar.green(c - 61, 481)]
-    if not centres:
-        return False
-    c = centres[0]
+    """A click on the person's "+100" (under the person's plate, the seat's place), till its bid plate changes."""
+    c = auction_centres()[seat]
     before = ps.image(front, c - 55, 446, 110, 27)
     end = time.monotonic() + 20
     while time.monotonic() < end and auction_shown():
@@ -531,8 +531,7 @@ def answers():
 WANTED = {"options", "status", "build", "mortgage", "unmortgage", "trade", "answer", "received", "save", "load", "3d", "help",
           "purchase", "auction", "bid"}
 def trade_open():
-    marks = [line for line in front.lines if line.endswith(" opens a trade") or "the trade closes: " in line]
-    return bool(marks) and marks[-1].endswith(" opens a trade")
+    return ps.trade_open(front)
 
 
 def asked_to_answer():
@@ -577,7 +576,15 @@ while front.proc.poll() is None:
         shot(f"turn-{turns()}")
     if not ps.trade_shown(front):
         trade_idle = None
-    if ps.trade_shown(front):
+    if auction_shown():
+        golden_shot("auction") if "auction" not in done else shot("auction-again")
+        did("auction", "the declined lot goes to auction")
+        if "bid" not in done and bid_in_auction():
+            did("bid", "the person bids in the auction with the mouse")
+        front.wait_for(lambda: not auction_shown(), "the end of the auction", seconds=90)
+        shot("auction-over")
+        declined_at = None
+    elif ps.trade_shown(front):
         # An offer the person is asked about shows the bar's answers over the trade screen: Reject. A trade
         # screen left open after its trade closed is left by the bar's board button.
         if asked_to_answer() and ps.pause_until(lambda: bar.lit(*ps.REJECT), 2):
@@ -591,14 +598,6 @@ while front.proc.poll() is None:
                 click(ps.STATUS_BUTTON)
                 trade_idle = None
         time.sleep(1)
-    elif auction_shown():
-        golden_shot("auction") if "auction" not in done else shot("auction-again")
-        did("auction", "the declined lot goes to auction")
-        if "bid" not in done and bid_in_auction():
-            did("bid", "the person bids in the auction with the mouse")
-        front.wait_for(lambda: not auction_shown(), "the end of the auction", seconds=90)
-        shot("auction-over")
-        declined_at = None
     elif bar.offer():
         if "auction" not in done and declined_at is None:
             shot("offered")

@@ -52,6 +52,10 @@ def deed_in(area):
 Interrupted = ps.TradeInterrupted
 
 
+def trade_open_in_log():
+    return ps.trade_open(front)
+
+
 def until(test, what, since, seconds=10):
     return ps.until(front, PERSON, test, what, since, seconds)
 
