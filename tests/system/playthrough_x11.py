@@ -59,7 +59,7 @@ def shot(step):
 # The regions compared with the goldens: what stays put whatever the dice.
 GOLDENS = {
     "front-end": [(0, 0, 800, 600)],
-    "board-bar": [(0, 452, 800, 34)],                   # the bar's buttons at the first roll
+    "board-bar": [(0, 452, 800, 34)],                   # the bar's buttons at the person's first roll
     "trade": [(200, 0, 400, 110), (200, 418, 210, 32)],  # the title, Propose and Cancel
     "auction": [(0, 470, 800, 45)],                      # the bid strips under the plates
     "status": [(0, 485, 330, 70)],                       # the page tabs
@@ -290,7 +290,11 @@ def status_panel():
 
 
 def pick_cards(button, squares, step):
-    """The bar's Build, Mortgage or Unmortgage, a click on each square's card in the deed strip, Done."""
+    """The bar's Build, Mortgage or Unmortgage, a click on each square's card in the deed strip, Done; the
+    status panel (left open by a task a trade cut short) shows its tabs where the strip was: closed first."""
+    if panel_shown():
+        click(ps.STATUS_BUTTON)
+        task_wait(lambda: not panel_shown(), "the board before the bar's pick")
     click(button)
     time.sleep(0.5)
     for square in squares:
@@ -466,7 +470,6 @@ def run_task(task):
     global mortgaged_square, trade_at, saved
     mine = holdings()
     if task == "status":
-        golden_shot("board-bar")
         status_panel()
         did("status", "the status panel shows its pages, and its calculator answers a question")
     elif task == "build":
@@ -618,6 +621,10 @@ while front.proc.poll() is None:
             click(ps.BUY)
             lone_since = None
         time.sleep(0.2)
+    elif "board-bar" not in done and my_decision() and ps.pause_until(my_decision, 1):
+        # The bar at the person's first roll, before any task changed what it offers.
+        golden_shot("board-bar")
+        done["board-bar"] = True
     elif declined_at is None and my_decision() and next_task(True) and ps.pause_until(my_decision, 1):
         run(next_task(True))
     elif declined_at is None and last_turn() != PERSON and next_task(False) and ps.pause_until(quiet, 1):
