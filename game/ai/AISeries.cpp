@@ -354,6 +354,17 @@ bool AI_ParseWatchOptions(const char16_t* command_line, AIWatchOptions* out) {
   return true;
 }
 
+bool AI_ParseGameSeed(const char16_t* command_line, std::uint32_t* seed) {
+  if (!command_line || !seed) return false;
+  const std::u16string line = LowerCase(command_line);
+  std::u16string value;
+  if (!OptionValue(line, u"-gameseed", &value)) return false;
+  const std::uint32_t n = Number(value, 0);
+  if (n == 0) return false;
+  *seed = n;
+  return true;
+}
+
 bool AI_RunSeriesFromCommandLine(const char16_t* command_line, int* exit_code) {
   AISeriesOptions options;
   if (!AI_ParseSeriesOptions(command_line, &options)) return false;

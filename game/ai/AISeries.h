@@ -71,6 +71,10 @@ struct AIWatchOptions {
 // The options of those switches; false when "-watchgame" is not given.
 [[nodiscard]] bool AI_ParseWatchOptions(const char16_t* command_line, AIWatchOptions* out);
 
+// "-gameseed N" (a test aid): the seed every game this machine hosts starts
+// from; false when the switch is not given or N is no number above 0.
+[[nodiscard]] bool AI_ParseGameSeed(const char16_t* command_line, std::uint32_t* seed);
+
 // Hooks of the computer players.
 void AI_SeriesStartUp();
 void AI_SeriesTick();

@@ -36,7 +36,15 @@ std::uint8_t TopCardAt(int square) {
   return deck.count > 0 ? deck.cards[0] : 0;
 }
 
+std::uint32_t new_game_seed = 0;
+
 }  // namespace
+
+void RULE_SetNewGameSeed(std::uint32_t seed) { new_game_seed = seed; }
+
+void RULE_SeedNewGame() {
+  if (new_game_seed) GAME_SeedRandom(new_game_seed);
+}
 
 void RULE_StartNewGame() {
   RULE_LoadLotNames(RULE_Host().rules);

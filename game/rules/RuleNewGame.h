@@ -8,6 +8,11 @@
 #include "game/core/LotNames.h"
 
 void RULE_StartNewGame();
+// Every new game this host starts draws from the seed (its order of play,
+// deal, decks and dice), a test aid; 0 leaves the generator as it runs.
+void RULE_SetNewGameSeed(std::uint32_t seed);
+// The generator started from that seed, when one is set: the agreed game's first step.
+void RULE_SeedNewGame();
 void RULE_DealStartingLots();
 // Marks the lot as being handed to the seat (to the bank when the seat no
 // longer plays).

@@ -65,6 +65,7 @@ void ResolveAgreeRules() {
   GAME_WriteBoardFolder(&rules, host_board.folder);
   if (OPTS_AttachRulesBlob(&RULE_Host().rules, &rules)) NET_QueueMessage(&rules);
   if (mask != 0) return;
+  RULE_SeedNewGame();
   if (RULE_Host().rules.order_roll) {
     for (SeatRecord& seat : RULE_Host().seats) seat.trade_cash[0] = 0;
     RULE_SetTopPending(PENDING_ORDER_ROLL, 0, 0, 0);

@@ -27,6 +27,7 @@
 #include "game/scene/UDBOARDTEX.h"
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDUTILS.h"
+#include "platform/log.h"
 
 std::int32_t screen_mode = SCREEN_INTRO;
 std::int32_t last_screen_mode = -1;
@@ -821,6 +822,7 @@ void UDBOARD_SetBoard3D(int on) {
   const std::int32_t wanted = on ? 1 : 0;
   if (board_3d_enabled == wanted) return;
   board_3d_enabled = wanted;
+  LOG_Info("the 3D board is %s", wanted ? "on" : "off");
   for (BoardViewSlot& slot : board_view_slots) slot.view = -1;
   if (!wanted) {
     camera_user_control = 0;

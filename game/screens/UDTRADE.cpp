@@ -152,6 +152,7 @@ void OnReview(const GameMessage& m) {
   ButtonsUnlit();
   GAME_SelectLocalPlayerInMask(IsSeat(trade_partner) ? 1u << trade_partner : 0u);
   if (local_player < GAME_MAX_SEATS) {
+    LOG_Info("%s is asked to answer a trade", plat::WideToUtf8(mirror_game_state.seats[local_player].name).c_str());
     if (NudgeDue()) {
       if (Computer(trade_proposer)) PlayLine(TRADE_LINE_COMPUTER_WAITS);
       else if (!LocalHuman(trade_proposer) && LocalHuman(trade_partner)) PlayLine(TRADE_LINE_PERSON_WAITS);

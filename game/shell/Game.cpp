@@ -134,6 +134,8 @@ int GAME_InitSystems() {
   plat::ShowCursor(true);
   NET_StartNetwork(command_line_args);
   plat::ShowCursor(false);
+  std::uint32_t seed = 0;
+  RULE_SetNewGameSeed(AI_ParseGameSeed(command_line_args, &seed) ? seed : 0);
   AIWatchOptions watch;
   const bool watched = AI_ParseWatchOptions(command_line_args, &watch);
   if (watched) GAME_WatchGames(watch);

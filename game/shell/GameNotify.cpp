@@ -127,7 +127,7 @@ void RouteNotification(const GameMessage* m) {
     const auto turn = GAME_Read<SeatValues>(*m);
     if (IsSeat(turn.seat)) {
       LOG_Info("the turn of %s", plat::WideToUtf8(mirror_game_state.seats[turn.seat].name).c_str());
-      LOG_Info("the position: %s", GAME_DescribePosition().c_str());
+      LOG_Info("the position at seat %d's turn: %s", turn.seat, GAME_DescribePosition().c_str());
     }
   }
   if (IsGameEvent(code)) {

@@ -31,6 +31,29 @@ TEST_F(Series, TheCommandLineSwitchesTheSeriesOnWithItsSeedGamesAndLevels) {
   EXPECT_EQ(d.games, 0);
 }
 
+TEST_F(Series, TheGameSeedSwitchGivesANumberAboveZero) {
+  struct Case {
+    const char16_t* line;
+    bool given;
+    std::uint32_t seed;
+  };
+  const Case cases[] = {
+      {u"estatory -drone -droneseed 7", false, 0},
+      {u"estatory -gameseedx 7", false, 0},
+      {u"estatory -GAMESEED 37 -watchgame", true, 37},
+      {u"estatory -gameseed 0", false, 0},
+      {u"estatory -gameseed seven", false, 0},
+      {u"estatory -gameseed 99999999999", false, 0},
+  };
+  for (const Case& c : cases) {
+    std::uint32_t seed = 0;
+    ASSERT_EQ(AI_ParseGameSeed(c.line, &seed), c.given) << plat::WideToUtf8(c.line);
+    if (c.given) {
+      EXPECT_EQ(seed, c.seed) << plat::WideToUtf8(c.line);
+    }
+  }
+}
+
 TEST_F(Series, TheWatchSwitchGivesItsSeatsTimeLimitAndGames) {
   struct Case {
     const char16_t* line;

@@ -190,6 +190,27 @@ INSTANTIATE_TEST_SUITE_P(Rules, StartingDeal,
                                            DealCase{"free_beyond_the_cash", 3, 4, 1, 60, 4}),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
+// A host given a new-game seed plays the same order and deals the same lots
+// whatever its generator drew before the game.
+TEST_F(NewGame, ASeededNewGameDealsTheSameLotsWhateverCameBefore) {
+  struct Unseed {
+    ~Unseed() { RULE_SetNewGameSeed(0); }
+  } unseed;
+  RULE_SetNewGameSeed(35);
+  HouseRules rules = rules_test::TestRules();
+  rules.lots_per_seat = 2;
+  std::vector<std::u16string> holders[2];
+  for (std::uint32_t before : {7u, 8u}) {
+    Start(3, rules, before);
+    for (int q = 0; q < 40; ++q)
+      holders[before - 7].emplace_back(G().lots[q].owner < 3 ? Seat(G().lots[q].owner).name : u"");
+  }
+  EXPECT_EQ(holders[0], holders[1]);
+  // Seed 35 deals the first seat of the lobby the first colour group (a window test plays on it).
+  EXPECT_EQ(holders[0][1], u"Seat A");
+  EXPECT_EQ(holders[0][3], u"Seat A");
+}
+
 TEST_F(NewGame, ARestartAfterTheGameKeepsTheSeatsAndTheRules) {
   HouseRules rules = rules_test::TestRules();
   rules.start_cash = 2000;

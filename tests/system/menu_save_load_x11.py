@@ -11,33 +11,23 @@ import sys
 import time
 
 import front_steps
+import play_steps as ps
 
 os.environ.setdefault("FRONT_SHOTS", "1")
 game = sys.argv[1]
 front = front_steps.Front(game, name="menu")
 
-MENU_BUTTON = (40, 469)  # the control bar's Menu button
-MAIN = {"load": (400, 211), "save": (400, 278), "quit": (400, 345)}
+MAIN = ps.MENU_MAIN
 ROW_X = 400
-
-
-def row_y(slot):
-    """The middle of the slot list's row of a slot 1-5."""
-    return 112 + 68 * (slot - 1) + 17
-
-
-LIST_OK = (515, 440)
-QUIT_YES = (330, 200)
+LIST_OK, QUIT_YES, row_y = ps.LIST_OK, ps.QUIT_YES, ps.row_y
 
 
 def menu_shown():
-    """The main page's Quit button: its brass edge and red face."""
-    return front.lit(296, 345) and front.lit(400, 330)
+    return ps.menu_shown(front)
 
 
 def list_shown():
-    """The slot list's frame: brass at its left edge."""
-    return front.lit(72, 300)
+    return ps.list_shown(front)
 
 
 def logged(pattern):
@@ -64,18 +54,7 @@ def play(seconds):
 
 
 def open_menu():
-    front.wait_for(lambda: not menu_shown(), "the board before the menu")
-    # Right after a load the game may still be bringing its screens up (slow
-    # under the sanitizers): a click that opened nothing is given again.
-    for _ in range(3):
-        front.click(*MENU_BUTTON)
-        deadline = time.monotonic() + 8
-        while time.monotonic() < deadline and not menu_shown() and front.proc.poll() is None:
-            time.sleep(0.2)
-        if menu_shown():
-            break
-    front.wait_for(menu_shown, "the in-game menu")
-    time.sleep(0.3)
+    ps.open_menu(front)
 
 
 def save(slot, title):
@@ -104,7 +83,7 @@ def save(slot, title):
         if trades_opened() > trades_before:
             front.wait_for(lambda: trades_closed() >= trades_opened(), "the computer player's trade to close", 60)
         else:
-            front.click(400, 432)
+            front.click(*MAIN["resume"])
         if logged(pattern):
             return logged(pattern).group(1)
         play(3)

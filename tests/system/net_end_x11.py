@@ -14,6 +14,7 @@ positions) and their player panels (names and cash, pixel for pixel) agree,
 and both show the game's end with the same winner. Screenshots in the
 working folder."""
 import os
+import re
 import sys
 import time
 
@@ -24,6 +25,8 @@ import trade_steps
 os.environ.setdefault("FRONT_SHOTS", "1")
 game = sys.argv[1]
 port = str(loopback.free_port())
+# A position the log tells: at a turn's start or a trade's close.
+POSITION = re.compile(r"the position(?: at seat \d+'s turn)?: (.*)")
 GAME_LIMIT = 240  # seconds of play on a loaded machine
 
 # The house-rules lamps: a row every 22 pixels from y 106, four lamps 43 apart from x 28.
@@ -93,7 +96,7 @@ def blue(front, x, y):
 
 def positions(front):
     """The machine's copy of the game told in its log at each turn's start and each trade's close."""
-    return [line.split("the position: ", 1)[1] for line in front.lines if "the position: " in line]
+    return [match.group(1) for match in (POSITION.search(line) for line in front.lines) if match]
 
 
 def parse(position):

@@ -1,0 +1,280 @@
+"""A game in a window played through its control bar, trade screen, auction,
+status panel and in-game menu: the places a person clicks, how the screens
+are told apart by their pixels, and pictures compared with goldens by
+region at a tolerance."""
+import os
+import re
+import struct
+import time
+import zlib
+
+# The control bar: Menu, Trade, Build, the buy button's place (the first
+# choice of a prompt), the main button (roll, done), the decline's place,
+# Mortgage (the third choice of a prompt), Unmortgage and Status.
+MENU_BUTTON = (40, 469)
+TRADE_BUTTON = (101, 469)
+BUILD_BUTTON = (200, 469)
+BUY = (300, 462)
+MAIN = (412, 462)
+DECLINE = (480, 462)
+MORTGAGE = (515, 462)
+UNMORTGAGE = (620, 469)
+STATUS_BUTTON = (760, 470)
+REJECT = (399, 434)  # the bar's answer to an offer, over the trade screen
+
+# The lot number 0-27 of each ownable square in board order, and where each
+# lot's card sits in the bar's deed strip (stacks of three a little apart).
+OWNABLE = (1, 3, 5, 6, 8, 9, 11, 12, 13, 14, 15, 16, 18, 19, 21, 23, 24, 25, 26, 27, 28, 29, 31, 32, 34, 35, 37, 39)
+STRIP_GRID = (11, 9, 2, 14, 13, 12, 17, 8, 16, 15, 0, 20, 19, 18, 23, 22, 21, 5, 26, 25, 6, 24, 29, 28, 27, 3, 32, 30)
+
+
+def card_rect(lot):
+    g = STRIP_GRID[lot]
+    r = g % 3
+    left = 28 + 54 * (g // 3) - 5 * r if g <= 17 else 482 + 54 * ((g - 18) // 3) + 5 * r
+    top = 495 + 10 * r
+    return left, top, left + 34, 537 + 10 * r
+
+
+def card_point(square):
+    """A point of the square's card in the deed strip that no other card covers."""
+    lot = OWNABLE.index(square)
+    others = [card_rect(k) for k in range(28) if k != lot]
+    left, top, right, bottom = card_rect(lot)
+    for y in range(top + 2, bottom - 1, 2):
+        for x in range(left + 2, right - 1, 2):
+            if not any(l <= x < r and t <= y < b for l, t, r, b in others):
+                return x, y
+    return left + 17, top + 3
+
+
+def near(rgb, want, slack=12):
+    return all(abs(a - b) <= slack for a, b in zip(rgb, want))
+
+
+class Bar:
+    """The bar's colours read off a front (front_steps.Front)."""
+    def __init__(self, front):
+        self.front = front
+
+    def green(self, x, y):
+        return self.front.green(x, y)
+
+    def red(self, x, y):
+        return self.front.red(x, y)
+
+    def blue(self, x, y):
+        r, g, b = self.front.pixel(x, y)
+        return b > r + 40 and b > g + 20
+
+    def lit(self, x, y):
+        return self.front.colourful(x, y)
+
+    def offer(self):
+        """A lot offered: Buy and Auction."""
+        return self.red(*DECLINE) and self.green(*BUY)
+
+    def lone_prompt(self):
+        """A prompt without a main button (income tax, a fine): its first choice at the buy button's place."""
+        return self.green(*BUY) and not self.red(*DECLINE) and not self.lit(*MAIN)
+
+
+# Pictures: a window's picture kept as PNG and read back (only the form shot() writes: RGB, filter 0).
+def read_png(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    at, idat, width, height = 8, b"", 0, 0
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height = struct.unpack(">II", body[:8])
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    stride = 1 + 3 * width
+    return width, height, [raw[y * stride + 1:(y + 1) * stride] for y in range(height)]
+
+
+def differing(actual, golden, region, slack=40):
+    """The fraction of the region's pixels whose colour differs by more than slack in a channel."""
+    x0, y0, w, h = region
+    _, _, a_rows = actual
+    _, _, g_rows = golden
+    differ = 0
+    for y in range(y0, y0 + h):
+        a, g = a_rows[y], g_rows[y]
+        for x in range(x0 * 3, (x0 + w) * 3, 3):
+            if abs(a[x] - g[x]) > slack or abs(a[x + 1] - g[x + 1]) > slack or abs(a[x + 2] - g[x + 2]) > slack:
+                differ += 1
+    return differ / (w * h)
+
+
+def compare_with_golden(shot_path, golden_path, regions, tolerance):
+    """None when every region of the shot matches the golden's within the tolerance (a fraction of differing
+    pixels), else what differs; ESTATORY_UPDATE_GOLDEN=1 writes the shot as the golden."""
+    if os.environ.get("ESTATORY_UPDATE_GOLDEN") == "1":
+        os.makedirs(os.path.dirname(golden_path), exist_ok=True)
+        with open(shot_path, "rb") as src, open(golden_path, "wb") as dst:
+            dst.write(src.read())
+        return None
+    if not os.path.isfile(golden_path):
+        return f"no golden {golden_path}"
+    actual, golden = read_png(shot_path), read_png(golden_path)
+    for region in regions:
+        share = differing(actual, golden, region)
+        if share > tolerance:
+            return f"{share:.1%} of the region {region} differs (at most {tolerance:.0%})"
+    return None
+
+
+def logged(front, pattern, since=0):
+    """The last match of the pattern in the game's log after line since, or None."""
+    for line in reversed(front.lines[since:]):
+        match = re.search(pattern, line)
+        if match:
+            return match
+    return None
+
+
+def wait_log(front, pattern, what, since=0, seconds=30):
+    front.wait_for(lambda: logged(front, pattern, since), what, seconds=seconds)
+    return logged(front, pattern, since)
+
+
+def position(front):
+    """The last position the log tells at a turn's start: (the seat whose turn it is, {seat: (square, cash)},
+    {square: (owner, level, mortgaged)})."""
+    match = logged(front, r"the position at seat (\d+)'s turn: seats(.*); lots(.*)")
+    if not match:
+        return None
+    seats = {int(s): (int(q), int(c)) for s, q, c in re.findall(r" (\d+)@(\d+)\$(-?\d+)", match.group(2))}
+    lots = {int(q): (int(o), int(l), m == "m") for q, o, l, m in re.findall(r" (\d+):(\d+)/(\d+)(m?)", match.group(3))}
+    return int(match.group(1)), seats, lots
+
+
+def pause_until(test, seconds, step=0.1):
+    """Waits for the test up to the seconds; whether it passed."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if test():
+            return True
+        time.sleep(step)
+    return test()
+
+
+# The trade screen: the partner list's first row, the holdings' origins (the
+# person's left, the partner's right), the offers' panels, the person's cash
+# icon, the keypad it opens (+100, accept), Propose, and the plate of the
+# cash the person offers.
+FIRST_PARTNER = (458, 275)
+HOLDINGS = {"person": (0, 225), "partner": (600, 225)}
+OFFERS = {"person": (212, 280, 176, 110), "partner": (412, 280, 176, 110)}
+PERSON_CASH = (35, 410)
+KEYPAD_100 = (48, 350)
+KEYPAD_ACCEPT = (36, 375)
+PROPOSE = (252, 435)
+OFFERED_CASH_PLATE = (210, 391, 50, 11)
+
+
+def image(front, x, y, w, h):
+    return front.window.get_image(x, y, w, h, 0x2, 0xFFFFFFFF).data
+
+
+def paper(front, x, y):
+    """A deed card's paper."""
+    return min(front.pixel(x, y)) > 190
+
+
+def trade_shown(front):
+    """The brass frame of the trade screen's title, both ends."""
+    return front.lit(262, 40) and front.lit(537, 40) and not front.colourful(400, 40)
+
+
+def partner_list_shown(front):
+    """The list's brass frame, both sides, over the offers."""
+    return trade_shown(front) and front.lit(307, 350) and front.lit(492, 350)
+
+
+def deed_slots(origin):
+    """A point on the paper of each deed slot's card in a holdings area (below the colour band): three rows
+    of a column a little apart, five columns on the first line and the rest on the second."""
+    ox, oy = origin
+    for slot in range(33):
+        column, row = divmod(slot, 3)
+        if slot < 15:
+            x, y = 11 + 27 * column + 3 * row, 40 + 10 * row
+        else:
+            x, y = 11 + 27 * (column - 5) + 3 * row, 105 + 10 * row
+        yield ox + x + 18, oy + y + 30
+
+
+def deed_in(front, area):
+    x, y, w, h = area
+    return any(paper(front, px, py) for px in range(x, x + w, 6) for py in range(y, y + h, 6))
+
+
+class TradeInterrupted(Exception):
+    """A computer player's offer came first: the host shows it, and the person's offer is gone."""
+
+
+def others_opened(front, person, since):
+    return any(line.endswith(" opens a trade") and not line.endswith(f" {person} opens a trade")
+               for line in front.lines[since:])
+
+
+def until(front, person, test, what, since, seconds=10):
+    """Waits for the test while no computer player's trade opened after line since (else TradeInterrupted);
+    without what, false when the test did not pass in time; with it, the test ends there."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and front.proc.poll() is None:
+        if others_opened(front, person, since):
+            raise TradeInterrupted
+        if test():
+            return True
+        time.sleep(0.05)
+    if not what:
+        return False
+    front.shot("failed")
+    front.finish(f"{what} did not come: {front.lines[-5:]}")
+
+
+# The in-game menu: its main page's buttons, the slot list's rows and OK, and
+# the quit box's Yes.
+MENU_MAIN = {"load": (400, 211), "save": (400, 278), "quit": (400, 345), "resume": (400, 432)}
+LIST_OK = (515, 440)
+QUIT_YES = (330, 200)
+
+
+def menu_shown(front):
+    """The main page's Quit button: its brass edge and red face."""
+    return front.lit(296, 345) and front.lit(400, 330)
+
+
+def list_shown(front):
+    """The slot list's frame: brass at its left edge."""
+    return front.lit(72, 300)
+
+
+def row_y(slot):
+    """The middle of the slot list's row of a slot 1-5."""
+    return 112 + 68 * (slot - 1) + 17
+
+
+def open_menu(front):
+    """The bar's Menu button. Right after a load the game may still be bringing its screens up (slow under
+    the sanitizers): a click that opened nothing is given again."""
+    front.wait_for(lambda: not menu_shown(front), "the board before the menu")
+    for _ in range(3):
+        front.click(*MENU_BUTTON)
+        if pause_until(lambda: menu_shown(front) or front.proc.poll() is not None, 8, 0.2):
+            break
+    front.wait_for(lambda: menu_shown(front), "the in-game menu")
+    time.sleep(0.3)
+
+
+def trade_open(front):
+    """A trade opened and not yet closed, as the log tells."""
+    marks = [line for line in front.lines if line.endswith(" opens a trade") or "the trade closes: " in line]
+    return bool(marks) and marks[-1].endswith(" opens a trade")
