@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "ai_fixture.h"
+#include "game/rules/RuleMoney.h"
+#include "game/rules/RuleState.h"
 
 namespace {
 
@@ -11,6 +13,35 @@ class Decisions : public AITest {
   void SetUp() override {
     AITest::SetUp();
     for (int s = 0; s < 4; ++s) Computer(s);
+  }
+  // A two-seat board of computer players in the mirror.
+  static GameState& TwoComputers() {
+    mirror_game_state = Board(2);
+    Computer(0);
+    Computer(1);
+    return mirror_game_state;
+  }
+  // Seats 0 and 1 answer each other's bids for the lot until neither bids
+  // (or 4000 answers pass).
+  struct Bidding {
+    std::int32_t bid = 0;
+    std::int32_t highest[2] = {};  // each seat's last bid
+    bool ended = false;
+  };
+  static Bidding BidAgainstEachOther(const GameState& g, int lot) {
+    Bidding r;
+    int bidder = SEAT_NONE;
+    int quiet = 0;
+    for (int answer = 0; answer < 4000 && quiet < 2; ++answer) {
+      const int seat = answer % 2;
+      const std::int32_t next = AI_BidFor(g, seat, lot, r.bid, bidder);
+      quiet = next == 0 ? quiet + 1 : 0;
+      if (next == 0) continue;
+      r.bid = r.highest[seat] = next;
+      bidder = seat;
+    }
+    r.ended = quiet == 2;
+    return r;
   }
 };
 
@@ -301,25 +332,53 @@ TEST_F(Decisions, TwoComputerPlayersEndAnAuctionAtOrBelowTheHigherValuation) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    mirror_game_state = Board(2);
-    GameState& g = mirror_game_state;
-    Computer(0);
-    Computer(1);
+    GameState& g = TwoComputers();
     Own(g, 1, c.seat1_holds);
     g.seats[0].cash = g.seats[1].cash = c.cash;
     const std::int32_t valuation = std::max(AI_LotValuation(g, 0, c.lot), AI_LotValuation(g, 1, c.lot));
-    std::int32_t bid = 0;
-    int bidder = SEAT_NONE;
-    int quiet = 0;
-    for (int answer = 0; answer < 2000 && quiet < 2; ++answer) {
-      const int seat = answer % 2;
-      const std::int32_t next = AI_BidFor(g, seat, c.lot, bid, bidder);
-      quiet = next == 0 ? quiet + 1 : 0;
-      if (next != 0) bid = next, bidder = seat;
-    }
-    EXPECT_EQ(quiet, 2) << "still bidding at " << bid;
-    EXPECT_LE(bid, valuation);
+    const Bidding r = BidAgainstEachOther(g, c.lot);
+    EXPECT_TRUE(r.ended) << "still bidding at " << r.bid;
+    EXPECT_LE(r.bid, valuation);
   }
+}
+
+// A $140 lot that would complete seat 1's group, bid up against seat 1 by a
+// seat that is short of cash: seat 0 may go past its cash on the strength of
+// lots it can mortgage, but never past what the host would let it raise
+// (cash, mortgages and half the buildings) less what it already owes.
+TEST_F(Decisions, AShortSeatNeverBidsPastWhatItCanRaise) {
+  const struct {
+    const char* what;
+    std::int32_t cash;
+    std::int32_t owes;  // a debt the host has prompted it to pay
+    std::initializer_list<int> holds;
+    int level;
+    bool bids_past_cash;
+  } cases[] = {
+      {"below zero, no lots", -323, 0, {}, 0, false},
+      {"below zero, lots of built groups", -323, 0, {1, 3}, 2, false},
+      {"little cash, nothing to mortgage", 50, 0, {}, 0, false},
+      {"owing more than it holds", 300, 500, {21}, 0, false},
+      {"owing, with lots to mortgage", 300, 400, {1, 6, 16, 26, 31, 37}, 0, true},
+      {"little cash, lots to mortgage", 347, 0, {1, 6, 16, 26, 31, 37}, 0, true},
+  };
+  const GameState saved_host = host_game_state;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameState& g = TwoComputers();
+    Own(g, 0, c.holds, c.level);
+    Own(g, 1, {11, 14});
+    g.seats[0].cash = c.cash;
+    ai_control[0].in_debt = c.owes > 0;
+    ai_control[0].debt_amount = c.owes;
+    host_game_state = g;
+    const std::int64_t raisable = std::int64_t{RULE_LiquidationValue(0)} - c.owes;
+    const Bidding r = BidAgainstEachOther(g, 13);
+    EXPECT_TRUE(r.ended) << "still bidding at " << r.bid;
+    EXPECT_LE(r.highest[0], std::max<std::int64_t>(raisable, 0));
+    EXPECT_EQ(r.highest[0] > std::max(c.cash, 0), c.bids_past_cash) << r.highest[0];
+  }
+  host_game_state = saved_host;
 }
 
 TEST_F(Decisions, AWonBuildingGoesOnALotThePromptAllows) {
