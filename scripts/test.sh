@@ -2,11 +2,10 @@
 # Sets up, builds (with the data set) and runs every test.
 #   scripts/test.sh             the plain build in build/
 #   scripts/test.sh --sanitize  the same under AddressSanitizer and
-#                               UndefinedBehaviorSanitizer in clang's
-#                               build-asan/ (scripts/sanitize_tree.sh, which
-#                               builds the fuzz targets too), each test
-#                               program run whole, the whole-game window
-#                               tests left out; its data set is the plain
+#                               UndefinedBehaviorSanitizer in build-asan/, at
+#                               -O1 with line tables, each test program
+#                               run whole, the whole-game window tests
+#                               left out; its data set is the plain
 #                               tree's, made there first if need be
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +16,13 @@ if [ "${1:-}" = "--sanitize" ]; then
   BUILD_DIR=$data_tree BUILD_TARGETS="estatory_data estatory_board_textures estatory_resources estatory_videos" \
     scripts/build.sh
   export BUILD_DIR=${BUILD_DIR:-build-asan}
-  scripts/sanitize_tree.sh "$@"
+  flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+  level="-O1 -g1 -DNDEBUG"
+  scripts/build.sh -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
+                   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$level" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$level" \
+                   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+                   -DESTATORY_DATA_FROM="$(cd "$data_tree" && pwd)" -DESTATORY_TEST_WHOLE_PROGRAMS=ON \
+                   -DESTATORY_LONG_WINDOW_TESTS=OFF "$@"
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 else
