@@ -217,7 +217,7 @@ TEST_F(Trades, ATradeScoresTheSeatsGainsAgainstThePartners) {
   mirror_game_state = Streets();
   AIStrategy& st = ai_strategies[0];
   st.max_winning_factor_loss = 1e9f;
-  auto only = [&st](float odds, float cash, float position) {
+  auto only = [&](float odds, float cash, float position) {
     st.odds_of_winning_factor = odds;
     st.cash_factor = cash;
     st.property_strategic_factor = position;

@@ -50,7 +50,8 @@ class MenuBoards : public IbarTest {
     display_board = 3;
     front_board_choice = 3;
     custom_board_folder[0] = 0;
-    front_requested_screen = FRONT_BOARD;
+    // The front end is on its board screen (an earlier test may leave it on another).
+    front_screen = front_requested_screen = FRONT_BOARD;
   }
   void TearDown() override {
     UDMENU_HideCustomBoards();
