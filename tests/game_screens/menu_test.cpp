@@ -55,7 +55,7 @@ constexpr int kMainX = 291 + 110;
 constexpr int kMainY[MENU_MAIN_BUTTONS] = {114 + 31, 180 + 31, 247 + 31, 314 + 31, 401 + 31};
 constexpr int kRowX = 152 + 100;
 int RowY(int row) { return 112 + 68 * row + 17; }
-constexpr int kOkX = 500 + 10, kButtonY = 430 + 10;
+constexpr int kOkX = 500 + 10, kCloseX = 600 + 10, kButtonY = 430 + 10;
 
 class Menu : public IbarTest {
  protected:
