@@ -177,7 +177,11 @@ def play(transport, seed):
         assert len(played) > 20, f"{transport}: only {len(played)} notifications reached the client"
         # Every notification since the client was announced, in order, with
         # the same mirror after each.
-        assert played == host[-1 - len(played):-1], f"{transport}: the mirrors part"
+        if played != host[-1 - len(played):-1]:
+            theirs = host[-1 - len(played):-1]
+            first = next(i for i, (a, b) in enumerate(zip(played, theirs + [None] * len(played))) if a != b)
+            raise AssertionError(f"{transport}: the mirrors part at notification {first} of {len(played)}:\n"
+                                 f"client {played[first][:300]}\nhost   {(theirs[first] or '')[:300]}")
         # Both machines' status panels list the same rents collected.
         pages = [[line for line in lines if line.startswith("collected page |")] for lines in (host, client)]
         assert pages[0] and pages[0][-1] == pages[1][-1], f"{transport}: the rent pages differ: {pages}"
