@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
        static_cast<std::int32_t>(plat::GetLE32(file)) != CUSTOM_BOARD_DATA_VERSION))
     std::abort();
 
+  // An empty line gains a blank: at most two characters a byte.
   const std::u16string text = UDMENU_DecodeHelpText(file, file_size);
-  if (text.size() > file_size || text.find(u'\r') != std::u16string::npos) std::abort();
+  if (text.size() > 2 * file_size || text.find(u'\r') != std::u16string::npos) std::abort();
   return 0;
 }
