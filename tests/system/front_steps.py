@@ -69,6 +69,10 @@ class Front:
         r, g, b = self.pixel(x, y)
         return r > g + 50 and r > b + 50
 
+    def blue(self, x, y):
+        r, g, b = self.pixel(x, y)
+        return b > r + 40 and b > g + 20
+
     def park_pointer(self):
         """The pointer off the bar: the game draws it, and over a button it hides the colour a test reads."""
         self.window.warp_pointer(400, 150)

@@ -84,16 +84,6 @@ PERSONS = {"host": "ann", "client": "bo"}  # the names the keys typed
 other = {"host": client, "client": host}
 
 
-def green(front, x, y):
-    r, g, b = front.pixel(x, y)
-    return g > r + 30 and g > b + 10
-
-
-def blue(front, x, y):
-    r, g, b = front.pixel(x, y)
-    return b > r + 40 and b > g + 20
-
-
 def positions(front):
     """The machine's copy of the game told in its log at each turn's start and each trade's close."""
     return [match.group(1) for match in (POSITION.search(line) for line in front.lines) if match]
@@ -177,7 +167,7 @@ roll_since = []
 
 def roll_waits():
     """The roll offered for a second: no prompt of the turn's start is on its way."""
-    if not (green(proposer, *MAIN) and not green(proposer, *BUY)):
+    if not (proposer.green(*MAIN) and not proposer.green(*BUY)):
         roll_since.clear()
         return False
     roll_since[:] = roll_since or [time.monotonic()]
@@ -256,16 +246,16 @@ while not (over(host) and over(client)):
     for front in (host, client):
         if over(front):
             continue
-        if blue(front, *MORTGAGE) and not (front.lit(*MAIN) or green(front, *MAIN)) and not green(front, *BUY):
+        if front.blue(*MORTGAGE) and not (front.lit(*MAIN) or front.green(*MAIN)) and not front.green(*BUY):
             raise_cash(front)
-        elif front.lit(*DECLINE) and not green(front, *BUY) and not blue(front, *MORTGAGE):
+        elif front.lit(*DECLINE) and not front.green(*BUY) and not front.blue(*MORTGAGE):
             front.shot("bankrupt")
             front.click(*DECLINE)
             front.park_pointer()
-        elif front.lit(*MAIN) or green(front, *MAIN):
+        elif front.lit(*MAIN) or front.green(*MAIN):
             front.press("space")
             lone_since.pop(front.name, None)
-        elif green(front, *BUY):
+        elif front.green(*BUY):
             since = lone_since.setdefault(front.name, time.monotonic())
             if time.monotonic() - since > 2:
                 front.shot("lone-prompt")
@@ -292,7 +282,7 @@ print(f"both machines end the game: {winner(host)}")
 
 def over_bar(front):
     """The game-over bar: a green "New Game" button, and "Quit" where the roll button stood."""
-    return green(front, 290, 462) and front.lit(*MAIN)
+    return front.green(290, 462) and front.lit(*MAIN)
 
 
 for front in (host, client):

@@ -8,6 +8,9 @@ import struct
 import time
 import zlib
 
+import trade_steps
+from trade_steps import deed_slots  # noqa: F401 (the playthrough reads it from here)
+
 # The control bar: Menu, Trade, Build, the buy button's place (the first
 # choice of a prompt), the main button (roll, done), the decline's place,
 # Mortgage (the third choice of a prompt), Unmortgage and Status.
@@ -168,14 +171,11 @@ def pause_until(test, seconds, step=0.1):
 # person's left, the partner's right), the offers' panels, the person's cash
 # icon, the keypad it opens (+100, accept), Propose, and the plate of the
 # cash the person offers.
-FIRST_PARTNER = (458, 275)
-HOLDINGS = {"person": (0, 225), "partner": (600, 225)}
-OFFERS = {"person": (212, 280, 176, 110), "partner": (412, 280, 176, 110)}
-PERSON_CASH = (35, 410)
-KEYPAD_100 = (48, 350)
-KEYPAD_ACCEPT = (36, 375)
-PROPOSE = (252, 435)
-OFFERED_CASH_PLATE = (210, 391, 50, 11)
+FIRST_PARTNER, HOLDINGS, OFFERS = trade_steps.FIRST_PARTNER, trade_steps.HOLDINGS, trade_steps.OFFERS
+PERSON_CASH = trade_steps.CASH["person"]
+KEYPAD_100, KEYPAD_ACCEPT = trade_steps.KEYPAD[100], trade_steps.KEYPAD_ACCEPT
+PROPOSE = trade_steps.PROPOSE
+OFFERED_CASH_PLATE = trade_steps.OFFERED_CASH_PLATE["person"]
 
 
 def image(front, x, y, w, h):
@@ -195,19 +195,6 @@ def trade_shown(front):
 def partner_list_shown(front):
     """The list's brass frame, both sides, over the offers."""
     return trade_shown(front) and front.lit(307, 350) and front.lit(492, 350)
-
-
-def deed_slots(origin):
-    """A point on the paper of each deed slot's card in a holdings area (below the colour band): three rows
-    of a column a little apart, five columns on the first line and the rest on the second."""
-    ox, oy = origin
-    for slot in range(33):
-        column, row = divmod(slot, 3)
-        if slot < 15:
-            x, y = 11 + 27 * column + 3 * row, 40 + 10 * row
-        else:
-            x, y = 11 + 27 * (column - 5) + 3 * row, 105 + 10 * row
-        yield ox + x + 18, oy + y + 30
 
 
 def deed_in(front, area):
