@@ -267,7 +267,11 @@ void NET_SendDirectPlay(const std::uint8_t* data, std::uint32_t size, std::uint3
 
 void NET_PollDirectPlay() {
   std::vector<std::uint8_t> buffer(64);
-  for (int k = 0; k < NET_SESSION_MESSAGES_PER_POLL && direct_play && direct_play_player; ++k) {
+  // Each message is taken only while the ring is under its limit: a poll
+  // never fills the room that this machine's own steps need.
+  for (int k = 0; k < NET_SESSION_MESSAGES_PER_POLL && direct_play && direct_play_player &&
+                  NET_QueueCount() <= NET_RECEIVE_RING_LIMIT;
+       ++k) {
     std::uint32_t from = 0, to = 0;
     auto size = static_cast<std::uint32_t>(buffer.size());
     int r = direct_play->Receive(&from, &to, buffer.data(), &size);

@@ -373,7 +373,9 @@ void NET_ReceiveTcp(int slot) {
 
 void NET_PollWinsock() {
   if (!winsock_active) return;
-  for (int k = 0; k < NET_TCP_SLOTS && winsock_active; ++k) NET_ReceiveTcp(k);
+  // A frame from each peer in turn, while the ring is under its limit.
+  for (int k = 0; k < NET_TCP_SLOTS && winsock_active && NET_QueueCount() <= NET_RECEIVE_RING_LIMIT; ++k)
+    NET_ReceiveTcp(k);
   if (winsock_active && is_host) DropSilentPeers();
   if (winsock_active && !is_host) SendKeepAlive();
   if (winsock_active) NET_AcceptTcpPeer();

@@ -129,6 +129,9 @@ void OnEditor(const GameMessage& m) {
   }
   trade_proposer = trade_sender_seat = editor;
   GAME_SelectLocalPlayer(editor);
+  // An editor named again ends the review: its answers leave the bar rather
+  // than pass to the current seat's (a person's, who is not deciding).
+  if (ibar_requested_state == IBAR_TRADE_REVIEW) ibar_requested_state = IBAR_IDLE;
   ibar_requested_player = mirror_game_state.current_seat;
   ibar_player = editor;
   if (LocalHuman(editor) && trade_proposed_here) {

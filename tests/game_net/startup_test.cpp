@@ -1,12 +1,16 @@
 // Network start-up from the command line, with the dialogs answered by a script.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/core/MessageCodes.h"
+#include "game/core/Net.h"
 #include "game/net/NetScriptedDialogs.h"
+#include "game/net/NetWire.h"
 #include "net_fixture.h"
 
 namespace {
@@ -170,6 +174,60 @@ TEST_F(Startup, AJoiningMachineTakesTheServerPlayerForItsHostWhateverTheNames) {
     NET_CloseDirectPlay();
     NET_Reset();
   }
+}
+
+// A session whose host has sent many notifications that wait unread.
+class Backlog : public ListedPlayers {
+ public:
+  Backlog(std::uint32_t host, int waiting) : ListedPlayers({{host, u"H:table", plat::SESSION_PLAYER_SERVER}}), host_(host) {
+    for (int k = 0; k < waiting; ++k) {
+      std::vector<std::uint8_t> body;
+      NET_EncodeMessage(GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, k), false, &body);
+      waiting_.push_back(std::move(body));
+    }
+  }
+  int Receive(std::uint32_t* from, std::uint32_t* to, void* buffer, std::uint32_t* size) override {
+    if (waiting_.empty()) return plat::SESSION_NOMESSAGES;
+    const std::vector<std::uint8_t>& m = waiting_.front();
+    if (*size < m.size()) {
+      *size = static_cast<std::uint32_t>(m.size());
+      return plat::SESSION_BUFFERTOOSMALL;
+    }
+    std::memcpy(buffer, m.data(), m.size());
+    *size = static_cast<std::uint32_t>(m.size());
+    *from = host_;
+    *to = 0;
+    waiting_.erase(waiting_.begin());
+    return plat::SESSION_OK;
+  }
+
+ private:
+  std::uint32_t host_;
+  std::vector<std::vector<std::uint8_t>> waiting_;
+};
+
+TEST_F(Startup, ABacklogFromTheSessionArrivesWholeInOrderAndLeavesRoomForThisMachinesOwnSteps) {
+  // More than a poll takes, and more than the ring holds.
+  constexpr int kWaiting = 3 * NET_QUEUE_SIZE;
+  is_host = 0;
+  direct_play = std::make_unique<Backlog>(4, kWaiting);
+  ASSERT_EQ(NET_CreateLocalPlayer(u"Ann"), 1);
+  direct_play_session = 1;
+  NET_UpdateNetworkFlags();
+  std::vector<std::int32_t> got;
+  GameMessage m;
+  for (int round = 0; round < 4 * kWaiting && got.size() < kWaiting; ++round) {
+    NET_PollTransports();
+    // This machine's own step finds room whenever it comes.
+    ASSERT_LT(NET_QueueCount(), static_cast<std::uint32_t>(NET_QUEUE_SIZE) - 32u) << "round " << round;
+    if (!NET_GetMessage(&m)) continue;
+    NET_FreeMessageBlob(&m);
+    if (m.code == NOTIFY_TEXT) got.push_back(m.i0);
+  }
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(kWaiting));
+  for (int k = 0; k < kWaiting; ++k) ASSERT_EQ(got[k], k) << "the notification at " << k;
+  NET_CloseDirectPlay();
+  NET_Reset();
 }
 
 }  // namespace

@@ -127,6 +127,28 @@ TEST_F(Menu, TheClickThatOpenedTheMenuDoesNotActAndTheNextOneDoes) {
   EXPECT_EQ(menu_opened_from_screen, -1);
 }
 
+// The page tabs under the in-game menu change its page, from the help page
+// as from any: the Game tab shows the main page and the menu stays.
+TEST_F(Menu, TheGameTabFromTheHelpPageShowsTheMainPage) {
+  OpenArmed();
+  UDIBAR_SelectMenuPage(MENU_PAGE_HELP);
+  UDMENU_Update();
+  UDIBAR_Update();  // the tab row
+  ASSERT_EQ(menu_shown_page, MENU_PAGE_HELP);
+  ASSERT_EQ(menu_tabs_shown, 1);
+  LE_QUEUE_MessageRecord m;
+  m.type = UIMSG_LEFT_BUTTON_DOWN;
+  m.a = 100;  // the Game tab
+  m.b = 520;
+  UDIBAR_HandleEvent(&m);
+  UDMENU_HandleEvent(&m);
+  UDMENU_Update();
+  UDIBAR_Update();
+  EXPECT_EQ(screen_mode, SCREEN_GAME_MENU);
+  EXPECT_EQ(menu_shown_page, MENU_PAGE_MAIN);
+  EXPECT_EQ(menu_main_shown, 1);
+}
+
 TEST_F(Menu, NewGameAndQuitAskThroughTheQuitBox) {
   for (const int button : {MENU_BUTTON_NEW_GAME, MENU_BUTTON_QUIT}) {
     SCOPED_TRACE(button);

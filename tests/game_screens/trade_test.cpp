@@ -379,6 +379,36 @@ TEST_F(Trade, AComputerProposalIsShownAndAnsweredHere) {
   EXPECT_EQ(trade_item_count, 0);
 }
 
+// A trade between two computer seats in the person's turn: the bar shows the
+// deciding computer's answers (their inactive look), and once the host names
+// an editor again the review is over: the person's bar never shows answers
+// to a trade that is not the person's.
+TEST_F(Trade, AReviewBetweenComputersNeverLightsThePersonsAnswers) {
+  Seats(3, {0}, {1, 2});
+  mirror_game_state.current_seat = 0;
+  ibar_follows_game = 1;
+  UDIBAR_SetIbarState(IBAR_END_TURN, 0);
+  UDIBAR_AdoptRequestedState();
+  Deliver(Note(NOTIFY_TRADE_OPEN, 1));
+  Deliver(Note(NOTIFY_TRADE_ITEM, 1, 2, TRADE_ITEM_LOT, 37));
+  Deliver(Note(NOTIFY_TRADE_ITEM, 2, 1, TRADE_ITEM_CASH, 250));
+  Deliver(Note(NOTIFY_TRADE_EDITOR, 1));
+  Deliver(Note(NOTIFY_TRADE_REVIEW, 1 << 2, (1 << 1) | (1 << 2)));
+  UDIBAR_AdoptRequestedState();
+  EXPECT_EQ(ibar_state, IBAR_TRADE_REVIEW);
+  EXPECT_EQ(ibar_player, 2) << "the deciding computer's bar";
+  // The computer counters: the host names it the editor.
+  Deliver(Note(NOTIFY_TRADE_EDITOR, 2));
+  UDIBAR_AdoptRequestedState();
+  EXPECT_FALSE(ibar_state == IBAR_TRADE_REVIEW && UDIBAR_IsLocalHuman(ibar_player))
+      << "the person's bar shows the answers of seat " << ibar_player;
+  EXPECT_EQ(ibar_requested_player, 0) << "the bar goes back to the current seat";
+  Deliver(Note(NOTIFY_TRADE_REVIEW, 1 << 1, (1 << 1) | (1 << 2)));
+  UDIBAR_AdoptRequestedState();
+  EXPECT_EQ(ibar_state, IBAR_TRADE_REVIEW);
+  EXPECT_EQ(ibar_player, 1);
+}
+
 // The host repeats its review while it waits: one waiting line each 5000 ms.
 TEST_F(Trade, WaitingLinesPlayAtMostOncePerInterval) {
   Seats(2, {0}, {1});

@@ -38,20 +38,23 @@ inline bool HasRemoteSeat() {
   return false;
 }
 
-// Hands a waiting message to deliver; with none, a host tick once 20 ms have
-// passed since *last_tick, then a millisecond's sleep.
+// A host tick once 20 ms have passed since *last_tick, whatever waits (as
+// the game's pump ticks: the game clock and its time limit go on under any
+// traffic); else a waiting message handed to deliver; with none, a
+// millisecond's sleep.
 template <class Deliver>
 void Step(std::uint32_t* last_tick, Deliver deliver) {
-  GameMessage m;
-  if (NET_GetMessage(&m)) {
-    deliver(&m);
-    return;
-  }
   const std::uint32_t now = plat::GetTickCount();
   if (now - *last_tick >= 20) {
     *last_tick = now;
     last_host_tick = now;
     GAME_DeliverTick();
+    return;
+  }
+  GameMessage m;
+  if (NET_GetMessage(&m)) {
+    deliver(&m);
+    return;
   }
   plat::Sleep(1);
 }
