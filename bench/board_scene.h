@@ -3,6 +3,7 @@
 // measured on it, and the measuring loop they share.
 #pragma once
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -222,8 +223,17 @@ void RunBoard(benchmark::State& state, const std::string& tag) {
     state.SkipWithError("renderer set-up failed");
     return;
   }
+  timespec cpu0{}, cpu1{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
   for (auto _ : state) board.Frame();
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  // Frames a second of the process's CPU time, its helper threads' too (a
+  // renderer may draw on threads of its own): on a shared machine the wall
+  // clock also counts the time other programs held the core.
+  const double cpu = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) +
+                     1e-9 * static_cast<double>(cpu1.tv_nsec - cpu0.tv_nsec);
+  state.counters["fps_cpu"] = cpu > 0 ? static_cast<double>(state.iterations()) / cpu : 0.0;
   state.counters["triangles"] = static_cast<double>(board.Triangles());
   if (const char* png = std::getenv("ESTATORY_BENCH_PNG"))
     board.WritePng(std::string(png) + "-" + tag + std::to_string(w) + "x" + std::to_string(h) +
