@@ -664,7 +664,7 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
       if (e.kind == "voice" || e.kind == "names") {
         if (items.size() <= index) items.resize(index + 1);
         const auto voice = voice_items.find(id);
-        items[index] = voice != voice_items.end() ? voice->second : Pack(Item{});
+        items[index] = voice != voice_items.end() ? std::move(voice->second) : Pack(Item{});
         continue;
       }
       if (e.kind == "rendered" && !rendered_dir.empty()) {
@@ -674,7 +674,7 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
           return false;
         }
         if (items.size() <= index) items.resize(index + 1);
-        items[index] = made->second;
+        items[index] = std::move(made->second);
         continue;
       }
       if (e.kind == "deed" || e.kind == "card") {

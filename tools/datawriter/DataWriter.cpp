@@ -48,6 +48,9 @@ Bytes BuildDataFile(const std::vector<Item>& items) {
 Bytes BuildDataFile(const std::vector<PackedItem>& items) {
   if (items.size() > 0xFFFF) throw std::runtime_error("a data file holds at most 65535 items");
   Bytes out(kHeaderSize + items.size() * kEntrySize, 0);
+  std::size_t total = out.size();
+  for (const PackedItem& item : items) total += item.size == 0 ? 0 : item.stream.size();
+  out.reserve(total);
   const char magic[] = "Trevok";
   std::copy(magic, magic + 7, out.begin());  // with its terminating zero
   out[8] = 2;                                // version 2.3
@@ -71,6 +74,12 @@ bool ReadFile(const std::string& path, Bytes* bytes) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
   bytes->clear();
+  // Read in one piece where the size is known.
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    if (size > 0) bytes->reserve(static_cast<std::size_t>(size));
+    std::rewind(f);
+  }
   std::uint8_t buffer[65536];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes->insert(bytes->end(), buffer, buffer + n);
   const bool ok = std::ferror(f) == 0;

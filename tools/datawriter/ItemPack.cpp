@@ -19,6 +19,9 @@ void Put32(Bytes* out, std::uint32_t v) {
 
 Bytes WriteItemPack(const PackedItems& items) {
   Bytes out;
+  std::size_t total = 0;
+  for (const auto& entry : items) total += 16 + entry.second.stream.size();
+  out.reserve(total);
   for (const auto& [id, item] : items) {
     Put32(&out, id);
     Put32(&out, static_cast<std::uint32_t>(item.type));
