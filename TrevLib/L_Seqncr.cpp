@@ -615,6 +615,11 @@ int LE_SEQNCR_StartXY(LE_DATA_DataId data_id, std::uint16_t label, int x, int y)
 int LE_SEQNCR_StartXYClockMode(LE_DATA_DataId data_id, std::uint16_t label, int x, int y, int clock_mode) {
   return LE_SEQNCR_StartXYFull(data_id, label, LED_EI, 0, 0, x, y, 0, clock_mode);
 }
+int LE_SEQNCR_StartXYReleased(LE_DATA_DataId data_id, std::uint16_t label, int x, int y, std::uint8_t renderer_mask,
+                              int clock_mode, int release_mode) {
+  const LE_MATH_Matrix2D m = MatrixXY(x, y);
+  return StartWithDefaults(data_id, label, LED_EI, 0, 0, 2, &m, renderer_mask, clock_mode, release_mode);
+}
 int LE_SEQNCR_StartXYAfter(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
                            std::uint16_t after_label, int end_after_now, int x, int y, std::uint8_t renderer_mask) {
   return LE_SEQNCR_StartXYFull(data_id, label, after_id, after_label, end_after_now, x, y, renderer_mask, 0);

@@ -279,6 +279,10 @@ int LE_SEQNCR_Start(LE_DATA_DataId data_id, std::uint16_t label);
 int LE_SEQNCR_StartReleased(LE_DATA_DataId data_id, std::uint16_t label, int release_mode);
 int LE_SEQNCR_StartXY(LE_DATA_DataId data_id, std::uint16_t label, int x, int y);
 int LE_SEQNCR_StartXYClockMode(LE_DATA_DataId data_id, std::uint16_t label, int x, int y, int clock_mode);
+// As LE_SEQNCR_StartXYFull with nothing to follow, with its own release mode
+// in place of the default one (below 0: the default one).
+int LE_SEQNCR_StartXYReleased(LE_DATA_DataId data_id, std::uint16_t label, int x, int y, std::uint8_t renderer_mask,
+                              int clock_mode, int release_mode);
 int LE_SEQNCR_StartXYAfter(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
                            std::uint16_t after_label, int end_after_now, int x, int y, std::uint8_t renderer_mask);
 int LE_SEQNCR_StartXYFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,

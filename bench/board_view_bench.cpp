@@ -3,11 +3,13 @@
 // software 3D renderer, with the classic board, two tokens and the lights.
 // One frame is two engine ticks (32 ms). While the camera drifts or moves
 // every frame redraws the whole view; at rest only what changed is drawn.
+// The last benchmark draws a 2D view into its slot from the built data set.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "TrevLib/L_Data.h"
 #include "TrevLib/L_Seqncr.h"
 #include "TrevLib/L_Timers.h"
 #include "bench/board_engine.h"
@@ -106,6 +108,36 @@ void BM_BoardViewCameraResting(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BoardViewCameraResting)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The 2D board's view of a preset drawn into a view slot, as when the camera
+// comes to a preset that no slot holds: the built data set's view read again
+// from its data file (the game unloads a view once it is drawn; argument 0),
+// or held in the data cache (argument 1).
+void BM_TwoDViewDrawnIntoASlot(benchmark::State& state) {
+  static const bool opened = SetUpBoard() && [] {
+    std::string path = ESTATORY_GAME_DIR "/Dat_Est/dat_bord.dat";
+    for (char& c : path)
+      if (c == '/') c = '\\';
+    return LE_DATA_InitDatafile(path.c_str(), 6, 0, nullptr) != 0;
+  }();
+  if (!opened) {
+    state.SkipWithError("the board or its views could not be set up");
+    return;
+  }
+  const bool cached = state.range(0) != 0;
+  display_board = 0;
+  if (cached)
+    for (int v = 0; v < CAMERA_PRESET_COUNT; ++v) LE_DATA_UseAndLock(UDBOARD_FullViewId(v));
+  int view = 0;
+  for (auto _ : state) {
+    UDBOARD_ShowBoardView(view, 0);
+    view = (view + 1) % CAMERA_PRESET_COUNT;
+  }
+  if (cached)
+    for (int v = 0; v < CAMERA_PRESET_COUNT; ++v) LE_DATA_Unlock(UDBOARD_FullViewId(v));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TwoDViewDrawnIntoASlot)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

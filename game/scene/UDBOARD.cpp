@@ -202,7 +202,10 @@ void ApplyMode(bool mode_changed) {
   UDBOARD_MoveToCameraPreset(current_camera_preset);
   if (board_background_element) {
     const plat::Rect& r = board_view_rects[board_view_layout];
-    LE_SEQNCR_StartXYAfter(board_background_element, BOARD_BACKGROUND_LABEL, LED_EI, 0, 0, r.left, r.top, 1);
+    // A screen's picture (the auction hall, the menus' baize) leaves the cache
+    // with its screen; the board's view slots are locked objects and stay.
+    LE_SEQNCR_StartXYReleased(board_background_element, BOARD_BACKGROUND_LABEL, r.left, r.top, 1, 0,
+                              LE_SEQNCR_RELEASE_UNLOAD);
   }
 }
 
@@ -260,19 +263,25 @@ void UpdateMarkers() {
     } else {
       int x = 0, y = 0;
       if (!PictureOffsets(wanted, &x, &y)) continue;
-      LE_SEQNCR_StartXYAfter(wanted, label, LED_EI, 0, 0, x, y, 1);
+      // One picture a preset, lot and colour: each leaves the cache when
+      // the camera or the owner changes, rather than all of them piling up.
+      LE_SEQNCR_StartXYReleased(wanted, label, x, y, 1, 0, LE_SEQNCR_RELEASE_UNLOAD);
     }
     ownership_marker_elements[square] = wanted;
   }
 }
 
 // Draws a picture item into a bitmap object, whatever kind of picture it is.
+// The object keeps the pixels, so the item is unloaded at once: a view is
+// read again only when the camera comes back to it out of the slots, and the
+// views of a long game do not pile up in the data cache.
 void DrawPicture(LE_DATA_DataId into, LE_DATA_DataId picture) {
   if (!into || !picture) return;
   if (LE_DATA_GetType(picture) == LE_DATA_DataUAP)
     LE_GRAFIX_BlitUAP(into, 0, 0, picture);
   else
     LE_GRAFIX_BlitObject(into, 0, 0, picture);
+  LE_DATA_Unload(picture);
 }
 
 int BoardOfViews() { return display_board > 0 && display_board <= 10 ? display_board : 0; }

@@ -68,8 +68,11 @@ void Stop(Element& e) {
   e = Element{};
 }
 
+// The auction's pictures (hall strip, deeds, plates, the auctioneer's poses)
+// leave the data cache when their elements go: an auction comes seldom.
+// Its text bitmaps are locked objects and stay.
 void Start(Element& e, LE_DATA_DataId id, std::uint16_t label, int x, int y) {
-  LE_SEQNCR_StartXY(id, label, x, y);
+  LE_SEQNCR_StartXYReleased(id, label, x, y, 0, 0, LE_SEQNCR_RELEASE_UNLOAD);
   e = Element{id, label};
 }
 

@@ -83,18 +83,28 @@ void Stop(Element& e) {
   e.id = 0;
 }
 
-void Start(Element& e, LE_DATA_DataId id, std::uint16_t label, int x, int y, int end_mode = -1, int clock = -1) {
-  if (clock >= 0) LE_SEQNCR_StartXYClockMode(id, label, x, y, clock);
-  else LE_SEQNCR_StartXY(id, label, x, y);
+// Pictures of a large set each seen once in a while (deeds, cards) are started
+// to leave the data cache when their elements go.
+enum Keep : bool { KEEP_CACHED = false, UNLOAD_WHEN_GONE = true };
+
+void Start(Element& e, LE_DATA_DataId id, std::uint16_t label, int x, int y, int end_mode = -1, int clock = -1,
+           Keep keep = KEEP_CACHED) {
+  if (keep == UNLOAD_WHEN_GONE)
+    LE_SEQNCR_StartXYReleased(id, label, x, y, 0, std::max(clock, 0), LE_SEQNCR_RELEASE_UNLOAD);
+  else if (clock >= 0)
+    LE_SEQNCR_StartXYClockMode(id, label, x, y, clock);
+  else
+    LE_SEQNCR_StartXY(id, label, x, y);
   if (end_mode >= 0) LE_SEQNCR_SetEndMode(id, label, end_mode);
   e = Element{id, label, x, y};
 }
 
 // Shows the picture (0: nothing) at the place; restarts only on a change or when forced.
-bool Place(Element& e, LE_DATA_DataId id, std::uint16_t label, int x, int y, bool force = false, int end_mode = -1) {
+bool Place(Element& e, LE_DATA_DataId id, std::uint16_t label, int x, int y, bool force = false, int end_mode = -1,
+           Keep keep = KEEP_CACHED) {
   if (!force && e.id == id && (id == 0 || (e.label == label && e.x == x && e.y == y))) return false;
   Stop(e);
-  if (id) Start(e, id, label, x, y, end_mode);
+  if (id) Start(e, id, label, x, y, end_mode, -1, keep);
   return true;
 }
 
@@ -238,7 +248,7 @@ LE_DATA_DataId CardPicture(int n, int deck1, int deck2) {
 
 void NextCardPicture(LE_DATA_DataId id, int end_mode) {
   Stop(card);
-  Start(card, id, kCardLabel, 0, screen_mode == SCREEN_BOARD ? 0 : 136, end_mode, kOwnClock);
+  Start(card, id, kCardLabel, 0, screen_mode == SCREEN_BOARD ? 0 : 136, end_mode, kOwnClock, UNLOAD_WHEN_GONE);
 }
 
 void DrawCard() {
@@ -342,7 +352,7 @@ void DrawOfferedDeed() {
     const int square = IsSeat(seat) ? mirror_game_state.seats[seat].square : 0;
     if (square % 10 % 3 == 0) x = 560;
   }
-  Place(offered_deed, id, kOfferedDeedLabel, x, y);
+  Place(offered_deed, id, kOfferedDeedLabel, x, y, false, -1, UNLOAD_WHEN_GONE);
 }
 
 // The value rested more than the popup's delay.
@@ -365,7 +375,7 @@ void DrawDeedPopups(std::uint32_t now) {
   } else if (screen_mode != SCREEN_TRADE) {
     trade_hover_value = -1;
   }
-  Place(trade_deed, id, kDeedPopupLabel, x, -2);
+  Place(trade_deed, id, kDeedPopupLabel, x, -2, false, -1, UNLOAD_WHEN_GONE);
 
   id = 0;
   const int square = StripMode() ? hovered_strip_lot : -1;
@@ -376,7 +386,7 @@ void DrawDeedPopups(std::uint32_t now) {
         lot >= 0 && (card_picture == IBAR_CARD_SELECTABLE + lot || card_picture == IBAR_CARD_PAYABLE + lot);
     if (offered) id = UDIBAR_DeedPicture(square);
   }
-  Place(strip_deed, id, kDeedPopupLabel, 540, 130);
+  Place(strip_deed, id, kDeedPopupLabel, 540, 130, false, -1, UNLOAD_WHEN_GONE);
 }
 
 // ---- 12. Player panels ----

@@ -58,9 +58,11 @@ struct Element {
 bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJECT && id != 0; }
 std::int16_t S16(int v) { return static_cast<std::int16_t>(v); }
 
+// The screen's pictures leave the data cache when their elements go: the
+// screen comes seldom. Its drawn plates and panels are locked objects and stay.
 void Start(Element& e, LE_DATA_DataId id, std::uint16_t label, int x, int y) {
   if (!Usable(id)) return;
-  LE_SEQNCR_StartXY(id, label, x, y);
+  LE_SEQNCR_StartXYReleased(id, label, x, y, 0, 0, LE_SEQNCR_RELEASE_UNLOAD);
   e = Element{id, label};
 }
 void StartLooping(Element& e, LE_DATA_DataId id, std::uint16_t label) {

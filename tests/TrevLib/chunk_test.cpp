@@ -690,17 +690,29 @@ TEST_F(Chunk, AnElementStartedToUnloadLeavesItsItemUnloadedWhenRemovedAPlainOneL
                                                              LE_DATA_DataWave, 0, LE_DATA_GROUP_MEMORY);
   ASSERT_NE(clip, LED_EI);
   LE_SEQNCR_SetStartDefaults(1, 0, 0);  // the game's: preload, keep
-  for (const bool released : {false, true}) {
-    SCOPED_TRACE(released ? "started to unload" : "started plainly");
-    if (released) LE_SEQNCR_StartReleased(clip, 1, LE_SEQNCR_RELEASE_UNLOAD);
-    else LE_SEQNCR_Start(clip, 1);
+  const struct {
+    const char* how;
+    bool released;
+    int (*start)(LE_DATA_DataId);
+  } cases[] = {
+      {"started plainly", false, [](LE_DATA_DataId id) { return LE_SEQNCR_Start(id, 1); }},
+      {"started to unload", true,
+       [](LE_DATA_DataId id) { return LE_SEQNCR_StartReleased(id, 1, LE_SEQNCR_RELEASE_UNLOAD); }},
+      {"placed to unload", true,
+       [](LE_DATA_DataId id) { return LE_SEQNCR_StartXYReleased(id, 1, 20, 30, 0, 0, LE_SEQNCR_RELEASE_UNLOAD); }},
+      {"placed with the default release", false,
+       [](LE_DATA_DataId id) { return LE_SEQNCR_StartXYReleased(id, 1, 20, 30, 0, 0, -1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_EQ(c.start(clip), 1);
     Frame();
     ASSERT_NE(Find(clip, 1), nullptr);
     EXPECT_NE(LE_DATA_GetPointer(clip), nullptr) << "loaded while it plays";
     LE_SEQNCR_Stop(clip, 1);
     Frame();
     EXPECT_EQ(Find(clip, 1), nullptr);
-    EXPECT_EQ(LE_DATA_GetPointer(clip) == nullptr, released);
+    EXPECT_EQ(LE_DATA_GetPointer(clip) == nullptr, c.released);
   }
   LE_SEQNCR_SetStartDefaults(0, 0, 0);
 }

@@ -276,6 +276,41 @@ TEST_F(BoardViewPictures, Without3DTheViewPictureCarriesThe2DMarkers) {
   EXPECT_NE(Picture().pixels, with_owned.pixels);
 }
 
+// A 2D view leaves the data cache once drawn into its slot, and a marker
+// when its element goes; a view drawn again from its data file is the same
+// picture. The slots, locked objects, stay.
+TEST_F(BoardViewPictures, Without3DViewsAndMarkersLeaveTheCacheOnceDoneWith) {
+  board_3d_enabled = 0;
+  mirror_game_state.lots[39].owner = SEAT_NONE;
+  Show(SCREEN_BOARD, kPreset2D);
+  const LE_DATA_DataId view = UDBOARD_FullViewId(kPreset2D), marker = ownership_marker_elements[5];
+  ASSERT_NE(marker, 0u);
+  EXPECT_EQ(LE_DATA_GetPointer(view), nullptr) << "the slot holds the view's pixels";
+  EXPECT_NE(LE_DATA_GetPointer(marker), nullptr) << "the marker is shown";
+  // The slot's bitmap object, header and pixels.
+  const auto slot_bytes = [] {
+    const LE_DATA_DataId bitmap = board_view_slots[board_view_slot].bitmap;
+    const auto* bytes = static_cast<const std::uint8_t*>(LE_DATA_GetPointer(bitmap));
+    return bytes ? std::vector<std::uint8_t>(bytes, bytes + LE_DATA_GetCurrentSize(bitmap))
+                 : std::vector<std::uint8_t>{};
+  };
+  const int first_slot = board_view_slot;
+  const std::vector<std::uint8_t> first = slot_bytes();
+  ASSERT_FALSE(first.empty()) << "the slots stay";
+  // The slots forgotten: the view comes back from its item, read again.
+  UDBOARD_ClearViewSlots();
+  Show(SCREEN_BOARD, kPreset2D + 1);
+  Show(SCREEN_BOARD, kPreset2D);
+  EXPECT_NE(board_view_slot, first_slot) << "drawn afresh in another slot";
+  EXPECT_EQ(LE_DATA_GetPointer(view), nullptr);
+  EXPECT_EQ(slot_bytes(), first);
+  // The lot sold back: its marker goes, and its item with it.
+  mirror_game_state.lots[5].owner = SEAT_NONE;
+  Play(2);
+  EXPECT_EQ(ownership_marker_elements[5], 0u);
+  EXPECT_EQ(LE_DATA_GetPointer(marker), nullptr);
+}
+
 TEST_F(BoardViewPictures, ACustomBoardShowsItsOwnViewFiles) {
   // The view of preset 15 is file 16; the others are missing and stay empty.
   temp.Write("custom/2DBoards/2DVIEW16.BMP", std::string(reinterpret_cast<const char*>(red.data()), red.size()));

@@ -30,6 +30,7 @@ constexpr int kW = 800, kH = 600;
 constexpr std::int32_t kStamp = 55;
 constexpr int kSquareLot1 = 1, kSquareStart = 0, kHouse = 40, kHotel = 41;
 constexpr std::uint16_t kLotLabel = 330;
+constexpr LE_DATA_DataId kBackdrop = 0x3036F;  // the strip along the bottom
 
 // Plate layout: evenly spaced, and every plate, strip and frame inside 800.
 TEST(AuctionLayout, PlatesAreEvenlySpacedInsideTheScreenWithTwoToSixSeats) {
@@ -221,6 +222,7 @@ TEST_F(AuctionScreen, ClosesSayWhatWasSoldAndReturnToTheRememberedMode) {
     TakeHeard();
     EXPECT_TRUE(LE_SEQNCR_GetElementInfo(c.picture, kLotLabel, 0, nullptr, nullptr, nullptr, nullptr, nullptr))
         << "the lot picture";
+    for (const LE_DATA_DataId shown : {c.picture, kBackdrop}) EXPECT_NE(LE_DATA_GetPointer(shown), nullptr);
     if (c.bid) {
       Deliver(Note(NOTIFY_AUCTION_BID, 1, 120, c.square));
       Settle();
@@ -240,6 +242,9 @@ TEST_F(AuctionScreen, ClosesSayWhatWasSoldAndReturnToTheRememberedMode) {
     EXPECT_EQ(screen_mode, SCREEN_STATUS_PANEL);
     EXPECT_EQ(auction_step, AUCTION_OFF);
     EXPECT_FALSE(LE_SEQNCR_GetElementInfo(c.picture, kLotLabel, 0, nullptr, nullptr, nullptr, nullptr, nullptr));
+    Step();  // the strip goes at the update after the screen's
+    for (const LE_DATA_DataId shown : {c.picture, kBackdrop})
+      EXPECT_EQ(LE_DATA_GetPointer(shown), nullptr) << "the auction's pictures leave the data cache with it: " << shown;
     Posted();
   }
 }

@@ -328,6 +328,9 @@ TEST_F(IbarDraw, TheCardPlaysItsStepsWaitsForTheDrawAndGoes) {
     Tick(kCardTicks + 2);
     EXPECT_EQ(card_step, IBAR_CARD_IDLE);
     EXPECT_FALSE(Running(c.steps[3], 1005)) << "the last picture plays once and goes";
+    for (int step = 0; step < 4; ++step)
+      EXPECT_EQ(LE_DATA_GetPointer(kCardBitmaps + static_cast<LE_DATA_DataId>(4 * c.card + step)), nullptr)
+          << "the card's pictures leave the data cache, step " << step;
   }
   // A prompt that is no longer asked for is forgotten.
   Show(IBAR_DRAW_CARD, 0);
@@ -459,10 +462,14 @@ TEST_F(IbarDraw, ADeedPopsUpOnlyAfterThePointerRestsOnACard) {
     if (c.deed) {
       EXPECT_TRUE(Running(c.deed, 1003));
       EXPECT_EQ(UDIBAR_DeedPicture(c.square), c.deed);
+      EXPECT_NE(LE_DATA_GetPointer(c.deed), nullptr);
     }
     hovered_strip_lot = -1;
     Tick(2);
     EXPECT_FALSE(Running(c.deed, 1003));
+    if (c.deed) {
+      EXPECT_EQ(LE_DATA_GetPointer(c.deed), nullptr) << "the deed leaves the data cache with its popup";
+    }
   }
   // On the trade screen the hovered deed of a deal shows on its side.
   screen_mode = SCREEN_TRADE;

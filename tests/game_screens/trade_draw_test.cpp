@@ -257,6 +257,9 @@ TEST_F(TradeDrawing, LeavingTheScreenMidSlideLeavesNothingShown) {
   Store(Offer(0, 1, TRADE_ITEM_LOT, 9));
   Frame(1);
   ASSERT_NE(trade_slide_step, 0);
+  const LE_DATA_DataId screen_pictures[] = {TRADE_PIC_BACKGROUND, TRADE_PIC_FRAME,
+                                            TRADE_PIC_PROPOSER_SIDE + mirror_game_state.seats[0].colour};
+  for (const LE_DATA_DataId id : screen_pictures) EXPECT_NE(LE_DATA_GetPointer(id), nullptr) << id;
   screen_mode = SCREEN_BOARD;
   UDTRADE_Update();
   Frames(40);
@@ -270,6 +273,8 @@ TEST_F(TradeDrawing, LeavingTheScreenMidSlideLeavesNothingShown) {
   EXPECT_EQ(lit, 0);
   EXPECT_EQ(trade_slide_step, 0);
   EXPECT_EQ(trade_shown_pair, TRADE_NO_PAIR);
+  for (const LE_DATA_DataId id : screen_pictures)
+    EXPECT_EQ(LE_DATA_GetPointer(id), nullptr) << "the screen's pictures leave the data cache with it: " << id;
 }
 
 }  // namespace
