@@ -67,10 +67,14 @@ GOLDENS = {
 }
 
 
-def golden_shot(step):
+def golden_shot(step, in_task=False):
+    """The step's shot compared with its golden; in a task, a shot that a computer player's trade or an auction
+    took meanwhile gives the task up (it is done again later) instead."""
     front.park_pointer()
     time.sleep(0.2)
     path = shot(step)
+    if in_task and (ps.others_opened(front, PERSON, task_since[0]) or auction_shown()):
+        raise Interrupted
     problem = ps.compare_with_golden(path, os.path.join(GOLDEN, f"{step}.png"), GOLDENS[step], TOLERANCE)
     if problem:
         failures.append(f"the {step} picture differs from its golden: {problem}")
@@ -146,9 +150,10 @@ def open_menu():
         ps.open_menu(front)
 
 
-MAIN_PAGE, LIST_OK, QUIT_YES, row_y = ps.MENU_MAIN, ps.LIST_OK, ps.QUIT_YES, ps.row_y
+MAIN_PAGE, LIST_OK, row_y = ps.MENU_MAIN, ps.LIST_OK, ps.row_y
 OPTIONS_TAB, HELP_TAB = (270, 525), (720, 520)
 TOGGLE_3D, TOGGLE_ANIMATIONS, OPTIONS_OK = (516, 271), (516, 151), (413, 468)
+TOGGLE_TOKEN_VOICES, TOGGLE_HOST_LINES = (114, 151), (114, 191)
 QUICK_HELP, NEXT_PAGE = (401, 211), (690, 467)
 
 
@@ -165,7 +170,7 @@ def save(slot, title):
     test plays on and asks again at the next decision. The position saved, or None."""
     since = len(front.lines)
     open_menu()
-    golden_shot("menu")
+    golden_shot("menu", in_task=True)
     click(MAIN_PAGE["save"])
     task_wait(list_shown, "the save list")
     front.click(400, row_y(slot))
@@ -243,18 +248,15 @@ def help_pages():
     shot("after-help")
 
 
-STATUS_TABS = {"players": (92, 530), "properties": (184, 530), "bank": (275, 530)}
-STATUS_GROUND, STATUS_PLATE, STATUS_WELL = (0x16, 0x1B, 0x23), (0x20, 0x27, 0x33), (0x10, 0x14, 0x1A)
 CALC_FIRST_QUESTION, CALC_FIRST_LOT, CALC_ANSWER = (433, 61), (230, 255), (515, 54, 73, 14)
 
 
 def panel_shown():
-    return ps.near(front.pixel(600, 300), STATUS_GROUND) or ps.near(front.pixel(600, 300), STATUS_PLATE)
+    return ps.panel_shown(front)
 
 
 def first_plate_shown():
-    rgb = front.pixel(4, 330)
-    return max(rgb) - min(rgb) > 100
+    return ps.first_plate_shown(front)
 
 
 def status_panel():
@@ -263,14 +265,14 @@ def status_panel():
     task_wait(panel_shown, "the status panel")
     task_wait(first_plate_shown, "the players page's plates")
     time.sleep(0.5)
-    golden_shot("status")
-    click(STATUS_TABS["properties"])
-    task_wait(lambda: ps.near(front.pixel(10, 440), STATUS_PLATE), "the properties page")
+    golden_shot("status", in_task=True)
+    click(ps.STATUS_TABS["properties"])
+    task_wait(lambda: ps.properties_shown(front), "the properties page")
     shot("status-properties")
-    click(STATUS_TABS["bank"])
-    task_wait(lambda: ps.near(front.pixel(30, 250), STATUS_WELL, 6), "the bank's page")
+    click(ps.STATUS_TABS["bank"])
+    task_wait(lambda: ps.bank_shown(front), "the bank's page")
     shot("status-bank")
-    click(STATUS_TABS["players"])
+    click(ps.STATUS_TABS["players"])
     task_wait(first_plate_shown, "the players page again")
     # The calculator: a question (armed by the pointer over it), a lot of the grid, the answer.
     answer = ps.image(front, *CALC_ANSWER)
@@ -345,7 +347,7 @@ def propose():
     click(ps.KEYPAD_ACCEPT)
     until(lambda: ps.image(front, *ps.OFFERED_CASH_PLATE) != plate, "the offered cash's plate", since)
     time.sleep(0.5)
-    golden_shot("trade")
+    golden_shot("trade", in_task=True)
     opened = f" {PERSON} opens a trade"
     # The host takes a proposal only at a decision: at the person's roll the first click counts.
     for _ in range(3):
@@ -359,33 +361,29 @@ def propose():
 
 
 # ---- The auction ----
-def auction_centres():
-    _, seats, _ = ps.position(front) or (0, {0: 0, 1: 0, 2: 0}, {})
-    n = len(seats)
-    gap = (800 - n * 200) // (n + 1)
-    return [gap + i * (200 + gap) + 100 for i in range(n)]
-
-
-def brown(x, y):
-    r, g, b = front.pixel(x, y)
-    return r > g + 10 and g > b and r > 60
+def seat_count():
+    pos = ps.position(front)
+    return len(pos[1]) if pos else 3
 
 
 def auction_shown():
-    """The hall's wooden floor and green bid buttons on their brass strip under a plate."""
-    return brown(300, 420) and any(
-        bar.green(c - 61, 481) and bar.green(c - 47, 481) and brown(c - 54, 476) for c in auction_centres())
+    return ps.auction_shown(front, seat_count())
+
+
+def bar_shown():
+    """The bar's Menu or Status button."""
+    return front.lit(*ps.MENU_BUTTON) or front.lit(*ps.STATUS_BUTTON)
 
 
 def bid_in_auction():
     """A click on the person's "+100" (under the person's plate, the seat's place), till its bid plate changes."""
-    c = auction_centres()[seat]
-    before = ps.image(front, c - 55, 446, 110, 27)
+    c = ps.auction_centres(seat_count())[seat]
+    before = ps.bid_plate(front, c)
     end = time.monotonic() + 20
     while time.monotonic() < end and auction_shown():
-        front.click(c - 36, 493)  # +100
+        front.click(*ps.bid_point(c, 100))
         park()
-        if ps.pause_until(lambda: ps.image(front, c - 55, 446, 110, 27) != before, 1.5):
+        if ps.pause_until(lambda: ps.bid_plate(front, c) != before, 1.5):
             shot("auction-bid")
             return True
     return False
@@ -500,10 +498,12 @@ def run_task(task):
             load(2, saved)
             did("load", "the menu loads slot 2 and the position saved there is in play")
     elif task == "options":
-        # The animations off keep the computer players' turns short; the test's settings start with the 3D
-        # board off: the options turn it on here and off again later.
-        first_3d[0] = options([TOGGLE_ANIMATIONS, TOGGLE_3D], "animations-off-3d")
-        did("options", f"the options turn the animations off and the 3D board {first_3d[0]}")
+        # The animations, token voices and host lines off keep the computer players' turns short (a voice
+        # holds the game till it ends); the test's settings start with the 3D board off: the options turn it
+        # on here and off again later.
+        first_3d[0] = options([TOGGLE_ANIMATIONS, TOGGLE_TOKEN_VOICES, TOGGLE_HOST_LINES, TOGGLE_3D],
+                              "animations-off-3d")
+        did("options", f"the options turn the animations and voices off and the 3D board {first_3d[0]}")
     elif task == "3d":
         if options([TOGGLE_3D], "3d-again") == first_3d[0]:
             front.finish(f"the 3D board toggle gave {first_3d[0]} twice")
@@ -580,6 +580,8 @@ while front.proc.poll() is None:
     if not ps.trade_shown(front):
         trade_idle = None
     if auction_shown():
+        # The bar's buttons finish what they play before they leave the auction's screen.
+        ps.pause_until(lambda: not bar_shown(), 5)
         golden_shot("auction") if "auction" not in done else shot("auction-again")
         did("auction", "the declined lot goes to auction")
         if "bid" not in done and bid_in_auction():
@@ -641,23 +643,7 @@ if front.proc.poll() is not None:
 report(f"{turns()} turns were played in {time.monotonic() - play_start:.0f} s")
 
 # ---- The quit ----
-open_menu()
-click(MAIN_PAGE["quit"])
-time.sleep(0.5)
-shot("quit-asked")
-click(QUIT_YES)
-time.sleep(1.0)
-shot("credits")
-if front.proc.poll() is not None:
-    front.finish("the program ended before the credits were seen")
-front.click(400, 300)
-try:
-    code = front.proc.wait(timeout=10)
-except Exception:
-    front.finish(f"the game still runs after a click on the credits: {front.lines[-5:]}")
-front.finish()
-if code != 0:
-    sys.exit(f"the program ended with exit code {code}")
+ps.quit_through_credits(front, shot)
 report(f"quitting through the menu shows the credits, and a click ends the program with exit code 0 "
        f"({time.monotonic() - started:.0f} s in all)")
 if failures:
