@@ -89,8 +89,14 @@ STATUS_TABS = {"players": (92, 530), "properties": (184, 530), "bank": (275, 530
 STATUS_GROUND, STATUS_PLATE, STATUS_WELL = (0x16, 0x1B, 0x23), (0x20, 0x27, 0x33), (0x10, 0x14, 0x1A)
 
 
+STATUS_BRASS = (0xBD, 0x92, 0x3A)
+
+
 def panel_shown(front):
-    return near(front.pixel(600, 300), STATUS_GROUND) or near(front.pixel(600, 300), STATUS_PLATE)
+    """The calculator's frame on every page: two brass lines with the slate between (a dark board is no
+    panel, nor is a seat's plate that reaches where the slate is)."""
+    return (near(front.pixel(402, 100), STATUS_BRASS) and near(front.pixel(403, 100), STATUS_GROUND)
+            and near(front.pixel(404, 100), STATUS_BRASS))
 
 
 def first_plate_shown(front):
@@ -269,11 +275,15 @@ def until(front, person, test, what, since, seconds=10):
     return trade_steps.Trade(front, person, since).until(test, what, seconds)
 
 
-# The in-game menu: its main page's buttons, the slot list's rows and OK, and
-# the quit box's Yes.
+# The in-game menu: its main page's buttons, the slot list's rows and OK,
+# the quit box's Yes, the page tabs, and the help page's quick help and the
+# quick help's page arrows.
 MENU_MAIN = {"load": (400, 211), "save": (400, 278), "quit": (400, 345), "resume": (400, 432)}
 LIST_OK = (515, 440)
 QUIT_YES = (330, 200)
+OPTIONS_TAB, HELP_TAB = (270, 525), (720, 520)
+QUICK_HELP = (401, 211)
+NEXT_PAGE, PREVIOUS_PAGE = (690, 467), (150, 467)
 
 
 def menu_shown(front):

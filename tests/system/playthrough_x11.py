@@ -67,13 +67,14 @@ GOLDENS = {
 }
 
 
-def golden_shot(step, in_task=False):
-    """The step's shot compared with its golden; in a task, a shot that a computer player's trade or an auction
-    took meanwhile gives the task up (it is done again later) instead."""
+def golden_shot(step, shown=None):
+    """The step's shot compared with its golden. In a task (with the test of the screen it shows), a shot of
+    another screen (a computer player's trade or an auction took it meanwhile) gives the task up instead: it
+    is done again later."""
     front.park_pointer()
     time.sleep(0.2)
     path = shot(step)
-    if in_task and (ps.others_opened(front, PERSON, task_since[0]) or auction_shown()):
+    if shown and (not shown() or ps.others_opened(front, PERSON, task_since[0]) or auction_shown()):
         raise Interrupted
     problem = ps.compare_with_golden(path, os.path.join(GOLDEN, f"{step}.png"), GOLDENS[step], TOLERANCE)
     if problem:
@@ -88,6 +89,11 @@ def report(text):
     sys.stdout.flush()
 
 
+def bar_shown():
+    """The bar's Menu or Status button."""
+    return front.lit(*ps.MENU_BUTTON) or front.lit(*ps.STATUS_BUTTON)
+
+
 # ---- The intro and the front end ----
 started = time.monotonic()
 front.past_intro()
@@ -100,6 +106,7 @@ front.add_computer(640)  # level 3, the quickest to act
 front.add_computer(640)
 front.start(0, lamps=TWO_LOTS_EACH)
 front.wait_for(lambda: front.said("the game starts with 3 players on board 0"), "the game")
+front.wait_for(bar_shown, "the board's bar")
 shot("game-started")
 report("the front end sets up a game: a name, a token, the board, two computer players, one house rule changed")
 
@@ -151,10 +158,9 @@ def open_menu():
 
 
 MAIN_PAGE, LIST_OK, row_y = ps.MENU_MAIN, ps.LIST_OK, ps.row_y
-OPTIONS_TAB, HELP_TAB = (270, 525), (720, 520)
+OPTIONS_TAB, HELP_TAB, QUICK_HELP, NEXT_PAGE = ps.OPTIONS_TAB, ps.HELP_TAB, ps.QUICK_HELP, ps.NEXT_PAGE
 TOGGLE_3D, TOGGLE_ANIMATIONS, OPTIONS_OK = (516, 271), (516, 151), (413, 468)
 TOGGLE_TOKEN_VOICES, TOGGLE_HOST_LINES = (114, 151), (114, 191)
-QUICK_HELP, NEXT_PAGE = (401, 211), (690, 467)
 
 
 def menu_shown():
@@ -170,7 +176,7 @@ def save(slot, title):
     test plays on and asks again at the next decision. The position saved, or None."""
     since = len(front.lines)
     open_menu()
-    golden_shot("menu", in_task=True)
+    golden_shot("menu", menu_shown)
     click(MAIN_PAGE["save"])
     task_wait(list_shown, "the save list")
     front.click(400, row_y(slot))
@@ -265,7 +271,7 @@ def status_panel():
     task_wait(panel_shown, "the status panel")
     task_wait(first_plate_shown, "the players page's plates")
     time.sleep(0.5)
-    golden_shot("status", in_task=True)
+    golden_shot("status", lambda: panel_shown() and first_plate_shown())
     click(ps.STATUS_TABS["properties"])
     task_wait(lambda: ps.properties_shown(front), "the properties page")
     shot("status-properties")
@@ -347,7 +353,7 @@ def propose():
     click(ps.KEYPAD_ACCEPT)
     until(lambda: ps.image(front, *ps.OFFERED_CASH_PLATE) != plate, "the offered cash's plate", since)
     time.sleep(0.5)
-    golden_shot("trade", in_task=True)
+    golden_shot("trade", lambda: ps.trade_shown(front))
     opened = f" {PERSON} opens a trade"
     # The host takes a proposal only at a decision: at the person's roll the first click counts.
     for _ in range(3):
@@ -368,11 +374,6 @@ def seat_count():
 
 def auction_shown():
     return ps.auction_shown(front, seat_count())
-
-
-def bar_shown():
-    """The bar's Menu or Status button."""
-    return front.lit(*ps.MENU_BUTTON) or front.lit(*ps.STATUS_BUTTON)
 
 
 def bid_in_auction():
@@ -411,6 +412,8 @@ play_start = time.monotonic()
 TURN_TASKS = ["mortgage", "unmortgage", "build", "trade"]
 FREE_TASKS = ["options", "status", "save", "help", "3d"]
 TASKS = TURN_TASKS + FREE_TASKS
+PICKS = ["mortgage", "unmortgage", "build"]
+tried_at = {}
 first_3d = [None]
 proposals = [0]
 last_proposal_turn = [0]
@@ -440,6 +443,9 @@ def next_task(own_turn):
     for task in TASKS:
         if (task in done and task != "trade") or (task in TURN_TASKS and not own_turn):
             continue
+        # A pick the log does not show done yet (the next turn's position tells) is tried again at a later turn.
+        if task in PICKS and tried_at.get(task) == turns():
+            continue
         if task == "mortgage" and not (mine.get(BROWN[1], (None,))[0] == seat and not mine[BROWN[1]][2]):
             continue
         if task == "unmortgage" and not mine.get(BROWN[1], (0, 0, False))[2]:
@@ -457,6 +463,8 @@ def next_task(own_turn):
 
 def run(task):
     task_since[0] = len(front.lines)
+    if task in TURN_TASKS:
+        tried_at[task] = turns()
     try:
         run_task(task)
     except Interrupted:
@@ -475,17 +483,13 @@ def run_task(task):
             front.finish(f"the seeded deal did not give the person the brown group: {sorted(mine)}")
         pick_cards(ps.BUILD_BUTTON, BROWN, "build")
         expected["build"] = lambda m: all(m.get(q, (0, 0, 0))[1] >= 1 for q in BROWN)
-        done["build-asked"] = True
-        TASKS.remove("build")
     elif task == "mortgage":
         mortgaged_square = BROWN[1]
         pick_cards(ps.MORTGAGE, [mortgaged_square], "mortgage")
         expected["mortgage"] = lambda m: m.get(mortgaged_square, (0, 0, False))[2]
-        TASKS.remove("mortgage")
     elif task == "unmortgage":
         pick_cards(ps.UNMORTGAGE, [mortgaged_square], "unmortgage")
         expected["unmortgage"] = lambda m: not m.get(mortgaged_square, (0, 0, True))[2]
-        TASKS.remove("unmortgage")
     elif task == "trade":
         trade_at = propose()
         proposals[0] += 1
@@ -581,7 +585,9 @@ while front.proc.poll() is None:
         trade_idle = None
     if auction_shown():
         # The bar's buttons finish what they play before they leave the auction's screen.
-        ps.pause_until(lambda: not bar_shown(), 5)
+        if not ps.pause_until(lambda: not bar_shown(), 5):
+            failures.append("the bar's buttons stand over the auction")
+            print(failures[-1])
         golden_shot("auction") if "auction" not in done else shot("auction-again")
         did("auction", "the declined lot goes to auction")
         if "bid" not in done and bid_in_auction():
@@ -600,7 +606,9 @@ while front.proc.poll() is None:
             trade_idle = trade_idle or time.monotonic()
             if time.monotonic() - trade_idle > 3:
                 shot("trade-left-open")
-                click(ps.STATUS_BUTTON)
+                # Once the screen has left by itself, the button there is the board's Status.
+                if ps.trade_shown(front) and not trade_open():
+                    click(ps.STATUS_BUTTON)
                 trade_idle = None
         time.sleep(1)
     elif bar.offer():
