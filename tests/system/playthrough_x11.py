@@ -89,9 +89,13 @@ def report(text):
     sys.stdout.flush()
 
 
+BAR_BUTTON_FACE = (90, 101, 115)
+
+
 def bar_shown():
-    """The bar's Menu or Status button."""
-    return front.lit(*ps.MENU_BUTTON) or front.lit(*ps.STATUS_BUTTON)
+    """The face of the bar's Menu or Status button."""
+    return ps.near(front.pixel(*ps.MENU_BUTTON), BAR_BUTTON_FACE) or ps.near(front.pixel(*ps.STATUS_BUTTON),
+                                                                             BAR_BUTTON_FACE)
 
 
 # ---- The intro and the front end ----
