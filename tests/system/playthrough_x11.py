@@ -7,8 +7,9 @@ purchase, a declined purchase and its auction with a bid, houses built on the
 brown group, a mortgage and its redemption, a trade proposed to a computer
 player and one received (an offer or a counter-offer, answered), the status
 panel's pages and its calculator, a save to slot 2 from the menu and its
-load, the options (the 3D board off and on again), the help, and the quit
-through the menu and the credits with exit code 0.
+load, the options (the animations and voices off, which keeps the computer
+players' turns short, and the 3D board on and off again), the help, and the
+quit through the menu and the credits with exit code 0.
 
 The game is started with the test aid "-gameseed 35": that seed's deal gives
 the person both brown lots, so that houses can be built on a whole group.
