@@ -38,6 +38,9 @@ TWO_LOTS_EACH = [(28 + 43 * 1, 106 + 22 * 15)]  # the house-rules lamp: two lots
 BROWN = (1, 3)
 TURNS = 20
 PLAY_LIMIT = 420  # seconds of play on a loaded machine (the computer players pause before they act)
+# Seconds an auction may last: two computer players that both want the lot
+# raise each other by 5 or 10 a second up to what they can spend.
+AUCTION_LIMIT = 240
 
 os.makedirs(OUT, exist_ok=True)
 for old in os.listdir(OUT):
@@ -413,6 +416,7 @@ lone_since = None
 mortgaged_square = None
 saved = None
 play_start = time.monotonic()
+auction_seconds = [0.0]  # the auctions' time, which the limit of play leaves out
 # The tasks of the person's own turn, in order, and those done whenever the board shows and nothing waits.
 TURN_TASKS = ["mortgage", "unmortgage", "build", "trade"]
 FREE_TASKS = ["options", "status", "save", "help", "3d"]
@@ -570,7 +574,7 @@ def note_log():
 
 while front.proc.poll() is None:
     note_log()
-    if time.monotonic() - play_start > PLAY_LIMIT:
+    if time.monotonic() - play_start - auction_seconds[0] > PLAY_LIMIT:
         shot("late")
         front.finish(f"not everything was done in {PLAY_LIMIT} s: missing {sorted(WANTED - set(done))}, "
                      f"{turns()} turns: {front.lines[-4:]}")
@@ -597,7 +601,9 @@ while front.proc.poll() is None:
         did("auction", "the declined lot goes to auction")
         if "bid" not in done and bid_in_auction():
             did("bid", "the person bids in the auction with the mouse")
-        front.wait_for(lambda: not auction_shown(), "the end of the auction", seconds=90)
+        auction_start = time.monotonic()
+        front.wait_for(lambda: note_log() or not auction_shown(), "the end of the auction", seconds=AUCTION_LIMIT)
+        auction_seconds[0] += time.monotonic() - auction_start
         shot("auction-over")
         declined_at = None
     elif ps.trade_shown(front):
