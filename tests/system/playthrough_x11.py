@@ -490,15 +490,16 @@ def run_task(task):
     elif task == "build":
         if not all(mine.get(q, (None,))[0] == seat for q in BROWN):
             front.finish(f"the seeded deal did not give the person the brown group: {sorted(mine)}")
-        pick_cards(ps.BUILD_BUTTON, BROWN, "build")
+        # Looked for in the log first: a pick a trade cut short may still have gone through.
         expected["build"] = lambda m: all(m.get(q, (0, 0, 0))[1] >= 1 for q in BROWN)
+        pick_cards(ps.BUILD_BUTTON, BROWN, "build")
     elif task == "mortgage":
         mortgaged_square = BROWN[1]
-        pick_cards(ps.MORTGAGE, [mortgaged_square], "mortgage")
         expected["mortgage"] = lambda m: m.get(mortgaged_square, (0, 0, False))[2]
+        pick_cards(ps.MORTGAGE, [mortgaged_square], "mortgage")
     elif task == "unmortgage":
-        pick_cards(ps.UNMORTGAGE, [mortgaged_square], "unmortgage")
         expected["unmortgage"] = lambda m: not m.get(mortgaged_square, (0, 0, True))[2]
+        pick_cards(ps.UNMORTGAGE, [mortgaged_square], "unmortgage")
     elif task == "trade":
         trade_at = propose()
         proposals[0] += 1
