@@ -459,8 +459,9 @@ def next_task(own_turn):
             continue
         if task == "unmortgage" and not mine.get(BROWN[1], (0, 0, False))[2]:
             continue
+        # A pick a trade cut short may have built on one lot of the two: the other is built on again.
         if task == "build" and ("unmortgage" not in done or not all(
-                mine.get(q, (0, 1, True))[1] == 0 and not mine[q][2] for q in BROWN)):
+                q in mine and not mine[q][2] for q in BROWN) or all(mine[q][1] >= 1 for q in BROWN)):
             continue
         # Proposed again at a later turn while no offer came to the person (a counter-offer is one), twice at most.
         if task == "trade" and trade_at is not None and ("received" in done or proposals[0] >= 3 or
@@ -492,7 +493,7 @@ def run_task(task):
             front.finish(f"the seeded deal did not give the person the brown group: {sorted(mine)}")
         # Looked for in the log first: a pick a trade cut short may still have gone through.
         expected["build"] = lambda m: all(m.get(q, (0, 0, 0))[1] >= 1 for q in BROWN)
-        pick_cards(ps.BUILD_BUTTON, BROWN, "build")
+        pick_cards(ps.BUILD_BUTTON, [q for q in BROWN if mine[q][1] == 0], "build")
     elif task == "mortgage":
         mortgaged_square = BROWN[1]
         expected["mortgage"] = lambda m: m.get(mortgaged_square, (0, 0, False))[2]
