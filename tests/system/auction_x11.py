@@ -10,35 +10,24 @@ import sys
 import time
 
 import front_steps
+import play_steps as ps
 
 os.environ.setdefault("FRONT_SHOTS", "1")
 game = sys.argv[1]
 
 front = front_steps.Front(game, name="auction")
 
-# The plate groups of two seats are centred at x 233 and 566; the person's
-# is the red one (the first player added takes the first colour), its "+500"
-# button 63-45 left of the centre, its bid plate 55 either side of it.
-CENTRES = (233, 566)
-# The control bar's buttons: "Buy" and "Auction" (decline) when a lot is
-# offered, and the main button (roll, done) between them otherwise.
-BUY = (300, 462)
-DECLINE = (480, 462)
-MAIN = (412, 462)
+# The person's plate group is the red one (the first player added takes the
+# first colour).
+CENTRES = ps.auction_centres(2)
+BUY, DECLINE, MAIN = ps.BUY, ps.DECLINE, ps.MAIN
 
 
 green, red, lit, park_pointer = front.green, front.red, front.colourful, front.park_pointer
 
 
-def brown(x, y):
-    r, g, b = front.pixel(x, y)
-    return r > g + 10 and g > b and r > 60
-
-
 def auction_shown():
-    """Green bid buttons on their brass strip under the first plate, and the hall's wooden floor."""
-    c = CENTRES[0]
-    return green(c - 61, 481) and green(c - 47, 481) and brown(c - 54, 476) and brown(300, 420)
+    return ps.auction_shown(front, 2)
 
 
 def person_centre():
@@ -49,7 +38,7 @@ def person_centre():
 
 
 def bid_plate(c):
-    return front.window.get_image(c - 55, 446, 110, 27, 0x2, 0xFFFFFFFF).data
+    return ps.bid_plate(front, c)
 
 
 front.past_intro()
@@ -101,7 +90,7 @@ before = bid_plate(centre)
 bid = False
 end = time.monotonic() + 40
 while time.monotonic() < end and auction_shown() and not bid:
-    front.click(centre - 54, 493)  # +500
+    front.click(*ps.bid_point(centre, 500))
     wait = time.monotonic() + 1.5
     while time.monotonic() < wait and not bid:
         bid = bid_plate(centre) != before

@@ -13,6 +13,7 @@ import time
 from Xlib import X
 
 import front_steps
+import play_steps as ps
 
 os.environ.setdefault("FRONT_SHOTS", "1")
 game = sys.argv[1]
@@ -20,10 +21,8 @@ front = front_steps.Front(game, name="custom-board")
 
 CUSTOM_BOARDS = (617, 245)  # the board screen's Custom Boards button
 BOARD_OK = (515, 440)       # the board list's OK
-MENU_BUTTON = (40, 470)     # the control bar's menu button
-HELP_TAB = (720, 520)
-QUICK_HELP = (401, 211)
-NEXT_PAGE, PREVIOUS_PAGE = (690, 467), (150, 467)
+MENU_BUTTON, HELP_TAB, QUICK_HELP = ps.MENU_BUTTON, ps.HELP_TAB, ps.QUICK_HELP
+NEXT_PAGE, PREVIOUS_PAGE = ps.NEXT_PAGE, ps.PREVIOUS_PAGE
 
 
 def box():

@@ -19,7 +19,7 @@ front = front_steps.Front(game, name="menu")
 
 MAIN = ps.MENU_MAIN
 ROW_X = 400
-LIST_OK, QUIT_YES, row_y = ps.LIST_OK, ps.QUIT_YES, ps.row_y
+LIST_OK, row_y = ps.LIST_OK, ps.row_y
 
 
 def menu_shown():
@@ -121,22 +121,6 @@ if loaded != saved:
 print("loading slot 3 brings back the position saved there")
 
 time.sleep(1.0)
-open_menu()
-front.click(*MAIN["quit"])
-time.sleep(0.5)
-front.shot("quit-asked")
-front.click(*QUIT_YES)
-time.sleep(1.0)
-front.shot("credits")
-if front.proc.poll() is not None:
-    front.finish("the program ended before the credits were seen")
-front.click(400, 300)
-try:
-    code = front.proc.wait(timeout=5)
-except Exception:
-    front.finish(f"the game still runs after a click on the credits: {front.lines[-5:]}")
-front.finish()
-if code != 0:
-    sys.exit(f"the program ended with exit code {code}")
+ps.quit_through_credits(front)
 print("quitting through the menu shows the credits, and a click ends the program with exit code 0")
 print("4 passed, 0 failed")

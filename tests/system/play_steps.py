@@ -5,6 +5,7 @@ region at a tolerance."""
 import os
 import re
 import struct
+import sys
 import time
 import zlib
 
@@ -80,6 +81,69 @@ class Bar:
     def lone_prompt(self):
         """A prompt without a main button (income tax, a fine): its first choice at the buy button's place."""
         return self.green(*BUY) and not self.red(*DECLINE) and not self.lit(*MAIN)
+
+
+# The status panel: its page tabs, and the colours its pages are told apart
+# by: the panel's slate, the properties page's plate, the bank pages' wells.
+STATUS_TABS = {"players": (92, 530), "properties": (184, 530), "bank": (275, 530)}
+STATUS_GROUND, STATUS_PLATE, STATUS_WELL = (0x16, 0x1B, 0x23), (0x20, 0x27, 0x33), (0x10, 0x14, 0x1A)
+
+
+STATUS_BRASS = (0xBD, 0x92, 0x3A)
+
+
+def panel_shown(front):
+    """The calculator's frame on every page: two brass lines with the slate between (a dark board is no
+    panel, nor is a seat's plate that reaches where the slate is)."""
+    return (near(front.pixel(402, 100), STATUS_BRASS) and near(front.pixel(403, 100), STATUS_GROUND)
+            and near(front.pixel(404, 100), STATUS_BRASS))
+
+
+def first_plate_shown(front):
+    """The first plate's frame in its seat's colour at the left of the players page."""
+    rgb = front.pixel(4, 330)
+    return max(rgb) - min(rgb) > 100
+
+
+def properties_shown(front):
+    return near(front.pixel(10, 440), STATUS_PLATE)
+
+
+def bank_shown(front):
+    """The well under the buildings page's totals."""
+    return near(front.pixel(30, 250), STATUS_WELL, 6)
+
+
+# The auction: a plate group for every seat, centred in equal gaps (four
+# seats at most), each with its bid plate and under it a strip of seven bid
+# buttons, +500 on the left to +1 on the right.
+BID_STEPS = (500, 100, 50, 20, 10, 5, 1)
+
+
+def auction_centres(seats):
+    width = 201
+    gap = (800 - seats * width) // (seats + 1)
+    return [gap + i * (width + gap) + width // 2 for i in range(seats)]
+
+
+def bid_point(centre, step):
+    return centre + 18 * BID_STEPS.index(step) - 54, 493
+
+
+def brown(front, x, y):
+    r, g, b = front.pixel(x, y)
+    return r > g + 10 and g > b and r > 60
+
+
+def auction_shown(front, seats):
+    """The hall's wooden floor, and green bid buttons on their brass strip under a plate."""
+    return brown(front, 300, 420) and any(
+        front.green(c - 61, 481) and front.green(c - 47, 481) and brown(front, c - 54, 476)
+        for c in auction_centres(seats))
+
+
+def bid_plate(front, centre):
+    return image(front, centre - 55, 446, 110, 27)
 
 
 # Pictures: a window's picture kept as PNG and read back (only the form shot() writes: RGB, filter 0).
@@ -202,36 +266,24 @@ def deed_in(front, area):
     return any(paper(front, px, py) for px in range(x, x + w, 6) for py in range(y, y + h, 6))
 
 
-class TradeInterrupted(Exception):
-    """A computer player's offer came first: the host shows it, and the person's offer is gone."""
-
-
-def others_opened(front, person, since):
-    return any(line.endswith(" opens a trade") and not line.endswith(f" {person} opens a trade")
-               for line in front.lines[since:])
+TradeInterrupted, others_opened, trade_open = trade_steps.Interrupted, trade_steps.others_opened, trade_steps.trade_open
 
 
 def until(front, person, test, what, since, seconds=10):
     """Waits for the test while no computer player's trade opened after line since (else TradeInterrupted);
     without what, false when the test did not pass in time; with it, the test ends there."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline and front.proc.poll() is None:
-        if others_opened(front, person, since):
-            raise TradeInterrupted
-        if test():
-            return True
-        time.sleep(0.05)
-    if not what:
-        return False
-    front.shot("failed")
-    front.finish(f"{what} did not come: {front.lines[-5:]}")
+    return trade_steps.Trade(front, person, since).until(test, what, seconds)
 
 
-# The in-game menu: its main page's buttons, the slot list's rows and OK, and
-# the quit box's Yes.
+# The in-game menu: its main page's buttons, the slot list's rows and OK,
+# the quit box's Yes, the page tabs, and the help page's quick help and the
+# quick help's page arrows.
 MENU_MAIN = {"load": (400, 211), "save": (400, 278), "quit": (400, 345), "resume": (400, 432)}
 LIST_OK = (515, 440)
 QUIT_YES = (330, 200)
+OPTIONS_TAB, HELP_TAB = (270, 525), (720, 520)
+QUICK_HELP = (401, 211)
+NEXT_PAGE, PREVIOUS_PAGE = (690, 467), (150, 467)
 
 
 def menu_shown(front):
@@ -261,7 +313,28 @@ def open_menu(front):
     time.sleep(0.3)
 
 
-def trade_open(front):
-    """A trade opened and not yet closed, as the log tells."""
-    marks = [line for line in front.lines if line.endswith(" opens a trade") or "the trade closes: " in line]
-    return bool(marks) and marks[-1].endswith(" opens a trade")
+def end_through_credits(front, end, shot=None):
+    """After a confirmed quit the credits show, and the end (a click or a key on them) ends the program with
+    exit code 0, else the test ends there."""
+    time.sleep(1.0)
+    (shot or front.shot)("credits")
+    if front.proc.poll() is not None:
+        front.finish("the program ended before the credits were seen")
+    end()
+    try:
+        code = front.proc.wait(timeout=10)
+    except Exception:
+        front.finish(f"the game still runs after the credits: {front.lines[-5:]}")
+    front.finish()
+    if code != 0:
+        sys.exit(f"the program ended with exit code {code}")
+
+
+def quit_through_credits(front, shot=None):
+    """The menu's Quit and the quit box's Yes, then the credits and a click on them (end_through_credits)."""
+    open_menu(front)
+    front.click(*MENU_MAIN["quit"])
+    time.sleep(0.5)
+    (shot or front.shot)("quit-asked")
+    front.click(*QUIT_YES)
+    end_through_credits(front, lambda: front.click(400, 300), shot)

@@ -7,8 +7,9 @@ purchase, a declined purchase and its auction with a bid, houses built on the
 brown group, a mortgage and its redemption, a trade proposed to a computer
 player and one received (an offer or a counter-offer, answered), the status
 panel's pages and its calculator, a save to slot 2 from the menu and its
-load, the options (the 3D board off and on again), the help, and the quit
-through the menu and the credits with exit code 0.
+load, the options (the animations and voices off, which keeps the computer
+players' turns short, and the 3D board on and off again), the help, and the
+quit through the menu and the credits with exit code 0.
 
 The game is started with the test aid "-gameseed 35": that seed's deal gives
 the person both brown lots, so that houses can be built on a whole group.
@@ -37,6 +38,9 @@ TWO_LOTS_EACH = [(28 + 43 * 1, 106 + 22 * 15)]  # the house-rules lamp: two lots
 BROWN = (1, 3)
 TURNS = 20
 PLAY_LIMIT = 420  # seconds of play on a loaded machine (the computer players pause before they act)
+# Seconds an auction may last: two computer players that both want the lot
+# raise each other by 5 or 10 a second up to what they can spend.
+AUCTION_LIMIT = 240
 
 os.makedirs(OUT, exist_ok=True)
 for old in os.listdir(OUT):
@@ -67,10 +71,15 @@ GOLDENS = {
 }
 
 
-def golden_shot(step):
+def golden_shot(step, shown=None):
+    """The step's shot compared with its golden. In a task (with the test of the screen it shows), a shot of
+    another screen (a computer player's trade or an auction took it meanwhile) gives the task up instead: it
+    is done again later."""
     front.park_pointer()
     time.sleep(0.2)
     path = shot(step)
+    if shown and (not shown() or ps.others_opened(front, PERSON, task_since[0]) or auction_shown()):
+        raise Interrupted
     problem = ps.compare_with_golden(path, os.path.join(GOLDEN, f"{step}.png"), GOLDENS[step], TOLERANCE)
     if problem:
         failures.append(f"the {step} picture differs from its golden: {problem}")
@@ -82,6 +91,15 @@ def golden_shot(step):
 def report(text):
     print(text)
     sys.stdout.flush()
+
+
+BAR_BUTTON_FACE = (90, 101, 115)
+
+
+def bar_shown():
+    """The face of the bar's Menu or Status button."""
+    return ps.near(front.pixel(*ps.MENU_BUTTON), BAR_BUTTON_FACE) or ps.near(front.pixel(*ps.STATUS_BUTTON),
+                                                                             BAR_BUTTON_FACE)
 
 
 # ---- The intro and the front end ----
@@ -96,6 +114,7 @@ front.add_computer(640)  # level 3, the quickest to act
 front.add_computer(640)
 front.start(0, lamps=TWO_LOTS_EACH)
 front.wait_for(lambda: front.said("the game starts with 3 players on board 0"), "the game")
+front.wait_for(bar_shown, "the board's bar")
 shot("game-started")
 report("the front end sets up a game: a name, a token, the board, two computer players, one house rule changed")
 
@@ -146,10 +165,10 @@ def open_menu():
         ps.open_menu(front)
 
 
-MAIN_PAGE, LIST_OK, QUIT_YES, row_y = ps.MENU_MAIN, ps.LIST_OK, ps.QUIT_YES, ps.row_y
-OPTIONS_TAB, HELP_TAB = (270, 525), (720, 520)
+MAIN_PAGE, LIST_OK, row_y = ps.MENU_MAIN, ps.LIST_OK, ps.row_y
+OPTIONS_TAB, HELP_TAB, QUICK_HELP, NEXT_PAGE = ps.OPTIONS_TAB, ps.HELP_TAB, ps.QUICK_HELP, ps.NEXT_PAGE
 TOGGLE_3D, TOGGLE_ANIMATIONS, OPTIONS_OK = (516, 271), (516, 151), (413, 468)
-QUICK_HELP, NEXT_PAGE = (401, 211), (690, 467)
+TOGGLE_TOKEN_VOICES, TOGGLE_HOST_LINES = (114, 151), (114, 191)
 
 
 def menu_shown():
@@ -165,7 +184,7 @@ def save(slot, title):
     test plays on and asks again at the next decision. The position saved, or None."""
     since = len(front.lines)
     open_menu()
-    golden_shot("menu")
+    golden_shot("menu", menu_shown)
     click(MAIN_PAGE["save"])
     task_wait(list_shown, "the save list")
     front.click(400, row_y(slot))
@@ -243,18 +262,15 @@ def help_pages():
     shot("after-help")
 
 
-STATUS_TABS = {"players": (92, 530), "properties": (184, 530), "bank": (275, 530)}
-STATUS_GROUND, STATUS_PLATE, STATUS_WELL = (0x16, 0x1B, 0x23), (0x20, 0x27, 0x33), (0x10, 0x14, 0x1A)
 CALC_FIRST_QUESTION, CALC_FIRST_LOT, CALC_ANSWER = (433, 61), (230, 255), (515, 54, 73, 14)
 
 
 def panel_shown():
-    return ps.near(front.pixel(600, 300), STATUS_GROUND) or ps.near(front.pixel(600, 300), STATUS_PLATE)
+    return ps.panel_shown(front)
 
 
 def first_plate_shown():
-    rgb = front.pixel(4, 330)
-    return max(rgb) - min(rgb) > 100
+    return ps.first_plate_shown(front)
 
 
 def status_panel():
@@ -263,14 +279,14 @@ def status_panel():
     task_wait(panel_shown, "the status panel")
     task_wait(first_plate_shown, "the players page's plates")
     time.sleep(0.5)
-    golden_shot("status")
-    click(STATUS_TABS["properties"])
-    task_wait(lambda: ps.near(front.pixel(10, 440), STATUS_PLATE), "the properties page")
+    golden_shot("status", lambda: panel_shown() and first_plate_shown())
+    click(ps.STATUS_TABS["properties"])
+    task_wait(lambda: ps.properties_shown(front), "the properties page")
     shot("status-properties")
-    click(STATUS_TABS["bank"])
-    task_wait(lambda: ps.near(front.pixel(30, 250), STATUS_WELL, 6), "the bank's page")
+    click(ps.STATUS_TABS["bank"])
+    task_wait(lambda: ps.bank_shown(front), "the bank's page")
     shot("status-bank")
-    click(STATUS_TABS["players"])
+    click(ps.STATUS_TABS["players"])
     task_wait(first_plate_shown, "the players page again")
     # The calculator: a question (armed by the pointer over it), a lot of the grid, the answer.
     answer = ps.image(front, *CALC_ANSWER)
@@ -345,7 +361,7 @@ def propose():
     click(ps.KEYPAD_ACCEPT)
     until(lambda: ps.image(front, *ps.OFFERED_CASH_PLATE) != plate, "the offered cash's plate", since)
     time.sleep(0.5)
-    golden_shot("trade")
+    golden_shot("trade", lambda: ps.trade_shown(front))
     opened = f" {PERSON} opens a trade"
     # The host takes a proposal only at a decision: at the person's roll the first click counts.
     for _ in range(3):
@@ -359,33 +375,24 @@ def propose():
 
 
 # ---- The auction ----
-def auction_centres():
-    _, seats, _ = ps.position(front) or (0, {0: 0, 1: 0, 2: 0}, {})
-    n = len(seats)
-    gap = (800 - n * 200) // (n + 1)
-    return [gap + i * (200 + gap) + 100 for i in range(n)]
-
-
-def brown(x, y):
-    r, g, b = front.pixel(x, y)
-    return r > g + 10 and g > b and r > 60
+def seat_count():
+    pos = ps.position(front)
+    return len(pos[1]) if pos else 3
 
 
 def auction_shown():
-    """The hall's wooden floor and green bid buttons on their brass strip under a plate."""
-    return brown(300, 420) and any(
-        bar.green(c - 61, 481) and bar.green(c - 47, 481) and brown(c - 54, 476) for c in auction_centres())
+    return ps.auction_shown(front, seat_count())
 
 
 def bid_in_auction():
     """A click on the person's "+100" (under the person's plate, the seat's place), till its bid plate changes."""
-    c = auction_centres()[seat]
-    before = ps.image(front, c - 55, 446, 110, 27)
+    c = ps.auction_centres(seat_count())[seat]
+    before = ps.bid_plate(front, c)
     end = time.monotonic() + 20
     while time.monotonic() < end and auction_shown():
-        front.click(c - 36, 493)  # +100
+        front.click(*ps.bid_point(c, 100))
         park()
-        if ps.pause_until(lambda: ps.image(front, c - 55, 446, 110, 27) != before, 1.5):
+        if ps.pause_until(lambda: ps.bid_plate(front, c) != before, 1.5):
             shot("auction-bid")
             return True
     return False
@@ -409,10 +416,13 @@ lone_since = None
 mortgaged_square = None
 saved = None
 play_start = time.monotonic()
+auction_seconds = [0.0]  # the auctions' time, which the limit of play leaves out
 # The tasks of the person's own turn, in order, and those done whenever the board shows and nothing waits.
 TURN_TASKS = ["mortgage", "unmortgage", "build", "trade"]
 FREE_TASKS = ["options", "status", "save", "help", "3d"]
 TASKS = TURN_TASKS + FREE_TASKS
+PICKS = ["mortgage", "unmortgage", "build"]
+tried_at = {}
 first_3d = [None]
 proposals = [0]
 last_proposal_turn = [0]
@@ -442,12 +452,16 @@ def next_task(own_turn):
     for task in TASKS:
         if (task in done and task != "trade") or (task in TURN_TASKS and not own_turn):
             continue
+        # A pick the log does not show done yet (the next turn's position tells) is tried again at a later turn.
+        if task in PICKS and tried_at.get(task) == turns():
+            continue
         if task == "mortgage" and not (mine.get(BROWN[1], (None,))[0] == seat and not mine[BROWN[1]][2]):
             continue
         if task == "unmortgage" and not mine.get(BROWN[1], (0, 0, False))[2]:
             continue
+        # A pick a trade cut short may have built on one lot of the two: the other is built on again.
         if task == "build" and ("unmortgage" not in done or not all(
-                mine.get(q, (0, 1, True))[1] == 0 and not mine[q][2] for q in BROWN)):
+                q in mine and not mine[q][2] for q in BROWN) or all(mine[q][1] >= 1 for q in BROWN)):
             continue
         # Proposed again at a later turn while no offer came to the person (a counter-offer is one), twice at most.
         if task == "trade" and trade_at is not None and ("received" in done or proposals[0] >= 3 or
@@ -459,6 +473,8 @@ def next_task(own_turn):
 
 def run(task):
     task_since[0] = len(front.lines)
+    if task in TURN_TASKS:
+        tried_at[task] = turns()
     try:
         run_task(task)
     except Interrupted:
@@ -475,19 +491,16 @@ def run_task(task):
     elif task == "build":
         if not all(mine.get(q, (None,))[0] == seat for q in BROWN):
             front.finish(f"the seeded deal did not give the person the brown group: {sorted(mine)}")
-        pick_cards(ps.BUILD_BUTTON, BROWN, "build")
+        # Looked for in the log first: a pick a trade cut short may still have gone through.
         expected["build"] = lambda m: all(m.get(q, (0, 0, 0))[1] >= 1 for q in BROWN)
-        done["build-asked"] = True
-        TASKS.remove("build")
+        pick_cards(ps.BUILD_BUTTON, [q for q in BROWN if mine[q][1] == 0], "build")
     elif task == "mortgage":
         mortgaged_square = BROWN[1]
-        pick_cards(ps.MORTGAGE, [mortgaged_square], "mortgage")
         expected["mortgage"] = lambda m: m.get(mortgaged_square, (0, 0, False))[2]
-        TASKS.remove("mortgage")
+        pick_cards(ps.MORTGAGE, [mortgaged_square], "mortgage")
     elif task == "unmortgage":
-        pick_cards(ps.UNMORTGAGE, [mortgaged_square], "unmortgage")
         expected["unmortgage"] = lambda m: not m.get(mortgaged_square, (0, 0, True))[2]
-        TASKS.remove("unmortgage")
+        pick_cards(ps.UNMORTGAGE, [mortgaged_square], "unmortgage")
     elif task == "trade":
         trade_at = propose()
         proposals[0] += 1
@@ -500,10 +513,12 @@ def run_task(task):
             load(2, saved)
             did("load", "the menu loads slot 2 and the position saved there is in play")
     elif task == "options":
-        # The animations off keep the computer players' turns short; the test's settings start with the 3D
-        # board off: the options turn it on here and off again later.
-        first_3d[0] = options([TOGGLE_ANIMATIONS, TOGGLE_3D], "animations-off-3d")
-        did("options", f"the options turn the animations off and the 3D board {first_3d[0]}")
+        # The animations, token voices and host lines off keep the computer players' turns short (a voice
+        # holds the game till it ends); the test's settings start with the 3D board off: the options turn it
+        # on here and off again later.
+        first_3d[0] = options([TOGGLE_ANIMATIONS, TOGGLE_TOKEN_VOICES, TOGGLE_HOST_LINES, TOGGLE_3D],
+                              "animations-off-3d")
+        did("options", f"the options turn the animations and voices off and the 3D board {first_3d[0]}")
     elif task == "3d":
         if options([TOGGLE_3D], "3d-again") == first_3d[0]:
             front.finish(f"the 3D board toggle gave {first_3d[0]} twice")
@@ -561,7 +576,7 @@ def note_log():
 
 while front.proc.poll() is None:
     note_log()
-    if time.monotonic() - play_start > PLAY_LIMIT:
+    if time.monotonic() - play_start - auction_seconds[0] > PLAY_LIMIT:
         shot("late")
         front.finish(f"not everything was done in {PLAY_LIMIT} s: missing {sorted(WANTED - set(done))}, "
                      f"{turns()} turns: {front.lines[-4:]}")
@@ -580,11 +595,17 @@ while front.proc.poll() is None:
     if not ps.trade_shown(front):
         trade_idle = None
     if auction_shown():
+        # The bar's buttons finish what they play before they leave the auction's screen.
+        if not ps.pause_until(lambda: not bar_shown(), 5):
+            failures.append("the bar's buttons stand over the auction")
+            print(failures[-1])
         golden_shot("auction") if "auction" not in done else shot("auction-again")
         did("auction", "the declined lot goes to auction")
         if "bid" not in done and bid_in_auction():
             did("bid", "the person bids in the auction with the mouse")
-        front.wait_for(lambda: not auction_shown(), "the end of the auction", seconds=90)
+        auction_start = time.monotonic()
+        front.wait_for(lambda: note_log() or not auction_shown(), "the end of the auction", seconds=AUCTION_LIMIT)
+        auction_seconds[0] += time.monotonic() - auction_start
         shot("auction-over")
         declined_at = None
     elif ps.trade_shown(front):
@@ -598,7 +619,9 @@ while front.proc.poll() is None:
             trade_idle = trade_idle or time.monotonic()
             if time.monotonic() - trade_idle > 3:
                 shot("trade-left-open")
-                click(ps.STATUS_BUTTON)
+                # Once the screen has left by itself, the button there is the board's Status.
+                if ps.trade_shown(front) and not trade_open():
+                    click(ps.STATUS_BUTTON)
                 trade_idle = None
         time.sleep(1)
     elif bar.offer():
@@ -641,23 +664,7 @@ if front.proc.poll() is not None:
 report(f"{turns()} turns were played in {time.monotonic() - play_start:.0f} s")
 
 # ---- The quit ----
-open_menu()
-click(MAIN_PAGE["quit"])
-time.sleep(0.5)
-shot("quit-asked")
-click(QUIT_YES)
-time.sleep(1.0)
-shot("credits")
-if front.proc.poll() is not None:
-    front.finish("the program ended before the credits were seen")
-front.click(400, 300)
-try:
-    code = front.proc.wait(timeout=10)
-except Exception:
-    front.finish(f"the game still runs after a click on the credits: {front.lines[-5:]}")
-front.finish()
-if code != 0:
-    sys.exit(f"the program ended with exit code {code}")
+ps.quit_through_credits(front, shot)
 report(f"quitting through the menu shows the credits, and a click ends the program with exit code 0 "
        f"({time.monotonic() - started:.0f} s in all)")
 if failures:

@@ -35,18 +35,37 @@ def deed_slots(origin):
         yield ox + x + 18, oy + y + 30
 
 
+class Interrupted(Exception):
+    """A computer player's offer came first: the host shows it, and the person's offer is gone."""
+
+
+def others_opened(front, person, since):
+    """A trade of another seat than the person's opened after line since of the log."""
+    return any(line.endswith(" opens a trade") and not line.endswith(f" {person} opens a trade")
+               for line in front.lines[since:])
+
+
+def trade_open(front):
+    """A trade opened and not yet closed, as the log tells."""
+    marks = [line for line in front.lines if line.endswith(" opens a trade") or "the trade closes: " in line]
+    return bool(marks) and marks[-1].endswith(" opens a trade")
+
+
 class Trade:
     """The trade screen of one front (front_steps.Front). until(test, what, seconds) waits for a test: without
-    what, false when it did not pass in time, else the test ends when it does not; a caller may pass its own
-    (one that gives up when something else happens meanwhile)."""
+    what, false when it did not pass in time, else the test ends when it does not. With a person and a log
+    line since, a trade another seat opened after that line gives the wait up (Interrupted)."""
 
-    def __init__(self, front, until=None):
+    def __init__(self, front, person=None, since=0):
         self.front = front
-        self.until = until or self._until
+        self.person = person
+        self.since = since
 
-    def _until(self, test, what, seconds=10):
+    def until(self, test, what, seconds=10):
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline and self.front.proc.poll() is None:
+            if self.person is not None and others_opened(self.front, self.person, self.since):
+                raise Interrupted
             if test():
                 return True
             time.sleep(0.05)

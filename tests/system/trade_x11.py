@@ -31,34 +31,7 @@ screen = trade_steps.Trade(front)
 trade_shown = screen.shown
 
 
-class Interrupted(Exception):
-    """A computer player's offer came first: the host shows it, and the person's offer is gone."""
-
-
-def others_opened(since):
-    return any(line.endswith(" opens a trade") and not line.endswith(f" {PERSON} opens a trade")
-               for line in front.lines[since:])
-
-
-def trade_open_in_log():
-    marks = [line for line in front.lines if line.endswith(" opens a trade") or "the trade closes: " in line]
-    return bool(marks) and marks[-1].endswith(" opens a trade")
-
-
-def until(test, what, since, seconds=10):
-    """Waits for the test while no computer player's trade opened after line since; without what, false when
-    the test did not pass in time."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline and front.proc.poll() is None:
-        if others_opened(since):
-            raise Interrupted
-        if test():
-            return True
-        time.sleep(0.05)
-    if not what:
-        return False
-    front.shot("failed")
-    front.finish(f"{what} did not come: {front.lines[-5:]}")
+Interrupted = trade_steps.Interrupted
 
 
 def last_turn():
@@ -74,7 +47,8 @@ def wait_for_roll():
     deadline = time.monotonic() + 60
     lone_since = roll_since = None
     while time.monotonic() < deadline and front.proc.poll() is None:
-        if last_turn() == PERSON and lit(*MAIN) and not green(*BUY) and not trade_shown() and not trade_open_in_log():
+        if (last_turn() == PERSON and lit(*MAIN) and not green(*BUY) and not trade_shown()
+                and not trade_steps.trade_open(front)):
             # The roll stays offered: no prompt of the turn's start is still on its way.
             roll_since = roll_since or time.monotonic()
             if time.monotonic() - roll_since > 1:
@@ -107,15 +81,16 @@ def wait_for_roll():
 
 def propose(since, report):
     """The person's offer made with the mouse and proposed, till the host opens it."""
-    offer = trade_steps.Trade(front, lambda test, what, seconds=10: until(test, what, since, seconds))
+    offer = trade_steps.Trade(front, PERSON, since)
+    until = offer.until
     offer.open()
-    until(offer.partner_list_shown, "the trade screen's partner list", since)
+    until(offer.partner_list_shown, "the trade screen's partner list")
     time.sleep(0.3)
     front.shot("partners")
     front.click(*trade_steps.FIRST_PARTNER)
     park_pointer()
-    until(lambda: not offer.partner_list_shown(), "the partner list's end", since)
-    until(lambda: offer.deeds_held("partner"), "the partner's deeds", since)
+    until(lambda: not offer.partner_list_shown(), "the partner list's end")
+    until(lambda: offer.deeds_held("partner"), "the partner's deeds")
     front.shot("partner")
     report("the Trade button opens the trade screen, and a click in the partner list picks a computer player")
 

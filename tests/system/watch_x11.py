@@ -10,6 +10,7 @@ import sys
 import time
 
 import front_steps
+import play_steps
 
 os.environ.setdefault("FRONT_SHOTS", "1")
 game = sys.argv[1]
@@ -86,17 +87,6 @@ time.sleep(0.5)
 front.shot("quit-asked")
 front.press("y")
 # A confirmed quit shows the credits; the next key ends the program.
-time.sleep(1.0)
-front.shot("credits")
-if front.proc.poll() is not None:
-    front.finish("the program ended before the credits were seen")
-front.press("space")
-try:
-    code = front.proc.wait(timeout=10)
-except Exception:
-    front.finish(f"the game still runs after the quit: {front.lines[-5:]}")
-front.finish()
-if code != 0:
-    sys.exit(f"the quit ended the program with exit code {code}")
+play_steps.end_through_credits(front, lambda: front.press("space"))
 print("the person quits from the game-over bar with exit code 0")
 print("4 passed, 0 failed")
