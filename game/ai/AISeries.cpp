@@ -19,6 +19,7 @@
 #include "game/rules/Rules.h"
 #include "platform/timer.h"
 #include "platform/files.h"
+#include "platform/log.h"
 #include "platform/process.h"
 #include "platform/wstr.h"
 #include "platform/log.h"
@@ -173,7 +174,23 @@ void AI_SeriesOnGameOver(const GameMessage* m) {
   game_winner = over.winner >= 0 && over.winner < GAME_MAX_SEATS ? over.winner : -1;
 }
 
+// Keeps the log to warnings and errors while a series plays: its games'
+// turn-by-turn lines, thousands a game, would only bury them.
+class QuietLog {
+ public:
+  QuietLog() : was_(plat::GetLogLevel()) {
+    if (was_ == plat::LogLevel::Info) plat::SetLogLevel(plat::LogLevel::Warning);
+  }
+  ~QuietLog() { plat::SetLogLevel(was_); }
+  QuietLog(const QuietLog&) = delete;
+  QuietLog& operator=(const QuietLog&) = delete;
+
+ private:
+  plat::LogLevel was_;
+};
+
 AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
+  const QuietLog quiet;
   AISeriesResult result;
   series_active = true;
   config_read = false;

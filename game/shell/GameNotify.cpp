@@ -125,7 +125,7 @@ void RouteNotification(const GameMessage* m) {
   const int code = m->code;
   if (code == NOTIFY_TURN_START) {
     const auto turn = GAME_Read<SeatValues>(*m);
-    if (IsSeat(turn.seat)) {
+    if (IsSeat(turn.seat) && plat::GetLogLevel() == plat::LogLevel::Info) {
       LOG_Info("the turn of %s", plat::WideToUtf8(mirror_game_state.seats[turn.seat].name).c_str());
       LOG_Info("the position at seat %d's turn: %s", turn.seat, GAME_DescribePosition().c_str());
     }

@@ -7,6 +7,7 @@
 #include "game/ai/AISeries.h"
 #include "game/core/AILink.h"
 #include "game/rules/Rules.h"
+#include "platform/log.h"
 #include "rules_harness.h"
 
 namespace {
@@ -64,6 +65,27 @@ TEST_F(Games, LevelThreeBeatsLevelOne) {
   }
   EXPECT_EQ(ended, 400);
   EXPECT_GE(level3 * 100, 65 * 400) << level3 << " of " << ended;
+}
+
+// A series keeps its games' turn-by-turn lines out of the log and gives the
+// log back at the level it found; its warnings and errors still show.
+TEST_F(Games, ASeriesLogsNoTurnLinesAndLeavesTheLevelAsItWas) {
+  AISeriesOptions o;
+  o.seed = 77;
+  o.games = 2;
+  o.tokens = {0, 1};
+  o.levels = {3, 3};
+  o.print_summary = false;
+  ASSERT_EQ(plat::GetLogLevel(), plat::LogLevel::Info);
+  testing::internal::CaptureStderr();
+  const AISeriesResult r = AI_RunSeries(o);
+  LOG_Warning("after the series");
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(r.games.size(), 2u);
+  EXPECT_EQ(log.find("the turn of"), std::string::npos);
+  EXPECT_EQ(log.find("the position at seat"), std::string::npos);
+  EXPECT_NE(log.find("after the series"), std::string::npos);
+  EXPECT_EQ(plat::GetLogLevel(), plat::LogLevel::Info);
 }
 
 }  // namespace
