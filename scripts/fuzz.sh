@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang into build-fuzz/ (the libraries at -O1
-# with line tables) and runs one.
+# Builds the fuzz targets with clang into build-fuzz/ (the libraries
+# uninstrumented at -O0, quick to build; each target's own sources, the code
+# it fuzzes, instrumented at -O1 with line tables) and runs one.
 #   scripts/fuzz.sh TARGET SECONDS   e.g. scripts/fuzz.sh fuzz_datafile 600
 #   scripts/fuzz.sh --build          only builds every target
 # Inputs that crash or show undefined behaviour are written to
@@ -13,7 +14,7 @@ scripts/setup.sh
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -DNDEBUG" \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DESTATORY_BUILD_FUZZ=ON -DESTATORY_BUILD_TESTS=ON
 fi
