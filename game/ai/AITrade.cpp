@@ -670,7 +670,9 @@ bool AI_AnswerTrade(const GameState& state, int seat, bool reviewing) {
   const AIStrategy& st = ai_strategies[seat];
   if (c.outstanding != 0 || !state.trade_open || ai_trade_stage != 0 || ai_auction_open) return false;
   if (!AI_OfferHasItems(ai_tracked_offer, seat)) {
-    if (!IsSeat(ai_trade_author)) return false;
+    // The seat's own empty trade (its counter came after the trade it answered
+    // closed): passing the editing to itself would never end it.
+    if (!IsSeat(ai_trade_author) || ai_trade_author == seat) return false;
     AI_QueueAction(static_cast<std::uint8_t>(seat), SEAT_HOST,
                    ActionSubmitTrade{.step = SUBMIT_TRADE_PASS, .seat = ai_trade_author});
     return true;

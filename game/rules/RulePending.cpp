@@ -553,10 +553,10 @@ void RULE_Acknowledge(const GameMessage* m) {
     RULE_RejectSender(m);
     return;
   }
-  if (RULE_TopPending().type != PENDING_ACKNOWLEDGE || Depth() < 1) {
-    RULE_RejectWrongState(m);
-    return;
-  }
+  // Each request sent again during a wait is answered again, so a seat's
+  // answers can outlive the wait: like a stale stamp, they do nothing. A
+  // refusal would prompt the decision on top once more.
+  if (RULE_TopPending().type != PENDING_ACKNOWLEDGE || Depth() < 1) return;
   PendingState& top = RULE_Host().pending[0];
   const auto bit = static_cast<std::uint8_t>(1u << m->from);
   if (action.stamp != top.argument || !(top.seat & bit)) return;

@@ -40,6 +40,18 @@ class Trades : public SeriesTest {
     return o;
   }
   static std::int32_t Net(const TradeOffer& o, int seat) { return o.share[seat].cash_in - o.share[seat].cash_out; }
+  // Seat 0's trade, a lot of seat 1's for 1, put to seat 1 (which counters
+  // whatever scores too low) for review.
+  static void ReviewTooLowToAccept() {
+    Player(1, 1);
+    mirror_game_state = Streets();
+    ai_strategies[1].probability_countering = 1.0f;
+    mirror_game_state.trade_open = 1;
+    Notify(NOTIFY_TRADE_OPEN, 0);
+    Notify(NOTIFY_TRADE_ITEM, 1, 0, TRADE_ITEM_LOT, 9);
+    Notify(NOTIFY_TRADE_ITEM, 0, 1, TRADE_ITEM_CASH, 1);
+    Notify(NOTIFY_TRADE_REVIEW, 0b010, 0b011);
+  }
 };
 
 TEST_F(Trades, ASeatProposesTheTradeThatCompletesItsGroupAndPaysThePartner) {
@@ -117,14 +129,7 @@ TEST_F(Trades, ASeatWithNothingInTheTradeAcceptsAndKeepsTheOutcome) {
 // settles stays within what the halving steps can move.
 TEST_F(Trades, ACounterOfferBalancesItsCashWithinTheSteps) {
   Player(0, 0);
-  Player(1, 1);
-  mirror_game_state = Streets();
-  ai_strategies[1].probability_countering = 1.0f;
-  mirror_game_state.trade_open = 1;
-  Notify(NOTIFY_TRADE_OPEN, 0);
-  Notify(NOTIFY_TRADE_ITEM, 1, 0, TRADE_ITEM_LOT, 9);
-  Notify(NOTIFY_TRADE_ITEM, 0, 1, TRADE_ITEM_CASH, 1);
-  Notify(NOTIFY_TRADE_REVIEW, 0b010, 0b011);
+  ReviewTooLowToAccept();
   EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_OPEN_TRADE});
   EXPECT_EQ(ai_counter_pending, 1);
   const TradeOffer counter = ai_scratch_offer;
@@ -340,6 +345,38 @@ TEST_F(Trades, AnOfferAfterATurnedDownTradeGoesOutWhole) {
   }
   EXPECT_TRUE(lot) << "the lot goes out";
   EXPECT_TRUE(cash) << "the cash goes out";
+}
+
+// A counter's request to open a trade can reach the host after the trade it
+// answers has closed: the host opens a new trade for the seat, which has
+// nothing planned for it. Played against a host that passes the editing as
+// asked, the seat must end that trade (or put items in it) within a few
+// steps; handing the editing to itself would go on for ever.
+TEST_F(Trades, ATradeOpenedAfterTheCounteredOneClosedEnds) {
+  ReviewTooLowToAccept();
+  ASSERT_EQ(Codes(Sent()), std::vector<int>{ACTION_OPEN_TRADE});
+  // The reviewed trade closes before the host takes the request.
+  mirror_game_state.trade_open = 0;
+  Notify(NOTIFY_TRADE_CLOSED, TRADE_OUTCOME_REJECTED);
+  Result(ACTION_OPEN_TRADE, 1, 1);
+  mirror_game_state.trade_open = 1;
+  Notify(NOTIFY_TRADE_OPEN, 1, 2);
+  Notify(NOTIFY_TRADE_EDITOR, 1);
+  bool ended = false;
+  for (int step = 0; step < 20 && !ended; ++step) {
+    const std::vector<GameMessage> sent = Sent();
+    ASSERT_FALSE(sent.empty()) << "the editor acts, step " << step;
+    for (const GameMessage& m : sent) {
+      if (m.code == ACTION_SET_TRADE_ITEM || (m.code == ACTION_SUBMIT_TRADE && m.i0 != SUBMIT_TRADE_PASS)) {
+        ended = true;
+        continue;
+      }
+      ASSERT_EQ(m.code, ACTION_SUBMIT_TRADE);
+      Result(ACTION_SUBMIT_TRADE, 1, 1);
+      Notify(NOTIFY_TRADE_EDITOR, m.i1);
+    }
+  }
+  EXPECT_TRUE(ended) << "the seat kept handing the editing on";
 }
 
 TEST_F(Trades, AThreePartyOfferPostsNothing) {

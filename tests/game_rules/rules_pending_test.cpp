@@ -200,6 +200,42 @@ TEST_F(Pending, AcknowledgementsWithAnOldStampChangeNothing) {
   EXPECT_EQ(host->RefusedSeatActions(), 0);
 }
 
+// Every machine answers each request it sees for its seats, and a request is
+// sent again whenever the wait is resolved: a seat's second answer can come
+// after the wait has ended. It must not be refused, since a refusal prompts
+// the decision on top again (a trade being edited would be sent whole again).
+TEST_F(Pending, AnAcknowledgementAfterTheWaitEndedChangesNothing) {
+  const struct {
+    const char* what;
+    bool trade;          // seat 0 opens a trade, whose opening is acknowledged
+    std::int32_t stamp;  // of the late answer, relative to the wait's
+  } cases[] = {
+      {"a repeated answer while a trade is edited", true, 0},
+      {"an old stamp while a trade is edited", true, -1},
+      {"a repeated answer while a seat is to roll", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start(3);
+    host->SetAllScripts([] { return std::make_shared<rules_test::AckScript>(); });
+    G().game_clock = 40;
+    if (c.trade)
+      host->Post(ACTION_OPEN_TRADE, 0);
+    else
+      RULE_WaitForAcknowledge(NOTIFY_AUCTION_BID);
+    host->Pump();
+    const std::int32_t top = c.trade ? PENDING_TRADE_EDIT : PENDING_ROLL;
+    ASSERT_EQ(rules_test::TopType(), top);
+    ASSERT_EQ(c.trade, host->Count(NOTIFY_TRADE_EDITOR) == 1);
+    const GameState before = G();
+    host->ClearNotes();
+    host->Post(ACTION_ACKNOWLEDGE, 1, 40 + c.stamp);
+    EXPECT_EQ(host->Pump(), 1) << "nothing follows the answer";
+    EXPECT_TRUE(host->notes.empty());
+    EXPECT_EQ(G(), before);
+  }
+}
+
 TEST_F(Pending, AnUnknownTypeResetsTheGameAndAnEmptyStackEmptiesTheRing) {
   Start();
   G().pending[0].type = 30;
