@@ -37,6 +37,8 @@ PERSON = "ann"  # the keys A, n, n type it so
 TWO_LOTS_EACH = [(28 + 43 * 1, 106 + 22 * 15)]  # the house-rules lamp: two lots dealt to every seat
 BROWN = (1, 3)
 TURNS = 20
+PROPOSALS = 6  # the person's offers at most, while no computer player makes one to the person
+PARTNER_ROW_H = 32  # the partner list's rows
 PLAY_LIMIT = 420  # seconds of play on a loaded machine (the computer players pause before they act)
 # Seconds an auction may last: two computer players that both want the lot
 # raise each other by 5 or 10 a second up to what they can spend.
@@ -332,15 +334,15 @@ def until(test, what, since, seconds=10):
     return ps.until(front, PERSON, test, what, since, seconds)
 
 
-def propose():
-    """A partner's deed for $100 of the person's, proposed with the mouse; the log line at which the host
-    opened it."""
+def propose(partner_row):
+    """A deed of the partner in the partner list's row PARTNER_ROW (0 the first) for $100 of the person's,
+    proposed with the mouse; the log line at which the host opened it."""
     since = len(front.lines)
     click(ps.TRADE_BUTTON)
     until(lambda: ps.partner_list_shown(front), "the trade screen's partner list", since)
     time.sleep(0.3)
     shot("trade-partners")
-    click(ps.FIRST_PARTNER)
+    click((ps.FIRST_PARTNER[0], ps.FIRST_PARTNER[1] + PARTNER_ROW_H * partner_row))
     until(lambda: not ps.partner_list_shown(front), "the partner list's end", since)
     until(lambda: any(ps.paper(front, x, y) for x, y in ps.deed_slots(ps.HOLDINGS["partner"])), "the partner's deeds",
           since)
@@ -463,8 +465,9 @@ def next_task(own_turn):
         if task == "build" and ("unmortgage" not in done or not all(
                 q in mine and not mine[q][2] for q in BROWN) or all(mine[q][1] >= 1 for q in BROWN)):
             continue
-        # Proposed again at a later turn while no offer came to the person (a counter-offer is one), twice at most.
-        if task == "trade" and trade_at is not None and ("received" in done or proposals[0] >= 3 or
+        # Proposed again at a later turn while no offer came to the person (a counter-offer is one), to each
+        # computer player in turn, PROPOSALS times at most.
+        if task == "trade" and trade_at is not None and ("received" in done or proposals[0] >= PROPOSALS or
                                                          "answer" not in done or last_proposal_turn[0] == turns()):
             continue
         return task
@@ -502,7 +505,7 @@ def run_task(task):
         expected["unmortgage"] = lambda m: not m.get(mortgaged_square, (0, 0, True))[2]
         pick_cards(ps.UNMORTGAGE, [mortgaged_square], "unmortgage")
     elif task == "trade":
-        trade_at = propose()
+        trade_at = propose(proposals[0] % 2)
         proposals[0] += 1
         last_proposal_turn[0] = turns()
         did("trade", "the person proposes a trade to a computer player with the mouse")
