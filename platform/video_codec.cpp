@@ -4,14 +4,93 @@
 #include <cstring>
 #include <vector>
 
+#include <dlfcn.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/macros.h>
 }
+
+#include "platform/log.h"
 
 namespace plat {
 
 namespace {
+
+// libavcodec and libavutil are opened at the first codec a program starts:
+// a program that plays no video never loads them and the hundred libraries
+// they bring, which would cost every start of every program.
+struct Libav {
+  bool loaded = false;
+  decltype(&::av_channel_layout_default) av_channel_layout_default = nullptr;
+  decltype(&::av_frame_alloc) av_frame_alloc = nullptr;
+  decltype(&::av_frame_free) av_frame_free = nullptr;
+  decltype(&::av_frame_get_buffer) av_frame_get_buffer = nullptr;
+  decltype(&::av_frame_make_writable) av_frame_make_writable = nullptr;
+  decltype(&::av_frame_unref) av_frame_unref = nullptr;
+  decltype(&::av_mallocz) av_mallocz = nullptr;
+  decltype(&::av_packet_alloc) av_packet_alloc = nullptr;
+  decltype(&::av_packet_free) av_packet_free = nullptr;
+  decltype(&::av_packet_unref) av_packet_unref = nullptr;
+  decltype(&::av_pix_fmt_desc_get) av_pix_fmt_desc_get = nullptr;
+  decltype(&::av_sample_fmt_is_planar) av_sample_fmt_is_planar = nullptr;
+  decltype(&::avcodec_alloc_context3) avcodec_alloc_context3 = nullptr;
+  decltype(&::avcodec_find_decoder) avcodec_find_decoder = nullptr;
+  decltype(&::avcodec_find_encoder) avcodec_find_encoder = nullptr;
+  decltype(&::avcodec_free_context) avcodec_free_context = nullptr;
+  decltype(&::avcodec_open2) avcodec_open2 = nullptr;
+  decltype(&::avcodec_receive_frame) avcodec_receive_frame = nullptr;
+  decltype(&::avcodec_receive_packet) avcodec_receive_packet = nullptr;
+  decltype(&::avcodec_send_frame) avcodec_send_frame = nullptr;
+  decltype(&::avcodec_send_packet) avcodec_send_packet = nullptr;
+};
+
+template <typename Fn>
+bool Resolve(void* handle, const char* name, Fn* fn) {
+  *fn = reinterpret_cast<Fn>(dlsym(handle, name));
+  return *fn != nullptr;
+}
+
+Libav Load() {
+  Libav av;
+  void* handle = dlopen("libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    LOG_Warning("no video or audio codecs: %s", dlerror());
+    return av;
+  }
+  bool ok = true;
+  ok = Resolve(handle, "av_channel_layout_default", &av.av_channel_layout_default) && ok;
+  ok = Resolve(handle, "av_frame_alloc", &av.av_frame_alloc) && ok;
+  ok = Resolve(handle, "av_frame_free", &av.av_frame_free) && ok;
+  ok = Resolve(handle, "av_frame_get_buffer", &av.av_frame_get_buffer) && ok;
+  ok = Resolve(handle, "av_frame_make_writable", &av.av_frame_make_writable) && ok;
+  ok = Resolve(handle, "av_frame_unref", &av.av_frame_unref) && ok;
+  ok = Resolve(handle, "av_mallocz", &av.av_mallocz) && ok;
+  ok = Resolve(handle, "av_packet_alloc", &av.av_packet_alloc) && ok;
+  ok = Resolve(handle, "av_packet_free", &av.av_packet_free) && ok;
+  ok = Resolve(handle, "av_packet_unref", &av.av_packet_unref) && ok;
+  ok = Resolve(handle, "av_pix_fmt_desc_get", &av.av_pix_fmt_desc_get) && ok;
+  ok = Resolve(handle, "av_sample_fmt_is_planar", &av.av_sample_fmt_is_planar) && ok;
+  ok = Resolve(handle, "avcodec_alloc_context3", &av.avcodec_alloc_context3) && ok;
+  ok = Resolve(handle, "avcodec_find_decoder", &av.avcodec_find_decoder) && ok;
+  ok = Resolve(handle, "avcodec_find_encoder", &av.avcodec_find_encoder) && ok;
+  ok = Resolve(handle, "avcodec_free_context", &av.avcodec_free_context) && ok;
+  ok = Resolve(handle, "avcodec_open2", &av.avcodec_open2) && ok;
+  ok = Resolve(handle, "avcodec_receive_frame", &av.avcodec_receive_frame) && ok;
+  ok = Resolve(handle, "avcodec_receive_packet", &av.avcodec_receive_packet) && ok;
+  ok = Resolve(handle, "avcodec_send_frame", &av.avcodec_send_frame) && ok;
+  ok = Resolve(handle, "avcodec_send_packet", &av.avcodec_send_packet) && ok;
+  av.loaded = ok;
+  if (!av.loaded) LOG_Warning("no video or audio codecs: libavcodec lacks a function this program uses");
+  return av;
+}
+
+// The codec libraries' functions; loaded is false when they are not to be had.
+const Libav& Av() {
+  static const Libav av = Load();
+  return av;
+}
 
 constexpr std::int32_t kMaxSide = 4096;
 
@@ -129,16 +208,18 @@ class LibDecoder final : public VideoDecoder {
  public:
   LibDecoder(std::int32_t w, std::int32_t h) : VideoDecoder(w, h) {}
   ~LibDecoder() override {
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&context_);
+    if (!Av().loaded) return;  // nothing was allocated
+    Av().av_frame_free(&frame_);
+    Av().av_packet_free(&packet_);
+    Av().avcodec_free_context(&context_);
   }
   bool Start(AVCodecID id, const VideoStreamFormat& f) {
-    const AVCodec* codec = avcodec_find_decoder(id);
+    if (!Av().loaded) return false;
+    const AVCodec* codec = Av().avcodec_find_decoder(id);
     if (codec == nullptr) return false;
-    context_ = avcodec_alloc_context3(codec);
-    frame_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
+    context_ = Av().avcodec_alloc_context3(codec);
+    frame_ = Av().av_frame_alloc();
+    packet_ = Av().av_packet_alloc();
     if (!context_ || !frame_ || !packet_) return false;
     context_->width = width_;
     context_->height = height_;
@@ -146,12 +227,12 @@ class LibDecoder final : public VideoDecoder {
     context_->bits_per_coded_sample = f.bit_count;
     context_->thread_count = 1;
     if (!f.extra.empty()) {
-      context_->extradata = static_cast<std::uint8_t*>(av_mallocz(f.extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+      context_->extradata = static_cast<std::uint8_t*>(Av().av_mallocz(f.extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
       if (!context_->extradata) return false;
       std::memcpy(context_->extradata, f.extra.data(), f.extra.size());
       context_->extradata_size = static_cast<int>(f.extra.size());
     }
-    return avcodec_open2(context_, codec, nullptr) == 0;
+    return Av().avcodec_open2(context_, codec, nullptr) == 0;
   }
   bool Decode(const std::uint8_t* chunk, std::size_t size, bool key_frame, bool hurry_up) override {
     if (size == 0) return true;
@@ -159,18 +240,18 @@ class LibDecoder final : public VideoDecoder {
     // The codec reads a little past the data: a padded copy.
     padded_.assign(chunk, chunk + size);
     padded_.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    av_packet_unref(packet_);
+    Av().av_packet_unref(packet_);
     packet_->data = padded_.data();
     packet_->size = static_cast<int>(size);
     if (key_frame) packet_->flags |= AV_PKT_FLAG_KEY;
-    if (avcodec_send_packet(context_, packet_) < 0) return false;
+    if (Av().avcodec_send_packet(context_, packet_) < 0) return false;
     bool got = false;
     for (;;) {
-      const int r = avcodec_receive_frame(context_, frame_);
+      const int r = Av().avcodec_receive_frame(context_, frame_);
       if (r != 0) break;
       got = true;
       if (!hurry_up && !Convert()) return false;
-      av_frame_unref(frame_);
+      Av().av_frame_unref(frame_);
     }
     return got;
   }
@@ -223,7 +304,7 @@ class LibDecoder final : public VideoDecoder {
           case AV_PIX_FMT_YUV444P:
           case AV_PIX_FMT_YUVJ444P:
           case AV_PIX_FMT_YUV410P: {
-            const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(fmt);
+            const AVPixFmtDescriptor* d = Av().av_pix_fmt_desc_get(fmt);
             const int cx = x >> d->log2_chroma_w, cy = y >> d->log2_chroma_h;
             const int yy = row[x];
             const int u = frame_->data[1][cy * frame_->linesize[1] + cx] - 128;
@@ -358,45 +439,47 @@ namespace {
 class LibAudioDecoder final : public AudioDecoder {
  public:
   ~LibAudioDecoder() override {
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&context_);
+    if (!Av().loaded) return;  // nothing was allocated
+    Av().av_frame_free(&frame_);
+    Av().av_packet_free(&packet_);
+    Av().avcodec_free_context(&context_);
   }
   bool Start(AVCodecID id, const AudioStreamFormat& f) {
-    const AVCodec* codec = avcodec_find_decoder(id);
+    if (!Av().loaded) return false;
+    const AVCodec* codec = Av().avcodec_find_decoder(id);
     if (codec == nullptr) return false;
-    context_ = avcodec_alloc_context3(codec);
-    frame_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
+    context_ = Av().avcodec_alloc_context3(codec);
+    frame_ = Av().av_frame_alloc();
+    packet_ = Av().av_packet_alloc();
     if (!context_ || !frame_ || !packet_) return false;
-    av_channel_layout_default(&context_->ch_layout, f.channels);
+    Av().av_channel_layout_default(&context_->ch_layout, f.channels);
     context_->sample_rate = static_cast<int>(f.samples_per_second);
     context_->block_align = f.block_align;
     context_->bit_rate = static_cast<std::int64_t>(f.bytes_per_second) * 8;
     context_->bits_per_coded_sample = f.bits_per_sample;
     if (!f.extra.empty()) {
-      context_->extradata = static_cast<std::uint8_t*>(av_mallocz(f.extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+      context_->extradata = static_cast<std::uint8_t*>(Av().av_mallocz(f.extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
       if (!context_->extradata) return false;
       std::memcpy(context_->extradata, f.extra.data(), f.extra.size());
       context_->extradata_size = static_cast<int>(f.extra.size());
     }
     channels_ = f.channels;
-    return avcodec_open2(context_, codec, nullptr) == 0;
+    return Av().avcodec_open2(context_, codec, nullptr) == 0;
   }
   bool Decode(const std::uint8_t* chunk, std::size_t size, std::vector<std::int16_t>* out) override {
     if (size == 0) return true;
     if (size > static_cast<std::size_t>(INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE)) return false;
     padded_.assign(chunk, chunk + size);
     padded_.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    av_packet_unref(packet_);
+    Av().av_packet_unref(packet_);
     packet_->data = padded_.data();
     packet_->size = static_cast<int>(size);
-    if (avcodec_send_packet(context_, packet_) < 0) return false;
-    while (avcodec_receive_frame(context_, frame_) == 0) {
+    if (Av().avcodec_send_packet(context_, packet_) < 0) return false;
+    while (Av().avcodec_receive_frame(context_, frame_) == 0) {
       const int n = frame_->nb_samples;
       const int have = frame_->ch_layout.nb_channels;
       const auto fmt = static_cast<AVSampleFormat>(frame_->format);
-      const bool planar = av_sample_fmt_is_planar(fmt);
+      const bool planar = Av().av_sample_fmt_is_planar(fmt);
       for (int i = 0; i < n; ++i) {
         for (int c = 0; c < channels_; ++c) {
           const int ch = c < have ? c : have - 1;
@@ -426,7 +509,7 @@ class LibAudioDecoder final : public AudioDecoder {
           out->push_back(static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767)));
         }
       }
-      av_frame_unref(frame_);
+      Av().av_frame_unref(frame_);
     }
     return true;
   }
@@ -442,16 +525,18 @@ class LibAudioDecoder final : public AudioDecoder {
 class MsVideo1Encoder final : public VideoEncoder {
  public:
   ~MsVideo1Encoder() override {
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&context_);
+    if (!Av().loaded) return;  // nothing was allocated
+    Av().av_frame_free(&frame_);
+    Av().av_packet_free(&packet_);
+    Av().avcodec_free_context(&context_);
   }
   bool Start(std::int32_t w, std::int32_t h, int rate, int key_interval) {
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MSVIDEO1);
+    if (!Av().loaded) return false;
+    const AVCodec* codec = Av().avcodec_find_encoder(AV_CODEC_ID_MSVIDEO1);
     if (codec == nullptr) return false;
-    context_ = avcodec_alloc_context3(codec);
-    frame_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
+    context_ = Av().avcodec_alloc_context3(codec);
+    frame_ = Av().av_frame_alloc();
+    packet_ = Av().av_packet_alloc();
     if (!context_ || !frame_ || !packet_) return false;
     context_->width = w;
     context_->height = h;
@@ -460,14 +545,14 @@ class MsVideo1Encoder final : public VideoEncoder {
     context_->gop_size = key_interval;
     context_->thread_count = 1;
     context_->flags |= AV_CODEC_FLAG_BITEXACT;
-    if (avcodec_open2(context_, codec, nullptr) != 0) return false;
+    if (Av().avcodec_open2(context_, codec, nullptr) != 0) return false;
     frame_->format = AV_PIX_FMT_RGB555LE;
     frame_->width = w;
     frame_->height = h;
-    return av_frame_get_buffer(frame_, 0) == 0;
+    return Av().av_frame_get_buffer(frame_, 0) == 0;
   }
   bool Encode(const std::uint8_t* rgb, std::vector<std::uint8_t>* out, bool* key_frame) override {
-    if (av_frame_make_writable(frame_) < 0) return false;
+    if (Av().av_frame_make_writable(frame_) < 0) return false;
     for (int y = 0; y < frame_->height; ++y) {
       std::uint8_t* row = frame_->data[0] + static_cast<std::ptrdiff_t>(y) * frame_->linesize[0];
       for (int x = 0; x < frame_->width; ++x) {
@@ -478,11 +563,11 @@ class MsVideo1Encoder final : public VideoEncoder {
       }
     }
     frame_->pts = pts_++;
-    if (avcodec_send_frame(context_, frame_) < 0) return false;
-    if (avcodec_receive_packet(context_, packet_) != 0) return false;
+    if (Av().avcodec_send_frame(context_, frame_) < 0) return false;
+    if (Av().avcodec_receive_packet(context_, packet_) != 0) return false;
     out->assign(packet_->data, packet_->data + packet_->size);
     *key_frame = (packet_->flags & AV_PKT_FLAG_KEY) != 0;
-    av_packet_unref(packet_);
+    Av().av_packet_unref(packet_);
     return true;
   }
 

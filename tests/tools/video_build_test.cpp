@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "platform/riff.h"
 #include "platform/video_codec.h"
@@ -12,6 +14,28 @@
 namespace {
 
 using plat::FourCC;
+
+bool CodecLibraryMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("libavcodec.so") != std::string::npos) return true;
+  return false;
+}
+
+// A program loads the codec library only once it starts a codec: every
+// other start of a program is spared it and the libraries it brings. The
+// check runs in a fresh process of its own, whatever ran before it here.
+TEST(CodecLibrary, IsLoadedWhenTheFirstCodecStartsAndNotBefore) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const bool before = CodecLibraryMapped();
+        const bool started = plat::VideoEncoder::OpenMsVideo1(16, 16, 15, 1) != nullptr;
+        std::exit(!before && started && CodecLibraryMapped() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
 
 TEST(IntroVideos, AreMadeAlikeEveryTimeAndDecodeToTheirPictures) {
   std::vector<videowriter::NamedFile> first, second;
