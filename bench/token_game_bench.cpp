@@ -33,6 +33,7 @@
 #include "TrevLib/L_Seqncr.h"
 #include "TrevLib/L_Timers.h"
 #include "game/ai/AIStrategy.h"
+#include "game/board/BoardSquares.h"
 #include "bench/board_engine.h"
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
@@ -170,8 +171,8 @@ class Turns {
 // The turns of the watched game as the computer players play them with the
 // house rule's pacing: the turn starts with the camera on the seat's square
 // and the slot shuffle, the roll is asked with the camera on the seat's side
-// and thrown after the seat's pause, the token hops, and the turn is ended
-// after another pause. A pause is a count of the host's ticks (one a
+// and thrown after the seat's pause, the token hops, a lot nobody owns is
+// bought after a pause, and the turn is ended after another pause. A pause is a count of the host's ticks (one a
 // second), drawn between the seat's strategy's MINIMUM and MAXIMUM PAUSE
 // FOR ACTION as the computer players draw it, with the benchmark's own
 // generator; the action goes at the host tick that ends the count.
@@ -230,6 +231,15 @@ class PacedTurns {
       case kHopping:
         if (scene_hop_current != -1 || dice_roll_shown) break;
         Pause();
+        stage_ = GAME_SquareLot(mirror_game_state.seats[seat_].square) >= 0 &&
+                         mirror_game_state.lots[mirror_game_state.seats[seat_].square].owner == SEAT_NONE
+                     ? kBuyPause
+                     : kEndPause;
+        break;
+      case kBuyPause:
+        if (pause_ > 0) break;
+        mirror_game_state.lots[mirror_game_state.seats[seat_].square].owner = static_cast<std::uint8_t>(seat_);
+        Pause();
         stage_ = kEndPause;
         break;
       default:
@@ -243,7 +253,7 @@ class PacedTurns {
   int moves() const { return moves_; }
 
  private:
-  enum Stage { kTurnStart, kShuffling, kRollPause, kDice, kHopping, kEndPause };
+  enum Stage { kTurnStart, kShuffling, kRollPause, kDice, kHopping, kBuyPause, kEndPause };
   void Pause() {
     std::uniform_int_distribution<int> pause(minimum_[seat_], maximum_[seat_]);
     pause_ = pause(random_);
@@ -339,7 +349,15 @@ void BM_SixTokenGameWatched(benchmark::State& state) {
     state.SkipWithError("a strategy file could not be read");
     return;
   }
+  // The game starts with no lot owned; the other benchmarks keep theirs.
+  const GameState before = mirror_game_state;
+  for (LotState& lot : mirror_game_state.lots) lot.owner = SEAT_NONE;
   Watch(state, [&turns](int ticks) { Frame(ticks, &turns); }, &turns);
+  state.counters["lots_owned"] = static_cast<double>(std::count_if(
+      std::begin(mirror_game_state.lots), std::end(mirror_game_state.lots),
+      [](const LotState& lot) { return lot.owner != SEAT_NONE; }));
+  for (std::size_t i = 0; i < std::size(mirror_game_state.lots); ++i)
+    mirror_game_state.lots[i].owner = before.lots[i].owner;
 }
 // The watched game's computer players, six of a level (its argument).
 BENCHMARK(BM_SixTokenGameWatched)
