@@ -364,7 +364,7 @@ BENCHMARK(BM_SixTokenGameWatched)
     ->ArgName("level")
     ->Arg(3)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(30.0)
+    ->MinTime(120.0)
     ->UseRealTime();
 
 // Resident bytes of the process.
