@@ -172,7 +172,8 @@ class Turns {
 // house rule's pacing: the turn starts with the camera on the seat's square
 // and the slot shuffle, the roll is asked with the camera on the seat's side
 // and thrown after the seat's pause, the token hops, a lot nobody owns is
-// bought after a pause, and the turn is ended after another pause. A pause is a count of the host's ticks (one a
+// bought after a pause, and after another pause a double is thrown again or
+// the turn is ended. A pause is a count of the host's ticks (one a
 // second), drawn between the seat's strategy's MINIMUM and MAXIMUM PAUSE
 // FOR ACTION as the computer players draw it, with the benchmark's own
 // generator; the action goes at the host tick that ends the count.
@@ -245,6 +246,14 @@ class PacedTurns {
       default:
         if (pause_ > 0) break;
         ++moves_;
+        if (mirror_game_state.dice[0] == mirror_game_state.dice[1] && ++doubles_ < kMostThrows) {
+          // A double throws again.
+          UDBOARD_SetCameraPreset(UDBOARD_GetCameraPreset(0, 0));
+          Pause();
+          stage_ = kRollPause;
+          break;
+        }
+        doubles_ = 0;
         seat_ = (seat_ + 1) % kSeats;
         stage_ = kTurnStart;
         break;
@@ -258,7 +267,8 @@ class PacedTurns {
     std::uniform_int_distribution<int> pause(minimum_[seat_], maximum_[seat_]);
     pause_ = pause(random_);
   }
-  int seat_ = 0, stage_ = kTurnStart, moves_ = 0, pause_ = 0;
+  static constexpr int kMostThrows = 3;  // a third double is played as any throw here
+  int seat_ = 0, stage_ = kTurnStart, moves_ = 0, pause_ = 0, doubles_ = 0;
   std::uint32_t last_host_tick_ = 0;
   int minimum_[kSeats] = {}, maximum_[kSeats] = {};
   std::minstd_rand random_{7};
