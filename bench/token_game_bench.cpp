@@ -6,8 +6,9 @@
 // render settings of a machine that meets the render measurement's bars.
 // The first benchmark draws frames back to back (two engine ticks each);
 // the second follows the wall clock as the game's loop does, waiting for
-// the next engine tick when a frame is done early, and reports the share of
-// the one core it takes. The resting board's benchmarks do the same while
+// the next engine tick when a frame is done early, with the turns' camera
+// moves and the computer players' paced actions between them, and reports
+// the share of the one core it takes. The resting board's benchmarks do the same while
 // the board waits for the person, with and without the idle sweep.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <unistd.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +32,8 @@
 #include "TrevLib/L_Memory.h"
 #include "TrevLib/L_Seqncr.h"
 #include "TrevLib/L_Timers.h"
+#include "game/ai/AIStrategy.h"
+#include "game/board/BoardSquares.h"
 #include "bench/board_engine.h"
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
@@ -164,12 +168,122 @@ class Turns {
   std::uniform_int_distribution<int> die_{0, 5};
 };
 
+// The turns of the watched game as the computer players play them with the
+// house rule's pacing: the turn starts with the camera on the seat's square
+// and the slot shuffle, the roll is asked with the camera on the seat's side
+// and thrown after the seat's pause, the token hops, a lot nobody owns is
+// bought after a pause, and after another pause a double is thrown again or
+// the turn is ended. A pause is a count of the host's ticks (one a
+// second), drawn between the seat's strategy's MINIMUM and MAXIMUM PAUSE
+// FOR ACTION as the computer players draw it, with the benchmark's own
+// generator; the action goes at the host tick that ends the count.
+class PacedTurns {
+ public:
+  static constexpr std::uint32_t kHostTickTicks = 60;  // engine ticks between host ticks
+  // Seat `s` is seated with token s at `level`, its strategy read from the
+  // token's strategy file; false when a file cannot be read.
+  bool Seat(int level) {
+    for (int s = 0; s < kSeats; ++s) {
+      const std::string path = std::string(ESTATORY_CONTENT_DIR "/ai/") + ai_strategy_files[s];
+      const std::u16string wide(path.begin(), path.end());
+      if (!AI_ReadStrategyFile(wide.c_str(), s, level)) return false;
+      minimum_[s] = ai_strategies[s].minimum_pause;
+      maximum_[s] = std::max(ai_strategies[s].maximum_pause, minimum_[s]);
+    }
+    return true;
+  }
+  void Step() {
+    const std::uint32_t now = timers_clock;
+    const bool host_tick = now / kHostTickTicks != last_host_tick_;
+    last_host_tick_ = now / kHostTickTicks;
+    if (host_tick && pause_ > 0) --pause_;
+    switch (stage_) {
+      case kTurnStart:
+        mirror_game_state.current_seat = static_cast<std::uint8_t>(seat_);
+        UDBOARD_SetCameraPreset(UDSCENE_GetCloseCamera(mirror_game_state.seats[seat_].square));
+        UDSCENE_StartSlotShuffle();
+        stage_ = kShuffling;
+        break;
+      case kShuffling:
+        if (slot_shuffle_state != 0) break;
+        UDBOARD_SetCameraPreset(UDBOARD_GetCameraPreset(0, 0));
+        Pause();
+        stage_ = kRollPause;
+        break;
+      case kRollPause:
+        if (pause_ > 0) break;
+        mirror_game_state.dice[0] = static_cast<std::uint8_t>(1 + die_(random_));
+        mirror_game_state.dice[1] = static_cast<std::uint8_t>(1 + die_(random_));
+        GAME_BeginBusy();
+        dice_roll_tick = now;
+        dice_roll_shown = 1;
+        stage_ = kDice;
+        break;
+      case kDice:
+        if (now - dice_roll_tick < UDDICE_TOTAL_AFTER) break;
+        {
+          SeatRecord& s = mirror_game_state.seats[seat_];
+          const int from = s.square, to = (from + mirror_game_state.dice[0] + mirror_game_state.dice[1]) % 40;
+          s.square = static_cast<std::uint8_t>(to);
+          UDSCENE_BuildMoveAnimation(seat_, NOTIFY_MOVE_FORWARD, from, to);
+        }
+        stage_ = kHopping;
+        break;
+      case kHopping:
+        if (scene_hop_current != -1 || dice_roll_shown) break;
+        Pause();
+        stage_ = GAME_SquareLot(mirror_game_state.seats[seat_].square) >= 0 &&
+                         mirror_game_state.lots[mirror_game_state.seats[seat_].square].owner == SEAT_NONE
+                     ? kBuyPause
+                     : kEndPause;
+        break;
+      case kBuyPause:
+        if (pause_ > 0) break;
+        mirror_game_state.lots[mirror_game_state.seats[seat_].square].owner = static_cast<std::uint8_t>(seat_);
+        Pause();
+        stage_ = kEndPause;
+        break;
+      default:
+        if (pause_ > 0) break;
+        ++moves_;
+        if (mirror_game_state.dice[0] == mirror_game_state.dice[1] && ++doubles_ < kMostThrows) {
+          // A double throws again.
+          UDBOARD_SetCameraPreset(UDBOARD_GetCameraPreset(0, 0));
+          Pause();
+          stage_ = kRollPause;
+          break;
+        }
+        doubles_ = 0;
+        seat_ = (seat_ + 1) % kSeats;
+        stage_ = kTurnStart;
+        break;
+    }
+  }
+  int moves() const { return moves_; }
+
+ private:
+  enum Stage { kTurnStart, kShuffling, kRollPause, kDice, kHopping, kBuyPause, kEndPause };
+  void Pause() {
+    std::uniform_int_distribution<int> pause(minimum_[seat_], maximum_[seat_]);
+    pause_ = pause(random_);
+  }
+  static constexpr int kMostThrows = 3;  // a third double is played as any throw here
+  int seat_ = 0, stage_ = kTurnStart, moves_ = 0, pause_ = 0, doubles_ = 0;
+  std::uint32_t last_host_tick_ = 0;
+  int minimum_[kSeats] = {}, maximum_[kSeats] = {};
+  std::minstd_rand random_{7};
+  std::uniform_int_distribution<int> die_{0, 5};
+};
+
 // A pass of the game's loop: the modules advance with the sequencer's
-// commands held, and the clock's frame follows the release.
-void Frame(int ticks, Turns* turns) {
+// commands held, and the clock's frame follows the release. Each of the
+// game's notices counts as input, and a turn's come seconds apart: the idle
+// sweep and the wander do not start.
+template <typename TurnsT>
+void Frame(int ticks, TurnsT* turns) {
   timers_clock = timers_clock + static_cast<std::uint32_t>(ticks);
   turns->Step();
-  last_input_tick = static_cast<std::int32_t>(timers_clock);  // no idle sweep or wander
+  last_input_tick = static_cast<std::int32_t>(timers_clock);
   LE_SEQNCR_HoldCommands();
   UDBOARD_Advance(static_cast<std::uint32_t>(ticks));
   UDBOARD_Update();
@@ -213,8 +327,8 @@ BENCHMARK(BM_SixTokenGameFlatOut)->Unit(benchmark::kMillisecond)->MinTime(5.0)->
 // Runs `frame` (given the ticks due) as the game's loop does: each frame
 // covers the engine ticks gone by on the wall clock, and a frame done within
 // its tick waits for the next.
-template <typename FrameFn>
-void Watch(benchmark::State& state, FrameFn frame, const Turns* turns) {
+template <typename FrameFn, typename TurnsT>
+void Watch(benchmark::State& state, FrameFn frame, const TurnsT* turns) {
   using Clock = std::chrono::steady_clock;
   const auto tick = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / kTicksPerSecond));
   const std::uint32_t presents0 = grafix_present_count;
@@ -240,10 +354,28 @@ void BM_SixTokenGameWatched(benchmark::State& state) {
     state.SkipWithError("the game could not be set up");
     return;
   }
-  Turns turns;
+  PacedTurns turns;
+  if (!turns.Seat(static_cast<int>(state.range(0)))) {
+    state.SkipWithError("a strategy file could not be read");
+    return;
+  }
+  // The game starts with no lot owned; the other benchmarks keep theirs.
+  const GameState before = mirror_game_state;
+  for (LotState& lot : mirror_game_state.lots) lot.owner = SEAT_NONE;
   Watch(state, [&turns](int ticks) { Frame(ticks, &turns); }, &turns);
+  state.counters["lots_owned"] = static_cast<double>(std::count_if(
+      std::begin(mirror_game_state.lots), std::end(mirror_game_state.lots),
+      [](const LotState& lot) { return lot.owner != SEAT_NONE; }));
+  for (std::size_t i = 0; i < std::size(mirror_game_state.lots); ++i)
+    mirror_game_state.lots[i].owner = before.lots[i].owner;
 }
-BENCHMARK(BM_SixTokenGameWatched)->Unit(benchmark::kMillisecond)->MinTime(10.0)->UseRealTime();
+// The watched game's computer players, six of a level (its argument).
+BENCHMARK(BM_SixTokenGameWatched)
+    ->ArgName("level")
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(120.0)
+    ->UseRealTime();
 
 // Resident bytes of the process.
 double ResidentBytes() {
@@ -327,7 +459,7 @@ std::int32_t SetUpRestingBoard(benchmark::State& state) {
 void BM_RestingBoardWatched(benchmark::State& state) {
   const std::int32_t idle = SetUpRestingBoard(state);
   if (idle < 0) return;
-  Watch(state, [idle](int ticks) { RestingFrame(ticks, idle); }, nullptr);
+  Watch(state, [idle](int ticks) { RestingFrame(ticks, idle); }, static_cast<const Turns*>(nullptr));
 }
 BENCHMARK(BM_RestingBoardWatched)
     ->ArgName("idle_ticks")
