@@ -89,12 +89,8 @@ enum Keep : bool { KEEP_CACHED = false, UNLOAD_WHEN_GONE = true };
 
 void Start(Element& e, LE_DATA_DataId id, std::uint16_t label, int x, int y, int end_mode = -1, int clock = -1,
            Keep keep = KEEP_CACHED) {
-  if (keep == UNLOAD_WHEN_GONE)
-    LE_SEQNCR_StartXYReleased(id, label, x, y, 0, std::max(clock, 0), LE_SEQNCR_RELEASE_UNLOAD);
-  else if (clock >= 0)
-    LE_SEQNCR_StartXYClockMode(id, label, x, y, clock);
-  else
-    LE_SEQNCR_StartXY(id, label, x, y);
+  const int release = keep == UNLOAD_WHEN_GONE ? LE_SEQNCR_RELEASE_UNLOAD : -1;
+  LE_SEQNCR_StartXYReleased(id, label, x, y, 0, std::max(clock, 0), release);
   if (end_mode >= 0) LE_SEQNCR_SetEndMode(id, label, end_mode);
   e = Element{id, label, x, y};
 }
