@@ -5,7 +5,7 @@ each person picks a network game and takes a seat, the host's person starts
 it with short-game house rules (starting cash $500 spent on the lots dealt at
 the start, no salary, high taxes). Each person types a line into the chat
 window that the other machine shows; the person whose turn comes first
-proposes a lot for a lot of the other's and $10 on the trade screen by
+proposes a lot for a lot of the other's and $10 (when either has it) on the trade screen by
 clicks, and the other accepts on the bar; then both persons answer whatever
 their control bars ask (a person short of cash mortgages every lot, then goes
 bankrupt) until one of them cannot pay. At the start, after the trade, every
@@ -178,15 +178,18 @@ proposer.wait_for(roll_waits, "the roll")
 before = positions(proposer)[-1]
 cash_before, owners_before = parse(before)
 # Seats sit in the order of the roll for it: the first turn is seat 0's. The
-# $10 comes from the proposer, or from the partner when the proposer has less.
-payer = "person" if cash_before[0] >= 10 else "partner"
+# $10 comes from the proposer, or from the partner when the proposer has less;
+# when the lots dealt at the start took both sides' cash to the last dollar the
+# trade is lot for lot (a side paying cash it lacks raises it before the close).
+payer = "person" if cash_before[0] >= 10 else "partner" if cash_before[1] >= 10 else None
 offer = trade_steps.Trade(proposer)
 offer.open()
 offer.until(lambda: offer.shown() and offer.deeds_held("partner"), "the trade screen with the partner's deeds")
 proposer.shot("trade")
 offer.offer_deed("person")
 offer.offer_deed("partner")
-offer.offer_cash(10, payer)
+if payer:
+    offer.offer_cash(10, payer)
 proposer.shot("offer")
 offer.propose(PERSONS[proposer.name], 0)
 review = trade_steps.Trade(partner)
@@ -203,10 +206,11 @@ after = agree("traded")
 cash_after, owners_after = parse(after)
 moved = sorted((owners_before.get(q), owner) for q, owner in owners_after.items() if owners_before.get(q) != owner)
 paid = sorted(cash_after[seat] - cash_before[seat] for seat in cash_before)
-if moved != [(0, 1), (1, 0)] or paid != [-10, 10]:
-    finish(f"the trade did not swap one lot each way for $10: {before} -> {after}")
-print(f"the {proposer.name}'s person proposes a lot for a lot and $10 ({payer} pays) on the trade screen, "
-      f"the {partner.name}'s accepts: on both machines the lots change hands and the cash moves")
+if moved != [(0, 1), (1, 0)] or paid != ([-10, 10] if payer else [0, 0]):
+    finish(f"the trade did not swap one lot each way{' for $10' if payer else ''}: {before} -> {after}")
+print(f"the {proposer.name}'s person proposes a lot for a lot" + (f" and $10 ({payer} pays)" if payer else "") +
+      f" on the trade screen, the {partner.name}'s accepts: on both machines the lots change hands"
+      + (" and the cash moves" if payer else ""))
 
 
 def raise_cash(front):
