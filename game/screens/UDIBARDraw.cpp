@@ -104,6 +104,11 @@ bool Place(Element& e, LE_DATA_DataId id, std::uint16_t label, int x, int y, boo
   return true;
 }
 
+// Place for a picture of a large set: it leaves the cache when its element goes.
+bool PlaceReleased(Element& e, LE_DATA_DataId id, std::uint16_t label, int x, int y) {
+  return Place(e, id, label, x, y, false, -1, UNLOAD_WHEN_GONE);
+}
+
 // The element played to its end time (or is not running at all).
 bool Ended(const Element& e) {
   if (!e.id) return true;
@@ -348,7 +353,7 @@ void DrawOfferedDeed() {
     const int square = IsSeat(seat) ? mirror_game_state.seats[seat].square : 0;
     if (square % 10 % 3 == 0) x = 560;
   }
-  Place(offered_deed, id, kOfferedDeedLabel, x, y, false, -1, UNLOAD_WHEN_GONE);
+  PlaceReleased(offered_deed, id, kOfferedDeedLabel, x, y);
 }
 
 // The value rested more than the popup's delay.
@@ -371,7 +376,7 @@ void DrawDeedPopups(std::uint32_t now) {
   } else if (screen_mode != SCREEN_TRADE) {
     trade_hover_value = -1;
   }
-  Place(trade_deed, id, kDeedPopupLabel, x, -2, false, -1, UNLOAD_WHEN_GONE);
+  PlaceReleased(trade_deed, id, kDeedPopupLabel, x, -2);
 
   id = 0;
   const int square = StripMode() ? hovered_strip_lot : -1;
@@ -382,7 +387,7 @@ void DrawDeedPopups(std::uint32_t now) {
         lot >= 0 && (card_picture == IBAR_CARD_SELECTABLE + lot || card_picture == IBAR_CARD_PAYABLE + lot);
     if (offered) id = UDIBAR_DeedPicture(square);
   }
-  Place(strip_deed, id, kDeedPopupLabel, 540, 130, false, -1, UNLOAD_WHEN_GONE);
+  PlaceReleased(strip_deed, id, kDeedPopupLabel, 540, 130);
 }
 
 // ---- 12. Player panels ----
