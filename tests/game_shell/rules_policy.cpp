@@ -265,6 +265,9 @@ PumpedGame::PumpedGame(std::uint32_t seed, int seats, const HouseRules& rules,
   home_ = std::make_unique<TempFolder>();
   saved_home_ = plat::HomeFolder();
   plat::SetHomeFolder(home_->path());
+  // Whole games would log two lines a turn: only warnings and errors show.
+  saved_log_level_ = plat::GetLogLevel();
+  plat::SetLogLevel(std::min(saved_log_level_, plat::LogLevel::Warning));
   host_ = std::make_unique<RulesHost>(seed);
   for (int s = 0; s < GAME_MAX_SEATS; ++s) seat_is_local[s] = local_human_seats[s] = computer_seats[s] = 0;
   while (roster_count > 0) GAME_RemoveRosterName(roster_names[0]);
@@ -309,6 +312,7 @@ PumpedGame::~PumpedGame() {
   while (roster_count > 0) GAME_RemoveRosterName(roster_names[0]);
   for (int s = 0; s < GAME_MAX_SEATS; ++s) seat_is_local[s] = local_human_seats[s] = computer_seats[s] = 0;
   plat::SetHomeFolder(saved_home_);
+  plat::SetLogLevel(saved_log_level_);
 }
 
 bool PumpedGame::Run(const std::function<bool()>& done, int max_steps) {

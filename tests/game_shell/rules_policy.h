@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/core/GameState.h"
+#include "platform/log.h"
 #include "rules_harness.h"
 
 class TempFolder;
@@ -63,6 +64,7 @@ class PumpedGame {
   std::unique_ptr<TempFolder> home_;
   std::unique_ptr<RulesHost> host_;
   std::string saved_home_;
+  plat::LogLevel saved_log_level_ = plat::LogLevel::Info;
   std::uint32_t now_ms_ = 0;
 };
 
