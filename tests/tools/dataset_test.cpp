@@ -1,8 +1,11 @@
 // The data-file writer and the data-set maker: the file layout, the sources'
 // syntax and its faults, and builds that repeat byte for byte.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/meshwriter/BoardModel.h"
@@ -33,6 +36,32 @@ TEST(DataWriter, HeaderIndexAndStreams) {
   EXPECT_EQ(U32(file, 60), U32(file, 28) + U32(file, 40));
   EXPECT_EQ(U32(file, 60) + U32(file, 72), file.size());
   EXPECT_THROW(datawriter::BuildDataFile({Item{18, Bytes{1}}}), std::runtime_error);
+}
+
+TEST(DataWriter, StreamsAreZlibsOneShotStreamsWhateverCameBefore) {
+  // The writer keeps a deflate state a thread: each stream must be the one a
+  // fresh state makes, after a large item, a small one or none.
+  std::mt19937 random(56);
+  Bytes noise(300000), text;
+  for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(random());
+  for (int i = 0; i < 20000; ++i) text.push_back(static_cast<std::uint8_t>("abcab cabbage "[i % 14] + i / 997 % 3));
+  const std::vector<Bytes> inputs = {Bytes(1, 9), noise, Bytes(70000, 0), text, Bytes{1, 2, 3}, text, noise};
+  const auto one_shot = [](const Bytes& in) {
+    uLongf size = compressBound(static_cast<uLong>(in.size()));
+    Bytes out(size);
+    EXPECT_EQ(compress2(out.data(), &size, in.data(), static_cast<uLong>(in.size()), datawriter::kCompressionLevel),
+              Z_OK);
+    out.resize(size);
+    return out;
+  };
+  const auto check_all = [&] {
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+      EXPECT_TRUE(datawriter::Compress(inputs[i]) == one_shot(inputs[i])) << i;
+  };
+  check_all();
+  std::thread other(check_all);
+  check_all();
+  other.join();
 }
 
 TEST(DataWriter, ItemContents) {
