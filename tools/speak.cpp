@@ -208,7 +208,12 @@ class Voice {
 
 }  // namespace
 
-int main() {
+int main(int, char** argv) {
+  // The loader binds espeak-ng's calls into the libraries below it at their
+  // first use, so every line's process would bind them again: started again
+  // with LD_BIND_NOW set, this process binds them all once (unbound, should
+  // that fail).
+  if (std::getenv("LD_BIND_NOW") == nullptr && setenv("LD_BIND_NOW", "1", 1) == 0) execv("/proc/self/exe", argv);
   espeak_ng_InitializePath(nullptr);
   espeak_ng_ERROR_CONTEXT context = nullptr;
   if (espeak_ng_Initialize(&context) != ENS_OK ||
