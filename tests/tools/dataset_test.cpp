@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "temp_folder.h"
 #include "tools/meshwriter/BoardModel.h"
 #include "tools/datamaker/DataSet.h"
 
@@ -193,6 +195,53 @@ TEST(DataSet, TheGameDataSetIsBuiltAndRepeatsByteForByte) {
     ASSERT_TRUE(datawriter::ReadFile(std::string(ESTATORY_GAME_DIR) + "/Dat_Est/" + first[i].name, &built));
     EXPECT_TRUE(built == first[i].bytes);
     EXPECT_GE(U32(first[i].bytes, 20), 1u);
+  }
+}
+
+// The spoken clips' file and the rest, made apart, are the files of the
+// whole set; made apart, the clips' group holds nothing else, and each part
+// answers only for its own entries.
+TEST(DataSet, TheSpokenClipsAreMadeApartFromTheRest) {
+  TempFolder content;
+  content.Write("t.tsv", "7\tOK\n");
+  content.Write("speakers.tsv", "host\ten-gb+f2\t155\t60\n");
+  content.Write("lines.tsv", "1\thost\tGo.\n2\thost\tSold!\n");
+  const std::string manifest = "0x90000\ttexts\tt.tsv\n0x20001\tlabel\t20 10 text=7\tOK\n"
+                               "0xA0001-0xA0003\tvoice\tlines.tsv speakers.tsv\tclips\n";
+  content.Write("manifest.tsv", manifest);
+  using datawriter::DataSetPart;
+  const auto build = [&](DataSetPart part, std::vector<datawriter::DataSetFile>* files, std::string* error) {
+    return datawriter::BuildDataSet(content.path(), files, error, "", "", part);
+  };
+  std::vector<datawriter::DataSetFile> all, rest, voices;
+  std::string error;
+  ASSERT_TRUE(build(DataSetPart::kAll, &all, &error)) << error;
+  ASSERT_TRUE(build(DataSetPart::kAllButVoices, &rest, &error)) << error;
+  ASSERT_TRUE(build(DataSetPart::kVoices, &voices, &error)) << error;
+  ASSERT_EQ(voices.size(), 1u);
+  EXPECT_EQ(voices[0].name, "dat_lk01.dat");
+  EXPECT_GT(voices[0].bytes.size(), 28u + 4 * 16 + 1000) << "two spoken clips";
+  ASSERT_EQ(rest.size() + 1, all.size());
+  for (const datawriter::DataSetFile& f : all) {
+    SCOPED_TRACE(f.name);
+    const auto& part = f.name == voices[0].name ? voices : rest;
+    const auto same = std::find_if(part.begin(), part.end(), [&](const auto& p) { return p.name == f.name; });
+    ASSERT_NE(same, part.end());
+    EXPECT_TRUE(same->bytes == f.bytes);
+  }
+
+  // A rendered placeholder (no packs) concerns the rest only.
+  content.Write("manifest.tsv", manifest + "0x60000\trendered\t8 8\tview\n");
+  EXPECT_TRUE(build(DataSetPart::kVoices, &voices, &error)) << error;
+  EXPECT_FALSE(build(DataSetPart::kAllButVoices, &rest, &error));
+  EXPECT_EQ(error.rfind("manifest.tsv: line 4: a placeholder (rendered)", 0), 0u) << error;
+
+  // Another kind in the clips' group builds only as a whole.
+  content.Write("manifest.tsv", manifest + "0xA0005\tlabel\t20 10 text=7\tOK\n");
+  EXPECT_TRUE(build(DataSetPart::kAll, &all, &error)) << error;
+  for (DataSetPart part : {DataSetPart::kVoices, DataSetPart::kAllButVoices}) {
+    EXPECT_FALSE(build(part, &voices, &error));
+    EXPECT_EQ(error.rfind("manifest.tsv: line 4: the data file of spoken clips holds only", 0), 0u) << error;
   }
 }
 
