@@ -104,17 +104,20 @@ int WaitChild(int child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int RunProgram(const std::vector<std::string>& arguments, const std::string& input, std::vector<std::uint8_t>* output) {
-  if (arguments.empty() || !output) return -1;
-  output->clear();
+namespace {
+
+// Starts the program with its standard input and output on pipes; the
+// child's id and this side's ends of the pipes, false when it cannot start.
+bool SpawnWithPipes(const std::vector<std::string>& arguments, pid_t* child, int* to, int* from) {
+  if (arguments.empty()) return false;
   int to_child[2], from_child[2];
   // Close-on-exec, so children started at the same time by other threads
   // hold no end of these pipes.
-  if (pipe2(to_child, O_CLOEXEC) != 0) return -1;
+  if (pipe2(to_child, O_CLOEXEC) != 0) return false;
   if (pipe2(from_child, O_CLOEXEC) != 0) {
     close(to_child[0]);
     close(to_child[1]);
-    return -1;
+    return false;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -124,39 +127,96 @@ int RunProgram(const std::vector<std::string>& arguments, const std::string& inp
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(to_child[0]);
   close(from_child[1]);
   if (spawned != 0) {
     close(to_child[1]);
     close(from_child[0]);
-    return -1;
+    return false;
   }
   // Writing may fail once the child has ended (its exit code tells), which
   // must not end this process.
   signal(SIGPIPE, SIG_IGN);
-  for (std::size_t done = 0; done < input.size();) {
-    const ssize_t n = write(to_child[1], input.data() + done, input.size() - done);
+  *to = to_child[1];
+  *from = from_child[0];
+  return true;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = write(fd, p + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
-  close(to_child[1]);
-  std::uint8_t buffer[65536];
-  for (;;) {
-    const ssize_t n = read(from_child[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    output->insert(output->end(), buffer, buffer + n);
-  }
-  close(from_child[0]);
+  return true;
+}
+
+// The child's exit code once it ends; -1 when it did not exit by itself.
+int WaitFor(pid_t child) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& arguments, const std::string& input, std::vector<std::uint8_t>* output) {
+  if (!output) return -1;
+  output->clear();
+  pid_t child = 0;
+  int to = -1, from = -1;
+  if (!SpawnWithPipes(arguments, &child, &to, &from)) return -1;
+  WriteAll(to, input.data(), input.size());
+  close(to);
+  std::uint8_t buffer[65536];
+  for (;;) {
+    const ssize_t n = read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    output->insert(output->end(), buffer, buffer + n);
+  }
+  close(from);
+  return WaitFor(child);
+}
+
+ChildProgram::~ChildProgram() { Finish(); }
+
+bool ChildProgram::Start(const std::vector<std::string>& arguments) {
+  Finish();
+  pid_t child = 0;
+  if (!SpawnWithPipes(arguments, &child, &to_, &from_)) return false;
+  child_ = static_cast<int>(child);
+  return true;
+}
+
+bool ChildProgram::Write(const void* data, std::size_t size) { return to_ >= 0 && WriteAll(to_, data, size); }
+
+bool ChildProgram::Read(void* data, std::size_t size) {
+  if (from_ < 0) return false;
+  char* p = static_cast<char*>(data);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = read(from_, p + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+int ChildProgram::Finish() {
+  if (child_ < 0) return -1;
+  close(to_);
+  close(from_);
+  to_ = from_ = -1;
+  const int code = WaitFor(static_cast<pid_t>(child_));
+  child_ = -1;
+  return code;
 }
 
 int UsableProcessors() {

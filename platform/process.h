@@ -1,5 +1,6 @@
 // The process: its command line, its end, and its exit handlers.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +35,30 @@ int WaitChild(int child);
 // (from then on this process ignores SIGPIPE);
 // the exit code, -1 when it could not be started or did not exit by itself.
 int RunProgram(const std::vector<std::string>& arguments, const std::string& input, std::vector<std::uint8_t>* output);
+// A program found along PATH (no shell reads its arguments), started with
+// pipes to its standard input and from its standard output, for talking to
+// it a message at a time; ended by Finish or when this is destroyed (its
+// input closed, then waited for).
+class ChildProgram {
+ public:
+  ChildProgram() = default;
+  ~ChildProgram();
+  ChildProgram(const ChildProgram&) = delete;
+  ChildProgram& operator=(const ChildProgram&) = delete;
+
+  [[nodiscard]] bool Start(const std::vector<std::string>& arguments);
+  // All the bytes to its input; false once it no longer reads.
+  [[nodiscard]] bool Write(const void* data, std::size_t size);
+  // Exactly `size` bytes of its output; false when it ends before.
+  [[nodiscard]] bool Read(void* data, std::size_t size);
+  // Closes its input and its output (no longer read) and waits for it: its
+  // exit code, -1 when it did not exit by itself or was never started.
+  int Finish();
+
+ private:
+  int child_ = -1;
+  int to_ = -1, from_ = -1;
+};
 // The processors this process may run on (at least 1).
 int UsableProcessors();
 

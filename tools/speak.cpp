@@ -208,7 +208,17 @@ class Voice {
 
 }  // namespace
 
-int main() {
+int main(int, char** argv) {
+  // The loader binds espeak-ng's calls into the libraries below it at their
+  // first use, so every line's process would bind them again: started again
+  // with LD_BIND_NOW set, this process binds them all once (unbound, should
+  // that fail).
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (std::getenv("LD_BIND_NOW") == nullptr && length > 0 && setenv("LD_BIND_NOW", "1", 1) == 0) {
+    self[length] = '\0';
+    execv(self, argv);
+  }
   espeak_ng_InitializePath(nullptr);
   espeak_ng_ERROR_CONTEXT context = nullptr;
   if (espeak_ng_Initialize(&context) != ENS_OK ||

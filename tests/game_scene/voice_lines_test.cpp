@@ -238,11 +238,19 @@ TEST(VoiceData, AClipSpokenAfreshEqualsItsCachedWave) {
     const datawriter::ScriptLine& line = v.script.at(clip);
     jobs.push_back({v.speakers.find(line.speaker)->second, line.text});
   }
+  // A line again (spoken once for both) and the same words in another voice.
+  jobs.push_back(jobs[0]);
+  datawriter::SpeechJob other = jobs[0];
+  other.voice.pitch = (other.voice.pitch + 30) % 100;
+  jobs.push_back(other);
   std::vector<datawriter::Bytes> fresh;
   std::string error;
   ASSERT_TRUE(datawriter::SpeakLines(jobs, "", 2, &fresh, &error)) << error;
   for (std::size_t i = 0; i < clips.size(); ++i)
     EXPECT_TRUE(fresh[i] == BuiltVoiceItems().at(UDSOUND_VOICE_GROUP | clips[i])) << "clip " << clips[i];
+  EXPECT_TRUE(fresh[clips.size()] == fresh[0]);
+  EXPECT_GT(fresh[clips.size() + 1].size(), 44u);
+  EXPECT_FALSE(fresh[clips.size() + 1] == fresh[0]);
 }
 
 }  // namespace

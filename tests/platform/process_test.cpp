@@ -1,4 +1,4 @@
-// The process's command line and its stop signals.
+// The process's command line, its stop signals and the programs it talks to.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -51,6 +51,37 @@ TEST(Process, ExitProcessRunsTheExitHandlers) {
         plat::ExitProcess(-2);
       },
       ::testing::ExitedWithCode(254), "handler ran");
+}
+
+TEST(Process, AChildProgramAnswersAMessageAtATimeAndEnds) {
+  // cat answers each message as it comes: a reply is read before the next
+  // is written, as the speech workers are talked to.
+  plat::ChildProgram cat;
+  ASSERT_TRUE(cat.Start({"cat"}));
+  for (const std::string& message : std::vector<std::string>{"one\n", std::string(60000, 'x'), "three"}) {
+    ASSERT_TRUE(cat.Write(message.data(), message.size()));
+    std::string reply(message.size(), '\0');
+    ASSERT_TRUE(cat.Read(reply.data(), reply.size()));
+    EXPECT_EQ(reply, message);
+  }
+  EXPECT_EQ(cat.Finish(), 0);
+  EXPECT_EQ(cat.Finish(), -1) << "no longer running";
+
+  // A program that ends early: the read past its output fails, its exit
+  // code tells.
+  plat::ChildProgram head;
+  ASSERT_TRUE(head.Start({"sh", "-c", "head -c 2; exit 3"}));
+  ASSERT_TRUE(head.Write("abcde", 5));
+  char two[3] = {};
+  ASSERT_TRUE(head.Read(two, 2));
+  EXPECT_STREQ(two, "ab");
+  EXPECT_FALSE(head.Read(two, 1));
+  EXPECT_EQ(head.Finish(), 3);
+
+  plat::ChildProgram none;
+  EXPECT_FALSE(none.Start({"/no/such/program"}));
+  EXPECT_FALSE(none.Write("a", 1));
+  EXPECT_EQ(none.Finish(), -1);
 }
 
 }  // namespace

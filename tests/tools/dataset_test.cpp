@@ -1,10 +1,15 @@
 // The data-file writer and the data-set maker: the file layout, the sources'
 // syntax and its faults, and builds that repeat byte for byte.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "temp_folder.h"
 #include "tools/meshwriter/BoardModel.h"
 #include "tools/datamaker/DataSet.h"
 
@@ -33,6 +38,32 @@ TEST(DataWriter, HeaderIndexAndStreams) {
   EXPECT_EQ(U32(file, 60), U32(file, 28) + U32(file, 40));
   EXPECT_EQ(U32(file, 60) + U32(file, 72), file.size());
   EXPECT_THROW(datawriter::BuildDataFile({Item{18, Bytes{1}}}), std::runtime_error);
+}
+
+TEST(DataWriter, StreamsAreZlibsOneShotStreamsWhateverCameBefore) {
+  // The writer keeps a deflate state a thread: each stream must be the one a
+  // fresh state makes, after a large item, a small one or none.
+  std::mt19937 random(56);
+  Bytes noise(300000), text;
+  for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(random());
+  for (int i = 0; i < 20000; ++i) text.push_back(static_cast<std::uint8_t>("abcab cabbage "[i % 14] + i / 997 % 3));
+  const std::vector<Bytes> inputs = {Bytes(1, 9), noise, Bytes(70000, 0), text, Bytes{1, 2, 3}, text, noise};
+  const auto one_shot = [](const Bytes& in) {
+    uLongf size = compressBound(static_cast<uLong>(in.size()));
+    Bytes out(size);
+    EXPECT_EQ(compress2(out.data(), &size, in.data(), static_cast<uLong>(in.size()), datawriter::kCompressionLevel),
+              Z_OK);
+    out.resize(size);
+    return out;
+  };
+  const auto check_all = [&] {
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+      EXPECT_TRUE(datawriter::Compress(inputs[i]) == one_shot(inputs[i])) << i;
+  };
+  check_all();
+  std::thread other(check_all);
+  check_all();
+  other.join();
 }
 
 TEST(DataWriter, ItemContents) {
@@ -164,6 +195,53 @@ TEST(DataSet, TheGameDataSetIsBuiltAndRepeatsByteForByte) {
     ASSERT_TRUE(datawriter::ReadFile(std::string(ESTATORY_GAME_DIR) + "/Dat_Est/" + first[i].name, &built));
     EXPECT_TRUE(built == first[i].bytes);
     EXPECT_GE(U32(first[i].bytes, 20), 1u);
+  }
+}
+
+// The spoken clips' file and the rest, made apart, are the files of the
+// whole set; made apart, the clips' group holds nothing else, and each part
+// answers only for its own entries.
+TEST(DataSet, TheSpokenClipsAreMadeApartFromTheRest) {
+  TempFolder content;
+  content.Write("t.tsv", "7\tOK\n");
+  content.Write("speakers.tsv", "host\ten-gb+f2\t155\t60\n");
+  content.Write("lines.tsv", "1\thost\tGo.\n2\thost\tSold!\n");
+  const std::string manifest = "0x90000\ttexts\tt.tsv\n0x20001\tlabel\t20 10 text=7\tOK\n"
+                               "0xA0001-0xA0003\tvoice\tlines.tsv speakers.tsv\tclips\n";
+  content.Write("manifest.tsv", manifest);
+  using datawriter::DataSetPart;
+  const auto build = [&](DataSetPart part, std::vector<datawriter::DataSetFile>* files, std::string* error) {
+    return datawriter::BuildDataSet(content.path(), files, error, "", "", part);
+  };
+  std::vector<datawriter::DataSetFile> all, rest, voices;
+  std::string error;
+  ASSERT_TRUE(build(DataSetPart::kAll, &all, &error)) << error;
+  ASSERT_TRUE(build(DataSetPart::kAllButVoices, &rest, &error)) << error;
+  ASSERT_TRUE(build(DataSetPart::kVoices, &voices, &error)) << error;
+  ASSERT_EQ(voices.size(), 1u);
+  EXPECT_EQ(voices[0].name, "dat_lk01.dat");
+  EXPECT_GT(voices[0].bytes.size(), 28u + 4 * 16 + 1000) << "two spoken clips";
+  ASSERT_EQ(rest.size() + 1, all.size());
+  for (const datawriter::DataSetFile& f : all) {
+    SCOPED_TRACE(f.name);
+    const auto& part = f.name == voices[0].name ? voices : rest;
+    const auto same = std::find_if(part.begin(), part.end(), [&](const auto& p) { return p.name == f.name; });
+    ASSERT_NE(same, part.end());
+    EXPECT_TRUE(same->bytes == f.bytes);
+  }
+
+  // A rendered placeholder (no packs) concerns the rest only.
+  content.Write("manifest.tsv", manifest + "0x60000\trendered\t8 8\tview\n");
+  EXPECT_TRUE(build(DataSetPart::kVoices, &voices, &error)) << error;
+  EXPECT_FALSE(build(DataSetPart::kAllButVoices, &rest, &error));
+  EXPECT_EQ(error.rfind("manifest.tsv: line 4: a placeholder (rendered)", 0), 0u) << error;
+
+  // Another kind in the clips' group builds only as a whole.
+  content.Write("manifest.tsv", manifest + "0xA0005\tlabel\t20 10 text=7\tOK\n");
+  EXPECT_TRUE(build(DataSetPart::kAll, &all, &error)) << error;
+  for (DataSetPart part : {DataSetPart::kVoices, DataSetPart::kAllButVoices}) {
+    EXPECT_FALSE(build(part, &voices, &error));
+    EXPECT_EQ(error.rfind("manifest.tsv: line 4: the data file of spoken clips holds only", 0), 0u) << error;
   }
 }
 

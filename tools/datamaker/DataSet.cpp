@@ -591,39 +591,38 @@ bool MakePackedVoices(const std::vector<ManifestEntry>& entries, const std::stri
   return true;
 }
 
+bool IsVoiceKind(const std::string& kind) { return kind == "voice" || kind == "names"; }
+
 }  // namespace
 
-bool BuildVoicePack(const std::string& content_dir, const std::string& voice_cache_dir, Bytes* pack,
-                    std::string* error) {
-  std::vector<ManifestEntry> entries;
-  PackedItems items;
-  if (!LoadManifest(content_dir, &entries, error) ||
-      !MakePackedVoices(entries, content_dir, voice_cache_dir, &items, error))
-    return false;
-  *pack = WriteItemPack(items);
-  return true;
-}
-
 bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error,
-                  const std::string& voice_cache_dir, const std::string& rendered_dir,
-                  const std::string& voice_pack) {
+                  const std::string& voice_cache_dir, const std::string& rendered_dir, DataSetPart part) {
   std::vector<ManifestEntry> entries;
   if (!LoadManifest(content_dir, &entries, error)) return false;
-  if (!CheckPlaceholders(entries, !rendered_dir.empty(), error)) {
+  // The groups of the spoken clips; made apart, they hold nothing else.
+  std::set<std::uint16_t> voice_groups;
+  for (const ManifestEntry& e : entries)
+    if (IsVoiceKind(e.kind)) voice_groups.insert(static_cast<std::uint16_t>(e.id >> 16));
+  const auto wanted = [&](std::uint16_t group) {
+    return part == DataSetPart::kAll || (voice_groups.count(group) != 0) == (part == DataSetPart::kVoices);
+  };
+  std::vector<ManifestEntry> part_entries;  // those of the files this part makes
+  for (const ManifestEntry& e : entries) {
+    const auto group = static_cast<std::uint16_t>(e.id >> 16);
+    if (part != DataSetPart::kAll && !IsVoiceKind(e.kind) && voice_groups.count(group)) {
+      *error = "manifest.tsv: " + Where(e.line, "the data file of spoken clips holds only spoken clips (voice, names)");
+      return false;
+    }
+    if (wanted(group)) part_entries.push_back(e);
+  }
+  if (!CheckPlaceholders(part_entries, !rendered_dir.empty(), error)) {
     *error = "manifest.tsv: " + *error;
     return false;
   }
   PackedItems voice_items;
-  if (voice_pack.empty()) {
-    if (!MakePackedVoices(entries, content_dir, voice_cache_dir, &voice_items, error)) return false;
-  } else {
-    Bytes pack;
-    std::string why = "cannot read it";
-    if (!ReadFile(voice_pack, &pack) || !ReadItemPack(pack, &voice_items, &why)) {
-      *error = voice_pack + ": " + why;
-      return false;
-    }
-  }
+  if (part != DataSetPart::kAllButVoices &&
+      !MakePackedVoices(entries, content_dir, voice_cache_dir, &voice_items, error))
+    return false;
   PackedItems rendered;
   if (!rendered_dir.empty())
     for (const std::string& name : RenderedPackNames()) {
@@ -657,11 +656,12 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
       *error = "manifest.tsv: " + Where(e.line, "the texts file holds only the texts");
       return false;
     }
+    if (!wanted(group)) continue;
     for (std::uint32_t id = e.id; id <= e.last_id; ++id) {
       Item item;
       std::vector<PackedItem>& items = it->second;
       const std::uint32_t index = id & 0xFFFF;
-      if (e.kind == "voice" || e.kind == "names") {
+      if (IsVoiceKind(e.kind)) {
         if (items.size() <= index) items.resize(index + 1);
         const auto voice = voice_items.find(id);
         items[index] = voice != voice_items.end() ? std::move(voice->second) : Pack(Item{});
@@ -715,6 +715,7 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
   }
   files->clear();
   for (const DataFileName& f : names) {
+    if (!wanted(f.group)) continue;
     std::vector<PackedItem>& items = groups[f.group];
     if (items.empty()) items.resize(1);  // a file always has an index
     files->push_back(DataSetFile{f.group, f.name, BuildDataFile(items)});

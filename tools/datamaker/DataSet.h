@@ -129,17 +129,18 @@ bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, By
 void PaintBoardText(meshwriter::Canvas& c, int x0, int y0, int x1, int y1, std::u16string_view text,
                     std::uint32_t rgb, double stretch, int points);
 
-// Builds every data file from content_dir; false with a message naming the
-// source line on any fault. Spoken clips are kept in voice_cache_dir (none
-// when empty) and taken from it when spoken before; the rendered items come
-// from the view builder's packs in rendered_dir (placeholders when empty);
-// the spoken clips come from voice_pack when one is named (BuildVoicePack's).
+// Which data files a build makes: every one, or the spoken clips' apart from
+// the rest (the files of the groups that hold voice and names entries, which
+// then hold nothing else), so that speech is a build step of its own.
+enum class DataSetPart { kAll, kAllButVoices, kVoices };
+
+// Builds the data files of `part` from content_dir; false with a message
+// naming the source line on any fault. Spoken clips are kept in
+// voice_cache_dir (none when empty) and taken from it when spoken before;
+// the rendered items come from the view builder's packs in rendered_dir
+// (placeholders when empty).
 bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* files, std::string* error,
                   const std::string& voice_cache_dir = "", const std::string& rendered_dir = "",
-                  const std::string& voice_pack = "");
-// The spoken clips of the manifest, packed for their data file: a build step
-// of its own, so that speech runs beside the view builder.
-bool BuildVoicePack(const std::string& content_dir, const std::string& voice_cache_dir, Bytes* pack,
-                    std::string* error);
+                  DataSetPart part = DataSetPart::kAll);
 
 }  // namespace datawriter

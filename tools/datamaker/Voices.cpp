@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "platform/bytes.h"
 #include "platform/process.h"
@@ -20,9 +21,8 @@ namespace {
 
 constexpr char kSpeechProgram[] = "espeak-ng";
 // tools/speak.cpp: speaks lines as the program does, without starting it for
-// each; lines go to it in runs of this many.
+// each; one runs on each thread, handed a line at a time.
 constexpr char kSpeechWorker[] = ESTATORY_SPEAK_PROGRAM;
-constexpr std::size_t kLinesPerRun = 48;
 // Bumped whenever the way a clip is made from espeak-ng's output changes.
 constexpr char kClipFormat[] = "clip 11025/16/1 v1";
 constexpr std::uint32_t kSpokenRate = 22050;
@@ -69,40 +69,28 @@ std::string CacheName(const SpeechJob& job) {
   return name;
 }
 
-// Speaks jobs[at[0]], jobs[at[1]].. through one run of the speech worker.
-bool SpeakBatch(const std::vector<SpeechJob>& jobs, const std::vector<std::size_t>& at, std::vector<Bytes>* waves,
-                std::string* error) {
-  std::string input;
-  for (std::size_t i : at) {
-    const SpeechJob& job = jobs[i];
-    if (job.text.find_first_of("\t\r\n") != std::string::npos) {
-      *error = "a spoken line holds a tab or a line break: \"" + job.text + "\"";
-      return false;
-    }
-    input += job.voice.voice + '\t' + std::to_string(job.voice.speed) + '\t' + std::to_string(job.voice.pitch) + '\t' +
-             job.text + '\n';
-  }
-  std::vector<std::uint8_t> spoken;
-  const int code = plat::RunProgram({kSpeechWorker}, input, &spoken);
-  std::size_t offset = 0;
-  for (std::size_t i : at) {
-    const std::uint32_t size = offset + 4 <= spoken.size() ? plat::GetLE32(spoken.data() + offset) : 0;
-    if (size == 0 || size > spoken.size() - offset - 4) {
-      *error = std::string(kSpeechWorker) + " failed on \"" + jobs[i].text + "\"";
-      return false;
-    }
-    const Bytes one(spoken.begin() + static_cast<std::ptrdiff_t>(offset + 4),
-                    spoken.begin() + static_cast<std::ptrdiff_t>(offset + 4 + size));
-    offset += 4 + size;
-    if (!VoiceClipWave(one, &(*waves)[i], error)) return false;
-  }
-  if (code != 0) {
-    *error = std::string(kSpeechWorker) + " failed";
+// Speaks one line through a running speech worker.
+bool SpeakThrough(plat::ChildProgram& worker, const SpeechJob& job, Bytes* wave, std::string* error) {
+  if (job.text.find_first_of("\t\r\n") != std::string::npos) {
+    *error = "a spoken line holds a tab or a line break: \"" + job.text + "\"";
     return false;
   }
-  return true;
+  const std::string line = job.voice.voice + '\t' + std::to_string(job.voice.speed) + '\t' +
+                           std::to_string(job.voice.pitch) + '\t' + job.text + '\n';
+  std::uint8_t length[4];
+  Bytes spoken;
+  bool answered = worker.Write(line.data(), line.size()) && worker.Read(length, sizeof length);
+  const std::uint32_t size = answered ? plat::GetLE32(length) : 0;
+  if (answered && size > 0) {
+    spoken.resize(size);
+    answered = worker.Read(spoken.data(), size);
+  }
+  if (!answered || size == 0) {
+    *error = std::string(kSpeechWorker) + " failed on \"" + job.text + "\"";
+    return false;
+  }
+  return VoiceClipWave(spoken, wave, error);
 }
-
 
 }  // namespace
 
@@ -224,31 +212,51 @@ bool SpeakLines(const std::vector<SpeechJob>& jobs, const std::string& cache_dir
     paths[i] = cache_dir + "/" + CacheName(jobs[i]);
     if (!ReadFile(paths[i], &(*waves)[i])) (*waves)[i].clear();
   });
-  std::vector<std::vector<std::size_t>> runs;
+  // A line spoken again in the same voice is spoken once (the worker makes
+  // the same wave for it every time).
+  std::map<std::tuple<std::string, int, int, std::string>, std::size_t> first_of;
+  std::vector<std::pair<std::size_t, std::size_t>> repeats;  // {job, the job first spoken so}
+  std::vector<std::size_t> to_speak;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (!(*waves)[i].empty()) continue;
-    if (runs.empty() || runs.back().size() == kLinesPerRun) runs.emplace_back();
-    runs.back().push_back(i);
+    const SpeechJob& job = jobs[i];
+    const auto [first, added] = first_of.try_emplace({job.voice.voice, job.voice.speed, job.voice.pitch, job.text}, i);
+    if (added) to_speak.push_back(i);
+    else repeats.push_back({i, first->second});
   }
+  // A worker a thread, each speaking the next line still to be spoken.
   std::atomic<bool> failed{false};
+  std::atomic<std::size_t> next{0};
   std::mutex error_lock;
-  ParallelFor(runs.size(), threads, [&](std::size_t r) {
-    if (failed.load()) return;
-    std::string why;
-    if (!SpeakBatch(jobs, runs[r], waves, &why)) {
-      std::lock_guard<std::mutex> guard(error_lock);
-      if (!failed.exchange(true)) *error = why;
+  const auto fail = [&](const std::string& why) {
+    std::lock_guard<std::mutex> guard(error_lock);
+    if (!failed.exchange(true)) *error = why;
+  };
+  const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), to_speak.size());
+  ParallelFor(workers, static_cast<int>(workers), [&](std::size_t) {
+    plat::ChildProgram worker;
+    if (!worker.Start({kSpeechWorker})) {
+      fail(std::string("cannot start ") + kSpeechWorker);
       return;
     }
-    for (std::size_t i : runs[r]) {
+    for (std::size_t k; !failed.load() && (k = next.fetch_add(1)) < to_speak.size();) {
+      const std::size_t i = to_speak[k];
+      std::string why;
+      if (!SpeakThrough(worker, jobs[i], &(*waves)[i], &why)) {
+        fail(why);
+        return;
+      }
       if (paths[i].empty()) continue;
       // Written aside and renamed, so a cache file is whole or absent.
       std::error_code rename_error;
       const std::string part = paths[i] + ".part" + std::to_string(i);
       if (WriteFile(part, (*waves)[i])) std::filesystem::rename(part, paths[i], rename_error);
     }
+    if (worker.Finish() != 0 && !failed.load()) fail(std::string(kSpeechWorker) + " failed");
   });
-  return !failed.load();
+  if (failed.load()) return false;
+  for (const auto& [i, first] : repeats) (*waves)[i] = (*waves)[first];
+  return true;
 }
 
 bool MakeVoiceItems(const std::vector<ManifestEntry>& entries, const std::string& content_dir,

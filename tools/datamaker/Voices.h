@@ -1,8 +1,9 @@
 // Spoken voice clips: the lines of the voice script (content/voices/), each
 // spoken by espeak-ng in its speaker's voice and stored as a wave item
-// (11025 Hz, 16 bits, mono). Speech runs in parallel, runs of lines through
-// the speech worker (tools/speak.cpp: each line as the espeak-ng program
-// speaks it), and each wave is kept in a cache folder under a name made from
+// (11025 Hz, 16 bits, mono). Speech runs in parallel, a line at a time
+// through one speech worker a thread (tools/speak.cpp: each line as the
+// espeak-ng program speaks it), a line repeated in the same voice once, and
+// each wave is kept in a cache folder under a name made from
 // everything that shapes it (synthesiser version, voice, speed, pitch, text),
 // so a build with unchanged lines speaks nothing and gives the same bytes.
 //
@@ -46,7 +47,7 @@ struct SpeechJob {
   SpeakerVoice voice;
   std::string text;
 };
-// Speaks every job on up to `threads` processes at once; with a cache folder
+// Speaks every job on up to `threads` workers at once; with a cache folder
 // (may be empty: no cache) a wave spoken before is taken from it.
 bool SpeakLines(const std::vector<SpeechJob>& jobs, const std::string& cache_dir, int threads,
                 std::vector<Bytes>* waves, std::string* error);

@@ -17,13 +17,43 @@ constexpr std::uint32_t kLargestFile = 0xFFFFFFFFu;
 
 }  // namespace
 
+namespace {
+
+// One deflate state a thread, reset for each stream: a reset state makes the
+// bytes a fresh one makes, without allocating and clearing its quarter
+// megabyte again for every item (most items are small).
+class Deflater {
+ public:
+  Deflater() {
+    if (deflateInit(&stream_, kCompressionLevel) != Z_OK) throw std::runtime_error("zlib does not start");
+  }
+  ~Deflater() { deflateEnd(&stream_); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  Bytes Compress(const Bytes& bytes) {
+    if (bytes.size() > 0xFFFFFFFFu || deflateReset(&stream_) != Z_OK)
+      throw std::runtime_error("zlib compression failed");
+    Bytes out(deflateBound(&stream_, static_cast<uLong>(bytes.size())));
+    if (out.size() > 0xFFFFFFFFu) throw std::runtime_error("zlib compression failed");
+    stream_.next_in = const_cast<Bytef*>(bytes.data());
+    stream_.avail_in = static_cast<uInt>(bytes.size());
+    stream_.next_out = out.data();
+    stream_.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("zlib compression failed");
+    out.resize(stream_.total_out);
+    return out;
+  }
+
+ private:
+  z_stream stream_{};
+};
+
+}  // namespace
+
 Bytes Compress(const Bytes& bytes) {
-  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-  Bytes out(size);
-  if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), kCompressionLevel) != Z_OK)
-    throw std::runtime_error("zlib compression failed");
-  out.resize(size);
-  return out;
+  thread_local Deflater deflater;
+  return deflater.Compress(bytes);
 }
 
 PackedItem Pack(const Item& item) {
