@@ -12,10 +12,11 @@ taskset; the game inherits the cores.
   game_x11.py GAME watch [SECONDS] [LEVELS]
                                        CPU share watching a game of computer seats
                                        (-watchgame, six level-3 seats by default)
-  game_x11.py GAME memory MINUTES [LEVELS] [GAMES]
+  game_x11.py GAME memory MINUTES [LEVELS] [GAMES] [SECONDS]
                                        resident memory watching such a game at the
                                        minutes given (2,10,20,30), and after each
                                        game when GAMES games are played in a row
+                                       (each with a time limit of SECONDS)
 
 CPU shares are of one core, sampled every 10 s (3 s before the idle sweep),
 from /proc/PID/stat."""
@@ -191,8 +192,9 @@ def main():
         minutes = [float(m) for m in rest[0].split(",")] if rest else [2, 10, 20, 30]
         levels = rest[1] if len(rest) > 1 else "333333"
         games = int(rest[2]) if len(rest) > 2 else 1
+        limit = ["-watchseconds", rest[3]] if len(rest) > 3 else []
         front = front_steps.Front(game, name="memory",
-                                  args=["-watchgame", "-watchlevels", levels, "-watchgames", str(games)])
+                                  args=["-watchgame", "-watchlevels", levels, "-watchgames", str(games)] + limit)
         memory(front, minutes, games)
     else:
         sys.exit(__doc__)
