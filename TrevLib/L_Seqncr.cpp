@@ -646,8 +646,12 @@ int LE_SEQNCR_Start3D(LE_DATA_DataId data_id, std::uint16_t label, float yaw, fl
 }
 int LE_SEQNCR_Start3DClockMode(LE_DATA_DataId data_id, std::uint16_t label, float yaw, float scale, float x,
                                float z, int clock_mode) {
+  return LE_SEQNCR_Start3DReleased(data_id, label, yaw, scale, x, z, clock_mode, -1);
+}
+int LE_SEQNCR_Start3DReleased(LE_DATA_DataId data_id, std::uint16_t label, float yaw, float scale, float x, float z,
+                              int clock_mode, int release_mode) {
   const LE_MATH_Matrix3D m = Matrix3D(yaw, scale, x, z);
-  return StartWithDefaults(data_id, label, LED_EI, 0, 0, 3, &m, 0, clock_mode);
+  return StartWithDefaults(data_id, label, LED_EI, 0, 0, 3, &m, 0, clock_mode, release_mode);
 }
 
 int LE_SEQNCR_StopFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,

@@ -297,6 +297,10 @@ int LE_SEQNCR_StartXYScaleRotateMask(LE_DATA_DataId data_id, std::uint16_t label
 int LE_SEQNCR_Start3D(LE_DATA_DataId data_id, std::uint16_t label, float yaw, float scale, float x, float z);
 int LE_SEQNCR_Start3DClockMode(LE_DATA_DataId data_id, std::uint16_t label, float yaw, float scale, float x,
                                float z, int clock_mode);
+// As LE_SEQNCR_Start3DClockMode, with its own release mode in place of the
+// default one (below 0: the default one).
+int LE_SEQNCR_Start3DReleased(LE_DATA_DataId data_id, std::uint16_t label, float yaw, float scale, float x, float z,
+                              int clock_mode, int release_mode);
 int LE_SEQNCR_StopFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
                        std::uint16_t after_label, int end_after_now, int deep_after, int cancel_starts,
                        int cancel_waiting, int deep);

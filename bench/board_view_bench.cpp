@@ -3,7 +3,8 @@
 // software 3D renderer, with the classic board, two tokens and the lights.
 // One frame is two engine ticks (32 ms). While the camera drifts or moves
 // every frame redraws the whole view; at rest only what changed is drawn.
-// The last benchmark draws a 2D view into its slot from the built data set.
+// The last benchmarks draw a 2D view into its slot from the built data set
+// and read again the scene's items that leave the data cache once done with.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -16,8 +17,10 @@
 #include "game/core/GameState.h"
 #include "game/core/Presentation.h"
 #include "game/scene/UDBOARD.h"
+#include "game/scene/UDDICE.h"
 #include "game/scene/UDHOPS.h"
 #include "game/scene/UDSCENE.h"
+#include "game/scene/UDSOUND.h"
 #include "game/scene/UDUTILS.h"
 #include "tools/meshwriter/Models.h"
 #include "tools/datamaker/TokenMoves.h"
@@ -109,17 +112,20 @@ void BM_BoardViewCameraResting(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardViewCameraResting)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// One of the built data set's files opened as the group.
+bool OpenGameDataFile(const char* name, std::uint16_t group) {
+  std::string path = std::string(ESTATORY_GAME_DIR "/Dat_Est/") + name;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return LE_DATA_InitDatafile(path.c_str(), group, 0, nullptr) != 0;
+}
+
 // The 2D board's view of a preset drawn into a view slot, as when the camera
 // comes to a preset that no slot holds: the built data set's view read again
 // from its data file (the game unloads a view once it is drawn; argument 0),
 // or held in the data cache (argument 1).
 void BM_TwoDViewDrawnIntoASlot(benchmark::State& state) {
-  static const bool opened = SetUpBoard() && [] {
-    std::string path = ESTATORY_GAME_DIR "/Dat_Est/dat_bord.dat";
-    for (char& c : path)
-      if (c == '/') c = '\\';
-    return LE_DATA_InitDatafile(path.c_str(), 6, 0, nullptr) != 0;
-  }();
+  static const bool opened = SetUpBoard() && OpenGameDataFile("dat_bord.dat", 6);
   if (!opened) {
     state.SkipWithError("the board or its views could not be set up");
     return;
@@ -138,6 +144,46 @@ void BM_TwoDViewDrawnIntoASlot(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TwoDViewDrawnIntoASlot)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The built data set's items that leave the data cache when their elements
+// go, read again from the data file as each start does: a token's 99 move
+// sequences (argument 0), the dice's 36 throws and 36 rests (1) and the two
+// ambient sounds (2), one after another, each loaded and unloaded.
+void BM_ItemReadAgain(benchmark::State& state) {
+  constexpr std::uint16_t kGroup = 12;  // a group the board's items leave free
+  static const bool opened = SetUpBoard() && OpenGameDataFile("dat_3d.dat", kGroup);
+  if (!opened) {
+    state.SkipWithError("the board or the scene's data file could not be set up");
+    return;
+  }
+  const auto here = [](LE_DATA_DataId id) { return LE_DATA_IdFromGroupItem(kGroup, LE_DATA_ItemOf(id)); };
+  std::vector<LE_DATA_DataId> items;
+  if (state.range(0) == 0)
+    for (int offset = 0; offset < SCENE_SEQUENCES_PER_TOKEN; ++offset)
+      items.push_back(here(UDSCENE_TokenSequence(0, offset)));
+  if (state.range(0) == 1)
+    for (int d1 = 1; d1 <= 6; ++d1)
+      for (int d2 = 1; d2 <= 6; ++d2) {
+        items.push_back(here(UDDICE_ThrowId(d1, d2)));
+        items.push_back(here(UDDICE_RestId(d1, d2)));
+      }
+  if (state.range(0) == 2) items = {here(UDSOUND_AMBIENT_SOUNDS[0]), here(UDSOUND_AMBIENT_SOUNDS[1])};
+  std::size_t next = 0;
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    const LE_DATA_DataId id = items[next];
+    next = (next + 1) % items.size();
+    if (!LE_DATA_Load(id)) {
+      state.SkipWithError("an item could not be read");
+      return;
+    }
+    bytes += LE_DATA_GetCurrentSize(id);
+    LE_DATA_Unload(id);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ItemReadAgain)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -12,6 +12,11 @@ taskset; the game inherits the cores.
   game_x11.py GAME watch [SECONDS] [LEVELS]
                                        CPU share watching a game of computer seats
                                        (-watchgame, six level-3 seats by default)
+  game_x11.py GAME memory MINUTES [LEVELS] [GAMES] [SECONDS]
+                                       resident memory watching such a game at the
+                                       minutes given (2,10,20,30), and after each
+                                       game when GAMES games are played in a row
+                                       (each with a time limit of SECONDS)
 
 CPU shares are of one core, sampled every 10 s (3 s before the idle sweep),
 from /proc/PID/stat."""
@@ -52,6 +57,45 @@ def cpu_seconds(pid):
 def resident_mb(pid):
     with open(f"/proc/{pid}/statm") as f:
         return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE") / 1e6
+
+
+def rollup_mb(pid):
+    """Resident memory of the process: anonymous and file-backed, from /proc/PID/smaps_rollup."""
+    kb = {}
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 3 and parts[2] == "kB":
+                kb[parts[0].rstrip(":")] = int(parts[1])
+    return kb["Rss"] / 1e3, kb["Anonymous"] / 1e3, (kb["Rss"] - kb["Anonymous"]) / 1e3
+
+
+def memory(front, minutes, games):
+    """Resident memory at each of the minutes after the watched game's start and after each game."""
+    pid = front.proc.pid
+    print(f"process {pid}", flush=True)
+    front.wait_for(lambda: front.said("the game starts with"), "the watched game's start", seconds=60)
+    started = time.monotonic()
+    marks = [m * 60.0 for m in minutes]
+    seen_over = 0
+
+    def report(what):
+        rss, anon, file = rollup_mb(pid)
+        turns = sum("the turn of " in line for line in front.lines)
+        over = sum("the game is over" in line for line in front.lines)
+        print(f"{what}: resident {rss:.2f} MB (anonymous {anon:.2f}, file {file:.2f}); "
+              f"{turns} turns, {over} games over", flush=True)
+    while (marks or (games > 1 and seen_over < games)) and front.proc.poll() is None:
+        over = sum("the game is over" in line for line in front.lines)
+        if games > 1 and over > seen_over:
+            seen_over = over
+            time.sleep(5)  # the game-over bar and its voice line
+            report(f"after game {over}")
+        if marks and time.monotonic() - started >= marks[0]:
+            report(f"minute {marks.pop(0) / 60:g}")
+        time.sleep(0.5)
+    if front.proc.poll() is not None:
+        front.finish(f"the game ended with {front.proc.returncode}: {front.lines[-5:]}")
 
 
 def shares(pid, seconds, step=10.0):
@@ -144,6 +188,14 @@ def main():
         show(f"watched game of {len(levels)} seats", shares(front.proc.pid, float(rest[0]) if rest else 300))
         turns = sum("the turn of " in line for line in front.lines)
         print(f"{turns} turns; resident {rss:.1f} -> {resident_mb(front.proc.pid):.1f} MB")
+    elif mode == "memory":
+        minutes = [float(m) for m in rest[0].split(",")] if rest else [2, 10, 20, 30]
+        levels = rest[1] if len(rest) > 1 else "333333"
+        games = int(rest[2]) if len(rest) > 2 else 1
+        limit = ["-watchseconds", rest[3]] if len(rest) > 3 else []
+        front = front_steps.Front(game, name="memory",
+                                  args=["-watchgame", "-watchlevels", levels, "-watchgames", str(games)] + limit)
+        memory(front, minutes, games)
     else:
         sys.exit(__doc__)
     front.finish()

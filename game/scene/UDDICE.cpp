@@ -57,14 +57,16 @@ void PendDiceView(std::uint32_t now) {
   camera_pending = 1;
 }
 
-// Shows `wanted` (0: nothing) under label 100 in place of what is shown.
+// Shows `wanted` (0: nothing) under label 100 in place of what is shown. Of
+// the 36 throws and 36 rests one of each is seen a roll: a sequence's item
+// leaves the data cache when its element goes (the die model stays).
 void Show3D(LE_DATA_DataId wanted, bool start) {
   if (dice_3d_element != wanted && dice_3d_element != 0) {
     LE_SEQNCR_Stop(dice_3d_element, UDDICE_3D_LABEL);
     dice_3d_element = 0;
   }
   if (start && wanted != 0 && dice_3d_element != wanted) {
-    LE_SEQNCR_Start3DClockMode(wanted, UDDICE_3D_LABEL, 0, 1.0f, 0, 0, 2);
+    LE_SEQNCR_Start3DReleased(wanted, UDDICE_3D_LABEL, 0, 1.0f, 0, 0, 2, LE_SEQNCR_RELEASE_UNLOAD);
     LE_SEQNCR_SetEndMode(wanted, UDDICE_3D_LABEL, LE_SEQNCR_END_HOLD);
     dice_3d_element = wanted;
   }

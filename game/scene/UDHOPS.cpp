@@ -591,8 +591,13 @@ bool UDSCENE_ElementFinished(LE_DATA_DataId id, std::uint16_t label) {
 
 namespace {
 
+// A token's 99 move sequences are each played once in a while: a sequence's
+// item leaves the data cache when its element goes, so a long game does not
+// fill the cache with them (the token's model stays). The escort's few stay.
 int EngineStart(LE_DATA_DataId id, std::uint16_t label, float heading, float x, float z) {
-  return LE_SEQNCR_Start3DClockMode(id, label, heading, 1.0f, x, z, 2);
+  const bool token_move = id >= SCENE_TOKEN_SEQUENCES &&
+                          id < SCENE_TOKEN_SEQUENCES + SCENE_TOKENS * SCENE_SEQUENCES_PER_TOKEN;
+  return LE_SEQNCR_Start3DReleased(id, label, heading, 1.0f, x, z, 2, token_move ? LE_SEQNCR_RELEASE_UNLOAD : -1);
 }
 int EngineMoveMatrix(LE_DATA_DataId id, std::uint16_t label, const LE_MATH_Matrix3D& m) {
   return LE_SEQNCR_MoveFull(id, label, LED_EI, 0, 0, 0, 0, 3, &m);

@@ -45,10 +45,12 @@ int EngineElementState(LE_DATA_DataId id) {
 
 int EngineUnlock(LE_DATA_DataId id) { return LE_DATA_UnlockAndUnload(id); }
 // The voice clips together far outweigh the data cache and each is heard
-// seldom: a clip's item is unloaded when its element goes, so the cache does
-// not fill with them over a long game. Other sounds stay cached.
+// seldom, as are the jail walk's ambient sounds: such an item is unloaded when
+// its element goes, so the cache does not fill with them over a long game.
+// Other sounds stay cached.
 int EngineStart(LE_DATA_DataId id, std::uint16_t label) {
-  if (LE_DATA_GroupOf(id) == LE_DATA_GroupOf(UDSOUND_VOICE_GROUP))
+  if (LE_DATA_GroupOf(id) == LE_DATA_GroupOf(UDSOUND_VOICE_GROUP) || id == UDSOUND_AMBIENT_SOUNDS[0] ||
+      id == UDSOUND_AMBIENT_SOUNDS[1])
     return LE_SEQNCR_StartReleased(id, label, LE_SEQNCR_RELEASE_UNLOAD);
   return LE_SEQNCR_Start(id, label);
 }

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PC3D/Rend3D.h"
@@ -240,6 +242,74 @@ TEST_F(DiceScene, EveryRollLandsOnItsFacesAndTheRestingDiceKeepThem) {
     }
   EXPECT_EQ(busy_count, 0);
   EXPECT_TRUE(reports.empty());
+}
+
+// Of the 72 throw and rest sequences a roll shows one of each: each leaves
+// the data cache when its element goes, so a long game does not fill the
+// cache with them. The die model, drawn by both, stays.
+TEST_F(DiceScene, AThrowAndItsRestLeaveTheCacheWhenTheirElementsGoTheDieModelStays) {
+  StartRenderer(64, 48, {243, 62, 200}, {243, 2, 243});  // the 3D renderer draws the dice with their model
+  const LE_DATA_DataId die_model = Item8(datawriter::kDieModelItem);
+  LE_DATA_DataId earlier_rest = 0;
+  for (const auto& [d1, d2] : {std::pair{3, 5}, std::pair{6, 1}}) {
+    SCOPED_TRACE(std::to_string(d1) + ", " + std::to_string(d2));
+    const LE_DATA_DataId throw_id = UDDICE_ThrowId(d1, d2), rest_id = UDDICE_RestId(d1, d2);
+    Roll(d1, d2);
+    Frames(static_cast<int>(UDDICE_THROW_AFTER) + 2);
+    ASSERT_NE(Find(throw_id, UDDICE_3D_LABEL), nullptr);
+    EXPECT_NE(LE_DATA_GetPointer(throw_id), nullptr) << "the throw plays";
+    if (earlier_rest) {
+      EXPECT_EQ(LE_DATA_GetPointer(earlier_rest), nullptr) << "the last roll's rest went";
+    }
+    Frames(static_cast<int>(UDDICE_ROLL_TICKS));
+    ASSERT_EQ(dice_3d_element, rest_id);
+    LE_SEQNCR_RunFrame(0);
+    EXPECT_EQ(LE_DATA_GetPointer(throw_id), nullptr) << "the rest took the throw's place";
+    EXPECT_NE(LE_DATA_GetPointer(rest_id), nullptr);
+    EXPECT_NE(LE_DATA_GetPointer(die_model), nullptr);
+    earlier_rest = rest_id;
+  }
+  EXPECT_TRUE(reports.empty());
+}
+
+// A token's 99 move sequences are each played once in a while: a hop's item
+// leaves the data cache when its element goes; the token's model stays.
+TEST_F(DiceScene, ATokensHopsLeaveTheCacheWhenTheirElementsGoItsModelStays) {
+  StartRenderer(64, 48, {500, 62, 450}, {450, 2, 450});  // and the token with its model
+  UDSCENE_UseEngineSequencer();
+  constexpr int kToken = 3;
+  mirror_game_state.seat_count = 1;
+  mirror_game_state.seats[0].token = kToken;
+  mirror_game_state.seats[0].square = 0;
+  UDSCENE_Reset();
+  UDSCENE_PlaceTokensForNewGame();
+  resting_token_elements[0] = 0;
+  Frames(2);
+  // Around the first corner: hops along a side and a corner's.
+  mirror_game_state.seats[0].square = 12;
+  UDSCENE_BuildMoveAnimation(0, NOTIFY_MOVE_FORWARD, 0, 12);
+  std::set<LE_DATA_DataId> hops;
+  for (int tick = 0; tick < 3000 && scene_hop_current != -1; ++tick) {
+    Frames(1);
+    if (scene_hop_element == 0) continue;
+    const auto hop = static_cast<LE_DATA_DataId>(scene_hop_element);
+    if (hops.insert(hop).second) {
+      EXPECT_NE(LE_DATA_GetPointer(hop), nullptr) << std::hex << hop << " plays";
+    }
+  }
+  ASSERT_EQ(scene_hop_current, -1) << "the move ended";
+  ASSERT_GE(hops.size(), 2u);
+  Frames(2);
+  const auto resting = static_cast<LE_DATA_DataId>(resting_token_elements[0]);
+  for (const LE_DATA_DataId hop : hops) {
+    EXPECT_GE(hop, UDSCENE_TokenSequence(kToken, 0));
+    EXPECT_LE(hop, UDSCENE_TokenSequence(kToken, SCENE_SEQUENCES_PER_TOKEN - 1));
+    if (hop != resting) {
+      EXPECT_EQ(LE_DATA_GetPointer(hop), nullptr) << std::hex << hop;
+    }
+  }
+  EXPECT_NE(LE_DATA_GetPointer(Item8(kTokenItem + kToken)), nullptr);
+  UDSCENE_Reset();
 }
 
 // The pump gave up on the roll: when it ends, the dice lower nothing of

@@ -454,10 +454,11 @@ TEST(SoundTables, TheGivenRowsOfTheTokenTable) {
   }
 }
 
-// Through the engine's sequencer and sound renderer: a voice clip's item
-// leaves the data cache when its sound ends, so a long game does not fill the
-// cache with clips; any other sound's item stays cached for its next use.
-TEST(SoundOnTheSequencer, AVoiceClipIsUnloadedWhenItsSoundEndsOtherSoundsStayCached) {
+// Through the engine's sequencer and sound renderer: a voice clip's item, and
+// an ambient sound's, leave the data cache when the sound ends, so a long game
+// does not fill the cache with them; any other sound's item stays cached for
+// its next use.
+TEST(SoundOnTheSequencer, VoiceClipsAndAmbientSoundsAreUnloadedWhenTheirSoundsEndOtherSoundsStayCached) {
   constexpr std::uint16_t kOtherGroup = 11;
   constexpr std::uint8_t kSoundRenderer = 3;
   StartSequencerSystems();
@@ -470,11 +471,27 @@ TEST(SoundOnTheSequencer, AVoiceClipIsUnloadedWhenItsSoundEndsOtherSoundsStayCac
   const datawriter::Bytes file = datawriter::BuildDataFile(std::vector<datawriter::Item>(2, {LE_DATA_DataWave, wave}));
   temp.Write("sounds.dat", std::string(file.begin(), file.end()));
   const std::string path = temp.game_path() + "sounds.dat";
+  // The ambient sounds' group, its other items empty.
+  const LE_DATA_DataId ambient = UDSOUND_AMBIENT_SOUNDS[1];
+  std::vector<datawriter::Item> scene(LE_DATA_ItemOf(ambient) + 1, datawriter::Item{LE_DATA_DataChunky, {}});
+  scene[LE_DATA_ItemOf(ambient)] = {LE_DATA_DataWave, wave};
+  const datawriter::Bytes scene_file = datawriter::BuildDataFile(scene);
+  temp.Write("scene.dat", std::string(scene_file.begin(), scene_file.end()));
   ASSERT_TRUE(LE_DATA_InitDatafile(path.c_str(), LE_DATA_GroupOf(UDSOUND_VOICE_GROUP), 0, nullptr));
   ASSERT_TRUE(LE_DATA_InitDatafile(path.c_str(), kOtherGroup, 0, nullptr));
-  const LE_DATA_DataId clip = UDSOUND_VOICE_GROUP | 1, other = LE_DATA_IdFromGroupItem(kOtherGroup, 1);
-  for (const LE_DATA_DataId id : {clip, other}) {
-    SCOPED_TRACE(id == clip ? "voice clip" : "other sound");
+  ASSERT_TRUE(LE_DATA_InitDatafile((temp.game_path() + "scene.dat").c_str(), LE_DATA_GroupOf(ambient), 0, nullptr));
+  const struct {
+    const char* name;
+    LE_DATA_DataId id;
+    bool unloaded;
+  } cases[] = {
+      {"voice clip", UDSOUND_VOICE_GROUP | 1, true},
+      {"ambient sound", ambient, true},
+      {"other sound", LE_DATA_IdFromGroupItem(kOtherGroup, 1), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LE_DATA_DataId id = c.id;
     udsound_sequencer.start(id, 0);
     LE_SEQNCR_RunFrame(1);
     ASSERT_EQ(udsound_sequencer.element_state(id), UDSOUND_ELEMENT_PLAYING);
@@ -484,7 +501,7 @@ TEST(SoundOnTheSequencer, AVoiceClipIsUnloadedWhenItsSoundEndsOtherSoundsStayCac
       LE_SEQNCR_RunFrame(1);
     }
     EXPECT_EQ(udsound_sequencer.element_state(id), UDSOUND_ELEMENT_GONE) << "the sound ended";
-    EXPECT_EQ(LE_DATA_GetPointer(id) == nullptr, id == clip);
+    EXPECT_EQ(LE_DATA_GetPointer(id) == nullptr, c.unloaded);
   }
   LE_SEQNCR_SetStartDefaults(0, 0, 0);
   StopSequencerSystems();
