@@ -121,6 +121,11 @@ class DiceScene : public MeshItemsTest {
     uddice_report = [](const char* text) { reports.emplace_back(text); };
     UDDICE_Init();
     UDBUILDINGS_Init();
+    // The resting tokens a test before this one moved are gone with its sequencer.
+    for (int s = 0; s < GAME_MAX_SEATS; ++s) {
+      resting_token_elements[s] = 0;
+      resting_token_poses[s] = token_pose_cache[s] = {};
+    }
   }
   void TearDown() override {
     LI_REND3D_RemoveSystem();
