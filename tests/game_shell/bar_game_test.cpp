@@ -740,6 +740,9 @@ class AuctionGame : public BarGame {
     ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_lm01.dat", 5, 0, nullptr));
     ASSERT_TRUE(LE_DATA_InitDatafile(ESTATORY_GAME_DIR "/Dat_Est/dat_3d.dat", 8, 0, nullptr));
     UDAUCTION_Init();
+    // A line or move a test before this one left playing holds no game here.
+    UDSCENE_Reset();
+    UDSOUND_Init();
     auction_intro_played = 0;
     declines_lots_ = true;
     holds_while_busy_ = true;
