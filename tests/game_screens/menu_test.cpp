@@ -573,6 +573,7 @@ class MenuScreens : public DrawnScreenFixture {
     menu_page = MENU_PAGE_MAIN;
     menu_page_ready = 0;
     menu_shown_page = -1;
+    menu_return_mode = SCREEN_FRONT_END;  // as at start, whatever a test before left
     UDMENU_Init();
   }
   void TearDown() override {
