@@ -20,6 +20,7 @@ import time
 
 import front_steps
 import loopback
+import play_steps as ps
 import trade_steps
 
 os.environ.setdefault("FRONT_SHOTS", "1")
@@ -216,15 +217,7 @@ print(f"the {proposer.name}'s person proposes a lot for a lot" + (f" and $10 ({p
 def raise_cash(front):
     """Short of cash: every lot of the person's mortgaged (a click on each card of the deed strip), then Done."""
     front.shot("raise-cash")
-    front.click(*MORTGAGE)
-    time.sleep(0.5)
-    for x in STACKS:
-        for y in (500, 508, 516, 524, 540):
-            front.click(x, y)
-    time.sleep(0.5)
-    front.click(*MAIN)
-    front.park_pointer()
-    time.sleep(1)
+    ps.raise_cash(front, [(x, y) for x in STACKS for y in (500, 508, 516, 524, 540)])
 
 
 def over(front):
@@ -250,7 +243,7 @@ while not (over(host) and over(client)):
     for front in (host, client):
         if over(front):
             continue
-        if front.blue(*MORTGAGE) and not (front.lit(*MAIN) or front.green(*MAIN)) and not front.green(*BUY):
+        if ps.Bar(front).raising_cash():
             raise_cash(front)
         elif front.lit(*DECLINE) and not front.green(*BUY) and not front.blue(*MORTGAGE):
             front.shot("bankrupt")

@@ -82,6 +82,23 @@ class Bar:
         """A prompt without a main button (income tax, a fine): its first choice at the buy button's place."""
         return self.green(*BUY) and not self.red(*DECLINE) and not self.lit(*MAIN)
 
+    def raising_cash(self):
+        """The person short of cash: Sell and Mortgage offered, no main button and no Buy."""
+        return self.blue(*MORTGAGE) and not (self.lit(*MAIN) or self.green(*MAIN)) and not self.green(*BUY)
+
+
+def raise_cash(front, points, button=MORTGAGE):
+    """Short of cash: the bar's Mortgage (or Sell, at the buy button's place), a click on each point of the
+    deed strip, then Done."""
+    front.click(*button)
+    time.sleep(0.5)
+    for x, y in points:
+        front.click(x, y)
+    time.sleep(0.5)
+    front.click(*MAIN)
+    front.park_pointer()
+    time.sleep(1)
+
 
 # The status panel: its page tabs, and the colours its pages are told apart
 # by: the panel's slate, the properties page's plate, the bank pages' wells.

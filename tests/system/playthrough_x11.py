@@ -627,6 +627,19 @@ while front.proc.poll() is None:
                     click(ps.STATUS_BUTTON)
                 trade_idle = None
         time.sleep(1)
+    elif bar.raising_cash() and not panel_shown() and not ps.pause_until(lambda: not bar.raising_cash(), 2):
+        # Short of cash (rent on a computer player's hotels, say), which stays asked, unlike the bar's moment
+        # between a roll and the move: the person's bare lots mortgaged, the brown group's last (the tasks
+        # mortgage, redeem and build on it), or else its houses sold.
+        mine = holdings()
+        bare = [q for q, (_, level, mortgaged) in mine.items() if level == 0 and not mortgaged]
+        built = [q for q, (_, level, _) in mine.items() if level > 0]
+        shot("raise-cash")
+        if bare:
+            ps.raise_cash(front, [ps.card_point(q) for q in [q for q in bare if q not in BROWN] or bare])
+        else:
+            ps.raise_cash(front, [ps.card_point(q) for q in built], ps.BUY)
+        report("the person short of cash raises it on the bar")
     elif bar.offer():
         if "auction" not in done and declined_at is None:
             shot("offered")
