@@ -121,19 +121,17 @@ constexpr Reciprocals kReciprocal;
 
 // The dither thresholds per row, scaled for each use; row 0 is all zero
 // (dithering off), rows 1-4 the pattern's rows.
-// The packed rows repeat to twelve entries, so eight in a row can be read
-// from any x & 3.
+// The rows repeat to twelve entries, so eight in a row can be read from any
+// x & 3.
 struct DitherTables {
-  int packed[5][12], five[5][4], six[5][4];
+  int packed[5][12], five[5][12], six[5][12];
   constexpr DitherTables() : packed(), five(), six() {
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 12; ++x) {
         const int d = kDither4x4[y][x & 3];
         packed[y + 1][x] = d * 16;
-        if (x < 4) {
-          five[y + 1][x] = d >> 1;
-          six[y + 1][x] = d >> 2;
-        }
+        five[y + 1][x] = d >> 1;
+        six[y + 1][x] = d >> 2;
       }
   }
 };
@@ -224,6 +222,16 @@ void Span(const State& s, const Setup& p, int y, int x0, int x1) {
   const int* dith = kDitherTables.packed[s.dither ? 1 + (y & 3) : 0];
   const int* dith5 = kDitherTables.five[s.dither ? 1 + (y & 3) : 0];
   const int* dith6 = kDitherTables.six[s.dither ? 1 + (y & 3) : 0];
+
+  if constexpr (T == TexKind::kNone && !Blend && Z == DepthKind::kZ32F && O == TargetKind::k565) {
+    if (s.vector && HaveAvx2()) {
+      const PlainSpan span{reinterpret_cast<float*>(zrow), depth_write, zf, dzf,
+                           reinterpret_cast<std::uint16_t*>(row), x0, n, {cr, cg, cb}, {dc[0], dc[1], dc[2]},
+                           dith5, dith6};
+      PlainSpanAvx2(span);
+      return;
+    }
+  }
 
   [[maybe_unused]] const std::int64_t wfix = static_cast<std::int64_t>(tex_w) << 16;
   [[maybe_unused]] const std::int64_t hfix = static_cast<std::int64_t>(tex_h) << 16;

@@ -30,10 +30,43 @@ __attribute__((target("avx2"))) inline __m256i Pairs(const std::uint8_t* tex, __
   return _mm256_i32gather_epi32(reinterpret_cast<const int*>(tex), off, 1);
 }
 
+// A 16.16 colour channel of each lane, c + dc * lane, in whole steps.
+__attribute__((target("avx2"))) inline __m256i Channel(std::int32_t c, std::int32_t dc, __m256i lane) {
+  return _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(c), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dc))), 16);
+}
 // Colour channel k of each lane, 0 .. 256.
 __attribute__((target("avx2"))) inline __m256i Colour(const PackedSegment& s, __m256i lane, int k) {
-  return _mm256_srai_epi32(
-      _mm256_add_epi32(_mm256_set1_epi32(s.c[k]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dc[k]))), 16);
+  return Channel(s.c[k], s.dc[k], lane);
+}
+
+// The depth test of eight lanes, live where set: z0 + dz * index, as the
+// scalar loop computes it, against the Z row at zp, written where it passes
+// when asked. The lanes that pass.
+__attribute__((target("avx2"))) inline __m256i DepthTest(float* zp, double z0, double dz, __m256i index, __m256i live,
+                                                         bool write) {
+  const __m256d vdz = _mm256_set1_pd(dz), vz0 = _mm256_set1_pd(z0);
+  const __m128 zlo =
+      _mm256_cvtpd_ps(_mm256_add_pd(vz0, _mm256_mul_pd(vdz, _mm256_cvtepi32_pd(_mm256_castsi256_si128(index)))));
+  const __m128 zhi =
+      _mm256_cvtpd_ps(_mm256_add_pd(vz0, _mm256_mul_pd(vdz, _mm256_cvtepi32_pd(_mm256_extracti128_si256(index, 1)))));
+  const __m256 z = _mm256_set_m128(zhi, zlo);
+  const __m256 old = _mm256_maskload_ps(zp, live);
+  const __m256i pass = _mm256_and_si256(live, _mm256_castps_si256(_mm256_cmp_ps(z, old, _CMP_LE_OQ)));
+  if (write) _mm256_maskstore_ps(zp, pass, z);
+  return pass;
+}
+
+// Eight 16-bit pixels (the low halves of out's lanes) into row where bits are set.
+__attribute__((target("avx2"))) inline void StorePixels(std::uint16_t* row, __m256i out, int bits) {
+  const __m128i packed = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(out, out), 0x08));
+  if (bits == 0xFF) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), packed);
+  } else {
+    alignas(16) std::uint16_t px[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(px), packed);
+    for (int k = 0; k < 8; ++k)
+      if (bits & (1 << k)) row[k] = px[k];
+  }
 }
 
 }  // namespace
@@ -50,19 +83,10 @@ __attribute__((target("avx2"))) void PackedBilinearSegmentAvx2(const PackedSegme
     const __m256i lane = _mm256_add_epi32(lanes, _mm256_set1_epi32(b));
     const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(s.count), lane);
 
-    // Depth: z0 + dz * index, as the scalar loop computes it.
     const __m256i zi = _mm256_add_epi32(lane, _mm256_set1_epi32(s.x - s.zx0));
-    const __m256d dz = _mm256_set1_pd(s.dz), z0 = _mm256_set1_pd(s.z0);
-    const __m128 zlo = _mm256_cvtpd_ps(_mm256_add_pd(z0, _mm256_mul_pd(dz, _mm256_cvtepi32_pd(_mm256_castsi256_si128(zi)))));
-    const __m128 zhi =
-        _mm256_cvtpd_ps(_mm256_add_pd(z0, _mm256_mul_pd(dz, _mm256_cvtepi32_pd(_mm256_extracti128_si256(zi, 1)))));
-    const __m256 z = _mm256_set_m128(zhi, zlo);
-    float* zp = s.zrow + x;
-    const __m256 old = _mm256_maskload_ps(zp, live);
-    const __m256i pass = _mm256_and_si256(live, _mm256_castps_si256(_mm256_cmp_ps(z, old, _CMP_LE_OQ)));
+    const __m256i pass = DepthTest(s.zrow + x, s.z0, s.dz, zi, live, s.depth_write);
     const int bits = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
     if (bits == 0) continue;
-    if (s.depth_write) _mm256_maskstore_ps(zp, pass, z);
 
     // Texel positions, wrapped by masking.
     const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(s.u)),
@@ -113,16 +137,30 @@ __attribute__((target("avx2"))) void PackedBilinearSegmentAvx2(const PackedSegme
     const __m256i bo = _mm256_srli_epi32(
         _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(e, _mm256_set1_epi32(0x001F)), Colour(s, lane, 2)), d), 8);
     const __m256i out = _mm256_or_si256(_mm256_or_si256(ro, go), bo);
-    const __m128i packed =
-        _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(out, out), 0x08));
-    if (bits == 0xFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(s.row + x), packed);
-    } else {
-      alignas(16) std::uint16_t px[8];
-      _mm_store_si128(reinterpret_cast<__m128i*>(px), packed);
-      for (int k = 0; k < 8; ++k)
-        if (bits & (1 << k)) s.row[x + k] = px[k];
-    }
+    StorePixels(s.row + x, out, bits);
+  }
+}
+
+__attribute__((target("avx2"))) void PlainSpanAvx2(const PlainSpan& s) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  for (int b = 0; b < s.count; b += 8) {
+    const int x = s.x + b;
+    const __m256i lane = _mm256_add_epi32(lanes, _mm256_set1_epi32(b));
+    const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(s.count), lane);
+
+    const __m256i pass = DepthTest(s.zrow + x, s.z0, s.dz, lane, live, s.depth_write);
+    const int bits = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
+    if (bits == 0) continue;
+
+    // Colour 0 .. 255 of each lane plus the dither, to 5, 6 and 5 bits.
+    const __m256i d5 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.dither5 + (x & 3)));
+    const __m256i d6 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.dither6 + (x & 3)));
+    const __m256i r5 = _mm256_min_epi32(_mm256_srai_epi32(_mm256_add_epi32(Channel(s.c[0], s.dc[0], lane), d5), 3), _mm256_set1_epi32(31));
+    const __m256i g6 = _mm256_min_epi32(_mm256_srai_epi32(_mm256_add_epi32(Channel(s.c[1], s.dc[1], lane), d6), 2), _mm256_set1_epi32(63));
+    const __m256i b5 = _mm256_min_epi32(_mm256_srai_epi32(_mm256_add_epi32(Channel(s.c[2], s.dc[2], lane), d5), 3), _mm256_set1_epi32(31));
+    const __m256i out =
+        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r5, 11), _mm256_slli_epi32(g6, 5)), b5);
+    StorePixels(s.row + x, out, bits);
   }
 }
 
@@ -130,6 +168,7 @@ __attribute__((target("avx2"))) void PackedBilinearSegmentAvx2(const PackedSegme
 
 bool HaveAvx2() { return false; }
 void PackedBilinearSegmentAvx2(const PackedSegment&) {}
+void PlainSpanAvx2(const PlainSpan&) {}
 
 #endif
 

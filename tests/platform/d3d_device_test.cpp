@@ -378,6 +378,11 @@ void DrawBoardLikeScene(Bench& b) {
   b.device.BeginScene();
   floor.Draw(b.device);
   tilted.Draw(b.device);
+  // Untextured, lit by the point light, partly behind the others and partly before them.
+  Mesh plain;
+  plain.Grid({-2, -0.8f, 0.5f}, {3.5f, 0.6f, 0}, {0, 1.6f, 1.5f}, {0, 0.7f, -0.7f}, 4);
+  b.device.SetTexture(0, nullptr);
+  plain.Draw(b.device);
   b.device.EndScene();
 }
 
