@@ -73,13 +73,10 @@ if not (host.said("the game starts with 2") and client.said("the game starts wit
     finish(f"the game did not start on both: {host.lines[-3:]} {client.lines[-3:]}")
 print("the host starts the game for both with short-game house rules")
 
-# The control bar: the main button (roll, done, buy, go bankrupt) between
-# the buy button's place and the decline's. A prompt without a main button
-# (the income tax) is answered at the buy button's place: the fixed tax.
-BUY = (300, 462)
-DECLINE = (480, 462)
-MAIN = (412, 462)
-MORTGAGE = (515, 462)
+# The control bar's places (the main button between the buy button's place and
+# the decline's; a prompt without a main button, the income tax, is answered at
+# the buy button's place: the fixed tax), as the other whole-game tests have them.
+BUY, DECLINE, MAIN, MORTGAGE = ps.BUY, ps.DECLINE, ps.MAIN, ps.MORTGAGE
 STACKS = (35, 88, 143, 197, 251, 305, 507, 561, 615, 669, 723)
 PERSONS = {"host": "ann", "client": "bo"}  # the names the keys typed
 other = {"host": client, "client": host}
