@@ -132,9 +132,9 @@ int Device3D::AttachRenderTarget(Surface* surface) {
 
 void Device3D::SetDefaultRenderStates() {
   if (!d3dDevice) return;
-  SetRenderState(9, 2);   // Gouraud shading
-  SetRenderState(8, 3);   // solid fill
-  SetRenderState(4, 1);   // perspective-correct textures
+  SetRenderState(9, 2);  // Gouraud shading
+  SetRenderState(8, 3);  // solid fill
+  SetRenderState(4, 1);  // perspective-correct textures
   if (pGlobalData && pGlobalData->zBuffer.surface) {
     SetRenderState(7, 1);   // Z test
     SetRenderState(14, 1);  // Z write
@@ -144,11 +144,20 @@ void Device3D::SetDefaultRenderStates() {
 std::uint32_t Device3D::CanRenderAtDepth(int bits) const {
   std::uint32_t bit = 0;
   switch (bits) {
-    case 8: bit = plat::BD_8; break;
-    case 16: bit = plat::BD_16; break;
-    case 24: bit = plat::BD_24; break;
-    case 32: bit = plat::BD_32; break;
-    default: return 0;
+    case 8:
+      bit = plat::BD_8;
+      break;
+    case 16:
+      bit = plat::BD_16;
+      break;
+    case 24:
+      bit = plat::BD_24;
+      break;
+    case 32:
+      bit = plat::BD_32;
+      break;
+    default:
+      return 0;
   }
   return (IsHardware() ? hardwareDesc.renderBitDepths : emulationDesc.renderBitDepths) & bit;
 }
@@ -307,7 +316,8 @@ Device3D* DisplayDriver::FindDevice(const Guid* wanted) {
 
 int DisplayDriver::HasMode(int w, int h, int bits) const {
   for (const plat::SurfaceDesc& m : modes)
-    if (static_cast<int>(m.format.bitCount) == bits && static_cast<int>(m.width) == w && static_cast<int>(m.height) == h)
+    if (static_cast<int>(m.format.bitCount) == bits && static_cast<int>(m.width) == w &&
+        static_cast<int>(m.height) == h)
       return 1;
   return 0;
 }
@@ -319,11 +329,20 @@ void DisplayDriver::GetModes(GrowArray<plat::SurfaceDesc>& out, std::uint32_t mi
     if (m.width < min_w || m.width > max_w || m.height < min_h || m.height > max_h) continue;
     std::uint32_t bit = 0;
     switch (m.format.bitCount) {
-      case 8: bit = 1; break;
-      case 16: bit = 2; break;
-      case 24: bit = 4; break;
-      case 32: bit = 8; break;
-      default: break;
+      case 8:
+        bit = 1;
+        break;
+      case 16:
+        bit = 2;
+        break;
+      case 24:
+        bit = 4;
+        break;
+      case 32:
+        bit = 8;
+        break;
+      default:
+        break;
     }
     if (bit & depth_mask) out.Append(m);
   }

@@ -19,4 +19,3 @@ void PC3DInstallEngineHooks() {
   hooks.remove_rend3d = LI_REND3D_RemoveSystem;
   LE_GRAFIX_InstallDisplayHooks(hooks);
 }
-

@@ -207,7 +207,8 @@ struct Mesh::Loader {
       const int base_u = (texture->x % 64) * 2, base_v = texture->y % 256;
       for (int k = 0; k < 3; ++k) {
         v[k].u = static_cast<float>(static_cast<int>(uv[k] & 0xFF) - base_u) / static_cast<float>(texture->width);
-        v[k].v = static_cast<float>(static_cast<int>((uv[k] >> 8) & 0xFF) - base_v) / static_cast<float>(texture->height);
+        v[k].v = static_cast<float>(static_cast<int>((uv[k] >> 8) & 0xFF) - base_v) /
+                 static_cast<float>(texture->height);
       }
     }
     const plat::D3DColorValue diffuse{(colour & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,

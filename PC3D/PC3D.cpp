@@ -171,10 +171,8 @@ int GlobalData::SetDisplayMode(int windowed_mode, int width, int height, int bit
   renderTarget.Release();
   zBuffer.Release();
   primary.Release();
-  if (windowed_mode)
-    flags |= GLOBALDATA_FLAG_WINDOWED;
-  else
-    flags &= static_cast<std::uint8_t>(~GLOBALDATA_FLAG_WINDOWED);
+  if (windowed_mode) flags |= GLOBALDATA_FLAG_WINDOWED;
+  else flags &= static_cast<std::uint8_t>(~GLOBALDATA_FLAG_WINDOWED);
 
   auto fail = [this]() {
     renderTarget.Release();
@@ -200,7 +198,8 @@ int GlobalData::SetDisplayMode(int windowed_mode, int width, int height, int bit
   } else {
     windowRect = plat::Rect{0, 0, width, height};
   }
-  std::uint32_t coop = plat::COOP_ALLOWREBOOT | ((flags & GLOBALDATA_FLAG_MULTITHREADED) ? plat::COOP_MULTITHREADED : 0);
+  std::uint32_t coop = plat::COOP_ALLOWREBOOT |
+                       ((flags & GLOBALDATA_FLAG_MULTITHREADED) ? plat::COOP_MULTITHREADED : 0);
   coop |= windowed_mode ? plat::COOP_NORMAL : (plat::COOP_EXCLUSIVE | plat::COOP_FULLSCREEN);
   if (driver->directDraw->SetCooperativeLevel(driver->hwnd, coop) != plat::DD_OK) return fail();
   if (!windowed_mode && !driver->SetDisplayMode(width, height, bits)) {

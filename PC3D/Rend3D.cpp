@@ -130,8 +130,8 @@ int LI_REND3D_RendererClass::AddElement(LE_SEQNCR_ElementRecord* e) {
     }
     record->mesh = mesh;
     const LE_SEQNCR_Position3DRecord* p = LE_SEQNCR_Position3D(e);
-    if (p) mesh->Morph(static_cast<std::int16_t>(p->key_frame_a), static_cast<std::int16_t>(p->key_frame_b),
-                       p->key_blend);
+    if (p)
+      mesh->Morph(static_cast<std::int16_t>(p->key_frame_a), static_cast<std::int16_t>(p->key_frame_b), p->key_blend);
     record->item = view->AddMesh(mesh, p ? ToMatrix4(p->world_matrix) : identityMatrix);
   }
   e->renderer_data[number] = record;
@@ -156,8 +156,9 @@ int LI_REND3D_RendererClass::ChangeElement(LE_SEQNCR_ElementRecord* e) {
   if (e->type != LE_SEQNCR_TYPE_3DMESH) return 1;
   if (!record->mesh) return 0;
   const LE_SEQNCR_Position3DRecord* p = LE_SEQNCR_Position3D(e);
-  if (p) record->mesh->Morph(static_cast<std::int16_t>(p->key_frame_a), static_cast<std::int16_t>(p->key_frame_b),
-                             p->key_blend);
+  if (p)
+    record->mesh->Morph(static_cast<std::int16_t>(p->key_frame_a), static_cast<std::int16_t>(p->key_frame_b),
+                        p->key_blend);
   view->MoveMesh(record->item, p ? ToMatrix4(p->world_matrix) : identityMatrix);
   return 1;
 }
@@ -248,8 +249,7 @@ void LI_REND3D_RendererClass::DrawFrame(LE_SEQNCR_ElementRecord* root) {
 
 void LI_REND3D_RendererClass::InvalidateRegion(const plat::Region* region, const LE_REND_Surface* surface) {
   if (!view || !region) return;
-  if (surface && !LE_REND_SameSurface(surface, primarySurface) && !LE_REND_SameSurface(surface, renderSurface))
-    return;
+  if (surface && !LE_REND_SameSurface(surface, primarySurface) && !LE_REND_SameSurface(surface, renderSurface)) return;
   view->InvalidateRegion(*region);
 }
 
@@ -315,8 +315,8 @@ void LI_REND3D_RendererClass::SetCameraVectors(const Vector3& position, const Ve
 }
 
 int LI_REND3D_RendererClass::SetCamera(std::uint8_t mode, const LE_MATH_Vector3D* position,
-                                       const LE_MATH_Vector3D* direction, const LE_MATH_Vector3D* up,
-                                       std::uint32_t fov, std::uint32_t near_plane, std::uint32_t far_plane) {
+                                       const LE_MATH_Vector3D* direction, const LE_MATH_Vector3D* up, std::uint32_t fov,
+                                       std::uint32_t near_plane, std::uint32_t far_plane) {
   cameraMode = mode;
   followed = false;
   if (mode != 0) return 1;

@@ -49,8 +49,8 @@ class LI_REND3D_RendererClass : public LI_REND_RendererClass {
                 std::uint32_t far_plane) override;
   int Unregister() override;
 
-  int Setup(std::uint8_t n, const plat::Rect& rect, LE_REND_Surface* render_surface,
-            LE_REND_Surface* primary_surface, std::uint8_t notify_mask);
+  int Setup(std::uint8_t n, const plat::Rect& rect, LE_REND_Surface* render_surface, LE_REND_Surface* primary_surface,
+            std::uint8_t notify_mask);
   bool IsSetUp() const { return view != nullptr; }
   LI_REND3D_ElementDataRecord* Record(const LE_SEQNCR_ElementRecord* element) const;
   void SetCameraVectors(const Vector3& position, const Vector3& direction, const Vector3& up);
@@ -65,7 +65,7 @@ class LI_REND3D_RendererClass : public LI_REND_RendererClass {
   std::uint8_t notifyMask = 0;
   Vector3 cameraPosition{0, 0, -320}, cameraDirection{0, 0, 1}, cameraUp{0, 1, 0};
   std::unique_ptr<plat::D3DDevice> device;
-  void* targetPixels = nullptr;  // the memory the device draws into
+  void* targetPixels = nullptr;     // the memory the device draws into
   std::vector<std::uint8_t> depth;  // the Z buffer, the render target's size
   // The scene holds the projection and the clear-Z flag; the view draws.
   std::unique_ptr<LI_REND3D_SceneClass> scene;

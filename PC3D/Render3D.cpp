@@ -71,8 +71,7 @@ plat::Rect ProjectBoundingBox(const MeshBounds& b, const Matrix4& world_view, co
                               const Matrix4& screen, const plat::Rect& screen_rect, float near_z) {
   V4 corners[8];
   for (int i = 0; i < 8; ++i)
-    corners[i] = Transform(world_view, (i & 1) ? b.maxX : b.minX, (i & 2) ? b.maxY : b.minY,
-                           (i & 4) ? b.maxZ : b.minZ);
+    corners[i] = Transform(world_view, (i & 1) ? b.maxX : b.minX, (i & 2) ? b.maxY : b.minY, (i & 4) ? b.maxZ : b.minZ);
   std::vector<V4> kept;
   for (const V4& c : corners)
     if (c.z >= near_z) kept.push_back(c);
@@ -318,7 +317,8 @@ bool Render3D::LightChangeRegion(plat::Region* out) {
     for (std::size_t k = 0; k < v.size(); ++k) {
       const V4 w = Transform(m, v[k].x, v[k].y, v[k].z);
       corner_world_[k] = {w.x, w.y, w.z};
-      corner_lit_[k] = std::any_of(reach.begin(), reach.end(), [&](const MeshBounds& r) { return Inside(r, w.x, w.y, w.z); });
+      corner_lit_[k] = std::any_of(reach.begin(), reach.end(),
+                                   [&](const MeshBounds& r) { return Inside(r, w.x, w.y, w.z); });
     }
     MeshBounds shaded{INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY};
     for (std::size_t p = 0; p < item.mesh->PartCount(); ++p) {
@@ -367,10 +367,8 @@ void Render3D::CopyStill(const plat::Region& region, bool save) {
     still_.depth.resize(w * h * static_cast<std::size_t>(still_.depth_bytes));
   }
   const auto copy = [save](std::uint8_t* target, std::uint8_t* kept, std::size_t n) {
-    if (save)
-      std::memcpy(kept, target, n);
-    else
-      std::memcpy(target, kept, n);
+    if (save) std::memcpy(kept, target, n);
+    else std::memcpy(target, kept, n);
   };
   for (const plat::Rect& rect : region.Rects()) {
     const plat::Rect r = plat::RectIntersection(rect, {0, 0, still_.width, still_.height});

@@ -122,8 +122,8 @@ class Render3D {
   bool camera_changed_ = true, lighting_changed_ = true, clear_target_ = true, whole_view_changed_ = false;
   plat::Region invalid_;
   bool keep_still_ = true;
-  bool view_redrawn_ = true;  // the whole view changed in this frame: nothing is kept
-  bool lights_moving_ = false;  // a point or spot light changed in this frame
+  bool view_redrawn_ = true;     // the whole view changed in this frame: nothing is kept
+  bool lights_moving_ = false;   // a point or spot light changed in this frame
   std::size_t still_count_ = 0;  // the leading meshes of order_ in the still scene
   plat::Region stale_;           // where the still scene does not hold them
   StillScene still_;

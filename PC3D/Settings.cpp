@@ -31,8 +31,8 @@ std::string DeviceKey(int n, const char* what) {
 
 std::string ReadText(const char* section, const char* key, std::size_t size) {
   std::string out(size, '\0');
-  const std::uint32_t n =
-      plat::GetPrivateProfileString(section, key, "", out.data(), static_cast<std::uint32_t>(size), IniPath());
+  const std::uint32_t n = plat::GetPrivateProfileString(section, key, "", out.data(), static_cast<std::uint32_t>(size),
+                                                        IniPath());
   out.resize(n);
   return out;
 }
@@ -188,8 +188,8 @@ int DriverList::WriteIni(std::uint32_t memory_need) {
   if (!ChooseSettingsRequested() && !drivers.empty()) {
     std::vector<DriverSummary> summary;
     for (DisplayDriver* d : drivers)
-      summary.push_back({static_cast<int>(d->devices.size()), d->devices.size() >= 2 && d->devices[1]->IsHardware(),
-                         d->videoMemory});
+      summary.push_back(
+          {static_cast<int>(d->devices.size()), d->devices.size() >= 2 && d->devices[1]->IsHardware(), d->videoMemory});
     DefaultChoice(summary, memory_need, driver, index, running);
   }
   plat::DeleteFile(IniPath());
@@ -357,7 +357,8 @@ int DriverList::RunChooser() {
   RunChooserDialog(data);
   chosenDriver = data.chosenDriver;
   chosenDevice = data.chosenDevice;
-  for (int i = 0; i < chosenDriver; ++i) chosenDevice -= static_cast<int>(data.drivers[static_cast<std::size_t>(i)].devices.size());
+  for (int i = 0; i < chosenDriver; ++i)
+    chosenDevice -= static_cast<int>(data.drivers[static_cast<std::size_t>(i)].devices.size());
   windowed = data.windowed;
   return 1;
 }

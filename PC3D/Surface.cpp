@@ -92,7 +92,8 @@ bool ParseBitmapFile(const std::vector<std::uint8_t>& file, Bitmap& out) {
   out.pixels.resize(pitch * out.height);
   for (int y = 0; y < out.height; ++y) {
     const std::size_t from = offset + pitch * static_cast<std::size_t>(top_down ? y : out.height - 1 - y);
-    std::copy(file.begin() + static_cast<std::ptrdiff_t>(from), file.begin() + static_cast<std::ptrdiff_t>(from + pitch),
+    std::copy(file.begin() + static_cast<std::ptrdiff_t>(from),
+              file.begin() + static_cast<std::ptrdiff_t>(from + pitch),
               out.pixels.begin() + static_cast<std::ptrdiff_t>(pitch * y));
   }
   return true;
@@ -353,10 +354,8 @@ int Surface::DrawBitmap(const Bitmap* bitmap) {
     auto* row = static_cast<std::uint8_t*>(d.memory) + static_cast<std::size_t>(y) * d.pitch;
     for (int x = 0; x < w; ++x) {
       std::uint32_t v;
-      if (indexed && bitmap->bits == 8)
-        v = bitmap->pixels[static_cast<std::size_t>(y) * bitmap->Pitch() + x];
-      else
-        v = Pack(BitmapRgb(*bitmap, x, y), d.format);
+      if (indexed && bitmap->bits == 8) v = bitmap->pixels[static_cast<std::size_t>(y) * bitmap->Pitch() + x];
+      else v = Pack(BitmapRgb(*bitmap, x, y), d.format);
       for (int i = 0; i < bytes; ++i) row[x * bytes + i] = static_cast<std::uint8_t>(v >> (8 * i));
     }
   }
@@ -366,7 +365,8 @@ int Surface::DrawBitmap(const Bitmap* bitmap) {
 int Surface::CopyFrom(Surface& source) {
   if (!SamePixelFormat(source)) return 0;
   plat::Rect r{0, 0, source.width, source.height};
-  if (width < source.width || height < source.height) r = plat::Rect{0, 0, std::min(width, source.width), std::min(height, source.height)};
+  if (width < source.width || height < source.height)
+    r = plat::Rect{0, 0, std::min(width, source.width), std::min(height, source.height)};
   return CopyRect(0, 0, source, r, plat::BLTFAST_WAIT);
 }
 
@@ -392,7 +392,8 @@ int Surface::Blt(const plat::Rect* dest, plat::DisplaySurface* source, const pla
   return r == plat::DD_OK;
 }
 
-int Surface::BltFast(int x, int y, plat::DisplaySurface* source, const plat::Rect* source_rect, std::uint32_t blt_flags) {
+int Surface::BltFast(int x, int y, plat::DisplaySurface* source, const plat::Rect* source_rect,
+                     std::uint32_t blt_flags) {
   if (!surface) return 0;
   blt_flags |= plat::BLTFAST_WAIT;
   plat::HResult r = surface->BltFast(x, y, source, source_rect, blt_flags);

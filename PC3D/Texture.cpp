@@ -40,10 +40,14 @@ int TexelBytes(plat::RasterFormat f) {
 }
 plat::PixelFormat PixelFormatOf(plat::RasterFormat f) {
   switch (f) {
-    case plat::RasterFormat::kArgb4444: return plat::FormatARGB4444();
-    case plat::RasterFormat::kArgb8888: return plat::FormatARGB8888();
-    case plat::RasterFormat::kXrgb8888: return plat::FormatXRGB8888();
-    default: return plat::FormatRGB565();
+    case plat::RasterFormat::kArgb4444:
+      return plat::FormatARGB4444();
+    case plat::RasterFormat::kArgb8888:
+      return plat::FormatARGB8888();
+    case plat::RasterFormat::kXrgb8888:
+      return plat::FormatXRGB8888();
+    default:
+      return plat::FormatRGB565();
   }
 }
 // Bytes of a packed picture (2 or 4 a texel), held in 16-bit words.
@@ -52,8 +56,8 @@ std::size_t PictureWords(int w, int h, plat::RasterFormat f) {
 }
 }  // namespace
 
-TextureEntry::TextureEntry(std::uint16_t page_word, std::uint16_t texture_set, int image_x, int image_y,
-                           int w, int h, plat::RasterFormat format)
+TextureEntry::TextureEntry(std::uint16_t page_word, std::uint16_t texture_set, int image_x, int image_y, int w, int h,
+                           plat::RasterFormat format)
     : page(page_word), set(texture_set), x(image_x), y(image_y), width(w), height(h), format_(format),
       pixels_(PictureWords(w, h, format), 0) {
   UseOwnPixels();
@@ -113,8 +117,7 @@ void TextureEntry::Commit() {
   if (!pGlobalData->device->HasTextureFormat(format)) return;
   auto* s = new Surface;
   plat::FrameBuffer m;
-  if (!s->CreateTexture(width, height, format) || !(m = s->Memory()).pixels || m.width < width ||
-      m.height < height) {
+  if (!s->CreateTexture(width, height, format) || !(m = s->Memory()).pixels || m.width < width || m.height < height) {
     delete s;
     return;
   }

@@ -58,8 +58,8 @@ void Viewport::SetRect(int left, int top, int right, int bottom) {
 void Viewport::FillBackground(const plat::Rect& rect) {
   const plat::RasterTarget& t = device_.RenderTarget();
   if (!t.pixels || width_ <= 0 || height_ <= 0) return;
-  const plat::Rect r = plat::RectIntersection(
-      plat::RectIntersection(rect, {x_, y_, x_ + width_, y_ + height_}), {0, 0, t.width, t.height});
+  const plat::Rect r = plat::RectIntersection(plat::RectIntersection(rect, {x_, y_, x_ + width_, y_ + height_}),
+                                              {0, 0, t.width, t.height});
   if (plat::RectIsEmpty(r)) return;
   // Every pixel maps through the one scale, so pieces join without seams;
   // the scaled picture is made once for the viewport's size.
@@ -70,13 +70,12 @@ void Viewport::FillBackground(const plat::Rect& rect) {
       const int sy = static_cast<int>(static_cast<std::int64_t>(y) * background_.height / height_);
       const std::uint16_t* src = &background_.pixels[static_cast<std::size_t>(sy) * background_.width];
       std::uint16_t* to = &scaled_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_)];
-      for (int x = 0; x < width_; ++x)
-        to[x] = src[static_cast<std::int64_t>(x) * background_.width / width_];
+      for (int x = 0; x < width_; ++x) to[x] = src[static_cast<std::int64_t>(x) * background_.width / width_];
     }
   }
   for (int y = r.top; y < r.bottom; ++y) {
-    const std::uint16_t* src =
-        &scaled_[static_cast<std::size_t>(y - y_) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(r.left - x_)];
+    const std::uint16_t* src = &scaled_[static_cast<std::size_t>(y - y_) * static_cast<std::size_t>(width_) +
+                                        static_cast<std::size_t>(r.left - x_)];
     auto* row = static_cast<std::uint8_t*>(t.pixels) + static_cast<std::ptrdiff_t>(y) * t.pitch;
     if (t.format == plat::RasterFormat::kRgb565) {
       std::memcpy(row + 2 * r.left, src, 2 * static_cast<std::size_t>(r.right - r.left));
@@ -91,8 +90,7 @@ void Viewport::FillBackground(const plat::Rect& rect) {
   }
 }
 
-bool Viewport::ClearRegion(const plat::Region* region, float z, bool clear_z, bool clear_target,
-                           std::uint32_t colour) {
+bool Viewport::ClearRegion(const plat::Region* region, float z, bool clear_z, bool clear_target, std::uint32_t colour) {
   if (!region || (!clear_z && !clear_target) || region->Empty()) return true;
   const auto& rects = region->Rects();
   std::uint32_t flags = (clear_z ? plat::d3d::kClearZBuffer : 0u);

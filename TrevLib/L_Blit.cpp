@@ -208,8 +208,7 @@ int LI_BLT_Stretched(const void* source, std::uint16_t source_width, std::uint16
                               &origin, static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y), rule);
   }
   // Only the clipped part of each axis is worked out.
-  const LE_BLT_StepPlan across =
-      LI_BLT_PlanSteps(source_width, source_rect->left, sw, dest_width, dest_rect->left, dw);
+  const LE_BLT_StepPlan across = LI_BLT_PlanSteps(source_width, source_rect->left, sw, dest_width, dest_rect->left, dw);
   const LE_BLT_StepPlan down = LI_BLT_PlanSteps(source_height, source_rect->top, sh, dest_height, dest_rect->top, dh);
   if (across.count <= 0 || down.count <= 0) return 0;
   std::int32_t x0, columns, kx, y0, rows, ky;
@@ -305,8 +304,8 @@ std::int64_t LI_BLT_StepSource(const LE_BLT_StepPlan& plan, std::int64_t k) {
 void LI_BLT_BuildStepTable(LE_BLT_StepTableRecord* table, std::int32_t source_limit, std::int32_t source_start,
                            std::int32_t source_length, std::int32_t dest_limit, std::int32_t dest_start,
                            std::int32_t dest_length) {
-  const LE_BLT_StepPlan plan =
-      LI_BLT_PlanSteps(source_limit, source_start, source_length, dest_limit, dest_start, dest_length);
+  const LE_BLT_StepPlan plan = LI_BLT_PlanSteps(source_limit, source_start, source_length, dest_limit, dest_start,
+                                                dest_length);
   table->first_dest = static_cast<std::int16_t>(plan.first_dest);
   table->first_source = static_cast<std::int16_t>(plan.first_source);
   if (!plan.drawable) {
@@ -363,8 +362,7 @@ void LI_BLT_KeyedRow16Sse2(std::uint8_t* d, const std::uint8_t* s, int n, const 
     // A group wholly drawn or wholly clear leaves the destination unread.
     __m128i* out = reinterpret_cast<__m128i*>(d + 2 * i);
     const int clear_bits = _mm_movemask_epi8(clear);
-    if (clear_bits == 0)
-      _mm_storeu_si128(out, sv);
+    if (clear_bits == 0) _mm_storeu_si128(out, sv);
     else if (clear_bits != 0xFFFF)
       _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(clear, _mm_loadu_si128(out)), _mm_andnot_si128(clear, sv)));
   }
@@ -403,8 +401,7 @@ __attribute__((target("avx2"))) int LI_BLT_KeyedGroups16Avx2(std::uint8_t* d, co
     // Pictures are mostly runs: a group wholly drawn or wholly clear leaves
     // the destination unread.
     __m256i* out = reinterpret_cast<__m256i*>(d + 2 * i);
-    if (_mm256_testz_si256(clear, clear))
-      _mm256_storeu_si256(out, sv);
+    if (_mm256_testz_si256(clear, clear)) _mm256_storeu_si256(out, sv);
     else if (!_mm256_testc_si256(clear, all))
       _mm256_storeu_si256(out, _mm256_blendv_epi8(sv, _mm256_loadu_si256(out), clear));
   }
@@ -415,9 +412,9 @@ __attribute__((target("avx2"))) int LI_BLT_KeyedGroups16Avx2(std::uint8_t* d, co
 __attribute__((target("avx2"))) void LI_BLT_KeyedRow16Avx2(std::uint8_t* d, const std::uint8_t* s, int n,
                                                            const LI_BLT_KeyRange& key) {
   const auto top_bit = [](u32 mask) { return mask ? 0x80000000u >> __builtin_clz(mask) : 0u; };
-  const bool top_bits =
-      key.red == top_bit(key.red_mask) && key.green == top_bit(key.green_mask) && key.blue == top_bit(key.blue_mask) &&
-      key.red && key.green && key.blue && (key.red_mask | key.green_mask | key.blue_mask) <= 0xFFFF;
+  const bool top_bits = key.red == top_bit(key.red_mask) && key.green == top_bit(key.green_mask) &&
+                        key.blue == top_bit(key.blue_mask) && key.red && key.green && key.blue &&
+                        (key.red_mask | key.green_mask | key.blue_mask) <= 0xFFFF;
   int i = top_bits ? LI_BLT_KeyedGroups16Avx2<true>(d, s, n, key) : LI_BLT_KeyedGroups16Avx2<false>(d, s, n, key);
   // The rest here too: legacy SSE code right after this would pay for the
   // switch between vector widths.
@@ -433,10 +430,8 @@ __attribute__((target("avx2"))) void LI_BLT_KeyedRow16Avx2(std::uint8_t* d, cons
 void LI_BLT_KeyedRow16(std::uint8_t* d, const std::uint8_t* s, int n, const LI_BLT_KeyRange& key) {
 #if defined(__x86_64__)
   static const bool have_avx2 = __builtin_cpu_supports("avx2");
-  if (have_avx2)
-    LI_BLT_KeyedRow16Avx2(d, s, n, key);
-  else
-    LI_BLT_KeyedRow16Sse2(d, s, n, key);
+  if (have_avx2) LI_BLT_KeyedRow16Avx2(d, s, n, key);
+  else LI_BLT_KeyedRow16Sse2(d, s, n, key);
 #else
   LI_BLT_KeyedRow16Plain(d, s, n, key);
 #endif
@@ -512,80 +507,79 @@ void LI_BLT_AlphaRow16(std::uint8_t* d, const std::uint8_t* s, int n, const LI_B
 
 // ---- The members, under their names ------------------------------------------------
 
-#define LI_BLT_DEFINE_PAL(kind, depth, rule_init)                                                                 \
-  int LE_BLT_##kind##depth(const std::uint8_t* source, std::uint16_t source_width, std::uint16_t source_height,      \
-                           const LE_BLT_PaletteEntry* palette, const plat::Rect* source_rect, void* dest,            \
-                           std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip,              \
-                           const plat::Point* origin, std::int16_t x, std::int16_t y) {                              \
-    if (!palette) return 0;                                                                                          \
-    return LI_BLT_Unscaled<depth / 8>(source, source_width, source_height, source_rect, dest, dest_width,            \
-                                      dest_height, clip, origin, x, y, LI_BLT_##kind##Rule<depth / 8> rule_init);    \
+#define LI_BLT_DEFINE_PAL(kind, depth, rule_init)                                                                      \
+  int LE_BLT_##kind##depth(const std::uint8_t* source, std::uint16_t source_width, std::uint16_t source_height,        \
+                           const LE_BLT_PaletteEntry* palette, const plat::Rect* source_rect, void* dest,              \
+                           std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip,                \
+                           const plat::Point* origin, std::int16_t x, std::int16_t y) {                                \
+    if (!palette) return 0;                                                                                            \
+    return LI_BLT_Unscaled<depth / 8>(source, source_width, source_height, source_rect, dest, dest_width, dest_height, \
+                                      clip, origin, x, y, LI_BLT_##kind##Rule<depth / 8> rule_init);                   \
   }
-#define LI_BLT_DEFINE_PAL_STRETCH(kind, depth, twin, rule_init)                                                     \
-  int LE_BLT_##kind##Stretch##depth(const std::uint8_t* source, std::uint16_t source_width,                          \
-                                    std::uint16_t source_height, const LE_BLT_PaletteEntry* palette,                 \
+#define LI_BLT_DEFINE_PAL_STRETCH(kind, depth, twin, rule_init)                                                       \
+  int LE_BLT_##kind##Stretch##depth(const std::uint8_t* source, std::uint16_t source_width,                           \
+                                    std::uint16_t source_height, const LE_BLT_PaletteEntry* palette,                  \
                                     const plat::Rect* source_rect, void* dest, std::uint16_t dest_width,              \
                                     std::uint16_t dest_height, const plat::Rect* clip, const plat::Rect* dest_rect) { \
-    if (!palette) return 0;                                                                                          \
-    return LI_BLT_Stretched<depth / 8, twin>(source, source_width, source_height, source_rect, dest, dest_width,     \
+    if (!palette) return 0;                                                                                           \
+    return LI_BLT_Stretched<depth / 8, twin>(source, source_width, source_height, source_rect, dest, dest_width,      \
                                              dest_height, clip, dest_rect, LI_BLT_##kind##Rule<depth / 8> rule_init); \
   }
-#define LI_BLT_DEFINE_NATIVE(kind, depth)                                                                            \
-  int LE_BLT_##kind##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height,             \
-                           const plat::Rect* source_rect, void* dest, std::uint16_t dest_width,                     \
-                           std::uint16_t dest_height, const plat::Rect* clip, const plat::Point* origin,            \
-                           std::int16_t x, std::int16_t y) {                                                         \
-    return LI_BLT_Unscaled<depth / 8>(source, source_width, source_height, source_rect, dest, dest_width,            \
-                                      dest_height, clip, origin, x, y, LI_BLT_##kind##Rule<depth / 8>{});            \
-  }                                                                                                                  \
-  int LE_BLT_##kind##Stretch##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height,      \
-                                    const plat::Rect* source_rect, void* dest, std::uint16_t dest_width,              \
-                                    std::uint16_t dest_height, const plat::Rect* clip, const plat::Rect* dest_rect) { \
-    return LI_BLT_Stretched<depth / 8, true>(source, source_width, source_height, source_rect, dest, dest_width,     \
-                                             dest_height, clip, dest_rect, LI_BLT_##kind##Rule<depth / 8>{});        \
+#define LI_BLT_DEFINE_NATIVE(kind, depth)                                                                              \
+  int LE_BLT_##kind##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height,                \
+                           const plat::Rect* source_rect, void* dest, std::uint16_t dest_width,                        \
+                           std::uint16_t dest_height, const plat::Rect* clip, const plat::Point* origin,               \
+                           std::int16_t x, std::int16_t y) {                                                           \
+    return LI_BLT_Unscaled<depth / 8>(source, source_width, source_height, source_rect, dest, dest_width, dest_height, \
+                                      clip, origin, x, y, LI_BLT_##kind##Rule<depth / 8>{});                           \
+  }                                                                                                                    \
+  int LE_BLT_##kind##Stretch##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height,       \
+                                    const plat::Rect* source_rect, void* dest, std::uint16_t dest_width,               \
+                                    std::uint16_t dest_height, const plat::Rect* clip, const plat::Rect* dest_rect) {  \
+    return LI_BLT_Stretched<depth / 8, true>(source, source_width, source_height, source_rect, dest, dest_width,       \
+                                             dest_height, clip, dest_rect, LI_BLT_##kind##Rule<depth / 8>{});          \
   }
-#define LI_BLT_DEFINE_DEPTH(depth)                                                                                  \
-  LI_BLT_DEFINE_PAL(PalOpaque, depth, {palette})                                                                    \
-  LI_BLT_DEFINE_PAL_STRETCH(PalOpaque, depth, true, {palette})                                                      \
-  LI_BLT_DEFINE_PAL(PalKeyed, depth, {palette})                                                                     \
-  LI_BLT_DEFINE_PAL_STRETCH(PalKeyed, depth, false, {palette})                                                      \
-  LI_BLT_DEFINE_NATIVE(Native, depth)                                                                               \
-  LI_BLT_DEFINE_NATIVE(NativeKeyed, depth)                                                                          \
-  int LE_BLT_PalTranslucent##depth(const std::uint8_t* source, std::uint16_t source_width,                          \
-                                   std::uint16_t source_height, const LE_BLT_PaletteEntry* palette,                 \
-                                   std::uint16_t translucent_count, const plat::Rect* source_rect, void* dest,      \
-                                   std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip,     \
-                                   const plat::Point* origin, std::int16_t x, std::int16_t y) {                     \
-    if (!palette) return 0;                                                                                         \
-    return LI_BLT_Unscaled<depth / 8>(source, source_width, source_height, source_rect, dest, dest_width,           \
-                                      dest_height, clip, origin, x, y,                                              \
-                                      LI_BLT_PalTranslucentRule<depth / 8>{palette, translucent_count});            \
-  }                                                                                                                 \
-  int LE_BLT_PalTranslucentStretch##depth(const std::uint8_t* source, std::uint16_t source_width,                   \
-                                          std::uint16_t source_height, const LE_BLT_PaletteEntry* palette,          \
-                                          std::uint16_t translucent_count, const plat::Rect* source_rect,           \
-                                          void* dest, std::uint16_t dest_width, std::uint16_t dest_height,          \
-                                          const plat::Rect* clip, const plat::Rect* dest_rect) {                    \
-    if (!palette) return 0;                                                                                         \
-    return LI_BLT_Stretched<depth / 8, true>(source, source_width, source_height, source_rect, dest, dest_width,    \
-                                             dest_height, clip, dest_rect,                                          \
-                                             LI_BLT_PalTranslucentRule<depth / 8>{palette, translucent_count});     \
-  }                                                                                                                 \
-  int LE_BLT_NativeAlpha##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height,        \
-                                std::int16_t alpha, const plat::Rect* source_rect, void* dest,                      \
-                                std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip,        \
-                                const plat::Point* origin, std::int16_t x, std::int16_t y) {                        \
-    return LI_BLT_Unscaled<depth / 8>(source, source_width, source_height, source_rect, dest, dest_width,           \
-                                      dest_height, clip, origin, x, y,                                              \
-                                      LI_BLT_NativeAlphaRule<depth / 8>{LI_BLT_ClampAlpha(alpha)});                 \
-  }                                                                                                                 \
-  int LE_BLT_NativeAlphaStretch##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height, \
-                                       std::int16_t alpha, const plat::Rect* source_rect, void* dest,               \
-                                       std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip, \
-                                       const plat::Rect* dest_rect) {                                               \
-    return LI_BLT_Stretched<depth / 8, true>(source, source_width, source_height, source_rect, dest, dest_width,    \
-                                             dest_height, clip, dest_rect,                                          \
-                                             LI_BLT_NativeAlphaRule<depth / 8>{LI_BLT_ClampAlpha(alpha)});          \
+#define LI_BLT_DEFINE_DEPTH(depth)                                                                                     \
+  LI_BLT_DEFINE_PAL(PalOpaque, depth, {palette})                                                                       \
+  LI_BLT_DEFINE_PAL_STRETCH(PalOpaque, depth, true, {palette})                                                         \
+  LI_BLT_DEFINE_PAL(PalKeyed, depth, {palette})                                                                        \
+  LI_BLT_DEFINE_PAL_STRETCH(PalKeyed, depth, false, {palette})                                                         \
+  LI_BLT_DEFINE_NATIVE(Native, depth)                                                                                  \
+  LI_BLT_DEFINE_NATIVE(NativeKeyed, depth)                                                                             \
+  int LE_BLT_PalTranslucent##depth(const std::uint8_t* source, std::uint16_t source_width,                             \
+                                   std::uint16_t source_height, const LE_BLT_PaletteEntry* palette,                    \
+                                   std::uint16_t translucent_count, const plat::Rect* source_rect, void* dest,         \
+                                   std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip,        \
+                                   const plat::Point* origin, std::int16_t x, std::int16_t y) {                        \
+    if (!palette) return 0;                                                                                            \
+    return LI_BLT_Unscaled<depth / 8>(source, source_width, source_height, source_rect, dest, dest_width, dest_height, \
+                                      clip, origin, x, y,                                                              \
+                                      LI_BLT_PalTranslucentRule<depth / 8>{palette, translucent_count});               \
+  }                                                                                                                    \
+  int LE_BLT_PalTranslucentStretch##depth(                                                                             \
+      const std::uint8_t* source, std::uint16_t source_width, std::uint16_t source_height,                             \
+      const LE_BLT_PaletteEntry* palette, std::uint16_t translucent_count, const plat::Rect* source_rect, void* dest,  \
+      std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip, const plat::Rect* dest_rect) {      \
+    if (!palette) return 0;                                                                                            \
+    return LI_BLT_Stretched<depth / 8, true>(source, source_width, source_height, source_rect, dest, dest_width,       \
+                                             dest_height, clip, dest_rect,                                             \
+                                             LI_BLT_PalTranslucentRule<depth / 8>{palette, translucent_count});        \
+  }                                                                                                                    \
+  int LE_BLT_NativeAlpha##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height,           \
+                                std::int16_t alpha, const plat::Rect* source_rect, void* dest,                         \
+                                std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip,           \
+                                const plat::Point* origin, std::int16_t x, std::int16_t y) {                           \
+    return LI_BLT_Unscaled<depth / 8>(source, source_width, source_height, source_rect, dest, dest_width, dest_height, \
+                                      clip, origin, x, y,                                                              \
+                                      LI_BLT_NativeAlphaRule<depth / 8>{LI_BLT_ClampAlpha(alpha)});                    \
+  }                                                                                                                    \
+  int LE_BLT_NativeAlphaStretch##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height,    \
+                                       std::int16_t alpha, const plat::Rect* source_rect, void* dest,                  \
+                                       std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip,    \
+                                       const plat::Rect* dest_rect) {                                                  \
+    return LI_BLT_Stretched<depth / 8, true>(source, source_width, source_height, source_rect, dest, dest_width,       \
+                                             dest_height, clip, dest_rect,                                             \
+                                             LI_BLT_NativeAlphaRule<depth / 8>{LI_BLT_ClampAlpha(alpha)});             \
   }
 
 LI_BLT_DEFINE_DEPTH(16)

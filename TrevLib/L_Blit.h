@@ -47,22 +47,21 @@ std::uint32_t LE_BLT_RGBToPixel(std::uint32_t rgb);
 void LE_BLT_ConvertPalette(LE_BLT_PaletteEntry* entries, std::int32_t count);
 // The entry (1 to count - 1) nearest to an RGB value with alpha in bits 24-31;
 // 0 when count is below 2. The entries must hold screen pixels.
-std::uint16_t LE_BLT_NearestPaletteIndex(const LE_BLT_PaletteEntry* entries, std::uint16_t count,
-                                         std::uint32_t rgba);
+std::uint16_t LE_BLT_NearestPaletteIndex(const LE_BLT_PaletteEntry* entries, std::uint16_t count, std::uint32_t rgba);
 // Cuts a block to a source and a destination; 1 and the values written back,
 // 0 and nothing written when nothing is left.
 int LE_BLT_ClipRect(std::int32_t* source_x, std::int32_t* source_y, std::int32_t* width, std::int32_t* height,
-                    std::int32_t source_width, std::int32_t source_height, std::int32_t* dest_x,
-                    std::int32_t* dest_y, std::int32_t dest_width, std::int32_t dest_height);
+                    std::int32_t source_width, std::int32_t source_height, std::int32_t* dest_x, std::int32_t* dest_y,
+                    std::int32_t dest_width, std::int32_t dest_height);
 // Copies rows between buffers at 8, 16, 24 or 32 bits, converting between the
 // screen format and 24-bit blue-green-red bytes when convert is set. 1 on
 // success or when nothing is to be copied; 0 for a pair of depths it cannot
 // convert, or a pitch too small for the rows it would read or write.
-int LE_BLT_ConvertRows(const void* source, std::int32_t source_pitch, int source_bits, int convert,
-                       std::uint16_t width, std::uint16_t height, int unused1, int unused2, void* dest,
-                       std::int32_t dest_pitch, int dest_bits, std::uint16_t dest_width, std::uint16_t dest_height,
-                       int unused3, int unused4, std::int16_t dest_x, std::int16_t dest_y,
-                       std::uint16_t width_limit, std::uint16_t height_limit, int bottom_up);
+int LE_BLT_ConvertRows(const void* source, std::int32_t source_pitch, int source_bits, int convert, std::uint16_t width,
+                       std::uint16_t height, int unused1, int unused2, void* dest, std::int32_t dest_pitch,
+                       int dest_bits, std::uint16_t dest_width, std::uint16_t dest_height, int unused3, int unused4,
+                       std::int16_t dest_x, std::int16_t dest_y, std::uint16_t width_limit, std::uint16_t height_limit,
+                       int bottom_up);
 
 // ---- Blitters ------------------------------------------------------------
 // Unscaled: the source rectangle (or, with a clip rectangle, the part of the
@@ -79,48 +78,47 @@ int LE_BLT_ConvertRows(const void* source, std::int32_t source_pitch, int source
 // entry's alpha), Native (copied), NativeKeyed (greenish pixels transparent,
 // by the blt_key_ limits), NativeAlpha (pure green transparent, the rest
 // blended with a constant alpha).
-#define LE_BLT_DECLARE_PAL(kind, depth)                                                                      \
+#define LE_BLT_DECLARE_PAL(kind, depth)                                                                         \
   int LE_BLT_##kind##depth(const std::uint8_t* source, std::uint16_t source_width, std::uint16_t source_height, \
                            const LE_BLT_PaletteEntry* palette, const plat::Rect* source_rect, void* dest,       \
                            std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip,         \
                            const plat::Point* origin, std::int16_t x, std::int16_t y);                          \
   int LE_BLT_##kind##Stretch##depth(const std::uint8_t* source, std::uint16_t source_width,                     \
                                     std::uint16_t source_height, const LE_BLT_PaletteEntry* palette,            \
-                                    const plat::Rect* source_rect, void* dest, std::uint16_t dest_width,         \
+                                    const plat::Rect* source_rect, void* dest, std::uint16_t dest_width,        \
                                     std::uint16_t dest_height, const plat::Rect* clip, const plat::Rect* dest_rect);
-#define LE_BLT_DECLARE_TRANSLUCENT(depth)                                                                       \
-  int LE_BLT_PalTranslucent##depth(const std::uint8_t* source, std::uint16_t source_width,                     \
-                                   std::uint16_t source_height, const LE_BLT_PaletteEntry* palette,            \
-                                   std::uint16_t translucent_count, const plat::Rect* source_rect, void* dest, \
-                                   std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip, \
-                                   const plat::Point* origin, std::int16_t x, std::int16_t y);                  \
-  int LE_BLT_PalTranslucentStretch##depth(const std::uint8_t* source, std::uint16_t source_width,              \
-                                          std::uint16_t source_height, const LE_BLT_PaletteEntry* palette,     \
-                                          std::uint16_t translucent_count, const plat::Rect* source_rect,      \
-                                          void* dest, std::uint16_t dest_width, std::uint16_t dest_height,     \
-                                          const plat::Rect* clip, const plat::Rect* dest_rect);
-#define LE_BLT_DECLARE_NATIVE(kind, depth)                                                                      \
-  int LE_BLT_##kind##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height,        \
-                           const plat::Rect* source_rect, void* dest, std::uint16_t dest_width,                \
-                           std::uint16_t dest_height, const plat::Rect* clip, const plat::Point* origin,       \
-                           std::int16_t x, std::int16_t y);                                                     \
+#define LE_BLT_DECLARE_TRANSLUCENT(depth)                                                                             \
+  int LE_BLT_PalTranslucent##depth(const std::uint8_t* source, std::uint16_t source_width,                            \
+                                   std::uint16_t source_height, const LE_BLT_PaletteEntry* palette,                   \
+                                   std::uint16_t translucent_count, const plat::Rect* source_rect, void* dest,        \
+                                   std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip,       \
+                                   const plat::Point* origin, std::int16_t x, std::int16_t y);                        \
+  int LE_BLT_PalTranslucentStretch##depth(                                                                            \
+      const std::uint8_t* source, std::uint16_t source_width, std::uint16_t source_height,                            \
+      const LE_BLT_PaletteEntry* palette, std::uint16_t translucent_count, const plat::Rect* source_rect, void* dest, \
+      std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip, const plat::Rect* dest_rect);
+#define LE_BLT_DECLARE_NATIVE(kind, depth)                                                                       \
+  int LE_BLT_##kind##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height,          \
+                           const plat::Rect* source_rect, void* dest, std::uint16_t dest_width,                  \
+                           std::uint16_t dest_height, const plat::Rect* clip, const plat::Point* origin,         \
+                           std::int16_t x, std::int16_t y);                                                      \
   int LE_BLT_##kind##Stretch##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height, \
                                     const plat::Rect* source_rect, void* dest, std::uint16_t dest_width,         \
                                     std::uint16_t dest_height, const plat::Rect* clip, const plat::Rect* dest_rect);
-#define LE_BLT_DECLARE_ALPHA(depth)                                                                             \
-  int LE_BLT_NativeAlpha##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height,   \
-                                std::int16_t alpha, const plat::Rect* source_rect, void* dest,                 \
-                                std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip,   \
-                                const plat::Point* origin, std::int16_t x, std::int16_t y);                    \
-  int LE_BLT_NativeAlphaStretch##depth(const void* source, std::uint16_t source_width,                         \
-                                       std::uint16_t source_height, std::int16_t alpha,                        \
-                                       const plat::Rect* source_rect, void* dest, std::uint16_t dest_width,    \
-                                       std::uint16_t dest_height, const plat::Rect* clip, const plat::Rect* dest_rect);
-#define LE_BLT_DECLARE_DEPTH(depth)       \
-  LE_BLT_DECLARE_PAL(PalOpaque, depth)    \
-  LE_BLT_DECLARE_PAL(PalKeyed, depth)     \
-  LE_BLT_DECLARE_TRANSLUCENT(depth)       \
-  LE_BLT_DECLARE_NATIVE(Native, depth)    \
+#define LE_BLT_DECLARE_ALPHA(depth)                                                                                 \
+  int LE_BLT_NativeAlpha##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height,        \
+                                std::int16_t alpha, const plat::Rect* source_rect, void* dest,                      \
+                                std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip,        \
+                                const plat::Point* origin, std::int16_t x, std::int16_t y);                         \
+  int LE_BLT_NativeAlphaStretch##depth(const void* source, std::uint16_t source_width, std::uint16_t source_height, \
+                                       std::int16_t alpha, const plat::Rect* source_rect, void* dest,               \
+                                       std::uint16_t dest_width, std::uint16_t dest_height, const plat::Rect* clip, \
+                                       const plat::Rect* dest_rect);
+#define LE_BLT_DECLARE_DEPTH(depth)         \
+  LE_BLT_DECLARE_PAL(PalOpaque, depth)      \
+  LE_BLT_DECLARE_PAL(PalKeyed, depth)       \
+  LE_BLT_DECLARE_TRANSLUCENT(depth)         \
+  LE_BLT_DECLARE_NATIVE(Native, depth)      \
   LE_BLT_DECLARE_NATIVE(NativeKeyed, depth) \
   LE_BLT_DECLARE_ALPHA(depth)
 LE_BLT_DECLARE_DEPTH(16)
@@ -162,26 +160,26 @@ std::int64_t LI_BLT_StepSource(const LE_BLT_StepPlan& plan, std::int64_t k);
 // ---- Fills -----------------------------------------------------------------
 // Paints a rectangle with one colour: an RGB value when raw is 0, else a
 // ready screen pixel. The rectangle is cut to the buffer. Returns 1.
-int LE_BLT_FillRect16(std::uint32_t colour, int raw, void* dest, std::uint16_t dest_width,
-                      std::uint16_t dest_height, const plat::Rect* rect);
-int LE_BLT_FillRect24(std::uint32_t colour, int raw, void* dest, std::uint16_t dest_width,
-                      std::uint16_t dest_height, const plat::Rect* rect);
-int LE_BLT_FillRect32(std::uint32_t colour, int raw, void* dest, std::uint16_t dest_width,
-                      std::uint16_t dest_height, const plat::Rect* rect);
+int LE_BLT_FillRect16(std::uint32_t colour, int raw, void* dest, std::uint16_t dest_width, std::uint16_t dest_height,
+                      const plat::Rect* rect);
+int LE_BLT_FillRect24(std::uint32_t colour, int raw, void* dest, std::uint16_t dest_width, std::uint16_t dest_height,
+                      const plat::Rect* rect);
+int LE_BLT_FillRect32(std::uint32_t colour, int raw, void* dest, std::uint16_t dest_width, std::uint16_t dest_height,
+                      const plat::Rect* rect);
 
 // ---- Blit entry points -------------------------------------------------------
 // Draw the part rect of a source image at x, y of a destination, through the
 // unscaled blitter of the kind; both images are given with their real sizes,
 // so the block is cut at every edge of both. Return the blitter's result.
 // Members: LE_BLT_DrawPalOpaque16 ... LE_BLT_DrawNativeAlpha32.
-#define LE_BLT_DECLARE_DRAW_PAL(kind, depth, ...)                                                            \
+#define LE_BLT_DECLARE_DRAW_PAL(kind, depth, ...)                                                               \
   int LE_BLT_Draw##kind##depth(void* dest, std::uint16_t dest_width, std::uint16_t dest_height, std::int16_t x, \
-                               std::int16_t y, const std::uint8_t* source, std::uint16_t source_width,       \
-                               std::uint16_t source_height, const plat::Rect* rect,                          \
+                               std::int16_t y, const std::uint8_t* source, std::uint16_t source_width,          \
+                               std::uint16_t source_height, const plat::Rect* rect,                             \
                                const LE_BLT_PaletteEntry* palette __VA_ARGS__);
-#define LE_BLT_DECLARE_DRAW_NATIVE(kind, depth, ...)                                                         \
+#define LE_BLT_DECLARE_DRAW_NATIVE(kind, depth, ...)                                                            \
   int LE_BLT_Draw##kind##depth(void* dest, std::uint16_t dest_width, std::uint16_t dest_height, std::int16_t x, \
-                               std::int16_t y, const void* source, std::uint16_t source_width,               \
+                               std::int16_t y, const void* source, std::uint16_t source_width,                  \
                                std::uint16_t source_height, const plat::Rect* rect __VA_ARGS__);
 #define LE_BLT_DECLARE_DRAW_DEPTH(depth)                                            \
   LE_BLT_DECLARE_DRAW_PAL(PalOpaque, depth)                                         \

@@ -41,46 +41,45 @@ int LE_BLT_FillRect32(std::uint32_t colour, int raw, void* dest, std::uint16_t d
 // Each entry point hands the rectangle to the unscaled blitter with both
 // images' real sizes and no clip rectangle, so the blitter's clipping cuts
 // the block at all four edges of the source and of the destination.
-#define LI_BLT_DEFINE_DRAW(depth)                                                                                    \
-  int LE_BLT_DrawPalOpaque##depth(void* dest, std::uint16_t dest_width, std::uint16_t dest_height, std::int16_t x,   \
-                                  std::int16_t y, const std::uint8_t* source, std::uint16_t source_width,            \
-                                  std::uint16_t source_height, const plat::Rect* rect,                               \
-                                  const LE_BLT_PaletteEntry* palette) {                                              \
-    return LE_BLT_PalOpaque##depth(source, source_width, source_height, palette, rect, dest, dest_width,             \
-                                   dest_height, nullptr, nullptr, x, y);                                             \
-  }                                                                                                                  \
-  int LE_BLT_DrawPalKeyed##depth(void* dest, std::uint16_t dest_width, std::uint16_t dest_height, std::int16_t x,    \
-                                 std::int16_t y, const std::uint8_t* source, std::uint16_t source_width,             \
-                                 std::uint16_t source_height, const plat::Rect* rect,                                \
-                                 const LE_BLT_PaletteEntry* palette) {                                               \
-    return LE_BLT_PalKeyed##depth(source, source_width, source_height, palette, rect, dest, dest_width, dest_height, \
-                                  nullptr, nullptr, x, y);                                                           \
-  }                                                                                                                  \
-  int LE_BLT_DrawPalTranslucent##depth(void* dest, std::uint16_t dest_width, std::uint16_t dest_height,              \
-                                       std::int16_t x, std::int16_t y, const std::uint8_t* source,                   \
-                                       std::uint16_t source_width, std::uint16_t source_height,                      \
-                                       const plat::Rect* rect, const LE_BLT_PaletteEntry* palette,                   \
-                                       std::uint16_t translucent_count) {                                            \
-    return LE_BLT_PalTranslucent##depth(source, source_width, source_height, palette, translucent_count, rect, dest, \
-                                        dest_width, dest_height, nullptr, nullptr, x, y);                            \
-  }                                                                                                                  \
-  int LE_BLT_DrawNative##depth(void* dest, std::uint16_t dest_width, std::uint16_t dest_height, std::int16_t x,      \
-                               std::int16_t y, const void* source, std::uint16_t source_width,                       \
-                               std::uint16_t source_height, const plat::Rect* rect) {                                \
-    return LE_BLT_Native##depth(source, source_width, source_height, rect, dest, dest_width, dest_height, nullptr,   \
-                                nullptr, x, y);                                                                      \
-  }                                                                                                                  \
-  int LE_BLT_DrawNativeKeyed##depth(void* dest, std::uint16_t dest_width, std::uint16_t dest_height, std::int16_t x, \
-                                    std::int16_t y, const void* source, std::uint16_t source_width,                  \
-                                    std::uint16_t source_height, const plat::Rect* rect) {                           \
-    return LE_BLT_NativeKeyed##depth(source, source_width, source_height, rect, dest, dest_width, dest_height,       \
-                                     nullptr, nullptr, x, y);                                                        \
-  }                                                                                                                  \
-  int LE_BLT_DrawNativeAlpha##depth(void* dest, std::uint16_t dest_width, std::uint16_t dest_height, std::int16_t x, \
-                                    std::int16_t y, const void* source, std::uint16_t source_width,                  \
-                                    std::uint16_t source_height, const plat::Rect* rect, std::int16_t alpha) {       \
-    return LE_BLT_NativeAlpha##depth(source, source_width, source_height, alpha, rect, dest, dest_width,             \
-                                     dest_height, nullptr, nullptr, x, y);                                           \
+#define LI_BLT_DEFINE_DRAW(depth)                                                                                     \
+  int LE_BLT_DrawPalOpaque##depth(void* dest, std::uint16_t dest_width, std::uint16_t dest_height, std::int16_t x,    \
+                                  std::int16_t y, const std::uint8_t* source, std::uint16_t source_width,             \
+                                  std::uint16_t source_height, const plat::Rect* rect,                                \
+                                  const LE_BLT_PaletteEntry* palette) {                                               \
+    return LE_BLT_PalOpaque##depth(source, source_width, source_height, palette, rect, dest, dest_width, dest_height, \
+                                   nullptr, nullptr, x, y);                                                           \
+  }                                                                                                                   \
+  int LE_BLT_DrawPalKeyed##depth(void* dest, std::uint16_t dest_width, std::uint16_t dest_height, std::int16_t x,     \
+                                 std::int16_t y, const std::uint8_t* source, std::uint16_t source_width,              \
+                                 std::uint16_t source_height, const plat::Rect* rect,                                 \
+                                 const LE_BLT_PaletteEntry* palette) {                                                \
+    return LE_BLT_PalKeyed##depth(source, source_width, source_height, palette, rect, dest, dest_width, dest_height,  \
+                                  nullptr, nullptr, x, y);                                                            \
+  }                                                                                                                   \
+  int LE_BLT_DrawPalTranslucent##depth(                                                                               \
+      void* dest, std::uint16_t dest_width, std::uint16_t dest_height, std::int16_t x, std::int16_t y,                \
+      const std::uint8_t* source, std::uint16_t source_width, std::uint16_t source_height, const plat::Rect* rect,    \
+      const LE_BLT_PaletteEntry* palette, std::uint16_t translucent_count) {                                          \
+    return LE_BLT_PalTranslucent##depth(source, source_width, source_height, palette, translucent_count, rect, dest,  \
+                                        dest_width, dest_height, nullptr, nullptr, x, y);                             \
+  }                                                                                                                   \
+  int LE_BLT_DrawNative##depth(void* dest, std::uint16_t dest_width, std::uint16_t dest_height, std::int16_t x,       \
+                               std::int16_t y, const void* source, std::uint16_t source_width,                        \
+                               std::uint16_t source_height, const plat::Rect* rect) {                                 \
+    return LE_BLT_Native##depth(source, source_width, source_height, rect, dest, dest_width, dest_height, nullptr,    \
+                                nullptr, x, y);                                                                       \
+  }                                                                                                                   \
+  int LE_BLT_DrawNativeKeyed##depth(void* dest, std::uint16_t dest_width, std::uint16_t dest_height, std::int16_t x,  \
+                                    std::int16_t y, const void* source, std::uint16_t source_width,                   \
+                                    std::uint16_t source_height, const plat::Rect* rect) {                            \
+    return LE_BLT_NativeKeyed##depth(source, source_width, source_height, rect, dest, dest_width, dest_height,        \
+                                     nullptr, nullptr, x, y);                                                         \
+  }                                                                                                                   \
+  int LE_BLT_DrawNativeAlpha##depth(void* dest, std::uint16_t dest_width, std::uint16_t dest_height, std::int16_t x,  \
+                                    std::int16_t y, const void* source, std::uint16_t source_width,                   \
+                                    std::uint16_t source_height, const plat::Rect* rect, std::int16_t alpha) {        \
+    return LE_BLT_NativeAlpha##depth(source, source_width, source_height, alpha, rect, dest, dest_width, dest_height, \
+                                     nullptr, nullptr, x, y);                                                         \
   }
 
 LI_BLT_DEFINE_DRAW(16)

@@ -68,8 +68,7 @@ LI_BLT_Reduced LI_BLT_Reduce(std::uint32_t pixel, std::uint32_t alpha, int m) {
 }
 }  // namespace
 
-std::uint16_t LE_BLT_NearestPaletteIndex(const LE_BLT_PaletteEntry* entries, std::uint16_t count,
-                                         std::uint32_t rgba) {
+std::uint16_t LE_BLT_NearestPaletteIndex(const LE_BLT_PaletteEntry* entries, std::uint16_t count, std::uint32_t rgba) {
   if (count < 2 || !entries) return 0;
   int m = grafix_red_top;
   if (grafix_green_top < m) m = grafix_green_top;
@@ -82,8 +81,8 @@ std::uint16_t LE_BLT_NearestPaletteIndex(const LE_BLT_PaletteEntry* entries, std
   for (std::uint16_t i = 1; i < count; ++i) {
     const LI_BLT_Reduced e = LI_BLT_Reduce(entries[i].colour, entries[i].alpha, m);
     const auto sq = [](std::int32_t d) { return static_cast<std::uint32_t>(d * d); };
-    const std::uint32_t distance =
-        299u * sq(e.r - target.r) + 587u * sq(e.g - target.g) + 114u * sq(e.b - target.b) + 333u * sq(e.a - target.a);
+    const std::uint32_t distance = 299u * sq(e.r - target.r) + 587u * sq(e.g - target.g) + 114u * sq(e.b - target.b) +
+                                   333u * sq(e.a - target.a);
     if (best == 0 || distance < best_distance) {
       best = i;
       best_distance = distance;
@@ -113,8 +112,8 @@ bool LI_BLT_ClipAxis(std::int32_t& source, std::int32_t& length, std::int32_t so
 }  // namespace
 
 int LE_BLT_ClipRect(std::int32_t* source_x, std::int32_t* source_y, std::int32_t* width, std::int32_t* height,
-                    std::int32_t source_width, std::int32_t source_height, std::int32_t* dest_x,
-                    std::int32_t* dest_y, std::int32_t dest_width, std::int32_t dest_height) {
+                    std::int32_t source_width, std::int32_t source_height, std::int32_t* dest_x, std::int32_t* dest_y,
+                    std::int32_t dest_width, std::int32_t dest_height) {
   std::int32_t sx = *source_x, sy = *source_y, w = *width, h = *height, dx = *dest_x, dy = *dest_y;
   if (!LI_BLT_ClipAxis(sx, w, source_width, dx, dest_width)) return 0;
   if (!LI_BLT_ClipAxis(sy, h, source_height, dy, dest_height)) return 0;
@@ -134,8 +133,17 @@ std::uint8_t LI_BLT_Extract(std::uint32_t pixel, std::uint32_t mask, int top) {
   return static_cast<std::uint8_t>(top >= 8 ? field >> (top - 8) : field << (8 - top));
 }
 
-enum class LI_BLT_RowOp { Copy, ScreenToTriple, TripleToScreen, SwapTriple, TripleToScreen24, WidenTriple,
-                          WidenSwapped, TripleToScreen32, Unsupported };
+enum class LI_BLT_RowOp {
+  Copy,
+  ScreenToTriple,
+  TripleToScreen,
+  SwapTriple,
+  TripleToScreen24,
+  WidenTriple,
+  WidenSwapped,
+  TripleToScreen32,
+  Unsupported
+};
 
 LI_BLT_RowOp LI_BLT_ChooseRowOp(int from, int to, bool convert) {
   if (from == to && from != 24 && (from == 8 || from == 16 || from == 32)) return LI_BLT_RowOp::Copy;
@@ -184,7 +192,8 @@ void LI_BLT_ConvertRow(LI_BLT_RowOp op, const std::uint8_t* s, int from_bytes, s
     case LI_BLT_RowOp::TripleToScreen:
     case LI_BLT_RowOp::TripleToScreen24:
     case LI_BLT_RowOp::TripleToScreen32:
-      for (int i = 0; i < width; ++i, s += 3, d += to_bytes) LI_BLT_Store(d, to_bytes, LI_BLT_PlaceTriple(s[0], s[1], s[2]));
+      for (int i = 0; i < width; ++i, s += 3, d += to_bytes)
+        LI_BLT_Store(d, to_bytes, LI_BLT_PlaceTriple(s[0], s[1], s[2]));
       return;
     case LI_BLT_RowOp::Unsupported:
       return;
@@ -192,11 +201,10 @@ void LI_BLT_ConvertRow(LI_BLT_RowOp op, const std::uint8_t* s, int from_bytes, s
 }
 }  // namespace
 
-int LE_BLT_ConvertRows(const void* source, std::int32_t source_pitch, int source_bits, int convert,
-                       std::uint16_t width, std::uint16_t height, int, int, void* dest, std::int32_t dest_pitch,
-                       int dest_bits, std::uint16_t dest_width, std::uint16_t dest_height, int, int,
-                       std::int16_t dest_x, std::int16_t dest_y, std::uint16_t width_limit,
-                       std::uint16_t height_limit, int bottom_up) {
+int LE_BLT_ConvertRows(const void* source, std::int32_t source_pitch, int source_bits, int convert, std::uint16_t width,
+                       std::uint16_t height, int, int, void* dest, std::int32_t dest_pitch, int dest_bits,
+                       std::uint16_t dest_width, std::uint16_t dest_height, int, int, std::int16_t dest_x,
+                       std::int16_t dest_y, std::uint16_t width_limit, std::uint16_t height_limit, int bottom_up) {
   source_bits &= 0xFF;
   dest_bits &= 0xFF;
   std::int32_t w = width < width_limit ? width : width_limit;

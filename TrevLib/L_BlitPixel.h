@@ -7,13 +7,15 @@
 // A little-endian pixel of 1 to 4 bytes.
 inline std::uint32_t LI_BLT_Load(const std::uint8_t* p, int bytes) {
   switch (bytes) {
-    case 1: return p[0];
+    case 1:
+      return p[0];
     case 2: {
       std::uint16_t v;
       std::memcpy(&v, p, 2);
       return v;
     }
-    case 3: return p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+    case 3:
+      return p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
     default: {
       std::uint32_t v;
       std::memcpy(&v, p, 4);
@@ -23,7 +25,9 @@ inline std::uint32_t LI_BLT_Load(const std::uint8_t* p, int bytes) {
 }
 inline void LI_BLT_Store(std::uint8_t* p, int bytes, std::uint32_t v) {
   switch (bytes) {
-    case 1: p[0] = static_cast<std::uint8_t>(v); return;
+    case 1:
+      p[0] = static_cast<std::uint8_t>(v);
+      return;
     case 2: {
       const auto w = static_cast<std::uint16_t>(v);
       std::memcpy(p, &w, 2);
@@ -34,7 +38,9 @@ inline void LI_BLT_Store(std::uint8_t* p, int bytes, std::uint32_t v) {
       p[1] = static_cast<std::uint8_t>(v >> 8);
       p[2] = static_cast<std::uint8_t>(v >> 16);
       return;
-    default: std::memcpy(p, &v, 4); return;
+    default:
+      std::memcpy(p, &v, 4);
+      return;
   }
 }
 

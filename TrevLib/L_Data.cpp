@@ -21,11 +21,11 @@
 LE_DATA_GroupRecord data_groups[LE_DATA_GROUP_COUNT];
 
 const char* const data_type_names[LE_DATA_DATA_TYPE_COUNT] = {
-    "LE_DATA_DataUnknown",      "LE_DATA_DataBMP",          "LE_DATA_DataDopeTAB",    "LE_DATA_DataUAP",
-    "LE_DATA_DataNative",       "LE_DATA_DataGBMTexture",   "LE_DATA_DataGBMPicture", "LE_DATA_DataGenericBitmap",
-    "LE_DATA_DataWave",         "LE_DATA_DataString",       "LE_DATA_DataUserCreated1", "LE_DATA_DataIndexTable",
-    "LE_DATA_DataChunky",       "LE_DATA_DataTextureArray", "LE_DATA_Data3DModel",    "LE_DATA_Data3DPose",
-    "LE_DATA_DataHMD",          "LE_DATA_DataMESHX",
+    "LE_DATA_DataUnknown", "LE_DATA_DataBMP",          "LE_DATA_DataDopeTAB",      "LE_DATA_DataUAP",
+    "LE_DATA_DataNative",  "LE_DATA_DataGBMTexture",   "LE_DATA_DataGBMPicture",   "LE_DATA_DataGenericBitmap",
+    "LE_DATA_DataWave",    "LE_DATA_DataString",       "LE_DATA_DataUserCreated1", "LE_DATA_DataIndexTable",
+    "LE_DATA_DataChunky",  "LE_DATA_DataTextureArray", "LE_DATA_Data3DModel",      "LE_DATA_Data3DPose",
+    "LE_DATA_DataHMD",     "LE_DATA_DataMESHX",
 };
 const char* const data_type_extensions[LE_DATA_DATA_TYPE_COUNT] = {
     "UKN", "BMP", "DOPETAB", "TAB", "NTV", "GTXR", "GPIC", "GBM", "WAV",
@@ -57,8 +57,8 @@ constexpr int kMakeRoomRounds = 10;
 
 // The size the data heap counts for a block (rounded up to 16).
 std::uint32_t HeapCharge(std::uint32_t bytes) {
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>((std::uint64_t{bytes} + 15) & ~std::uint64_t{15},
-                                                            0xFFFFFFFFu));
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>((std::uint64_t{bytes} + 15) & ~std::uint64_t{15}, 0xFFFFFFFFu));
 }
 
 void FreeDataBlock(void* block) {
@@ -181,7 +181,8 @@ std::uint32_t LI_DATA_ExternalFileSourceClass::ReadBytes(LE_DATA_NodeRecord* nod
   std::FILE* f = plat::OpenFile(node->source_word.path, "rb");
   if (f == nullptr) return 0;
   std::size_t got = 0;
-  if (offset == 0 || std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0) got = std::fread(destination, 1, count, f);
+  if (offset == 0 || std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0)
+    got = std::fread(destination, 1, count, f);
   std::fclose(f);
   return static_cast<std::uint32_t>(got);
 }
@@ -552,8 +553,8 @@ LE_DATA_DataId LE_DATA_CreateMemoryItem(std::uint32_t size, std::int32_t type, s
   LE_DATA_GroupRecord* g = &data_groups[group];
   LE_DATA_NodeRecord* node = LI_DATA_TakeFreeNode(g);
   if (node == nullptr) return LED_EI;
-  if (!LI_DATA_AttachMemoryItem(data_memory_source, node, size, LE_DATA_DataUserCreated1) ||
-      !LI_DATA_LoadNode(node) || !LI_DATA_LockNode(node)) {
+  if (!LI_DATA_AttachMemoryItem(data_memory_source, node, size, LE_DATA_DataUserCreated1) || !LI_DATA_LoadNode(node) ||
+      !LI_DATA_LockNode(node)) {
     if (node->data) {
       FreeDataBlock(node->data);
       node->data = nullptr;

@@ -15,11 +15,11 @@ class LI_DATA_GenericDataSourceClass;
 
 // One item of a group.
 struct LE_DATA_NodeRecord {
-  void* data = nullptr;             // loaded bytes in the data heap; null while not loaded
-  std::uint32_t stored_size = 0;    // size in the source (a data file's uncompressed size)
-  std::uint32_t current_size = 0;   // size of the loaded data after any conversion
-  LE_DATA_NodeRecord* next = nullptr;      // free list, or toward the least recently used end
-  LE_DATA_NodeRecord* previous = nullptr;  // toward the most recently used end
+  void* data = nullptr;                              // loaded bytes in the data heap; null while not loaded
+  std::uint32_t stored_size = 0;                     // size in the source (a data file's uncompressed size)
+  std::uint32_t current_size = 0;                    // size of the loaded data after any conversion
+  LE_DATA_NodeRecord* next = nullptr;                // free list, or toward the least recently used end
+  LE_DATA_NodeRecord* previous = nullptr;            // toward the most recently used end
   LI_DATA_GenericDataSourceClass* source = nullptr;  // null: the node is free
   union {
     std::uint32_t compressed_size;  // data-file items
@@ -177,10 +177,10 @@ struct LI_DATA_InflateRangeRecord {
   std::int32_t done = 0;
 };
 enum LI_DATA_InflateResult {
-  LI_DATA_INFLATE_OK = 0,        // the stream ended (or the consumer had all it wanted)
-  LI_DATA_INFLATE_BUFFER = 1,    // input ran out before the stream ended, or out of memory
-  LI_DATA_INFLATE_SETUP = 2,     // zlib could not be set up
-  LI_DATA_INFLATE_DATA = 3,      // damaged data, a dictionary asked for, or the end failed
+  LI_DATA_INFLATE_OK = 0,      // the stream ended (or the consumer had all it wanted)
+  LI_DATA_INFLATE_BUFFER = 1,  // input ran out before the stream ended, or out of memory
+  LI_DATA_INFLATE_SETUP = 2,   // zlib could not be set up
+  LI_DATA_INFLATE_DATA = 3,    // damaged data, a dictionary asked for, or the end failed
   LI_DATA_INFLATE_OTHER = 4,
 };
 constexpr std::size_t LI_DATA_INFLATE_WINDOW_SIZE = 12288;
@@ -196,7 +196,7 @@ std::uint32_t LI_DATA_InflateReadCallback(std::uint8_t* input, std::uint32_t* ch
 int LI_DATA_InflateWriteCallback(std::uint8_t* window, std::uint32_t* produced, void* user);
 
 // The cache.
-extern std::uint32_t data_memory_budget;  // 30 MB
+extern std::uint32_t data_memory_budget;   // 30 MB
 extern LE_DATA_NodeRecord* data_lru_head;  // most recently used
 extern LE_DATA_NodeRecord* data_lru_tail;  // least recently used
 // Returns the block to keep (the same, or a new data-heap block) or null.

@@ -155,12 +155,9 @@ int LI_DATA_ReadDataFileIndex(LI_DATA_DataFileSourceClass* source, std::uint16_t
     const std::uint64_t offset = entries[i].offset, size = entries[i].size, type = entries[i].type,
                         compressed = entries[i].compressed;
     const char* fault = nullptr;
-    if (type >= LE_DATA_DATA_TYPE_COUNT)
-      fault = "unknown data type";
-    else if (offset + compressed > source->file_length)
-      fault = "item past the end of the file";
-    else if (size > compressed * kMaxInflateRatio + kInflateSlack)
-      fault = "size larger than its stream can hold";
+    if (type >= LE_DATA_DATA_TYPE_COUNT) fault = "unknown data type";
+    else if (offset + compressed > source->file_length) fault = "item past the end of the file";
+    else if (size > compressed * kMaxInflateRatio + kInflateSlack) fault = "size larger than its stream can hold";
     if (fault) {
       ReportBadIndex(source->file_path, fault, i);
       return 0;
@@ -206,8 +203,8 @@ int LE_DATA_InitDatafile(const char* name, std::uint16_t group, std::uint16_t ex
   return 0;
 }
 
-std::uint32_t LI_DATA_DataFileSourceClass::ReadBytes(LE_DATA_NodeRecord* node, void* destination,
-                                                     std::uint32_t length, std::uint32_t offset) {
+std::uint32_t LI_DATA_DataFileSourceClass::ReadBytes(LE_DATA_NodeRecord* node, void* destination, std::uint32_t length,
+                                                     std::uint32_t offset) {
   if (node == nullptr || destination == nullptr || file == nullptr || offset >= node->stored_size) return 0;
   const std::uint32_t count = std::min(node->stored_size - offset, length);
   if (count == 0) return 0;
@@ -219,8 +216,8 @@ std::uint32_t LI_DATA_DataFileSourceClass::ReadBytes(LE_DATA_NodeRecord* node, v
   range.wanted_left = count;
   if (!SeekTo(file, node->file_offset)) return 0;
   std::uint8_t work[LI_DATA_INFLATE_WORK_SIZE];
-  const LI_DATA_InflateResult result =
-      LI_DATA_InflateStream(LI_DATA_InflateReadCallback, LI_DATA_InflateWriteCallback, work, &range);
+  const LI_DATA_InflateResult result = LI_DATA_InflateStream(LI_DATA_InflateReadCallback, LI_DATA_InflateWriteCallback,
+                                                             work, &range);
   if (range.wanted_left != 0) return 0;
   // A read that stops before the item's end succeeds once its range arrived;
   // a read to the end also needs the stream to end cleanly (its checksum).

@@ -109,12 +109,14 @@ void LI_DIRINI_RemoveSystem() {
       std::string entry(folder);
       if (!home.empty() && folder.size() >= home.size() && plat::EqualNoCaseAscii(folder.substr(0, home.size()), home))
         entry = "CD:\\" + std::string(folder.substr(home.size()));
-      if (std::none_of(stored.begin(), stored.end(), [&](const std::string& s) { return plat::EqualNoCaseAscii(s, entry); }))
+      if (std::none_of(stored.begin(), stored.end(),
+                       [&](const std::string& s) { return plat::EqualNoCaseAscii(s, entry); }))
         stored.push_back(std::move(entry));
       return false;
     });
     std::vector<plat::ProfileWrite> writes;
-    for (const std::string& folder : stored) writes.push_back({PathKey(static_cast<int>(writes.size())), folder.c_str()});
+    for (const std::string& folder : stored)
+      writes.push_back({PathKey(static_cast<int>(writes.size())), folder.c_str()});
     writes.push_back({PathKey(static_cast<int>(writes.size())), nullptr});  // no stale key after the last
     plat::WritePrivateProfileKeys(kSection, writes, ini_path);
   }

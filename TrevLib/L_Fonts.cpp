@@ -50,7 +50,9 @@ struct FolderFont {
   std::string_view face;
 };
 constexpr FolderFont kFolderFonts[] = {
-    {"arial.ttf", "Arial"}, {"cour.ttf", "Courier New"}, {"times.ttf", "Times New Roman"},
+    {"arial.ttf", "Arial"},
+    {"cour.ttf", "Courier New"},
+    {"times.ttf", "Times New Roman"},
 };
 
 constexpr std::uint8_t OUT_TT_PRECIS = 4;
@@ -76,8 +78,8 @@ void CopyName(char* out, std::size_t size, const char* in) {
 // the description names its face, else the family behind the face name.
 void MakeFont() {
   plat::Font font = fonts_current;
-  const bool own_file =
-      !fonts_resource_path.empty() && plat::EqualNoCaseAscii(fonts_logfont.face_name, fonts_face_name);
+  const bool own_file = !fonts_resource_path.empty() &&
+                        plat::EqualNoCaseAscii(fonts_logfont.face_name, fonts_face_name);
   const bool opened = own_file ? font.SetFile(fonts_resource_path) : font.SetFace(fonts_logfont.face_name);
   font.SetHeight(fonts_logfont.height);
   font.SetStyle(fonts_logfont.weight >= 600, fonts_logfont.italic != 0, fonts_logfont.underline != 0);
@@ -278,14 +280,15 @@ void DrawIntoUAP(LE_DATA_DataId target, std::u16string_view text, int w, int h, 
   auto* header = static_cast<LE_GRAFIX_ObjectHeaderRecord*>(LE_DATA_UseForWriting(target));
   if (!header) return;
   const auto* palette = reinterpret_cast<const LE_BLT_PaletteEntry*>(header + 1);
-  const std::uint8_t index =
-      static_cast<std::uint8_t>(LE_BLT_NearestPaletteIndex(palette, header->palette_count, colour));
+  const std::uint8_t index = static_cast<std::uint8_t>(
+      LE_BLT_NearestPaletteIndex(palette, header->palette_count, colour));
   const int dib_width = (w + 4) & ~3;
   const std::vector<std::uint8_t> mask = TextMask(text, w, h);
   std::vector<std::uint8_t> dib(static_cast<std::size_t>(dib_width) * h, 0);
   for (int row = 0; row < h; ++row)
     for (int col = 0; col < w; ++col)
-      if (mask[static_cast<std::size_t>(row) * w + col] >= 128) dib[static_cast<std::size_t>(row) * dib_width + col] = index;
+      if (mask[static_cast<std::size_t>(row) * w + col] >= 128)
+        dib[static_cast<std::size_t>(row) * dib_width + col] = index;
   const plat::Rect relative{clip.left - box.left, clip.top - box.top, clip.right - box.left, clip.bottom - box.top};
   auto* pixels = reinterpret_cast<std::uint8_t*>(const_cast<LE_BLT_PaletteEntry*>(palette + header->palette_count));
   LI_FONTS_CopyTextPixels(pixels, header->width, header->height, draw_x, draw_y, dib.data(), dib_width, relative);
@@ -381,7 +384,8 @@ void LE_FONTS_DrawString(LE_DATA_DataId target, std::int16_t x_in, std::int16_t 
       target_width = LE_GRAFIX_GetSurfaceBitmapWidth(target);
       target_height = LE_GRAFIX_GetSurfaceBitmapHeight(target);
       break;
-    default: return;
+    default:
+      return;
   }
   if (kind != LE_DATA_DataUAP) colour &= 0x00FFFFFF;
   const plat::Rect box{x, y, x + w, y + h};

@@ -110,8 +110,7 @@ void LI_GRAFIX_ClearScreenAndTestBlit(std::uint32_t (*clock)()) {
 
 void LE_GRAFIX_InstallDisplayHooks(const LE_GRAFIX_DisplayHooks& hooks) { grafix_display_hooks = hooks; }
 
-int LE_GRAFIX_InitSystem(int width, int height, int, int, int depth_code, int, int fatal_on_failure,
-                         int window_mode) {
+int LE_GRAFIX_InitSystem(int width, int height, int, int, int depth_code, int, int fatal_on_failure, int window_mode) {
   LI_GRAFIX_StopEverything();  // a second set-up starts from a stopped screen
   const LE_GRAFIX_DisplayHooks& hooks = grafix_display_hooks;
   if (!hooks.initialise || !hooks.initialise(main_window, width, height, depth_code * 8, 1, 0, window_mode)) {

@@ -27,7 +27,7 @@ extern LE_GRAFIX_DisplayHooks grafix_display_hooks;
 void LE_GRAFIX_InstallDisplayHooks(const LE_GRAFIX_DisplayHooks& hooks);
 
 extern int grafix_screen_depth;
-extern int grafix_screen_width;   // the primary surface's size
+extern int grafix_screen_width;  // the primary surface's size
 extern int grafix_screen_height;
 extern int grafix_render_width;
 extern int grafix_render_height;
@@ -93,7 +93,7 @@ constexpr LE_DATA_DataId LE_GRAFIX_NO_OBJECT = 0x0000FFFFu;
 // height below 1, LED_EI when it cannot be made.
 LE_DATA_DataId LE_GRAFIX_ObjectCreate(std::int16_t width, std::int16_t height, std::int16_t opaque);
 LE_DATA_DataId LE_GRAFIX_ObjectCreateWithAlpha(std::int16_t width, std::int16_t height, std::int16_t opaque,
-                                              std::uint16_t alpha);
+                                               std::uint16_t alpha);
 LE_GRAFIX_ObjectHeaderRecord* LE_GRAFIX_SetObjectAlpha(LE_DATA_DataId id, std::uint16_t alpha);
 // The pixels of a bitmap object, or for id 0 of the locked primary surface.
 void* LE_GRAFIX_LockObjectBits(LE_DATA_DataId id);

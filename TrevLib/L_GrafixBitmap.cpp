@@ -94,7 +94,7 @@ LE_DATA_DataId LE_GRAFIX_ObjectCreate(std::int16_t width, std::int16_t height, s
 }
 
 LE_DATA_DataId LE_GRAFIX_ObjectCreateWithAlpha(std::int16_t width, std::int16_t height, std::int16_t opaque,
-                                              std::uint16_t alpha) {
+                                               std::uint16_t alpha) {
   return CreateObject(width, height, opaque, alpha, opaque == 1 || grafix_screen_depth == 8);
 }
 
@@ -141,19 +141,27 @@ std::uint16_t LE_GRAFIX_GetUAPHeight(LE_DATA_DataId id) {
 std::uint16_t LE_GRAFIX_GetBitmapWidth(LE_DATA_DataId id) {
   if (id == LED_EI) return static_cast<std::uint16_t>(grafix_screen_width);
   switch (LE_DATA_GetType(id)) {
-    case LE_DATA_DataUAP: return LE_GRAFIX_GetUAPWidth(id);
-    case LE_DATA_DataNative: return LE_GRAFIX_GetObjectWidth(id);
-    case LE_DATA_DataGenericBitmap: return LE_GRAFIX_GetSurfaceBitmapWidth(id);
-    default: return 0;
+    case LE_DATA_DataUAP:
+      return LE_GRAFIX_GetUAPWidth(id);
+    case LE_DATA_DataNative:
+      return LE_GRAFIX_GetObjectWidth(id);
+    case LE_DATA_DataGenericBitmap:
+      return LE_GRAFIX_GetSurfaceBitmapWidth(id);
+    default:
+      return 0;
   }
 }
 std::uint16_t LE_GRAFIX_GetBitmapHeight(LE_DATA_DataId id) {
   if (id == LED_EI) return static_cast<std::uint16_t>(grafix_screen_height);
   switch (LE_DATA_GetType(id)) {
-    case LE_DATA_DataUAP: return LE_GRAFIX_GetUAPHeight(id);
-    case LE_DATA_DataNative: return LE_GRAFIX_GetObjectHeight(id);
-    case LE_DATA_DataGenericBitmap: return LE_GRAFIX_GetSurfaceBitmapHeight(id);
-    default: return 0;
+    case LE_DATA_DataUAP:
+      return LE_GRAFIX_GetUAPHeight(id);
+    case LE_DATA_DataNative:
+      return LE_GRAFIX_GetObjectHeight(id);
+    case LE_DATA_DataGenericBitmap:
+      return LE_GRAFIX_GetSurfaceBitmapHeight(id);
+    default:
+      return 0;
   }
 }
 
@@ -168,10 +176,17 @@ void LE_GRAFIX_FillRect(LE_DATA_DataId id, std::int16_t x, std::int16_t y, std::
   if (r.bottom > t.height) r.bottom = t.height;
   if (r.right > r.left && r.bottom > r.top) {
     switch (grafix_screen_depth) {
-      case 16: LE_BLT_FillRect16(rgb, 0, t.pixels, t.width, t.height, &r); break;
-      case 24: LE_BLT_FillRect24(rgb, 0, t.pixels, t.width, t.height, &r); break;
-      case 32: LE_BLT_FillRect32(rgb, 0, t.pixels, t.width, t.height, &r); break;
-      default: break;
+      case 16:
+        LE_BLT_FillRect16(rgb, 0, t.pixels, t.width, t.height, &r);
+        break;
+      case 24:
+        LE_BLT_FillRect24(rgb, 0, t.pixels, t.width, t.height, &r);
+        break;
+      case 32:
+        LE_BLT_FillRect32(rgb, 0, t.pixels, t.width, t.height, &r);
+        break;
+      default:
+        break;
     }
   }
   ReleaseTarget(id);
@@ -185,30 +200,29 @@ void BlitUAPAs(LE_DATA_DataId dest, std::int16_t x, std::int16_t y, LE_DATA_Data
   if (!h) return;
   const auto* palette = reinterpret_cast<const LE_BLT_PaletteEntry*>(h + 1);
   const auto* pixels = reinterpret_cast<const std::uint8_t*>(palette + h->palette_count);
-  const PalKind kind = (h->flags & LE_GRAFIX_OBJECT_OPAQUE)                     ? PalKind::Opaque
+  const PalKind kind = (h->flags & LE_GRAFIX_OBJECT_OPAQUE)                      ? PalKind::Opaque
                        : with_alpha && (h->flags & LE_GRAFIX_OBJECT_TRANSLUCENT) ? PalKind::Translucent
                                                                                  : PalKind::Keyed;
   Target t;
   if (!AcquireTarget(dest, &t)) return;
   plat::Rect source;
   if (ClipBlit(t, &x, &y, h->width, h->height, &source)) {
-#define ESTATORY_PAL_BLIT(depth)                                                                               \
-  case depth:                                                                                                  \
-    if (kind == PalKind::Opaque)                                                                               \
-      LE_BLT_DrawPalOpaque##depth(t.pixels, t.width, t.height, x, y, pixels, h->width, h->height, &source,     \
-                                  palette);                                                                    \
-    else if (kind == PalKind::Keyed)                                                                           \
-      LE_BLT_DrawPalKeyed##depth(t.pixels, t.width, t.height, x, y, pixels, h->width, h->height, &source,      \
-                                 palette);                                                                     \
-    else                                                                                                       \
-      LE_BLT_DrawPalTranslucent##depth(t.pixels, t.width, t.height, x, y, pixels, h->width, h->height, &source, \
-                                       palette, h->alpha);                                                     \
+#define ESTATORY_PAL_BLIT(depth)                                                                                     \
+  case depth:                                                                                                        \
+    if (kind == PalKind::Opaque)                                                                                     \
+      LE_BLT_DrawPalOpaque##depth(t.pixels, t.width, t.height, x, y, pixels, h->width, h->height, &source, palette); \
+    else if (kind == PalKind::Keyed)                                                                                 \
+      LE_BLT_DrawPalKeyed##depth(t.pixels, t.width, t.height, x, y, pixels, h->width, h->height, &source, palette);  \
+    else                                                                                                             \
+      LE_BLT_DrawPalTranslucent##depth(t.pixels, t.width, t.height, x, y, pixels, h->width, h->height, &source,      \
+                                       palette, h->alpha);                                                           \
     break;
     switch (grafix_screen_depth) {
       ESTATORY_PAL_BLIT(16)
       ESTATORY_PAL_BLIT(24)
       ESTATORY_PAL_BLIT(32)
-      default: break;
+      default:
+        break;
     }
 #undef ESTATORY_PAL_BLIT
   }
@@ -233,20 +247,20 @@ void LE_GRAFIX_BlitObject(LE_DATA_DataId dest, std::int16_t x, std::int16_t y, L
   if (ClipBlit(t, &x, &y, h->width, h->height, &source)) {
     const bool opaque = (h->flags & LE_GRAFIX_OBJECT_OPAQUE) != 0;
     const auto alpha = static_cast<std::int16_t>(h->alpha);
-#define ESTATORY_NATIVE_BLIT(depth)                                                                                \
-  case depth:                                                                                                      \
-    if (opaque)                                                                                                    \
-      LE_BLT_DrawNative##depth(t.pixels, t.width, t.height, x, y, pixels, h->width, h->height, &source);          \
-    else if (h->alpha == 255)                                                                                      \
-      LE_BLT_DrawNativeKeyed##depth(t.pixels, t.width, t.height, x, y, pixels, h->width, h->height, &source);     \
-    else                                                                                                           \
+#define ESTATORY_NATIVE_BLIT(depth)                                                                                  \
+  case depth:                                                                                                        \
+    if (opaque) LE_BLT_DrawNative##depth(t.pixels, t.width, t.height, x, y, pixels, h->width, h->height, &source);   \
+    else if (h->alpha == 255)                                                                                        \
+      LE_BLT_DrawNativeKeyed##depth(t.pixels, t.width, t.height, x, y, pixels, h->width, h->height, &source);        \
+    else                                                                                                             \
       LE_BLT_DrawNativeAlpha##depth(t.pixels, t.width, t.height, x, y, pixels, h->width, h->height, &source, alpha); \
     break;
     switch (grafix_screen_depth) {
       ESTATORY_NATIVE_BLIT(16)
       ESTATORY_NATIVE_BLIT(24)
       ESTATORY_NATIVE_BLIT(32)
-      default: break;
+      default:
+        break;
     }
 #undef ESTATORY_NATIVE_BLIT
   }
@@ -292,8 +306,8 @@ void* LI_DATA_ConvertBMPAfterLoad(LE_DATA_NodeRecord* node, void* data) {
   *h = LE_GRAFIX_ObjectHeaderRecord{width, height, 0, 0, LE_GRAFIX_OBJECT_OPAQUE, 0, 255};
   const auto* rows = static_cast<const std::uint8_t*>(data) + info.pixel_offset;
   if (!LE_BLT_ConvertRows(rows, LE_BLT_Pitch(width, 24), 24, 1, width, height, 0, 0,
-                          object + LE_GRAFIX_OBJECT_HEADER_SIZE, pitch, depth, width, height, 0, 0, 0, 0, width,
-                          height, 1)) {
+                          object + LE_GRAFIX_OBJECT_HEADER_SIZE, pitch, depth, width, height, 0, 0, 0, 0, width, height,
+                          1)) {
     LE_MEMORY_DataFree(object);
     return nullptr;
   }
@@ -313,8 +327,7 @@ void* LI_DATA_ConvertUAPAfterLoad(LE_DATA_NodeRecord* node, void* data) {
   for (int y = 0; y < h->height; ++y)
     for (int x = 0; x < h->width; ++x)
       if (rows[static_cast<std::size_t>(y) * pitch + x] >= h->palette_count) return nullptr;
-  if (grafix_screen_depth == 16 || grafix_screen_depth == 32)
-    LE_BLT_ConvertPalette(palette, h->palette_count);
+  if (grafix_screen_depth == 16 || grafix_screen_depth == 32) LE_BLT_ConvertPalette(palette, h->palette_count);
   h->flags |= LE_GRAFIX_OBJECT_PALETTE_CONVERTED;
   return data;
 }

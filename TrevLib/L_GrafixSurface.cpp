@@ -31,8 +31,7 @@ bool LI_GRAFIX_ReadBmpInfo(const void* data, std::uint32_t size, LI_GRAFIX_BmpIn
   r.Seek(46);
   h.colours_used = r.U32();
   *info = h;
-  return size >= info->file_size && size >= info->pixel_offset && info->info_size >= 40 &&
-         info->info_size <= size - 14;
+  return size >= info->file_size && size >= info->pixel_offset && info->info_size >= 40 && info->info_size <= size - 14;
 }
 
 bool LI_GRAFIX_ReadObjectHeader(const void* data, std::uint32_t size, LE_GRAFIX_ObjectHeaderRecord* header) {
@@ -52,8 +51,7 @@ bool LI_GRAFIX_ReadObjectHeader(const void* data, std::uint32_t size, LE_GRAFIX_
 }
 
 bool LI_GRAFIX_BmpRowsFit(const LI_GRAFIX_BmpInfo& info, std::uint32_t size) {
-  if (info.width <= 0 || info.width > 0xFFFF || info.height == 0 || info.height < -0xFFFF ||
-      info.height > 0xFFFF)
+  if (info.width <= 0 || info.width > 0xFFFF || info.height == 0 || info.height < -0xFFFF || info.height > 0xFFFF)
     return false;
   const std::uint64_t rows = static_cast<std::uint64_t>(info.height < 0 ? -info.height : info.height);
   const std::uint64_t pitch = (static_cast<std::uint64_t>(info.bits) / 8 * info.width + 3) & ~3ull;
@@ -83,8 +81,7 @@ struct PictureLayout {
 bool ReadLayout(const void* data, std::uint32_t size, PictureLayout* p) {
   LI_GRAFIX_BmpInfo bmp;
   if (LI_GRAFIX_ReadBmpInfo(data, size, &bmp)) {
-    if (bmp.compression != 0 || (bmp.bits != 8 && bmp.bits != 24) || !LI_GRAFIX_BmpRowsFit(bmp, size))
-      return false;
+    if (bmp.compression != 0 || (bmp.bits != 8 && bmp.bits != 24) || !LI_GRAFIX_BmpRowsFit(bmp, size)) return false;
     p->width = bmp.width;
     p->height = bmp.height < 0 ? -bmp.height : bmp.height;
     p->bits = bmp.bits;
@@ -143,8 +140,8 @@ plat::PixelFormat ScreenFormat() {
 bool FillSurface(const std::uint8_t* rows, int source_bits, bool bottom_up, const plat::SurfaceDesc& d,
                  const LE_GRAFIX_SurfaceBitmapRecord& r) {
   const int dest_bits = r.bits_per_pixel;
-  return LE_BLT_ConvertRows(rows, TightPitch(source_bits, r.width), source_bits, source_bits != dest_bits ||
-                                source_bits > 8, r.width, r.height, 0, 0, d.memory,
+  return LE_BLT_ConvertRows(rows, TightPitch(source_bits, r.width), source_bits,
+                            source_bits != dest_bits || source_bits > 8, r.width, r.height, 0, 0, d.memory,
                             static_cast<std::int32_t>(PitchRule(dest_bits, r.width, d.pitch)), dest_bits, r.width,
                             r.height, 0, 0, 0, 0, r.width, r.height, bottom_up) != 0;
 }
@@ -166,8 +163,8 @@ int LE_GRAFIX_CreateSurfaceBitmap(const void* data, std::uint32_t size, int text
   desc.format = deep ? ScreenFormat() : plat::FormatPalette8();
   desc.caps = plat::CAPS_SYSTEMMEMORY | (texture ? plat::CAPS_TEXTURE : plat::CAPS_OFFSCREENPLAIN);
   plat::DisplayPalette* palette = nullptr;
-  if (!deep && grafix_direct_draw->CreatePalette(plat::PAL_8BIT | plat::PAL_ALLOW256, layout.palette, &palette) !=
-                   plat::DD_OK)
+  if (!deep &&
+      grafix_direct_draw->CreatePalette(plat::PAL_8BIT | plat::PAL_ALLOW256, layout.palette, &palette) != plat::DD_OK)
     return 0;
   plat::DisplaySurface* surface = nullptr;
   bool ok = grafix_direct_draw->CreateSurface(desc, &surface) == plat::DD_OK;
@@ -210,11 +207,10 @@ LE_DATA_DataId LI_GRAFIX_CreateScreenBitmap(plat::DisplaySurface* surface) {
   if (!surface) return LED_EI;
   plat::SurfaceDesc d;
   constexpr std::uint32_t kNeeded = plat::SD_CAPS | plat::SD_HEIGHT | plat::SD_WIDTH | plat::SD_PIXELFORMAT;
-  if (surface->GetSurfaceDesc(d) != plat::DD_OK || (d.flags & kNeeded) != kNeeded ||
-      !(d.format.flags & plat::PF_RGB))
+  if (surface->GetSurfaceDesc(d) != plat::DD_OK || (d.flags & kNeeded) != kNeeded || !(d.format.flags & plat::PF_RGB))
     return LED_EI;
-  const LE_DATA_DataId id =
-      LE_DATA_CreateMemoryItem(sizeof(LE_GRAFIX_SurfaceBitmapRecord), LE_DATA_DataGenericBitmap, kRunTimeGroup);
+  const LE_DATA_DataId id = LE_DATA_CreateMemoryItem(sizeof(LE_GRAFIX_SurfaceBitmapRecord), LE_DATA_DataGenericBitmap,
+                                                     kRunTimeGroup);
   if (id == LED_EI) return LED_EI;
   auto* r = static_cast<LE_GRAFIX_SurfaceBitmapRecord*>(LE_DATA_Use(id));
   if (!r) {
@@ -304,8 +300,7 @@ bool Remake(LE_GRAFIX_SurfaceBitmapRecord* record, LE_DATA_DataId id) {
   if (!node || !(record->flags & (LE_GRAFIX_SB_FROM_DEEP_BMP | LE_GRAFIX_SB_FROM_8BIT_BMP | LE_GRAFIX_SB_FROM_UAP)))
     return false;
   std::vector<std::uint8_t> picture(node->stored_size);
-  if (picture.empty() || LE_DATA_ReadRaw(id, picture.data(), node->stored_size, 0) != node->stored_size)
-    return false;
+  if (picture.empty() || LE_DATA_ReadRaw(id, picture.data(), node->stored_size, 0) != node->stored_size) return false;
   LE_GRAFIX_SurfaceBitmapRecord fresh;
   if (!LE_GRAFIX_CreateSurfaceBitmap(picture.data(), node->stored_size, (record->flags & LE_GRAFIX_SB_TEXTURE) != 0,
                                      &fresh))
@@ -352,10 +347,10 @@ std::uint16_t LE_GRAFIX_GetSurfaceBitmapHeight(LE_DATA_DataId id) {
 }
 
 void* LI_DATA_ConvertGBMAfterLoad(LE_DATA_NodeRecord* node, void* data) {
-  auto* record = static_cast<LE_GRAFIX_SurfaceBitmapRecord*>(LE_MEMORY_DataAlloc(sizeof(LE_GRAFIX_SurfaceBitmapRecord)));
+  auto* record = static_cast<LE_GRAFIX_SurfaceBitmapRecord*>(
+      LE_MEMORY_DataAlloc(sizeof(LE_GRAFIX_SurfaceBitmapRecord)));
   if (!record) return nullptr;
-  if (!LE_GRAFIX_CreateSurfaceBitmap(data, node->current_size, node->current_type == LE_DATA_DataGBMTexture,
-                                     record)) {
+  if (!LE_GRAFIX_CreateSurfaceBitmap(data, node->current_size, node->current_type == LE_DATA_DataGBMTexture, record)) {
     LE_MEMORY_DataFree(record);
     return nullptr;
   }

@@ -71,7 +71,8 @@ int LE_KEYBRD_HandleWindowMessage(std::uint32_t message, plat::WParam wParam, pl
       return LE_QUEUE_PostUIMessage(UIMSG_KEY_UP, k, static_cast<std::uint32_t>(wParam), 0, 0, 0, nullptr, 0);
     }
     case plat::WM_CHAR:
-      return LE_QUEUE_PostUIMessage(UIMSG_KEY_CHAR, static_cast<std::uint32_t>(wParam & 0xFFFF), 0, 0, 0, 0, nullptr, 0);
+      return LE_QUEUE_PostUIMessage(UIMSG_KEY_CHAR, static_cast<std::uint32_t>(wParam & 0xFFFF), 0, 0, 0, 0, nullptr,
+                                    0);
     default:
       return 0;
   }
@@ -128,13 +129,35 @@ void LE_MOUSE_HandleWindowMessage(std::uint32_t message, plat::LParam lParam) {
   bool down = false;
   std::uint8_t type = 0;
   switch (message) {
-    case plat::WM_LBUTTONDOWN: button = kLeft; down = true; type = UIMSG_LEFT_BUTTON_DOWN; break;
-    case plat::WM_MBUTTONDOWN: button = kMiddle; down = true; type = UIMSG_MIDDLE_BUTTON_DOWN; break;
-    case plat::WM_RBUTTONDOWN: button = kRight; down = true; type = UIMSG_RIGHT_BUTTON_DOWN; break;
-    case plat::WM_LBUTTONUP: button = kLeft; type = UIMSG_LEFT_BUTTON_UP; break;
-    case plat::WM_MBUTTONUP: button = kMiddle; type = UIMSG_MIDDLE_BUTTON_UP; break;
-    case plat::WM_RBUTTONUP: button = kRight; type = UIMSG_RIGHT_BUTTON_UP; break;
-    default: return;
+    case plat::WM_LBUTTONDOWN:
+      button = kLeft;
+      down = true;
+      type = UIMSG_LEFT_BUTTON_DOWN;
+      break;
+    case plat::WM_MBUTTONDOWN:
+      button = kMiddle;
+      down = true;
+      type = UIMSG_MIDDLE_BUTTON_DOWN;
+      break;
+    case plat::WM_RBUTTONDOWN:
+      button = kRight;
+      down = true;
+      type = UIMSG_RIGHT_BUTTON_DOWN;
+      break;
+    case plat::WM_LBUTTONUP:
+      button = kLeft;
+      type = UIMSG_LEFT_BUTTON_UP;
+      break;
+    case plat::WM_MBUTTONUP:
+      button = kMiddle;
+      type = UIMSG_MIDDLE_BUTTON_UP;
+      break;
+    case plat::WM_RBUTTONUP:
+      button = kRight;
+      type = UIMSG_RIGHT_BUTTON_UP;
+      break;
+    default:
+      return;
   }
   mouse_button_down[button] = down ? 1 : 0;
   LE_QUEUE_PostUIMessage(type, static_cast<std::uint32_t>(mouse_x), static_cast<std::uint32_t>(mouse_y),

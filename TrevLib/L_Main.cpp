@@ -40,43 +40,26 @@ LE_MAIN_GameHooks main_game_hooks;
 
 
 LI_MAIN_Step main_init_steps[] = {
-    {"CoInitialize", LI_MAIN_CoInitialize},
-    {"LI_RAST_InitSystem", LI_RAST_InitSystem},
-    {"LI_MEMORY_InitSystem", LI_MEMORY_InitSystem},
-    {"LI_QUEUE_InitSystem", LI_QUEUE_InitSystem},
-    {"LI_TIMERS_InitSystem", LI_TIMERS_InitSystem},
-    {"LI_CHUNK_InitSystem", LI_CHUNK_InitSystem},
-    {"LI_MATH_InitSystem", LI_MATH_InitSystem},
-    {"LI_DATA_InitSystem", LI_DATA_InitSystem},
-    {"LI_DIRINI_InitSystem", LI_MAIN_InitDirIni},
-    {"LE_GRAFIX_InitSystem", LI_MAIN_InitGrafix},
-    {"LI_SOUND_InitSystem", LI_MAIN_InitSound},
-    {"LI_SOUND_EmptyHook", LI_SOUND_EmptyHook},
-    {"LI_REND2D_InitSystem", LI_REND2D_InitSystem},
-    {"LI_SEQNCR_InitSystem", LI_SEQNCR_InitSystem},
-    {"LI_REND3D_InitSystem", LI_MAIN_InitRend3D},
-    {"LI_KEYBRD_InitSystem", LI_KEYBRD_InitSystem},
-    {"LI_MOUSE_InitSystem", LI_MOUSE_InitSystem},
-    {"LI_FONTS_InitSystem", LI_FONTS_InitSystem},
+    {"CoInitialize", LI_MAIN_CoInitialize},         {"LI_RAST_InitSystem", LI_RAST_InitSystem},
+    {"LI_MEMORY_InitSystem", LI_MEMORY_InitSystem}, {"LI_QUEUE_InitSystem", LI_QUEUE_InitSystem},
+    {"LI_TIMERS_InitSystem", LI_TIMERS_InitSystem}, {"LI_CHUNK_InitSystem", LI_CHUNK_InitSystem},
+    {"LI_MATH_InitSystem", LI_MATH_InitSystem},     {"LI_DATA_InitSystem", LI_DATA_InitSystem},
+    {"LI_DIRINI_InitSystem", LI_MAIN_InitDirIni},   {"LE_GRAFIX_InitSystem", LI_MAIN_InitGrafix},
+    {"LI_SOUND_InitSystem", LI_MAIN_InitSound},     {"LI_SOUND_EmptyHook", LI_SOUND_EmptyHook},
+    {"LI_REND2D_InitSystem", LI_REND2D_InitSystem}, {"LI_SEQNCR_InitSystem", LI_SEQNCR_InitSystem},
+    {"LI_REND3D_InitSystem", LI_MAIN_InitRend3D},   {"LI_KEYBRD_InitSystem", LI_KEYBRD_InitSystem},
+    {"LI_MOUSE_InitSystem", LI_MOUSE_InitSystem},   {"LI_FONTS_InitSystem", LI_FONTS_InitSystem},
 };
 
 LI_MAIN_Step main_remove_steps[] = {
-    {"LI_FONTS_RemoveSystem", LI_FONTS_RemoveSystem},
-    {"LI_MOUSE_RemoveSystem", LI_MOUSE_RemoveSystem},
-    {"LI_SOUND_EmptyHook", LI_SOUND_EmptyHook},
-    {"LI_SEQNCR_RemoveSystem", LI_SEQNCR_RemoveSystem},
-    {"LI_REND2D_RemoveSystem", LI_REND2D_RemoveSystem},
-    {"LI_SOUND_RemoveRenderers", LI_SOUND_RemoveRenderers},
-    {"LI_REND3D_RemoveSystem", LI_MAIN_RemoveRend3D},
-    {"LI_GRAFIX_RemoveSystem", LI_GRAFIX_RemoveSystem},
-    {"LI_SOUND_RemoveSystem", LI_SOUND_RemoveSystem},
-    {"LI_DIRINI_RemoveSystem", LI_DIRINI_RemoveSystem},
-    {"LI_DATA_RemoveSystem", LI_DATA_RemoveSystem},
-    {"LI_SOUND_EmptyHook", LI_SOUND_EmptyHook},
-    {"LI_CHUNK_RemoveSystem", LI_CHUNK_RemoveSystem},
-    {"LI_TIMERS_RemoveSystem", LI_TIMERS_RemoveSystem},
-    {"LI_QUEUE_RemoveSystem", LI_QUEUE_RemoveSystem},
-    {"LI_MEMORY_RemoveSystem", LI_MEMORY_RemoveSystem},
+    {"LI_FONTS_RemoveSystem", LI_FONTS_RemoveSystem},   {"LI_MOUSE_RemoveSystem", LI_MOUSE_RemoveSystem},
+    {"LI_SOUND_EmptyHook", LI_SOUND_EmptyHook},         {"LI_SEQNCR_RemoveSystem", LI_SEQNCR_RemoveSystem},
+    {"LI_REND2D_RemoveSystem", LI_REND2D_RemoveSystem}, {"LI_SOUND_RemoveRenderers", LI_SOUND_RemoveRenderers},
+    {"LI_REND3D_RemoveSystem", LI_MAIN_RemoveRend3D},   {"LI_GRAFIX_RemoveSystem", LI_GRAFIX_RemoveSystem},
+    {"LI_SOUND_RemoveSystem", LI_SOUND_RemoveSystem},   {"LI_DIRINI_RemoveSystem", LI_DIRINI_RemoveSystem},
+    {"LI_DATA_RemoveSystem", LI_DATA_RemoveSystem},     {"LI_SOUND_EmptyHook", LI_SOUND_EmptyHook},
+    {"LI_CHUNK_RemoveSystem", LI_CHUNK_RemoveSystem},   {"LI_TIMERS_RemoveSystem", LI_TIMERS_RemoveSystem},
+    {"LI_QUEUE_RemoveSystem", LI_QUEUE_RemoveSystem},   {"LI_MEMORY_RemoveSystem", LI_MEMORY_RemoveSystem},
     {"CoUninitialize", LI_MAIN_CoUninitialize},
 };
 
@@ -151,8 +134,7 @@ void LI_MAIN_RemoveEngine() {
 
 void LI_MAIN_SyncActivation() { LI_MAIN_ApplyActivation(main_app_active != 0); }
 
-plat::LResult LI_MAIN_WindowProc(plat::Window window, std::uint32_t message, plat::WParam wParam,
-                                 plat::LParam lParam) {
+plat::LResult LI_MAIN_WindowProc(plat::Window window, std::uint32_t message, plat::WParam wParam, plat::LParam lParam) {
   const bool blocked = error_box_depth > 0 || main_app_active == 0;
   switch (message) {
     case plat::WM_MOVE:

@@ -34,8 +34,7 @@ void LI_MAIN_InitSound();
 void LI_MAIN_RemoveRend3D();
 
 int WinMain(const char16_t* command_line, int show_command);
-plat::LResult LI_MAIN_WindowProc(plat::Window window, std::uint32_t message, plat::WParam wParam,
-                                 plat::LParam lParam);
+plat::LResult LI_MAIN_WindowProc(plat::Window window, std::uint32_t message, plat::WParam wParam, plat::LParam lParam);
 void LI_MAIN_InitEngine();
 void LI_MAIN_RemoveEngine();
 // Re-reads the application's activation after an error box (clock and sequencer follow it).

@@ -201,8 +201,7 @@ void LE_MATH_Build2DTransform(const LE_MATH_Point2D* origin, float sx, float sy,
 }
 
 void LE_MATH_Build3DTransform(const LE_MATH_Vector3D* origin, float sx, float sy, float sz, float angle_y,
-                              float angle_x, float angle_z, const LE_MATH_Vector3D* position,
-                              LE_MATH_Matrix3D* out) {
+                              float angle_x, float angle_z, const LE_MATH_Vector3D* position, LE_MATH_Matrix3D* out) {
   const LE_MATH_Vector3D minus_origin = {-origin->x, -origin->y, -origin->z};
   LE_MATH_Translate3D(&minus_origin, out);
   LE_MATH_Matrix3D step;

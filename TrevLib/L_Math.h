@@ -43,5 +43,4 @@ float LE_MATH_Length(const LE_MATH_Vector3D* vector);
 void LE_MATH_Build2DTransform(const LE_MATH_Point2D* origin, float sx, float sy, float angle,
                               const LE_MATH_Point2D* position, LE_MATH_Matrix2D* out);
 void LE_MATH_Build3DTransform(const LE_MATH_Vector3D* origin, float sx, float sy, float sz, float angle_y,
-                              float angle_x, float angle_z, const LE_MATH_Vector3D* position,
-                              LE_MATH_Matrix3D* out);
+                              float angle_x, float angle_z, const LE_MATH_Vector3D* position, LE_MATH_Matrix3D* out);

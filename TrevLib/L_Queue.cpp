@@ -93,8 +93,8 @@ void LE_QUEUE_Destroy(LE_QUEUE_QueueRecord* queue) {
 }
 
 int LE_QUEUE_PostMessage(LE_QUEUE_QueueRecord* queue, std::uint8_t type, std::uint8_t high_nibble,
-                         std::uint8_t low_nibble, std::uint32_t a, std::uint32_t b, std::uint32_t c,
-                         std::uint32_t d, std::uint32_t e, const void* extra_data, std::uint16_t extra_size) {
+                         std::uint8_t low_nibble, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                         std::uint32_t e, const void* extra_data, std::uint16_t extra_size) {
   if (!Usable(queue)) return 0;
   LE_QUEUE_MessageRecord message;
   message.type = type;

@@ -19,8 +19,8 @@ struct LE_QUEUE_QueueRecord {
   std::int32_t last_written = -1;
   std::int32_t next_read = 0;
   plat::CriticalSection* lock = nullptr;
-  plat::Event* not_empty_event = nullptr;   // manual reset, set while not empty
-  std::int32_t waiters = 0;  // threads in LE_QUEUE_WaitForMessage (guarded by lock)
+  plat::Event* not_empty_event = nullptr;  // manual reset, set while not empty
+  std::int32_t waiters = 0;                // threads in LE_QUEUE_WaitForMessage (guarded by lock)
 };
 
 // System queue message types.
@@ -53,8 +53,8 @@ void LE_QUEUE_Destroy(LE_QUEUE_QueueRecord* queue);
 // NUL-terminated 16-bit string, terminator included; a string too long for
 // the 16-bit size (32767 characters or more) is refused (result 0).
 int LE_QUEUE_PostMessage(LE_QUEUE_QueueRecord* queue, std::uint8_t type, std::uint8_t high_nibble,
-                         std::uint8_t low_nibble, std::uint32_t a, std::uint32_t b, std::uint32_t c,
-                         std::uint32_t d, std::uint32_t e, const void* extra_data, std::uint16_t extra_size);
+                         std::uint8_t low_nibble, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                         std::uint32_t e, const void* extra_data, std::uint16_t extra_size);
 int LE_QUEUE_AppendMessage(LE_QUEUE_QueueRecord* queue, LE_QUEUE_MessageRecord* message);
 int LE_QUEUE_GetMessage(LE_QUEUE_QueueRecord* queue, LE_QUEUE_MessageRecord* out);
 int LE_QUEUE_WaitForMessage(LE_QUEUE_QueueRecord* queue, LE_QUEUE_MessageRecord* out);

@@ -39,8 +39,7 @@ void LI_RAST_BuildEdge(LI_RAST_EdgeTable* table, plat::Point start, plat::Point 
     v -= dv * start.y;
   }
   for (std::int32_t row = first; row <= last; ++row, x += dx, u += du, v += dv)
-    table->rows[row] = {static_cast<std::int32_t>(x >> 16), static_cast<std::int32_t>(u),
-                        static_cast<std::int32_t>(v)};
+    table->rows[row] = {static_cast<std::int32_t>(x >> 16), static_cast<std::int32_t>(u), static_cast<std::int32_t>(v)};
   if (first < table->first_row) table->first_row = first;
   if (last > table->last_row) table->last_row = last;
 }
@@ -98,8 +97,9 @@ template <int B>
 void LI_RAST_SpanPalette(const LI_RAST_EdgeEntry* left, const LI_RAST_EdgeEntry* right, const u8* source,
                          const LE_BLT_PaletteEntry* palette, int source_pitch, u8* dest_row, std::uint16_t clip_width,
                          int mode) {
-  const LI_RAST_Extra extra = B == 2 ? LI_RAST_Extra::Pairs : B == 3 && mode == 1 ? LI_RAST_Extra::RightEnd
-                                                                                   : LI_RAST_Extra::None;
+  const LI_RAST_Extra extra = B == 2                ? LI_RAST_Extra::Pairs
+                              : B == 3 && mode == 1 ? LI_RAST_Extra::RightEnd
+                                                    : LI_RAST_Extra::None;
   if (mode == 2) {
     LI_RAST_Span<B, 1>(left, right, source, source_pitch, dest_row, clip_width, extra, [palette](u8* d, const u8* t) {
       if (*t == 0) return;
@@ -126,8 +126,9 @@ void LI_RAST_SpanPalette(const LI_RAST_EdgeEntry* left, const LI_RAST_EdgeEntry*
 template <int B>
 void LI_RAST_SpanNative(const LI_RAST_EdgeEntry* left, const LI_RAST_EdgeEntry* right, const u8* source,
                         int source_pitch, u8* dest_row, std::uint16_t clip_width) {
-  const LI_RAST_Extra extra = B == 2 ? LI_RAST_Extra::Pairs : B == 3 ? LI_RAST_Extra::SinglePixelRightEnd
-                                                                     : LI_RAST_Extra::None;
+  const LI_RAST_Extra extra = B == 2   ? LI_RAST_Extra::Pairs
+                              : B == 3 ? LI_RAST_Extra::SinglePixelRightEnd
+                                       : LI_RAST_Extra::None;
   LI_RAST_Span<B, B>(left, right, source, source_pitch, dest_row, clip_width, extra,
                      [](u8* d, const u8* t) { std::memcpy(d, t, B); });
 }
@@ -141,11 +142,10 @@ constexpr int kTextureLimit = 32768;
 // The driver: edge chains from the top corner to the bottom corner, then one
 // span per row. Clip heights beyond the edge tables are drawn in bands.
 template <class SpanFn>
-void LI_RAST_Quad(int source_width, int source_height, int source_pitch, int texel_bytes, void* dest,
-                  int dest_pitch, int dest_bytes, std::uint16_t clip_width, std::uint16_t clip_height,
-                  const std::int32_t (&xy)[8], SpanFn span) {
-  if (!dest || source_width <= 0 || source_height <= 0 || source_width > kTextureLimit ||
-      source_height > kTextureLimit)
+void LI_RAST_Quad(int source_width, int source_height, int source_pitch, int texel_bytes, void* dest, int dest_pitch,
+                  int dest_bytes, std::uint16_t clip_width, std::uint16_t clip_height, const std::int32_t (&xy)[8],
+                  SpanFn span) {
+  if (!dest || source_width <= 0 || source_height <= 0 || source_width > kTextureLimit || source_height > kTextureLimit)
     return;
   // A pitch shorter than a row means an image smaller than its stated size.
   if (source_pitch < source_width * texel_bytes || dest_pitch < clip_width * dest_bytes) return;
@@ -173,7 +173,8 @@ void LI_RAST_Quad(int source_width, int source_height, int source_pitch, int tex
   constexpr int kBand = RASTER_MAX_ROWS - 1;
   LI_RAST_EdgeTable forward, backward;
   for (int band_top = 0; band_top < clip_height; band_top += kBand) {
-    const auto band_height = static_cast<std::uint16_t>(clip_height - band_top < kBand ? clip_height - band_top : kBand);
+    const auto band_height = static_cast<std::uint16_t>(clip_height - band_top < kBand ? clip_height - band_top
+                                                                                       : kBand);
     plat::Point c[4];
     for (int i = 0; i < 4; ++i) c[i] = {corner[i].x, corner[i].y - band_top};
     if (c[bottom].y < 0) break;
@@ -231,23 +232,21 @@ void LI_RAST_QuadNative(const void* source, int source_pitch, int source_width, 
 }
 }  // namespace
 
-#define LI_RAST_DEFINE_QUADS(depth)                                                                                 \
-  void LE_RAST_QuadPalette##depth(const std::uint8_t* source, std::uint16_t source_pitch, int source_width,         \
-                                  int source_height, const LE_BLT_PaletteEntry* palette, int,                       \
-                                  std::uint16_t translucent_count, void* dest, std::uint16_t dest_pitch,            \
-                                  std::uint16_t clip_width, std::uint16_t clip_height, std::int32_t x0,             \
-                                  std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t x2,               \
-                                  std::int32_t y2, std::int32_t x3, std::int32_t y3) {                              \
-    LI_RAST_QuadPalette<depth / 8>(source, source_pitch, source_width, source_height, palette, translucent_count,   \
-                                   dest, dest_pitch, clip_width, clip_height, {x0, y0, x1, y1, x2, y2, x3, y3});    \
-  }                                                                                                                 \
-  void LE_RAST_QuadNative##depth(const void* source, std::uint16_t source_pitch, int source_width,                  \
-                                 int source_height, void* dest, std::uint16_t dest_pitch, std::uint16_t clip_width, \
-                                 std::uint16_t clip_height, std::int32_t x0, std::int32_t y0, std::int32_t x1,      \
-                                 std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t x3,                \
-                                 std::int32_t y3) {                                                                 \
-    LI_RAST_QuadNative<depth / 8>(source, source_pitch, source_width, source_height, dest, dest_pitch, clip_width,  \
-                                  clip_height, {x0, y0, x1, y1, x2, y2, x3, y3});                                   \
+#define LI_RAST_DEFINE_QUADS(depth)                                                                                    \
+  void LE_RAST_QuadPalette##depth(                                                                                     \
+      const std::uint8_t* source, std::uint16_t source_pitch, int source_width, int source_height,                     \
+      const LE_BLT_PaletteEntry* palette, int, std::uint16_t translucent_count, void* dest, std::uint16_t dest_pitch,  \
+      std::uint16_t clip_width, std::uint16_t clip_height, std::int32_t x0, std::int32_t y0, std::int32_t x1,          \
+      std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t x3, std::int32_t y3) {                           \
+    LI_RAST_QuadPalette<depth / 8>(source, source_pitch, source_width, source_height, palette, translucent_count,      \
+                                   dest, dest_pitch, clip_width, clip_height, {x0, y0, x1, y1, x2, y2, x3, y3});       \
+  }                                                                                                                    \
+  void LE_RAST_QuadNative##depth(                                                                                      \
+      const void* source, std::uint16_t source_pitch, int source_width, int source_height, void* dest,                 \
+      std::uint16_t dest_pitch, std::uint16_t clip_width, std::uint16_t clip_height, std::int32_t x0, std::int32_t y0, \
+      std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t x3, std::int32_t y3) {          \
+    LI_RAST_QuadNative<depth / 8>(source, source_pitch, source_width, source_height, dest, dest_pitch, clip_width,     \
+                                  clip_height, {x0, y0, x1, y1, x2, y2, x3, y3});                                      \
   }
 
 LI_RAST_DEFINE_QUADS(16)

@@ -37,24 +37,21 @@ void LI_RAST_BuildEdge(LI_RAST_EdgeTable* table, plat::Point start, plat::Point 
 // x1,y1 (bottom-left), x2,y2 (bottom-right), x3,y3 (top-right), relative to
 // dest, inside clip_width x clip_height. The figure must be convex with its
 // corners in order; others draw nothing.
-void LE_RAST_QuadPalette16(const std::uint8_t* source, std::uint16_t source_pitch, int source_width,
-                           int source_height, const LE_BLT_PaletteEntry* palette, int palette_count,
-                           std::uint16_t translucent_count, void* dest, std::uint16_t dest_pitch,
-                           std::uint16_t clip_width, std::uint16_t clip_height, std::int32_t x0, std::int32_t y0,
-                           std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t x3,
-                           std::int32_t y3);
-void LE_RAST_QuadPalette24(const std::uint8_t* source, std::uint16_t source_pitch, int source_width,
-                           int source_height, const LE_BLT_PaletteEntry* palette, int palette_count,
-                           std::uint16_t translucent_count, void* dest, std::uint16_t dest_pitch,
-                           std::uint16_t clip_width, std::uint16_t clip_height, std::int32_t x0, std::int32_t y0,
-                           std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t x3,
-                           std::int32_t y3);
-void LE_RAST_QuadPalette32(const std::uint8_t* source, std::uint16_t source_pitch, int source_width,
-                           int source_height, const LE_BLT_PaletteEntry* palette, int palette_count,
-                           std::uint16_t translucent_count, void* dest, std::uint16_t dest_pitch,
-                           std::uint16_t clip_width, std::uint16_t clip_height, std::int32_t x0, std::int32_t y0,
-                           std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t x3,
-                           std::int32_t y3);
+void LE_RAST_QuadPalette16(const std::uint8_t* source, std::uint16_t source_pitch, int source_width, int source_height,
+                           const LE_BLT_PaletteEntry* palette, int palette_count, std::uint16_t translucent_count,
+                           void* dest, std::uint16_t dest_pitch, std::uint16_t clip_width, std::uint16_t clip_height,
+                           std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                           std::int32_t y2, std::int32_t x3, std::int32_t y3);
+void LE_RAST_QuadPalette24(const std::uint8_t* source, std::uint16_t source_pitch, int source_width, int source_height,
+                           const LE_BLT_PaletteEntry* palette, int palette_count, std::uint16_t translucent_count,
+                           void* dest, std::uint16_t dest_pitch, std::uint16_t clip_width, std::uint16_t clip_height,
+                           std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                           std::int32_t y2, std::int32_t x3, std::int32_t y3);
+void LE_RAST_QuadPalette32(const std::uint8_t* source, std::uint16_t source_pitch, int source_width, int source_height,
+                           const LE_BLT_PaletteEntry* palette, int palette_count, std::uint16_t translucent_count,
+                           void* dest, std::uint16_t dest_pitch, std::uint16_t clip_width, std::uint16_t clip_height,
+                           std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                           std::int32_t y2, std::int32_t x3, std::int32_t y3);
 void LE_RAST_QuadNative16(const void* source, std::uint16_t source_pitch, int source_width, int source_height,
                           void* dest, std::uint16_t dest_pitch, std::uint16_t clip_width, std::uint16_t clip_height,
                           std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t x2,

@@ -52,8 +52,7 @@ class LI_REND_RendererClass {
   virtual LE_REND_Surface* GetSurface();
   virtual int SetViewport(const plat::Rect* rect);
   virtual int SetCamera(std::uint8_t mode, const LE_MATH_Vector3D* eye, const LE_MATH_Vector3D* target,
-                        const LE_MATH_Vector3D* up, std::uint32_t value1, std::uint32_t value2,
-                        std::uint32_t value3);
+                        const LE_MATH_Vector3D* up, std::uint32_t value1, std::uint32_t value2, std::uint32_t value3);
   // Derived renderers release their own resources, then run the base body
   // (LE_REND_UnregisterRenderer). 0 when not registered.
   virtual int Unregister();

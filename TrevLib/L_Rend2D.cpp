@@ -93,8 +93,7 @@ int LI_REND2D_FreeQuadCount() {
 
 int LE_REND2D_InitRenderer(int number, int centre_x, int centre_y, float rotation, float scale, int left, int top,
                            int right, int bottom, int sound_fade_distance, std::uint8_t camera_notify_code,
-                           LE_REND_Surface* draw_surface, LE_REND_Surface* present_surface,
-                           std::uint8_t notify_mask) {
+                           LE_REND_Surface* draw_surface, LE_REND_Surface* present_surface, std::uint8_t notify_mask) {
   if (number < 0 || number >= LE_REND_RENDERER_COUNT || rend_registry[number] != nullptr) return 0;
   if (draw_surface == nullptr || present_surface == nullptr || !(scale > 0.0f)) return 0;
   LI_REND2D_RendererClass& r = rend2d_renderers[number];
@@ -169,8 +168,7 @@ int LI_REND2D_RendererClass::SetViewport(const plat::Rect* r) {
 }
 
 int LI_REND2D_RendererClass::SetCamera(std::uint8_t mode, const LE_MATH_Vector3D* eye, const LE_MATH_Vector3D*,
-                                       const LE_MATH_Vector3D* up, std::uint32_t value1, std::uint32_t,
-                                       std::uint32_t) {
+                                       const LE_MATH_Vector3D* up, std::uint32_t value1, std::uint32_t, std::uint32_t) {
   camera_notify_code = mode;
   if (mode == 0) {
     if (eye) {
@@ -226,12 +224,15 @@ void LI_REND2D_RendererClass::TransformSubtree(LE_SEQNCR_ElementRecord* e) {
 int LI_REND2D_RendererClass::CanRender(std::uint8_t type, std::uint8_t dimension) {
   switch (type) {
     case LE_SEQNCR_TYPE_GROUPING:
-    case LE_SEQNCR_TYPE_INDIRECT: return dimension == 0 || dimension == 2;
+    case LE_SEQNCR_TYPE_INDIRECT:
+      return dimension == 0 || dimension == 2;
     case LE_SEQNCR_TYPE_2DBITMAP:
     case LE_SEQNCR_TYPE_SOUND:
     case LE_SEQNCR_TYPE_VIDEO:
-    case LE_SEQNCR_TYPE_CAMERA: return dimension == 2;
-    default: return 0;
+    case LE_SEQNCR_TYPE_CAMERA:
+      return dimension == 2;
+    default:
+      return 0;
   }
 }
 
@@ -277,10 +278,8 @@ int LI_REND2D_RendererClass::ChangeElement(LE_SEQNCR_ElementRecord* e) {
         pan = 100;
         distance = x - rect.right;
       }
-      if (distance >= sound_fade_distance && distance > 0)
-        volume = 0;
-      else if (distance > 0)
-        volume = static_cast<int>((sound_fade_distance - distance) * volume / sound_fade_distance);
+      if (distance >= sound_fade_distance && distance > 0) volume = 0;
+      else if (distance > 0) volume = static_cast<int>((sound_fade_distance - distance) * volume / sound_fade_distance);
       LE_SOUND_SetStreamVolume(s, volume);
       LE_SOUND_SetStreamPan(s, static_cast<int>(pan));
     }
@@ -293,8 +292,7 @@ int LI_REND2D_RendererClass::IsElementInsideRect(LE_SEQNCR_ElementRecord* e, con
   const LI_REND2D_QuadRecord* q = Quad(e);
   if (q == nullptr || r == nullptr) return 0;
   const plat::Rect b = BoundingBox(*q);
-  if (r->left < r->right)
-    return b.left >= r->left && b.right <= r->right && b.top >= r->top && b.bottom <= r->bottom;
+  if (r->left < r->right) return b.left >= r->left && b.right <= r->right && b.top >= r->top && b.bottom <= r->bottom;
   return b.left <= r->left && r->right <= b.right && b.top <= r->top && r->bottom <= b.bottom;
 }
 
@@ -339,10 +337,8 @@ void LI_REND2D_RendererClass::InvalidateAll(bool notify) {
 void LI_REND2D_RendererClass::InvalidateRegion(const plat::Region* region, const LE_REND_Surface* surface) {
   if (region == nullptr) return;
   if (surface != nullptr && !LE_REND_SameSurface(surface, present_surface)) return;
-  if (invalid_region == nullptr)
-    invalid_region = new plat::Region(*region);
-  else
-    invalid_region->Union(*region);
+  if (invalid_region == nullptr) invalid_region = new plat::Region(*region);
+  else invalid_region->Union(*region);
 }
 
 void LI_REND2D_RendererClass::InvalidateFlagged(LE_SEQNCR_ElementRecord* e) {
@@ -367,8 +363,7 @@ void UnionBoxes(const LI_REND2D_RendererClass& r, LE_SEQNCR_ElementRecord* e, co
 }
 }  // namespace
 
-plat::Region* LI_REND2D_RendererClass::GetSubtreeRegion(LE_SEQNCR_ElementRecord* tree,
-                                                        const LE_REND_Surface* surface) {
+plat::Region* LI_REND2D_RendererClass::GetSubtreeRegion(LE_SEQNCR_ElementRecord* tree, const LE_REND_Surface* surface) {
   auto* region = new plat::Region();
   if (tree != nullptr && (surface == nullptr || LE_REND_SameSurface(surface, present_surface)))
     UnionBoxes(*this, tree, ClippedRect(), region, false);
@@ -431,8 +426,7 @@ void LI_REND2D_RendererClass::PrepareFrame(LE_SEQNCR_ElementRecord* root) {
     if (const LE_SEQNCR_Position2DRecord* p = c && c->dimension == 2 ? LE_SEQNCR_Position2D(c) : nullptr) {
       const plat::Rect& b = p->bounds;
       const LE_MATH_Point2D pts[4] = {Map(p->world_matrix, b.left, b.top), Map(p->world_matrix, b.right, b.top),
-                                      Map(p->world_matrix, b.right, b.bottom),
-                                      Map(p->world_matrix, b.left, b.bottom)};
+                                      Map(p->world_matrix, b.right, b.bottom), Map(p->world_matrix, b.left, b.bottom)};
       std::int64_t sx = 0, sy = 0;
       for (const LE_MATH_Point2D& pt : pts) {
         sx += pt.x;

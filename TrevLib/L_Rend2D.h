@@ -58,8 +58,7 @@ class LI_REND2D_RendererClass : public LI_REND_RendererClass {
   LE_REND_Surface* GetSurface() override { return draw_surface; }
   int SetViewport(const plat::Rect* rect) override;
   int SetCamera(std::uint8_t mode, const LE_MATH_Vector3D* eye, const LE_MATH_Vector3D* target,
-                const LE_MATH_Vector3D* up, std::uint32_t value1, std::uint32_t value2,
-                std::uint32_t value3) override;
+                const LE_MATH_Vector3D* up, std::uint32_t value1, std::uint32_t value2, std::uint32_t value3) override;
   int Unregister() override;
 
   // The quadrilateral record of an element in this renderer, or null.
@@ -120,8 +119,7 @@ void LI_REND2D_RemoveSystem();
 // not above 0; else the renderer is registered under the number.
 int LE_REND2D_InitRenderer(int number, int centre_x, int centre_y, float rotation, float scale, int left, int top,
                            int right, int bottom, int sound_fade_distance, std::uint8_t camera_notify_code,
-                           LE_REND_Surface* draw_surface, LE_REND_Surface* present_surface,
-                           std::uint8_t notify_mask);
+                           LE_REND_Surface* draw_surface, LE_REND_Surface* present_surface, std::uint8_t notify_mask);
 // The view follows at the next frame; 0 for a number above 4.
 int LE_REND2D_SetView(int number, int centre_x, int centre_y, float scale);
 // Maps a render-surface point back through a 2D renderer's view into layout

@@ -42,10 +42,14 @@ const Routines kRoutines[3] = {LI_REND2D_ROUTINES(16), LI_REND2D_ROUTINES(24), L
 
 const Routines* RoutinesFor(int bits) {
   switch (bits) {
-    case 16: return &kRoutines[0];
-    case 24: return &kRoutines[1];
-    case 32: return &kRoutines[2];
-    default: return nullptr;
+    case 16:
+      return &kRoutines[0];
+    case 24:
+      return &kRoutines[1];
+    case 32:
+      return &kRoutines[2];
+    default:
+      return nullptr;
   }
 }
 
@@ -134,7 +138,8 @@ bool BitmapSource(LE_DATA_DataId id, Source* s) {
       }
       return s->pixels != nullptr && s->pitch_pixels >= s->width;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -182,39 +187,32 @@ void DrawPart(const Routines& f, const Source& s, LI_REND2D_Shape shape, LI_REND
       const int bytes = r->bits_per_pixel / 8;
       std::uint8_t* at = r->pixels + static_cast<std::ptrdiff_t>(clip.top) * r->pitch_bytes + clip.left * bytes;
       // Index 0 stays transparent in a keyed image at every depth.
-      const std::uint16_t count = s.mode == Mode::Translucent ? s.translucent_count
-                                  : s.mode == Mode::Keyed     ? 1
-                                                              : 0;
-      f.quad_palette(s.pixels, static_cast<std::uint16_t>(LE_BLT_Pitch(s.pitch_pixels, 8)), s.width, s.height,
-                     s.palette, s.palette_count, count, at, r->pitch_bytes,
-                     static_cast<std::uint16_t>(clip.right - clip.left),
-                     static_cast<std::uint16_t>(clip.bottom - clip.top), q->corner[0].x - clip.left,
-                     q->corner[0].y - clip.top, q->corner[3].x - clip.left, q->corner[3].y - clip.top,
-                     q->corner[2].x - clip.left, q->corner[2].y - clip.top, q->corner[1].x - clip.left,
-                     q->corner[1].y - clip.top);
+      const std::uint16_t count = s.mode == Mode::Translucent ? s.translucent_count : s.mode == Mode::Keyed ? 1 : 0;
+      f.quad_palette(
+          s.pixels, static_cast<std::uint16_t>(LE_BLT_Pitch(s.pitch_pixels, 8)), s.width, s.height, s.palette,
+          s.palette_count, count, at, r->pitch_bytes, static_cast<std::uint16_t>(clip.right - clip.left),
+          static_cast<std::uint16_t>(clip.bottom - clip.top), q->corner[0].x - clip.left, q->corner[0].y - clip.top,
+          q->corner[3].x - clip.left, q->corner[3].y - clip.top, q->corner[2].x - clip.left, q->corner[2].y - clip.top,
+          q->corner[1].x - clip.left, q->corner[1].y - clip.top);
       return;
     }
     const bool stretched = shape == LI_REND2D_Shape::Stretched;
     switch (s.mode) {
       case Mode::Opaque:
-        if (stretched)
-          f.pal_opaque_stretch(s.pixels, sw, sh, s.palette, &whole, dest, dw, dh, &clip, &box);
-        else
-          f.pal_opaque(s.pixels, sw, sh, s.palette, &whole, dest, dw, dh, &clip, &origin, x, y);
+        if (stretched) f.pal_opaque_stretch(s.pixels, sw, sh, s.palette, &whole, dest, dw, dh, &clip, &box);
+        else f.pal_opaque(s.pixels, sw, sh, s.palette, &whole, dest, dw, dh, &clip, &origin, x, y);
         break;
       case Mode::Translucent:
         if (stretched)
           f.pal_translucent_stretch(s.pixels, sw, sh, s.palette, s.translucent_count, &whole, dest, dw, dh, &clip,
                                     &box);
         else
-          f.pal_translucent(s.pixels, sw, sh, s.palette, s.translucent_count, &whole, dest, dw, dh, &clip, &origin,
-                            x, y);
+          f.pal_translucent(s.pixels, sw, sh, s.palette, s.translucent_count, &whole, dest, dw, dh, &clip, &origin, x,
+                            y);
         break;
       default:
-        if (stretched)
-          f.pal_keyed_stretch(s.pixels, sw, sh, s.palette, &whole, dest, dw, dh, &clip, &box);
-        else
-          f.pal_keyed(s.pixels, sw, sh, s.palette, &whole, dest, dw, dh, &clip, &origin, x, y);
+        if (stretched) f.pal_keyed_stretch(s.pixels, sw, sh, s.palette, &whole, dest, dw, dh, &clip, &box);
+        else f.pal_keyed(s.pixels, sw, sh, s.palette, &whole, dest, dw, dh, &clip, &origin, x, y);
         break;
     }
     return;
@@ -234,24 +232,19 @@ void DrawPart(const Routines& f, const Source& s, LI_REND2D_Shape shape, LI_REND
   const bool stretched = shape != LI_REND2D_Shape::Unscaled;
   switch (s.mode) {
     case Mode::Opaque:
-      if (stretched)
-        f.native_stretch(s.pixels, sw, sh, &whole, dest, dw, dh, &clip, &box);
-      else
-        f.native(s.pixels, sw, sh, &whole, dest, dw, dh, &clip, &origin, x, y);
+      if (stretched) f.native_stretch(s.pixels, sw, sh, &whole, dest, dw, dh, &clip, &box);
+      else f.native(s.pixels, sw, sh, &whole, dest, dw, dh, &clip, &origin, x, y);
       break;
     case Mode::Keyed:
-      if (stretched)
-        f.native_keyed_stretch(s.pixels, sw, sh, &whole, dest, dw, dh, &clip, &box);
-      else
-        f.native_keyed(s.pixels, sw, sh, &whole, dest, dw, dh, &clip, &origin, x, y);
+      if (stretched) f.native_keyed_stretch(s.pixels, sw, sh, &whole, dest, dw, dh, &clip, &box);
+      else f.native_keyed(s.pixels, sw, sh, &whole, dest, dw, dh, &clip, &origin, x, y);
       break;
     case Mode::Alpha:
-      if (stretched)
-        f.native_alpha_stretch(s.pixels, sw, sh, s.alpha, &whole, dest, dw, dh, &clip, &box);
-      else
-        f.native_alpha(s.pixels, sw, sh, s.alpha, &whole, dest, dw, dh, &clip, &origin, x, y);
+      if (stretched) f.native_alpha_stretch(s.pixels, sw, sh, s.alpha, &whole, dest, dw, dh, &clip, &box);
+      else f.native_alpha(s.pixels, sw, sh, s.alpha, &whole, dest, dw, dh, &clip, &origin, x, y);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -290,17 +283,14 @@ void LI_REND2D_DrawElement(LE_SEQNCR_ElementRecord* e, LI_REND2D_RendererClass* 
   const auto dh = static_cast<std::uint16_t>(r->draw_surface->height);
   Source s;
   bool have = false;
-  if (e->type == LE_SEQNCR_TYPE_2DBITMAP)
-    have = BitmapSource(e->content_data_id, &s);
-  else if (e->type == LE_SEQNCR_TYPE_VIDEO)
-    have = VideoSource(e, r, box, &s);
+  if (e->type == LE_SEQNCR_TYPE_2DBITMAP) have = BitmapSource(e->content_data_id, &s);
+  else if (e->type == LE_SEQNCR_TYPE_VIDEO) have = VideoSource(e, r, box, &s);
   if (have && s.mode != Mode::None) {
     const LI_REND2D_Shape shape = LI_REND2D_ClassifyQuad(*q, s.width, s.height);
     const bool other_depth = s.bits != 8 && s.bits != r->bits_per_pixel;
     const bool palette_ok = s.bits != 8 || s.palette != nullptr;
     for (const plat::Rect& part : clip.Rects()) {
-      if (other_depth)
-        f->fill(static_cast<std::uint32_t>(e->content_data_id), 0, r->pixels, dw, dh, &part);
+      if (other_depth) f->fill(static_cast<std::uint32_t>(e->content_data_id), 0, r->pixels, dw, dh, &part);
       else if (palette_ok && (s.bits == 8 || s.bits == 16 || s.bits == 24 || s.bits == 32))
         DrawPart(*f, s, shape, r, q, box, part, dw, dh);
     }

@@ -106,8 +106,8 @@ void FreeNodeWithCommand(LE_SEQNCR_DelayedCommandRecord* node) {
 }
 
 bool AfterElementExists(const LE_QUEUE_MessageRecord& m) {
-  return LI_SEQNCR_FindElement(m.c, static_cast<std::uint16_t>(m.d), (m.e & LE_SEQNCR_CMDF_DEEP_AFTER) != 0,
-                               nullptr) != nullptr;
+  return LI_SEQNCR_FindElement(m.c, static_cast<std::uint16_t>(m.d), (m.e & LE_SEQNCR_CMDF_DEEP_AFTER) != 0, nullptr) !=
+         nullptr;
 }
 
 // Parks a command until its after element ends; the node owns its extra data.
@@ -209,8 +209,8 @@ void StartCommand(LE_QUEUE_MessageRecord* m) {
                             ? static_cast<const LE_SEQNCR_StartOptionsRecord*>(m->extra_data)
                             : nullptr;
   if (options && options->parent_data_id != LED_EI)
-    parent = LI_SEQNCR_FindElement(options->parent_data_id, options->parent_label,
-                                   (m->e & LE_SEQNCR_CMDF_DEEP) != 0, nullptr);
+    parent = LI_SEQNCR_FindElement(options->parent_data_id, options->parent_label, (m->e & LE_SEQNCR_CMDF_DEEP) != 0,
+                                   nullptr);
   if (parent == nullptr || LI_SEQNCR_InstantiateSequence(m->a, 0, m, parent) == nullptr) {
     DiscardCommand(m);
     return;
@@ -242,7 +242,8 @@ void CarryOut(LE_QUEUE_MessageRecord* m) {
       Purge(deep);
       break;
     case LE_SEQNCR_CMD_MOVE:
-      ForEachTarget(*m, [&](LE_SEQNCR_ElementRecord* e) { LI_SEQNCR_SetElementMatrix(e, m->extra_data, m->extra_size); });
+      ForEachTarget(*m,
+                    [&](LE_SEQNCR_ElementRecord* e) { LI_SEQNCR_SetElementMatrix(e, m->extra_data, m->extra_size); });
       break;
     case LE_SEQNCR_CMD_DISCARD_DELAYED:
       while (LE_SEQNCR_DelayedCommandRecord* n = seqncr_waiting_head) {
@@ -395,8 +396,8 @@ LE_MATH_Matrix3D Matrix3D(float yaw, float scale, float x, float z) {
 
 // A release mode below 0 is the default one.
 int StartWithDefaults(LE_DATA_DataId id, std::uint16_t label, LE_DATA_DataId after_id, std::uint16_t after_label,
-                      int end_after_now, int dimension, const void* matrix, std::uint8_t renderer_mask,
-                      int clock_mode, int release_mode = -1) {
+                      int end_after_now, int dimension, const void* matrix, std::uint8_t renderer_mask, int clock_mode,
+                      int release_mode = -1) {
   return LE_SEQNCR_StartFull(id, label, after_id, after_label, end_after_now, 0, LED_EI, 0, 0, dimension, matrix, 0, 0,
                              0, 0, 0, 0, renderer_mask, nullptr, 0, seqncr_default_preload,
                              release_mode < 0 ? seqncr_default_release : release_mode, seqncr_default_lock, clock_mode);
@@ -563,23 +564,23 @@ int LE_SEQNCR_ReleaseCommands() {
 
 // Posting.
 
-int LE_SEQNCR_StartFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
-                        std::uint16_t after_label, int end_after_now, int deep_after, LE_DATA_DataId parent_id,
-                        std::uint16_t parent_label, int deep_parent, int matrix_dimension, const void* matrix,
-                        std::int32_t start_time_offset, std::uint8_t notify_code, int every_tick,
-                        std::uint8_t frame_step, int absolute_ids, int end_mode, std::uint8_t renderer_mask,
-                        LE_SEQNCR_CallbackFunction callback, std::uintptr_t user_value, int preload,
-                        int release_mode, int lock, int clock_mode) {
+int LE_SEQNCR_StartFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id, std::uint16_t after_label,
+                        int end_after_now, int deep_after, LE_DATA_DataId parent_id, std::uint16_t parent_label,
+                        int deep_parent, int matrix_dimension, const void* matrix, std::int32_t start_time_offset,
+                        std::uint8_t notify_code, int every_tick, std::uint8_t frame_step, int absolute_ids,
+                        int end_mode, std::uint8_t renderer_mask, LE_SEQNCR_CallbackFunction callback,
+                        std::uintptr_t user_value, int preload, int release_mode, int lock, int clock_mode) {
   if (seqncr_root == nullptr || data_id == LED_EI) return 0;
   if ((preload || lock) && !LE_SEQNCR_PreloadSequence(data_id, lock)) return 0;
   if (end_mode < 0 || end_mode > LE_SEQNCR_END_LOOP) end_mode = LE_SEQNCR_END_REMOVE;
-  const std::uint32_t flags =
-      notify_code | AfterFlags(end_after_now, deep_after) | (deep_parent ? LE_SEQNCR_CMDF_DEEP : 0) |
-      (static_cast<std::uint32_t>(end_mode) << LE_SEQNCR_CMDF_END_MODE_SHIFT) |
-      (every_tick ? LE_SEQNCR_CMDF_EVERY_TICK : 0) | (absolute_ids ? LE_SEQNCR_CMDF_ABSOLUTE_IDS : 0) |
-      ((static_cast<std::uint32_t>(release_mode) & 3) << LE_SEQNCR_CMDF_RELEASE_SHIFT) |
-      (lock ? LE_SEQNCR_CMDF_LOCK : 0) | LE_SEQNCR_CMDF_NO_ORIGIN |
-      ((static_cast<std::uint32_t>(clock_mode) & 3) << LE_SEQNCR_CMDF_CLOCK_SHIFT);
+  const std::uint32_t flags = notify_code | AfterFlags(end_after_now, deep_after) |
+                              (deep_parent ? LE_SEQNCR_CMDF_DEEP : 0) |
+                              (static_cast<std::uint32_t>(end_mode) << LE_SEQNCR_CMDF_END_MODE_SHIFT) |
+                              (every_tick ? LE_SEQNCR_CMDF_EVERY_TICK : 0) |
+                              (absolute_ids ? LE_SEQNCR_CMDF_ABSOLUTE_IDS : 0) |
+                              ((static_cast<std::uint32_t>(release_mode) & 3) << LE_SEQNCR_CMDF_RELEASE_SHIFT) |
+                              (lock ? LE_SEQNCR_CMDF_LOCK : 0) | LE_SEQNCR_CMDF_NO_ORIGIN |
+                              ((static_cast<std::uint32_t>(clock_mode) & 3) << LE_SEQNCR_CMDF_CLOCK_SHIFT);
   const bool has_matrix = matrix != nullptr && (matrix_dimension == 2 || matrix_dimension == 3);
   LE_SEQNCR_StartOptionsRecord options;
   std::size_t size = 0;
@@ -598,7 +599,8 @@ int LE_SEQNCR_StartFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_Dat
       size += bytes;
     }
   }
-  const int posted = Post(LE_SEQNCR_CMD_START, data_id, label, after_id, after_label, flags, size ? &options : nullptr, size);
+  const int posted = Post(LE_SEQNCR_CMD_START, data_id, label, after_id, after_label, flags, size ? &options : nullptr,
+                          size);
   if (!posted && lock) LE_SEQNCR_ReleaseSequenceData(data_id, 1, 0);
   return posted;
 }
@@ -631,8 +633,7 @@ int LE_SEQNCR_StartXYFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_D
   return StartWithDefaults(data_id, label, after_id, after_label, end_after_now, 2, &m, renderer_mask, clock_mode);
 }
 int LE_SEQNCR_StartXYScaleRotate(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
-                                 std::uint16_t after_label, int end_after_now, int x, int y, float scale,
-                                 float angle) {
+                                 std::uint16_t after_label, int end_after_now, int x, int y, float scale, float angle) {
   return LE_SEQNCR_StartXYScaleRotateMask(data_id, label, after_id, after_label, end_after_now, x, y, scale, angle, 0);
 }
 int LE_SEQNCR_StartXYScaleRotateMask(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
@@ -644,8 +645,8 @@ int LE_SEQNCR_StartXYScaleRotateMask(LE_DATA_DataId data_id, std::uint16_t label
 int LE_SEQNCR_Start3D(LE_DATA_DataId data_id, std::uint16_t label, float yaw, float scale, float x, float z) {
   return LE_SEQNCR_Start3DClockMode(data_id, label, yaw, scale, x, z, 0);
 }
-int LE_SEQNCR_Start3DClockMode(LE_DATA_DataId data_id, std::uint16_t label, float yaw, float scale, float x,
-                               float z, int clock_mode) {
+int LE_SEQNCR_Start3DClockMode(LE_DATA_DataId data_id, std::uint16_t label, float yaw, float scale, float x, float z,
+                               int clock_mode) {
   return LE_SEQNCR_Start3DReleased(data_id, label, yaw, scale, x, z, clock_mode, -1);
 }
 int LE_SEQNCR_Start3DReleased(LE_DATA_DataId data_id, std::uint16_t label, float yaw, float scale, float x, float z,
@@ -654,10 +655,10 @@ int LE_SEQNCR_Start3DReleased(LE_DATA_DataId data_id, std::uint16_t label, float
   return StartWithDefaults(data_id, label, LED_EI, 0, 0, 3, &m, 0, clock_mode, release_mode);
 }
 
-int LE_SEQNCR_StopFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
-                       std::uint16_t after_label, int end_after_now, int deep_after, int cancel_starts,
-                       int cancel_waiting, int deep) {
-  const std::uint32_t flags = AfterFlags(end_after_now, deep_after) | (cancel_starts ? LE_SEQNCR_CMDF_CANCEL_STARTS : 0) |
+int LE_SEQNCR_StopFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id, std::uint16_t after_label,
+                       int end_after_now, int deep_after, int cancel_starts, int cancel_waiting, int deep) {
+  const std::uint32_t flags = AfterFlags(end_after_now, deep_after) |
+                              (cancel_starts ? LE_SEQNCR_CMDF_CANCEL_STARTS : 0) |
                               (cancel_waiting ? LE_SEQNCR_CMDF_CANCEL_WAITING : 0) | (deep ? LE_SEQNCR_CMDF_DEEP : 0);
   return Post(LE_SEQNCR_CMD_STOP, data_id, label, after_id, after_label, flags);
 }
@@ -667,7 +668,8 @@ int LE_SEQNCR_Stop(LE_DATA_DataId data_id, std::uint16_t label) {
 int LE_SEQNCR_StopAllFull(std::uint8_t renderer_mask, std::uint16_t lowest_label, LE_DATA_DataId after_id,
                           std::uint16_t after_label, int end_after_now, int deep_after, int cancel_starts,
                           int cancel_waiting, int deep) {
-  const std::uint32_t flags = AfterFlags(end_after_now, deep_after) | (cancel_starts ? LE_SEQNCR_CMDF_CANCEL_STARTS : 0) |
+  const std::uint32_t flags = AfterFlags(end_after_now, deep_after) |
+                              (cancel_starts ? LE_SEQNCR_CMDF_CANCEL_STARTS : 0) |
                               (cancel_waiting ? LE_SEQNCR_CMDF_CANCEL_WAITING : 0) | (deep ? LE_SEQNCR_CMDF_DEEP : 0);
   return Post(LE_SEQNCR_CMD_STOP_ALL, renderer_mask, lowest_label, after_id, after_label, flags);
 }
@@ -675,9 +677,8 @@ int LE_SEQNCR_StopAll(std::uint8_t renderer_mask, std::uint16_t lowest_label) {
   return LE_SEQNCR_StopAllFull(renderer_mask, lowest_label, LED_EI, 0, 0, 0, 1, 1, 1);
 }
 
-int LE_SEQNCR_MoveFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
-                       std::uint16_t after_label, int end_after_now, int deep_after, int deep, int matrix_dimension,
-                       const void* matrix) {
+int LE_SEQNCR_MoveFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id, std::uint16_t after_label,
+                       int end_after_now, int deep_after, int deep, int matrix_dimension, const void* matrix) {
   std::size_t size = 0;
   if (matrix != nullptr && matrix_dimension == 2) size = sizeof(LE_MATH_Matrix2D);
   if (matrix != nullptr && matrix_dimension == 3) size = sizeof(LE_MATH_Matrix3D);
@@ -688,7 +689,8 @@ int LE_SEQNCR_MoveXYFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_Da
                          std::uint16_t after_label, int end_after_now, int x, int y) {
   const LE_MATH_Matrix2D m = MatrixXY(x, y);
   const bool none = x == 0 && y == 0;  // no matrix: the identity
-  return LE_SEQNCR_MoveFull(data_id, label, after_id, after_label, end_after_now, 0, 0, none ? 0 : 2, none ? nullptr : &m);
+  return LE_SEQNCR_MoveFull(data_id, label, after_id, after_label, end_after_now, 0, 0, none ? 0 : 2,
+                            none ? nullptr : &m);
 }
 int LE_SEQNCR_MoveXY(LE_DATA_DataId data_id, std::uint16_t label, int x, int y) {
   return LE_SEQNCR_MoveXYFull(data_id, label, LED_EI, 0, 0, x, y);
@@ -719,7 +721,8 @@ int LE_SEQNCR_InvalidateRectFull(const plat::Rect* window_rect, LE_DATA_DataId a
   r.rect = window_rect ? *window_rect : grafix_window_rect;
   r.renderer = renderer_mask;
   if (r.rect.right <= r.rect.left || r.rect.bottom <= r.rect.top) return 1;
-  return Post(LE_SEQNCR_CMD_INVALIDATE, 0, 0, after_id, after_label, AfterFlags(end_after_now, deep_after), &r, sizeof r);
+  return Post(LE_SEQNCR_CMD_INVALIDATE, 0, 0, after_id, after_label, AfterFlags(end_after_now, deep_after), &r,
+              sizeof r);
 }
 int LE_SEQNCR_InvalidateRect(const plat::Rect* window_rect) {
   return LE_SEQNCR_InvalidateRectFull(window_rect, LED_EI, 0, 0, 0, LE_REND_ALL_RENDERERS);
@@ -757,8 +760,8 @@ int LE_SEQNCR_SetViewport(const plat::Rect* rect, std::uint8_t renderer_number) 
 
 int LE_SEQNCR_SetCameraFull(std::uint8_t mode, const LE_MATH_Vector3D* eye, const LE_MATH_Vector3D* target,
                             const LE_MATH_Vector3D* up, std::uint32_t value1, std::uint32_t value2,
-                            std::uint32_t value3, LE_DATA_DataId after_id, std::uint16_t after_label,
-                            int end_after_now, int deep_after, std::uint8_t renderer_number) {
+                            std::uint32_t value3, LE_DATA_DataId after_id, std::uint16_t after_label, int end_after_now,
+                            int deep_after, std::uint8_t renderer_number) {
   LE_SEQNCR_CameraCommandRecord c;
   c.renderer = renderer_number;
   c.mode = mode;
@@ -793,8 +796,8 @@ int LE_SEQNCR_IsFinished(LE_DATA_DataId data_id, std::uint16_t label, int deep) 
 }
 
 int LE_SEQNCR_GetElementInfo(LE_DATA_DataId data_id, std::uint16_t label, int deep, LE_SEQNCR_ElementRecord* element,
-                             LE_SEQNCR_Position2DRecord* position_2d, LE_SEQNCR_Position3DRecord* position_3d,
-                             void*, LE_SOUND_WaveRecord* wave_record) {
+                             LE_SEQNCR_Position2DRecord* position_2d, LE_SEQNCR_Position3DRecord* position_3d, void*,
+                             LE_SOUND_WaveRecord* wave_record) {
   if (seqncr_root == nullptr) return 0;
   std::lock_guard<plat::CriticalSection> guard(*seqncr_tree_lock);
   const LE_SEQNCR_ElementRecord* e = LI_SEQNCR_FindElement(data_id, label, deep, nullptr);

@@ -62,7 +62,7 @@ enum : int {
   LE_SEQNCR_EVENT_REMOVED = 3,
 };
 
-constexpr std::int32_t LE_SEQNCR_NEVER = 1234567890;                  // end time of what never ends
+constexpr std::int32_t LE_SEQNCR_NEVER = 1234567890;                                // end time of what never ends
 constexpr std::int32_t LE_SEQNCR_NOT_YET = static_cast<std::int32_t>(0x80000000u);  // never updated
 constexpr int LE_SEQNCR_NOTIFY_SLOTS = 10;
 
@@ -267,13 +267,12 @@ int LE_SEQNCR_HoldCommands();
 int LE_SEQNCR_ReleaseCommands();
 
 // Posting operations: non-zero when the command was queued.
-int LE_SEQNCR_StartFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
-                        std::uint16_t after_label, int end_after_now, int deep_after, LE_DATA_DataId parent_id,
-                        std::uint16_t parent_label, int deep_parent, int matrix_dimension, const void* matrix,
-                        std::int32_t start_time_offset, std::uint8_t notify_code, int every_tick,
-                        std::uint8_t frame_step, int absolute_ids, int end_mode, std::uint8_t renderer_mask,
-                        LE_SEQNCR_CallbackFunction callback, std::uintptr_t user_value, int preload,
-                        int release_mode, int lock, int clock_mode);
+int LE_SEQNCR_StartFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id, std::uint16_t after_label,
+                        int end_after_now, int deep_after, LE_DATA_DataId parent_id, std::uint16_t parent_label,
+                        int deep_parent, int matrix_dimension, const void* matrix, std::int32_t start_time_offset,
+                        std::uint8_t notify_code, int every_tick, std::uint8_t frame_step, int absolute_ids,
+                        int end_mode, std::uint8_t renderer_mask, LE_SEQNCR_CallbackFunction callback,
+                        std::uintptr_t user_value, int preload, int release_mode, int lock, int clock_mode);
 int LE_SEQNCR_Start(LE_DATA_DataId data_id, std::uint16_t label);
 // As LE_SEQNCR_Start, with its own release mode in place of the default one.
 int LE_SEQNCR_StartReleased(LE_DATA_DataId data_id, std::uint16_t label, int release_mode);
@@ -289,29 +288,26 @@ int LE_SEQNCR_StartXYFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_D
                           std::uint16_t after_label, int end_after_now, int x, int y, std::uint8_t renderer_mask,
                           int clock_mode);
 int LE_SEQNCR_StartXYScaleRotate(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
-                                 std::uint16_t after_label, int end_after_now, int x, int y, float scale,
-                                 float angle);
+                                 std::uint16_t after_label, int end_after_now, int x, int y, float scale, float angle);
 int LE_SEQNCR_StartXYScaleRotateMask(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
                                      std::uint16_t after_label, int end_after_now, int x, int y, float scale,
                                      float angle, std::uint8_t renderer_mask);
 int LE_SEQNCR_Start3D(LE_DATA_DataId data_id, std::uint16_t label, float yaw, float scale, float x, float z);
-int LE_SEQNCR_Start3DClockMode(LE_DATA_DataId data_id, std::uint16_t label, float yaw, float scale, float x,
-                               float z, int clock_mode);
+int LE_SEQNCR_Start3DClockMode(LE_DATA_DataId data_id, std::uint16_t label, float yaw, float scale, float x, float z,
+                               int clock_mode);
 // As LE_SEQNCR_Start3DClockMode, with its own release mode in place of the
 // default one (below 0: the default one).
 int LE_SEQNCR_Start3DReleased(LE_DATA_DataId data_id, std::uint16_t label, float yaw, float scale, float x, float z,
                               int clock_mode, int release_mode);
-int LE_SEQNCR_StopFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
-                       std::uint16_t after_label, int end_after_now, int deep_after, int cancel_starts,
-                       int cancel_waiting, int deep);
+int LE_SEQNCR_StopFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id, std::uint16_t after_label,
+                       int end_after_now, int deep_after, int cancel_starts, int cancel_waiting, int deep);
 int LE_SEQNCR_Stop(LE_DATA_DataId data_id, std::uint16_t label);
 int LE_SEQNCR_StopAllFull(std::uint8_t renderer_mask, std::uint16_t lowest_label, LE_DATA_DataId after_id,
                           std::uint16_t after_label, int end_after_now, int deep_after, int cancel_starts,
                           int cancel_waiting, int deep);
 int LE_SEQNCR_StopAll(std::uint8_t renderer_mask, std::uint16_t lowest_label);
-int LE_SEQNCR_MoveFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
-                       std::uint16_t after_label, int end_after_now, int deep_after, int deep, int matrix_dimension,
-                       const void* matrix);
+int LE_SEQNCR_MoveFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id, std::uint16_t after_label,
+                       int end_after_now, int deep_after, int deep, int matrix_dimension, const void* matrix);
 int LE_SEQNCR_MoveXYFull(LE_DATA_DataId data_id, std::uint16_t label, LE_DATA_DataId after_id,
                          std::uint16_t after_label, int end_after_now, int x, int y);
 int LE_SEQNCR_MoveXY(LE_DATA_DataId data_id, std::uint16_t label, int x, int y);
@@ -335,11 +331,10 @@ int LE_SEQNCR_SetViewportFull(const plat::Rect* rect, LE_DATA_DataId after_id, s
 int LE_SEQNCR_SetViewport(const plat::Rect* rect, std::uint8_t renderer_number);
 int LE_SEQNCR_SetCameraFull(std::uint8_t mode, const LE_MATH_Vector3D* eye, const LE_MATH_Vector3D* target,
                             const LE_MATH_Vector3D* up, std::uint32_t value1, std::uint32_t value2,
-                            std::uint32_t value3, LE_DATA_DataId after_id, std::uint16_t after_label,
-                            int end_after_now, int deep_after, std::uint8_t renderer_number);
+                            std::uint32_t value3, LE_DATA_DataId after_id, std::uint16_t after_label, int end_after_now,
+                            int deep_after, std::uint8_t renderer_number);
 int LE_SEQNCR_SetCamera(const LE_MATH_Vector3D* eye, const LE_MATH_Vector3D* target, const LE_MATH_Vector3D* up,
-                        std::uint32_t value1, std::uint32_t value2, std::uint32_t value3,
-                        std::uint8_t renderer_number);
+                        std::uint32_t value1, std::uint32_t value2, std::uint32_t value3, std::uint8_t renderer_number);
 int LE_SEQNCR_SetStartDefaults(int preload, int release_mode, int lock);
 
 // Queries.

@@ -110,8 +110,7 @@ bool BitmapSize(LE_DATA_DataId id, int* w, int* h, int* x_offset, int* y_offset)
 }
 
 void CubeCorners(float h, LE_MATH_Vector3D corners[8]) {
-  for (int i = 0; i < 8; ++i)
-    corners[i] = LE_MATH_Vector3D{(i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h};
+  for (int i = 0; i < 8; ++i) corners[i] = LE_MATH_Vector3D{(i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h};
 }
 
 // What a data item starts: the element type, its dimension and the type's
@@ -284,8 +283,8 @@ void ReadPlacement(std::uint8_t id, const std::uint8_t* d, LE_SEQNCR_Position2DR
       const LE_MATH_Vector3D position = Vector3DAt(d);
       const LE_MATH_Vector3D origin = Vector3DAt(d + 12);
       LE_MATH_Build3DTransform(&origin, LE_CHUNK_GetFloat(d + 36), LE_CHUNK_GetFloat(d + 40), LE_CHUNK_GetFloat(d + 44),
-                               LE_CHUNK_GetFloat(d + 32), LE_CHUNK_GetFloat(d + 28), LE_CHUNK_GetFloat(d + 24), &position,
-                               &p3->local_matrix);
+                               LE_CHUNK_GetFloat(d + 32), LE_CHUNK_GetFloat(d + 28), LE_CHUNK_GetFloat(d + 24),
+                               &position, &p3->local_matrix);
     }
     p3->local_matrix_present = 1;
   }

@@ -25,8 +25,8 @@ int LE_SEQNCR_InitMousePointer(std::uint8_t renderer_mask, std::uint16_t label) 
   seqncr_pointer_renderers = renderer_mask;
   seqncr_pointer_label = label;
   if (seqncr_pointer_item == LED_EI) {
-    const LE_DATA_DataId item =
-        LE_DATA_CreateMemoryItem(sizeof seqncr_pointer_sequence, LE_DATA_DataChunky, LE_DATA_GROUP_MEMORY);
+    const LE_DATA_DataId item = LE_DATA_CreateMemoryItem(sizeof seqncr_pointer_sequence, LE_DATA_DataChunky,
+                                                         LE_DATA_GROUP_MEMORY);
     void* bytes = item != LED_EI ? LE_DATA_UseForWriting(item) : nullptr;
     if (bytes != nullptr) {
       std::memcpy(bytes, seqncr_pointer_sequence, sizeof seqncr_pointer_sequence);
@@ -45,8 +45,8 @@ int LI_SEQNCR_StartMousePointer() {
   if (seqncr_pointer_started) LE_SEQNCR_Stop(seqncr_pointer_item, seqncr_pointer_label);
   const int started = LE_SEQNCR_StartFull(seqncr_pointer_item, seqncr_pointer_label, LED_EI, 0, 0, 0, LED_EI, 0, 0, 2,
                                           nullptr, 0, 0, 0, 0, 0, 0, seqncr_pointer_renderers,
-                                          LI_SEQNCR_MousePointerCallback, 0, seqncr_default_preload, seqncr_default_release,
-                                          seqncr_default_lock, 0);
+                                          LI_SEQNCR_MousePointerCallback, 0, seqncr_default_preload,
+                                          seqncr_default_release, seqncr_default_lock, 0);
   seqncr_pointer_started = 1;
   return started;
 }

@@ -231,7 +231,8 @@ LE_SEQNCR_ElementRecord* LI_SEQNCR_FindElement(LE_DATA_DataId data_id, std::uint
 
 std::int32_t LI_SEQNCR_FirstSubChunkOffset(const LE_SEQNCR_ElementRecord* element) {
   if (element->type == LE_SEQNCR_TYPE_INDIRECT) return 0;
-  return element->chunk_offset + static_cast<std::int32_t>(LE_CHUNK_HEADER_SIZE + LE_CHUNK_FixedHeaderSize(element->type));
+  return element->chunk_offset +
+         static_cast<std::int32_t>(LE_CHUNK_HEADER_SIZE + LE_CHUNK_FixedHeaderSize(element->type));
 }
 
 // Creation and removal.
@@ -491,10 +492,8 @@ void LI_SEQNCR_ComposeMatrix(LE_SEQNCR_ElementRecord* e) {
   for (std::uint8_t n = 0; n < LE_REND_RENDERER_COUNT; ++n) {
     LI_REND_RendererClass* r = rend_registry[n];
     if (!(e->renderer_mask & (1u << n)) || r == nullptr) continue;
-    if (r->ChangeElement(e))
-      e->visible_mask |= (1u << n);
-    else
-      e->visible_mask &= ~(1u << n);
+    if (r->ChangeElement(e)) e->visible_mask |= (1u << n);
+    else e->visible_mask &= ~(1u << n);
   }
 }
 
@@ -505,18 +504,30 @@ namespace {
 // Bytes of a key's value by its target id.
 std::uint32_t LI_SEQNCR_KeySize(std::int32_t target) {
   switch (target) {
-    case LE_CHUNK_ID_2D_OFFSET: return 8;
-    case LE_CHUNK_ID_2D_MATRIX: return 36;
-    case LE_CHUNK_ID_2D_TRANSFORM: return 28;
-    case LE_CHUNK_ID_3D_OFFSET: return 12;
-    case LE_CHUNK_ID_3D_MATRIX: return 64;
-    case LE_CHUNK_ID_3D_TRANSFORM: return 48;
-    case LE_CHUNK_ID_3D_MESH_FRAMES: return 8;
-    case LE_CHUNK_ID_SOUND_FREQUENCY: return 2;
-    case LE_CHUNK_ID_SOUND_VOLUME: return 1;
-    case LE_CHUNK_ID_SOUND_PAN: return 1;
-    case LE_CHUNK_ID_SOUND_SETTINGS: return 4;
-    default: return 0;
+    case LE_CHUNK_ID_2D_OFFSET:
+      return 8;
+    case LE_CHUNK_ID_2D_MATRIX:
+      return 36;
+    case LE_CHUNK_ID_2D_TRANSFORM:
+      return 28;
+    case LE_CHUNK_ID_3D_OFFSET:
+      return 12;
+    case LE_CHUNK_ID_3D_MATRIX:
+      return 64;
+    case LE_CHUNK_ID_3D_TRANSFORM:
+      return 48;
+    case LE_CHUNK_ID_3D_MESH_FRAMES:
+      return 8;
+    case LE_CHUNK_ID_SOUND_FREQUENCY:
+      return 2;
+    case LE_CHUNK_ID_SOUND_VOLUME:
+      return 1;
+    case LE_CHUNK_ID_SOUND_PAN:
+      return 1;
+    case LE_CHUNK_ID_SOUND_SETTINGS:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -623,8 +634,8 @@ void LI_SEQNCR_ApplyTweeker(LE_SEQNCR_ElementRecord* x) {
       } else {
         const LE_MATH_Vector3D position{v.Float(0), v.Float(4), v.Float(8)};
         const LE_MATH_Vector3D origin{v.Float(12), v.Float(16), v.Float(20)};
-        LE_MATH_Build3DTransform(&origin, v.Float(36), v.Float(40), v.Float(44), v.Float(32), v.Float(28),
-                                 v.Float(24), &position, &m);
+        LE_MATH_Build3DTransform(&origin, v.Float(36), v.Float(40), v.Float(44), v.Float(32), v.Float(28), v.Float(24),
+                                 &position, &m);
       }
       p3->extra_transform = m;
       p3->extra_transform_present = 1;

@@ -191,8 +191,9 @@ int LI_SEQNCR_SetUpVideoElement(LE_SEQNCR_ElementRecord* e, const char* file_nam
   const plat::Rect& b = p2->bounds;
   const std::int32_t frame_w = v->direct_drawing ? b.right - b.left : w;
   const std::int32_t frame_h = v->direct_drawing ? b.bottom - b.top : h;
-  v->player = LE_VIDEO_OpenAVI(file_name, &out, frame_w, frame_h, e->end_mode == LE_SEQNCR_END_LOOP, v->setting_b ? 0 : 1, v->pictures ? 1 : 0,
-                               v->audio_sync ? 1 : 0, e->dimension == 3, 0, static_cast<int>(v->double_size));
+  v->player = LE_VIDEO_OpenAVI(file_name, &out, frame_w, frame_h, e->end_mode == LE_SEQNCR_END_LOOP,
+                               v->setting_b ? 0 : 1, v->pictures ? 1 : 0, v->audio_sync ? 1 : 0, e->dimension == 3, 0,
+                               static_cast<int>(v->double_size));
   if (!v->player) {
     LI_SEQNCR_CloseVideoElement(e);
     return 0;
@@ -200,8 +201,7 @@ int LI_SEQNCR_SetUpVideoElement(LE_SEQNCR_ElementRecord* e, const char* file_nam
   if (v->frame_rate > 0) {
     const double end = std::trunc(static_cast<double>(v->frame_count) * 60.0 / v->frame_rate);
     if (end < e->end_time) e->end_time = static_cast<std::int32_t>(end);
-    e->frame_step = static_cast<std::uint8_t>(
-        std::clamp(std::trunc(60.0 / v->frame_rate * 0.5), 1.0, 255.0));
+    e->frame_step = static_cast<std::uint8_t>(std::clamp(std::trunc(60.0 / v->frame_rate * 0.5), 1.0, 255.0));
   }
   if (v->pictures) e->flags |= LE_SEQNCR_FLAG_EVERY_TICK;
   return 1;
@@ -243,8 +243,8 @@ int LI_SEQNCR_AdvanceVideoFrame(LE_SEQNCR_ElementRecord* e, LE_VIDEO_OutputHeade
   LE_SEQNCR_VideoRecord* v = Record(e);
   if (!v || !v->player) return 0;
   if (!v->audio_sync)
-    v->current_frame = static_cast<std::uint32_t>(std::max(0.0, std::trunc(std::max<std::int32_t>(e->time, 0) *
-                                                                            (1.0 / 60.0) * v->frame_rate)));
+    v->current_frame = static_cast<std::uint32_t>(
+        std::max(0.0, std::trunc(std::max<std::int32_t>(e->time, 0) * (1.0 / 60.0) * v->frame_rate)));
   void* bits = destination_bits;
   if (v->frame_bitmap) {
     auto* object = static_cast<std::uint8_t*>(LE_DATA_UseAndLock(v->frame_bitmap));
@@ -317,8 +317,8 @@ LE_DATA_DataId LE_SEQNCR_CreateAVISequence(const char* file_name, int opaque, in
   plat::PutLE32(b, LE_CHUNK_HeaderWord(LE_CHUNK_ID_SEQ_VIDEO, size));
   plat::PutLE32(b + 8, 1u << 24);  // frame step 1, never ends
   plat::PutLE32(b + 12, LE_SEQNCR_END_REMOVE);
-  const int settings[10] = {opaque, setting_b, alpha, pictures, audio_sync, direct_drawing, double_size,
-                            decoder_a, decoder_b, decoder_c};
+  const int settings[10] = {opaque,         setting_b,   alpha,     pictures,  audio_sync,
+                            direct_drawing, double_size, decoder_a, decoder_b, decoder_c};
   for (int i = 0; i < 10; ++i) b[16 + i] = static_cast<std::uint8_t>(settings[i]);
   plat::PutLE32(b + 26, LE_CHUNK_HeaderWord(rect ? LE_CHUNK_ID_2D_BOUNDS : 0xFF, 20));
   if (rect != nullptr) {

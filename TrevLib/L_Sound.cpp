@@ -24,9 +24,7 @@ namespace {
 bool sound_open = false;
 
 // The null device keeps the engine's time.
-std::uint32_t LI_SOUND_EngineClockMs() {
-  return timers_clock.load(std::memory_order_relaxed) * LE_TIMERS_TICK_MS;
-}
+std::uint32_t LI_SOUND_EngineClockMs() { return timers_clock.load(std::memory_order_relaxed) * LE_TIMERS_TICK_MS; }
 
 std::uint32_t LI_SOUND_BlockBytes(const LE_SOUND_WaveFormat& f, std::uint32_t sixtieths) {
   const std::uint32_t align = std::max<std::uint32_t>(f.block_align, 1);
@@ -178,9 +176,9 @@ void LI_SOUND_RemoveSystem() {
 // Streams.
 
 LE_SOUND_StreamRecord* LE_SOUND_CreateStream(const LE_SOUND_WaveFormat* source, const LE_SOUND_WaveFormat* output,
-                                             const char* dump_file, int three_d, LE_DATA_DataId cache_key, int creator_flag,
-                                             std::int32_t* cache_hit, int whole, std::uint32_t staging_sixtieths,
-                                             std::uint32_t buffer_sixtieths) {
+                                             const char* dump_file, int three_d, LE_DATA_DataId cache_key,
+                                             int creator_flag, std::int32_t* cache_hit, int whole,
+                                             std::uint32_t staging_sixtieths, std::uint32_t buffer_sixtieths) {
   if (cache_hit) *cache_hit = 0;
   if (!sound_open || source == nullptr || output == nullptr) return nullptr;
   if (source->extra_size > LE_SOUND_FORMAT_MAX_EXTRA || output->extra_size > LE_SOUND_FORMAT_MAX_EXTRA) return nullptr;
@@ -209,8 +207,8 @@ LE_SOUND_StreamRecord* LE_SOUND_CreateStream(const LE_SOUND_WaveFormat* source, 
   if (block == nullptr) return nullptr;
   auto* s = new (block) LE_SOUND_StreamRecord();
   s->source_format = new (block + sizeof(LE_SOUND_StreamRecord)) LE_SOUND_WaveFormat(*source);
-  s->output_format =
-      new (block + sizeof(LE_SOUND_StreamRecord) + sizeof(LE_SOUND_WaveFormat)) LE_SOUND_WaveFormat(*output);
+  s->output_format = new (block + sizeof(LE_SOUND_StreamRecord) + sizeof(LE_SOUND_WaveFormat))
+      LE_SOUND_WaveFormat(*output);
   s->output_staging = block + head;
   s->output_capacity = out_staging;
   s->source_staging = convert ? block + head + out_staging : s->output_staging;
@@ -228,8 +226,7 @@ LE_SOUND_StreamRecord* LE_SOUND_CreateStream(const LE_SOUND_WaveFormat* source, 
     if (s->dump_file == nullptr || !LI_SOUND_StartDump(s)) return fail();
   }
   if (convert) {
-    auto converter =
-        plat::AudioConverter::Open(LE_SOUND_PlatformFormat(*source), LE_SOUND_PlatformFormat(*output));
+    auto converter = plat::AudioConverter::Open(LE_SOUND_PlatformFormat(*source), LE_SOUND_PlatformFormat(*output));
     if (!converter) return fail();
     s->converter = converter.release();
   }
@@ -286,8 +283,8 @@ void LI_SOUND_DropPlayedTimeStamps(LE_SOUND_StreamRecord* s, std::uint32_t play)
 }
 
 int LE_SOUND_FeedStream(LE_SOUND_StreamRecord* s, std::uint32_t n, const void* data, std::int32_t* accepted,
-                        std::uint32_t copy_capacity, void* copy_out, std::uint32_t* copied,
-                        std::int32_t* still_waiting, std::int32_t start_time, std::int32_t end_time, int restart) {
+                        std::uint32_t copy_capacity, void* copy_out, std::uint32_t* copied, std::int32_t* still_waiting,
+                        std::int32_t start_time, std::int32_t end_time, int restart) {
   if (accepted) *accepted = 0;
   if (copied) *copied = 0;
   if (still_waiting) *still_waiting = 0;
@@ -449,8 +446,8 @@ int LE_SOUND_CloseStream(LE_SOUND_StreamRecord* s) {
       if (park != nullptr) {
         if (park->buffer != nullptr && park->buffer != s->buffer) LI_SOUND_ClearSlot(park);
         s->buffer->SetCurrentPosition(0);
-        *park = LE_SOUND_CacheSlot{s->cache_key, s->buffer, s->buffer_size, s->first_time, s->end_time, 0,
-                                   s->creator_flag, 0};
+        *park = LE_SOUND_CacheSlot{s->cache_key, s->buffer, s->buffer_size,  s->first_time,
+                                   s->end_time,  0,         s->creator_flag, 0};
       } else {
         plat::ReleaseSoundBuffer(s->buffer);
       }
@@ -503,8 +500,7 @@ std::int32_t LE_SOUND_GetStreamTime(LE_SOUND_StreamRecord* s) {
   }
   if (!s->buffer->GetCurrentPosition(&play, nullptr)) return -1;
   LI_SOUND_DropPlayedTimeStamps(s, play);
-  if (s->stamp_count == 0)
-    return s->last_passed.time != LE_SOUND_UNSET_TIME ? s->last_passed.time : s->data_end_time;
+  if (s->stamp_count == 0) return s->last_passed.time != LE_SOUND_UNSET_TIME ? s->last_passed.time : s->data_end_time;
   const LE_SOUND_TimeStamp& last = s->last_passed;
   const LE_SOUND_TimeStamp& next = s->stamps[0];
   if (last.time == LE_SOUND_UNSET_TIME) return next.time;
@@ -564,7 +560,8 @@ namespace {
 // Reads bytes of a sound's source (a file or memory) at an offset.
 class WaveSource {
  public:
-  WaveSource(std::FILE* file, const std::uint8_t* bytes, std::uint32_t size) : file_(file), bytes_(bytes), size_(size) {}
+  WaveSource(std::FILE* file, const std::uint8_t* bytes, std::uint32_t size)
+      : file_(file), bytes_(bytes), size_(size) {}
   std::uint32_t size() const { return size_; }
   bool Read(std::uint64_t offset, void* out, std::uint32_t n) const {
     if (offset > size_ || n > size_ - offset) return false;
@@ -721,16 +718,16 @@ int LE_SOUND_OpenWave(LE_SOUND_WaveRecord* wave, const char* file_name, LE_DATA_
   wave->block_align = format.block_align;
   const std::int64_t duration = static_cast<std::int64_t>(data_size) * 60 / format.bytes_per_second;
   wave->duration = static_cast<std::int32_t>(std::clamp<std::int64_t>(duration, 1, 0x7FFFFFFF));
-  const std::int64_t feed_blocks =
-      static_cast<std::int64_t>(format.bytes_per_second) * std::min(wave->duration, 30) / 60 / format.block_align;
+  const std::int64_t feed_blocks = static_cast<std::int64_t>(format.bytes_per_second) * std::min(wave->duration, 30) /
+                                   60 / format.block_align;
   wave->feed_size = static_cast<std::int32_t>(std::max<std::int64_t>(feed_blocks, 1) * format.block_align);
 
   LE_SOUND_WaveFormat output;
   output.format_tag = plat::kWaveFormatPcm;
   output.channels = std::min<std::uint16_t>(format.channels, 2);
   output.samples_per_second = format.samples_per_second;
-  output.bits_per_sample =
-      (format.bits_per_sample == 8 || format.bits_per_sample == 16) ? format.bits_per_sample : sound_primary_bits;
+  output.bits_per_sample = (format.bits_per_sample == 8 || format.bits_per_sample == 16) ? format.bits_per_sample
+                                                                                         : sound_primary_bits;
   if (output.bits_per_sample != 8 && output.bits_per_sample != 16) output.bits_per_sample = 16;
   output.block_align = static_cast<std::uint16_t>(output.channels * output.bits_per_sample / 8);
   output.bytes_per_second = output.samples_per_second * output.block_align;

@@ -113,8 +113,8 @@ LE_SOUND_StreamRecord* LE_SOUND_CreateStream(const LE_SOUND_WaveFormat* source, 
                                              int creator_flag, std::int32_t* cache_hit, int whole,
                                              std::uint32_t staging_sixtieths, std::uint32_t buffer_sixtieths);
 int LE_SOUND_FeedStream(LE_SOUND_StreamRecord* stream, std::uint32_t n, const void* data, std::int32_t* accepted,
-                        std::uint32_t copy_capacity, void* copy_out, std::uint32_t* copied,
-                        std::int32_t* still_waiting, std::int32_t start_time, std::int32_t end_time, int restart);
+                        std::uint32_t copy_capacity, void* copy_out, std::uint32_t* copied, std::int32_t* still_waiting,
+                        std::int32_t start_time, std::int32_t end_time, int restart);
 int LE_SOUND_CloseStream(LE_SOUND_StreamRecord* stream);
 void LI_SOUND_PushTimeStamp(LE_SOUND_StreamRecord* stream, std::int32_t time, std::uint32_t position);
 void LI_SOUND_DropPlayedTimeStamps(LE_SOUND_StreamRecord* stream, std::uint32_t play_position);
@@ -171,7 +171,7 @@ void LE_SOUND_CloseWave(LE_SOUND_WaveRecord* wave);
 // (PCM-like fields that agree with each other) and the data inside the form.
 // Shared with the fuzz target.
 [[nodiscard]] bool LE_SOUND_ParseWaveBytes(const std::uint8_t* bytes, std::uint32_t size, LE_SOUND_WaveFormat* format,
-                             std::uint32_t* data_start, std::uint32_t* data_size);
+                                           std::uint32_t* data_start, std::uint32_t* data_size);
 
 // The sound renderer: plays the sound elements of the tree.
 class LI_SOUND_RendererClass : public LI_REND_RendererClass {

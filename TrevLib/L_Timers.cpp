@@ -57,10 +57,8 @@ std::uint32_t StartTimer() {
 
 std::uint32_t LI_TIMERS_ChooseResolution(std::uint32_t min_period, std::uint32_t max_period) {
   std::uint32_t resolution = kPreferredResolution;
-  if (min_period > kPreferredResolution)
-    resolution = min_period;
-  else if (max_period < kPreferredResolution)
-    resolution = max_period;
+  if (min_period > kPreferredResolution) resolution = min_period;
+  else if (max_period < kPreferredResolution) resolution = max_period;
   if (resolution == 0) resolution = 1;
   return resolution;
 }

@@ -65,7 +65,7 @@ struct LE_VIDEO_PlayerRecord {
   bool fill_pending = false;
   bool failed = false;
   bool decode_video = true;
-  int zoom = 1;  // 2: frames shown at twice their size
+  int zoom = 1;           // 2: frames shown at twice their size
   bool mirror_y = false;  // y counts from the output's bottom edge
   bool no_audio = true;
   LE_VIDEO_OutputHeader out;
@@ -238,17 +238,15 @@ bool LE_VIDEO_ReadLayout(LE_VIDEO_ReadFn read, void* context, std::uint64_t file
     last_end = e.offset + 8 + e.size;
     out->index.push_back(e);
   }
-  return std::any_of(out->index.begin(), out->index.end(), [](const LE_VIDEO_IndexEntry& e) {
-    return IsVideoChunk(e.id);
-  });
+  return std::any_of(out->index.begin(), out->index.end(),
+                     [](const LE_VIDEO_IndexEntry& e) { return IsVideoChunk(e.id); });
 }
 
 namespace {
 
 std::uint64_t FileRead(void* context, std::uint64_t offset, std::uint64_t n, void* out) {
   auto* f = static_cast<std::FILE*>(context);
-  if (offset > static_cast<std::uint64_t>(INT64_MAX) || fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0)
-    return 0;
+  if (offset > static_cast<std::uint64_t>(INT64_MAX) || fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) return 0;
   return std::fread(out, 1, n, f);
 }
 
@@ -287,8 +285,8 @@ bool SizeReadBuffers(LE_VIDEO_PlayerRecord* p) {
     p->groups.push_back(group);
     size = std::max(size, SpanOf(l, group.first, group.end));
   }
-  const std::uint64_t second =
-      std::max<std::uint64_t>(1, (static_cast<std::uint64_t>(l.video_rate) + l.video_scale / 2) / l.video_scale);
+  const std::uint64_t second = std::max<std::uint64_t>(
+      1, (static_cast<std::uint64_t>(l.video_rate) + l.video_scale / 2) / l.video_scale);
   if (video.size() <= second) {
     size = std::max(size, SpanOf(l, 0, l.index.size()));
   } else {
@@ -396,8 +394,8 @@ bool OpenAudio(LE_VIDEO_PlayerRecord* p) {
   for (const LE_VIDEO_IndexEntry& e : p->layout.index)
     if (!IsVideoChunk(e.id)) largest = std::max<std::uint64_t>(largest, e.size);
   if (a.format_tag != 1) {
-    plat::AudioStreamFormat f{a.format_tag, a.channels, a.samples_per_second, a.bytes_per_second,
-                              a.block_align,  a.bits_per_sample, p->layout.audio_extra};
+    plat::AudioStreamFormat f{a.format_tag,  a.channels,        a.samples_per_second, a.bytes_per_second,
+                              a.block_align, a.bits_per_sample, p->layout.audio_extra};
     p->audio_decoder = plat::AudioDecoder::Open(f);
     if (!p->audio_decoder) return false;
     src = LE_SOUND_WaveFormat{};
@@ -421,17 +419,15 @@ bool OpenAudio(LE_VIDEO_PlayerRecord* p) {
   out.bytes_per_second = out.block_align * out.samples_per_second;
   const std::uint64_t staging = largest * 60 / src.bytes_per_second + 1;
   if (staging > 60 * 60) return false;
-  p->audio = LE_SOUND_CreateStream(&src, &out, nullptr, 0, 0, 0, nullptr, 0, static_cast<std::uint32_t>(staging),
-                                   481);
+  p->audio = LE_SOUND_CreateStream(&src, &out, nullptr, 0, 0, 0, nullptr, 0, static_cast<std::uint32_t>(staging), 481);
   return p->audio != nullptr;
 }
 
 }  // namespace
 
-LE_VIDEO_PlayerRecord* LE_VIDEO_OpenAVI(const char* file_name, const LE_VIDEO_OutputHeader* header,
-                                        std::int32_t width, std::int32_t height, int loop, int top_down,
-                                        int decode_video, int play_audio, int /*three_d*/, int /*indeo_option*/,
-                                        int force_zoom) {
+LE_VIDEO_PlayerRecord* LE_VIDEO_OpenAVI(const char* file_name, const LE_VIDEO_OutputHeader* header, std::int32_t width,
+                                        std::int32_t height, int loop, int top_down, int decode_video, int play_audio,
+                                        int /*three_d*/, int /*indeo_option*/, int force_zoom) {
   if (file_name == nullptr || file_name[0] == '\0' || std::strlen(file_name) > kMaxNameChars) return nullptr;
   auto* p = new LE_VIDEO_PlayerRecord();
   const auto fail = [&]() -> LE_VIDEO_PlayerRecord* {
@@ -460,8 +456,8 @@ LE_VIDEO_PlayerRecord* LE_VIDEO_OpenAVI(const char* file_name, const LE_VIDEO_Ou
     p->out.height = height;
   }
   if (p->decode_video) {
-    plat::VideoStreamFormat f{p->layout.video_handler, p->layout.compression, p->layout.width, p->layout.height,
-                              p->layout.bit_count, p->layout.video_extra};
+    plat::VideoStreamFormat f{p->layout.video_handler, p->layout.compression, p->layout.width,
+                              p->layout.height,        p->layout.bit_count,   p->layout.video_extra};
     p->decoder = plat::VideoDecoder::Open(f);
     if (!p->decoder) {
       plat::MessageBox(plat::Window{},
@@ -614,12 +610,10 @@ int LE_VIDEO_PresentFrame(LE_VIDEO_PlayerRecord* p, std::int32_t* frame, void* o
   } else {
     FeedAudio(p);
     if (p->end_reached.load() && !p->loop && p->flushes < 2 &&
-        std::none_of(std::begin(p->buffers), std::end(p->buffers), [](const ReadBuffer& b) {
-          return !b.free.load(std::memory_order_acquire) && b.audio_left;
-        })) {
+        std::none_of(std::begin(p->buffers), std::end(p->buffers),
+                     [](const ReadBuffer& b) { return !b.free.load(std::memory_order_acquire) && b.audio_left; })) {
       p->length = p->audio_time;
-      LE_SOUND_FeedStream(p->audio, 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr, p->audio_time, p->audio_time,
-                          0);
+      LE_SOUND_FeedStream(p->audio, 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr, p->audio_time, p->audio_time, 0);
       ++p->flushes;
     }
     h = LE_SOUND_GetStreamTime(p->audio);

@@ -18,7 +18,7 @@ struct LE_VIDEO_OutputHeader {
   std::int32_t width = 0;
   std::int32_t height = 0;  // negative: rows top-down
   std::uint16_t planes = 1;
-  std::uint16_t bit_count = 0;  // 16, 24 or 32
+  std::uint16_t bit_count = 0;    // 16, 24 or 32
   std::uint32_t compression = 0;  // 0 plain, 3 bit fields
   std::uint32_t image_size = 0;
   std::uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
@@ -45,10 +45,9 @@ enum : std::uint8_t {
 // Opens a player, or none for a missing, malformed or undecodable file. With
 // no header the output takes the screen's format and size. Without top_down,
 // frames are placed at y counted up from the output's bottom edge.
-LE_VIDEO_PlayerRecord* LE_VIDEO_OpenAVI(const char* file_name, const LE_VIDEO_OutputHeader* header,
-                                        std::int32_t width, std::int32_t height, int loop, int top_down,
-                                        int decode_video, int play_audio, int three_d, int indeo_option,
-                                        int force_indeo_zoom);
+LE_VIDEO_PlayerRecord* LE_VIDEO_OpenAVI(const char* file_name, const LE_VIDEO_OutputHeader* header, std::int32_t width,
+                                        std::int32_t height, int loop, int top_down, int decode_video, int play_audio,
+                                        int three_d, int indeo_option, int force_indeo_zoom);
 // Presents the frame due: with sound, the sound's time picks it (and is
 // written to *frame); without, *frame does. Output bits are the header's
 // size; none keeps the frame in the player. 0 on a failure of the thread or
@@ -96,7 +95,8 @@ struct LE_VIDEO_FileLayout {
 // Reads the layout from a file's bytes through read(offset, n, out) -> bytes
 // read; false for a structure that does not hold together.
 using LE_VIDEO_ReadFn = std::uint64_t (*)(void* context, std::uint64_t offset, std::uint64_t n, void* out);
-[[nodiscard]] bool LE_VIDEO_ReadLayout(LE_VIDEO_ReadFn read, void* context, std::uint64_t file_size, LE_VIDEO_FileLayout* out);
+[[nodiscard]] bool LE_VIDEO_ReadLayout(LE_VIDEO_ReadFn read, void* context, std::uint64_t file_size,
+                                       LE_VIDEO_FileLayout* out);
 // The layout of an open file.
 [[nodiscard]] bool LE_VIDEO_ReadFileLayout(std::FILE* file, LE_VIDEO_FileLayout* out);
 // The two-digit stream number of a chunk id ("00dc" is 0), or -1.

@@ -350,9 +350,9 @@ int LE_VOICE_Poll(LE_VOICE_Endpoint* ep) {
       const std::uint32_t piece = std::min(kFeedPiece, n - fed);
       std::int32_t accepted = 0;
       std::uint32_t copied = 0;
-      if (!LE_SOUND_FeedStream(e->encoder, piece, work.data() + fed, &accepted,
-                               LE_VOICE_PACKET_BYTES - kHeader - held, packet.data() + kHeader + held, &copied,
-                               nullptr, e->stamp_counter, e->stamp_counter + 1, 0))
+      if (!LE_SOUND_FeedStream(e->encoder, piece, work.data() + fed, &accepted, LE_VOICE_PACKET_BYTES - kHeader - held,
+                               packet.data() + kHeader + held, &copied, nullptr, e->stamp_counter, e->stamp_counter + 1,
+                               0))
         return 0;
       if (!accepted) return 0;
       ++e->stamp_counter;
@@ -416,8 +416,8 @@ int LE_VOICE_ReceivePacket(const void* block, std::uint32_t size, std::int32_t s
         }
       }
       if (!have_format) continue;
-      const LE_SOUND_WaveFormat out =
-          Pcm(format.samples_per_second, format.bits_per_sample == 16 ? 16 : 8, format.channels);
+      const LE_SOUND_WaveFormat out = Pcm(format.samples_per_second, format.bits_per_sample == 16 ? 16 : 8,
+                                          format.channels);
       t->stream = LE_SOUND_CreateStream(&format, &out, nullptr, 0, 0, 0, nullptr, 0, 20, 240);
       if (!t->stream) continue;
       t->sender = sender;

@@ -119,11 +119,11 @@ void BM_TexturedQuad(benchmark::State& state) {
   const bool turned = state.range(0) != 0;
   for (auto _ : state) {
     if (turned)
-      LE_RAST_QuadNative16(s.source.data(), kWidth * 2, kWidth, kHeight, s.dest.data(), kWidth * 2, kWidth, kHeight,
-                           20, -10, -10, 580, 780, 610, 810, 20);
+      LE_RAST_QuadNative16(s.source.data(), kWidth * 2, kWidth, kHeight, s.dest.data(), kWidth * 2, kWidth, kHeight, 20,
+                           -10, -10, 580, 780, 610, 810, 20);
     else
-      LE_RAST_QuadNative16(s.source.data(), kWidth * 2, kWidth, kHeight, s.dest.data(), kWidth * 2, kWidth, kHeight,
-                           0, 0, 0, kHeight - 1, kWidth - 1, kHeight - 1, kWidth - 1, 0);
+      LE_RAST_QuadNative16(s.source.data(), kWidth * 2, kWidth, kHeight, s.dest.data(), kWidth * 2, kWidth, kHeight, 0,
+                           0, 0, kHeight - 1, kWidth - 1, kHeight - 1, kWidth - 1, 0);
   }
   Finish(state, s);
 }

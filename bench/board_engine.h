@@ -45,8 +45,8 @@ inline bool Start(const char* window_class, const std::vector<datawriter::Item>&
   plat::Window window = benchsetup::OpenMainWindow(folder, window_class);
   if (!window) return false;
   const datawriter::Bytes file = datawriter::BuildDataFile(items);
-  std::ofstream(folder + "m.dat", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                          static_cast<std::streamsize>(file.size()));
+  std::ofstream(folder + "m.dat", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 
   StartSequencerSystems();
   main_window = window;
@@ -62,8 +62,7 @@ inline bool Start(const char* window_class, const std::vector<datawriter::Item>&
   for (int n : {0, 2})
     LE_REND2D_InitRenderer(n, 400, 300, 0.0f, 1.0f, 0, 0, 800, 600, 1000, 1, &grafix_render_surface,
                            &grafix_primary_surface, 7);
-  if (LE_REND3D_InitRenderer(1, 0, 0, 800, 450, &grafix_render_surface, &grafix_primary_surface, 7) != 1)
-    return false;
+  if (LE_REND3D_InitRenderer(1, 0, 0, 800, 450, &grafix_render_surface, &grafix_primary_surface, 7) != 1) return false;
   LE_SEQNCR_SetDefaultRenderers(14);
   return true;
 }

@@ -49,9 +49,9 @@ inline std::vector<std::uint16_t> Rgb565(const meshwriter::Canvas& c) {
 
 struct Part {
   Mesh mesh;
-  int texture = -1;            // index into the textures, -1 for none
-  float r = 1, g = 1, b = 1;   // material diffuse and ambient
-  bool shadow = false;         // drawn last: z-bias 2, blend (zero, source alpha)
+  int texture = -1;           // index into the textures, -1 for none
+  float r = 1, g = 1, b = 1;  // material diffuse and ambient
+  bool shadow = false;        // drawn last: z-bias 2, blend (zero, source alpha)
   std::uint32_t z_bias = 0;
 };
 
@@ -178,9 +178,9 @@ inline Scene MakeBoard(bool sharp = false) {
             if (t->x == slots[j].x && t->y == slots[j].y) {
               tex.width = sharp_pictures[j].width(), tex.height = sharp_pictures[j].height();
               tex.texels = Rgb565(sharp_pictures[j]);
-              plat::MakeMipLevels565(
-                  plat::TextureImage{tex.texels.data(), tex.width, tex.height, tex.width * 2, plat::RasterFormat::kRgb565},
-                  &tex.level_texels, &tex.levels);
+              plat::MakeMipLevels565(plat::TextureImage{tex.texels.data(), tex.width, tex.height, tex.width * 2,
+                                                        plat::RasterFormat::kRgb565},
+                                     &tex.level_texels, &tex.levels);
             }
           s.textures.push_back(std::move(tex));
         }
@@ -244,8 +244,7 @@ void RunBoard(benchmark::State& state, const std::string& tag) {
 // or point sampling without (0), and the built-in board pictures (0) or
 // those of the texture files (1).
 inline void BoardSizes(benchmark::internal::Benchmark* b) {
-  for (int sharp : {0, 1})
-    b->Args({800, 450, 1, sharp})->Args({800, 600, 1, sharp})->Args({800, 600, 0, sharp});
+  for (int sharp : {0, 1}) b->Args({800, 450, 1, sharp})->Args({800, 600, 1, sharp})->Args({800, 600, 0, sharp});
   b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 

@@ -39,8 +39,8 @@ bool SetUpBoard() {
   models[3] = {16, board};
   for (int t = 0; t < 11; ++t) models[6 + t] = {16, meshwriter::TokenModel(t)};
   for (int t : kTokens)
-    models[UDSCENE_TokenSequence(t, SCENE_SEQ_RESTING) - 0x80000] = {12,
-                                                                     tokenmoves::TokenMoveSequence(t, SCENE_SEQ_RESTING)};
+    models[UDSCENE_TokenSequence(t, SCENE_SEQ_RESTING) - 0x80000] = {
+        12, tokenmoves::TokenMoveSequence(t, SCENE_SEQ_RESTING)};
   for (int c = 0; c < 6; ++c) models[0xEF + c] = {16, meshwriter::OwnerMarkerModel(c, false)};
   if (!boardengine::Start("BoardViewBench", models)) return false;
 

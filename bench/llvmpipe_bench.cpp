@@ -53,8 +53,8 @@ class GlBoard {
     fix.m[5] = float(width) / float(height);
     fix.m[10] = 2;
     fix.m[14] = -1;
-    const plat::D3DMatrix proj =
-        plat::MatrixMultiply(d3dtest::Perspective(scene_.near_z, scene_.far_z, scene_.fov), fix);
+    const plat::D3DMatrix proj = plat::MatrixMultiply(d3dtest::Perspective(scene_.near_z, scene_.far_z, scene_.fov),
+                                                      fix);
     view_ = d3dtest::LookAt(scene_.eye, scene_.target, {0, 1, 0});
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(proj.m);  // row-vector storage is OpenGL's column-major order

@@ -44,8 +44,8 @@ void BM_Mix32StreamsForOneSecond(benchmark::State& state) {
       benchmark::DoNotOptimize(out.data());
     }
   }
-  state.counters["cpu_per_audio_second"] =
-      benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["cpu_per_audio_second"] = benchmark::Counter(
+      1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   for (plat::SoundBuffer* b : buffers) plat::ReleaseSoundBuffer(b);
   plat::CloseSoundDevice();
   plat::SetSoundClock(nullptr);

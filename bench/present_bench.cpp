@@ -38,10 +38,8 @@ void BM_PresentSdlBlitScaled(benchmark::State& state) {
     std::vector<std::uint16_t>& p = odd ? frames.b : frames.a;
     odd = !odd;
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(p.data(), kW, kH, 16, kW * 2, SDL_PIXELFORMAT_RGB565);
-    if (w == kW && h == kH)
-      SDL_BlitSurface(source, nullptr, window, nullptr);
-    else
-      SDL_BlitScaled(source, nullptr, window, nullptr);
+    if (w == kW && h == kH) SDL_BlitSurface(source, nullptr, window, nullptr);
+    else SDL_BlitScaled(source, nullptr, window, nullptr);
     SDL_FreeSurface(source);
     benchmark::DoNotOptimize(window->pixels);
   }

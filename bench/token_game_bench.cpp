@@ -362,10 +362,11 @@ void BM_SixTokenGameWatched(benchmark::State& state) {
   // The game starts with no lot owned; the other benchmarks keep theirs.
   const GameState before = mirror_game_state;
   for (LotState& lot : mirror_game_state.lots) lot.owner = SEAT_NONE;
-  Watch(state, [&turns](int ticks) { Frame(ticks, &turns); }, &turns);
-  state.counters["lots_owned"] = static_cast<double>(std::count_if(
-      std::begin(mirror_game_state.lots), std::end(mirror_game_state.lots),
-      [](const LotState& lot) { return lot.owner != SEAT_NONE; }));
+  Watch(
+      state, [&turns](int ticks) { Frame(ticks, &turns); }, &turns);
+  state.counters["lots_owned"] = static_cast<double>(
+      std::count_if(std::begin(mirror_game_state.lots), std::end(mirror_game_state.lots),
+                    [](const LotState& lot) { return lot.owner != SEAT_NONE; }));
   for (std::size_t i = 0; i < std::size(mirror_game_state.lots); ++i)
     mirror_game_state.lots[i].owner = before.lots[i].owner;
 }
@@ -459,7 +460,8 @@ std::int32_t SetUpRestingBoard(benchmark::State& state) {
 void BM_RestingBoardWatched(benchmark::State& state) {
   const std::int32_t idle = SetUpRestingBoard(state);
   if (idle < 0) return;
-  Watch(state, [idle](int ticks) { RestingFrame(ticks, idle); }, static_cast<const Turns*>(nullptr));
+  Watch(
+      state, [idle](int ticks) { RestingFrame(ticks, idle); }, static_cast<const Turns*>(nullptr));
 }
 BENCHMARK(BM_RestingBoardWatched)
     ->ArgName("idle_ticks")

@@ -19,7 +19,7 @@ struct SoundBufferState {
   bool lost = false;
   std::int32_t volume = 0;
   std::int32_t pan = 0;
-  std::uint32_t frequency = 0;  // 0: the format's rate
+  std::uint32_t frequency = 0;     // 0: the format's rate
   std::int32_t gain_left = 32768;  // Q15
   std::int32_t gain_right = 32768;
 };
@@ -233,10 +233,18 @@ void Mixer::Mix(SoundBuffer* const* buffers, std::size_t count, std::int16_t* ou
       const std::uint8_t* bytes = b->bytes_.data();
       const int kind = (b->format_.bits_per_sample == 16 ? 2 : 0) + (b->format_.channels == 2 ? 1 : 0);
       switch (kind) {
-        case 0: MixBuffer<8, 1>(bytes, total, s, step, acc, n); break;
-        case 1: MixBuffer<8, 2>(bytes, total, s, step, acc, n); break;
-        case 2: MixBuffer<16, 1>(bytes, total, s, step, acc, n); break;
-        default: MixBuffer<16, 2>(bytes, total, s, step, acc, n); break;
+        case 0:
+          MixBuffer<8, 1>(bytes, total, s, step, acc, n);
+          break;
+        case 1:
+          MixBuffer<8, 2>(bytes, total, s, step, acc, n);
+          break;
+        case 2:
+          MixBuffer<16, 1>(bytes, total, s, step, acc, n);
+          break;
+        default:
+          MixBuffer<16, 2>(bytes, total, s, step, acc, n);
+          break;
       }
     }
     for (std::uint32_t i = 0; i < n * 2; ++i) out[i] = static_cast<std::int16_t>(std::clamp(acc[i], -32768, 32767));

@@ -24,9 +24,7 @@ std::unique_ptr<AudioConverter> AudioConverter::Open(const WaveFormat& source, c
 }
 
 AudioConverter::AudioConverter(const WaveFormat& source, const WaveFormat& output)
-    : source_(source),
-      output_(output),
-      container_((source.bits_per_sample + 7u) / 8u),
+    : source_(source), output_(output), container_((source.bits_per_sample + 7u) / 8u),
       step_((static_cast<std::uint64_t>(source.samples_per_second) << 32) / output.samples_per_second) {}
 
 void AudioConverter::Reset() {

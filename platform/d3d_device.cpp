@@ -69,11 +69,9 @@ D3DViewport::~D3DViewport() {
 }
 
 bool D3DViewport::SetViewport2(const D3DViewport2& v) {
-  if (v.width == 0 || v.height == 0 || v.width > 32768 || v.height > 32768 || v.x > 32768 || v.y > 32768)
-    return false;
+  if (v.width == 0 || v.height == 0 || v.width > 32768 || v.height > 32768 || v.x > 32768 || v.y > 32768) return false;
   if (!(v.clipWidth > 0) || !(v.clipHeight > 0) || !std::isfinite(v.clipX) || !std::isfinite(v.clipY) ||
-      !std::isfinite(v.clipWidth) || !std::isfinite(v.clipHeight) || !std::isfinite(v.minZ) ||
-      !std::isfinite(v.maxZ))
+      !std::isfinite(v.clipWidth) || !std::isfinite(v.clipHeight) || !std::isfinite(v.minZ) || !std::isfinite(v.maxZ))
     return false;
   desc_ = v;
   set_ = true;
@@ -114,7 +112,7 @@ bool D3DViewport::Clear2(const Rect* rects, std::size_t count, std::uint32_t fla
 
 namespace {
 
-constexpr float kGuard = 4.0f;  // guard band: clip volumes of room beyond each side
+constexpr float kGuard = 4.0f;                   // guard band: clip volumes of room beyond each side
 constexpr double kZBiasStep32 = 1.0 / 524288.0;  // 2^-19 per z-bias step in a float Z buffer
 constexpr double kZBiasStep16 = 1.0 / 65535.0;   // one step of a 16-bit Z buffer
 
@@ -140,9 +138,11 @@ float Dot3(float ax, float ay, float az, float bx, float by, float bz) { return 
 std::size_t RasterBytes(RasterFormat f) {
   switch (f) {
     case RasterFormat::kRgb565:
-    case RasterFormat::kArgb4444: return 2;
+    case RasterFormat::kArgb4444:
+      return 2;
     case RasterFormat::kXrgb8888:
-    case RasterFormat::kArgb8888: return 4;
+    case RasterFormat::kArgb8888:
+      return 4;
   }
   return 0;
 }
@@ -151,8 +151,17 @@ std::size_t RasterBytes(RasterFormat f) {
 // the visible-volume sides are left to the scissor unless a vertex goes
 // beyond the guard band.
 enum PlaneBit : unsigned {
-  kNear = 1, kFar = 2, kGuardLeft = 4, kGuardRight = 8, kGuardTop = 16, kGuardBottom = 32, kPositiveW = 64,
-  kLeft = 128, kRight = 256, kTop = 512, kBottom = 1024,
+  kNear = 1,
+  kFar = 2,
+  kGuardLeft = 4,
+  kGuardRight = 8,
+  kGuardTop = 16,
+  kGuardBottom = 32,
+  kPositiveW = 64,
+  kLeft = 128,
+  kRight = 256,
+  kTop = 512,
+  kBottom = 1024,
 };
 constexpr unsigned kClipPlanes = kNear | kFar | kGuardLeft | kGuardRight | kGuardTop | kGuardBottom | kPositiveW;
 constexpr int kPlaneCount = 11;
@@ -171,8 +180,8 @@ struct D3DDevice::Impl {
   float planes[kPlaneCount][4];
 };
 
-D3DDevice::D3DDevice() : world_(D3DMatrix::Identity()), view_(D3DMatrix::Identity()),
-                         projection_(D3DMatrix::Identity()), impl_(new Impl) {
+D3DDevice::D3DDevice()
+    : world_(D3DMatrix::Identity()), view_(D3DMatrix::Identity()), projection_(D3DMatrix::Identity()), impl_(new Impl) {
   render_states_[static_cast<int>(D3DRenderState::kTexturePerspective)] = 1;
   render_states_[static_cast<int>(D3DRenderState::kZEnable)] = 1;
   render_states_[static_cast<int>(D3DRenderState::kFillMode)] = d3d::kFillSolid;
@@ -249,10 +258,18 @@ bool D3DDevice::SetRenderState(D3DRenderState state, std::uint32_t value) {
 bool D3DDevice::GetRenderState(D3DRenderState state, std::uint32_t& value) const {
   const auto i = static_cast<std::uint32_t>(state);
   switch (state) {
-    case D3DRenderState::kTexturePerspective: case D3DRenderState::kZEnable: case D3DRenderState::kFillMode:
-    case D3DRenderState::kShadeMode: case D3DRenderState::kZWriteEnable: case D3DRenderState::kSrcBlend:
-    case D3DRenderState::kDestBlend: case D3DRenderState::kCullMode: case D3DRenderState::kZFunc:
-    case D3DRenderState::kDitherEnable: case D3DRenderState::kAlphaBlendEnable: case D3DRenderState::kZBias:
+    case D3DRenderState::kTexturePerspective:
+    case D3DRenderState::kZEnable:
+    case D3DRenderState::kFillMode:
+    case D3DRenderState::kShadeMode:
+    case D3DRenderState::kZWriteEnable:
+    case D3DRenderState::kSrcBlend:
+    case D3DRenderState::kDestBlend:
+    case D3DRenderState::kCullMode:
+    case D3DRenderState::kZFunc:
+    case D3DRenderState::kDitherEnable:
+    case D3DRenderState::kAlphaBlendEnable:
+    case D3DRenderState::kZBias:
       value = render_states_[i];
       return true;
   }
@@ -279,17 +296,27 @@ bool D3DDevice::SetTextureStageState(std::uint32_t stage, D3DTextureStageState s
 bool D3DDevice::GetTextureStageState(std::uint32_t stage, D3DTextureStageState state, std::uint32_t& value) const {
   if (stage != 0) return false;
   switch (state) {
-    case D3DTextureStageState::kMagFilter: value = mag_filter_; return true;
-    case D3DTextureStageState::kMinFilter: value = min_filter_; return true;
-    case D3DTextureStageState::kMipFilter: value = mip_filter_; return true;
+    case D3DTextureStageState::kMagFilter:
+      value = mag_filter_;
+      return true;
+    case D3DTextureStageState::kMinFilter:
+      value = min_filter_;
+      return true;
+    case D3DTextureStageState::kMipFilter:
+      value = mip_filter_;
+      return true;
   }
   return false;
 }
 
 bool D3DDevice::SetLightState(D3DLightState state, std::uint32_t value) {
   switch (state) {
-    case D3DLightState::kMaterial: material_handle_ = value; return true;
-    case D3DLightState::kAmbient: ambient_ = value; return true;
+    case D3DLightState::kMaterial:
+      material_handle_ = value;
+      return true;
+    case D3DLightState::kAmbient:
+      ambient_ = value;
+      return true;
   }
   return false;
 }
@@ -297,18 +324,30 @@ bool D3DDevice::SetLightState(D3DLightState state, std::uint32_t value) {
 
 bool D3DDevice::SetTransform(D3DTransformState state, const D3DMatrix& matrix) {
   switch (state) {
-    case D3DTransformState::kWorld: world_ = matrix; return true;
-    case D3DTransformState::kView: view_ = matrix; return true;
-    case D3DTransformState::kProjection: projection_ = matrix; return true;
+    case D3DTransformState::kWorld:
+      world_ = matrix;
+      return true;
+    case D3DTransformState::kView:
+      view_ = matrix;
+      return true;
+    case D3DTransformState::kProjection:
+      projection_ = matrix;
+      return true;
   }
   return false;
 }
 
 bool D3DDevice::GetTransform(D3DTransformState state, D3DMatrix& out) const {
   switch (state) {
-    case D3DTransformState::kWorld: out = world_; return true;
-    case D3DTransformState::kView: out = view_; return true;
-    case D3DTransformState::kProjection: out = projection_; return true;
+    case D3DTransformState::kWorld:
+      out = world_;
+      return true;
+    case D3DTransformState::kView:
+      out = view_;
+      return true;
+    case D3DTransformState::kProjection:
+      out = projection_;
+      return true;
   }
   return false;
 }
@@ -447,8 +486,8 @@ void D3DDevice::ClearScissorRects() {
 namespace {
 
 Rect ViewportRect(const D3DViewport2& v) {
-  return Rect{static_cast<std::int32_t>(v.x), static_cast<std::int32_t>(v.y),
-              static_cast<std::int32_t>(v.x + v.width), static_cast<std::int32_t>(v.y + v.height)};
+  return Rect{static_cast<std::int32_t>(v.x), static_cast<std::int32_t>(v.y), static_cast<std::int32_t>(v.x + v.width),
+              static_cast<std::int32_t>(v.y + v.height)};
 }
 
 std::uint16_t To565(std::uint32_t argb) {
@@ -585,7 +624,7 @@ bool D3DDevice::DrawIndexedPrimitiveStrided(D3DPrimitiveType type, std::uint32_t
   if (has_texture_) {
     st.tex = texture_.format == RasterFormat::kRgb565     ? raster::TexKind::k565
              : texture_.format == RasterFormat::kArgb4444 ? raster::TexKind::k4444
-                                                           : raster::TexKind::k8888;
+                                                          : raster::TexKind::k8888;
     st.tex_pixels = static_cast<const std::uint8_t*>(texture_.pixels);
     st.tex_width = texture_.width;
     st.tex_height = texture_.height;
@@ -629,8 +668,8 @@ bool D3DDevice::DrawIndexedPrimitiveStrided(D3DPrimitiveType type, std::uint32_t
     p.px = l.position.x;
     p.py = l.position.y;
     p.pz = l.position.z;
-    const float len = std::sqrt(Dot3(l.direction.x, l.direction.y, l.direction.z, l.direction.x, l.direction.y,
-                                     l.direction.z));
+    const float len = std::sqrt(
+        Dot3(l.direction.x, l.direction.y, l.direction.z, l.direction.x, l.direction.y, l.direction.z));
     if (l.type != D3DLightType::kPoint) {
       if (!(len > 0)) continue;  // no direction, no light
       const float s = l.type == D3DLightType::kDirectional ? -1.0f / len : 1.0f / len;
@@ -663,10 +702,10 @@ bool D3DDevice::DrawIndexedPrimitiveStrided(D3DPrimitiveType type, std::uint32_t
   const float cx0 = vp.clipX, cx1 = vp.clipX + vp.clipWidth;
   const float cy1 = vp.clipY, cy0 = vp.clipY - vp.clipHeight;
   const float gx = vp.clipWidth * kGuard, gy = vp.clipHeight * kGuard;
-  const float planes[kPlaneCount][4] = {
-      {0, 0, 1, 0},          {0, 0, -1, 1},       {1, 0, 0, -(cx0 - gx)}, {-1, 0, 0, cx1 + gx},
-      {0, -1, 0, cy1 + gy},  {0, 1, 0, -(cy0 - gy)}, {0, 0, 0, 1},        {1, 0, 0, -cx0},
-      {-1, 0, 0, cx1},       {0, -1, 0, cy1},     {0, 1, 0, -cy0}};
+  const float planes[kPlaneCount][4] = {{0, 0, 1, 0},         {0, 0, -1, 1},        {1, 0, 0, -(cx0 - gx)},
+                                        {-1, 0, 0, cx1 + gx}, {0, -1, 0, cy1 + gy}, {0, 1, 0, -(cy0 - gy)},
+                                        {0, 0, 0, 1},         {1, 0, 0, -cx0},      {-1, 0, 0, cx1},
+                                        {0, -1, 0, cy1},      {0, 1, 0, -cy0}};
   std::memcpy(m.planes, planes, sizeof planes);
   auto plane_dist = [&m](const ClipVertex& v, int i) {
     const float* p = m.planes[i];
@@ -692,8 +731,8 @@ bool D3DDevice::DrawIndexedPrimitiveStrided(D3DPrimitiveType type, std::uint32_t
   const float zs = vp.maxZ - vp.minZ, zo = vp.minZ;
   auto project = [&](const ClipVertex& c) {
     const float rhw = 1.0f / c.w;
-    return raster::ScreenVertex{ox + c.x * rhw * sx, oy + c.y * rhw * sy, zo + c.z * rhw * zs, rhw,
-                                c.u, c.v, c.r, c.g, c.b, c.a};
+    return raster::ScreenVertex{
+        ox + c.x * rhw * sx, oy + c.y * rhw * sy, zo + c.z * rhw * zs, rhw, c.u, c.v, c.r, c.g, c.b, c.a};
   };
   const auto* pos_base = static_cast<const std::uint8_t*>(data.position.data);
   const auto* nrm_base = static_cast<const std::uint8_t*>(data.normal.data);

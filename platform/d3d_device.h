@@ -109,9 +109,8 @@ constexpr std::uint32_t kCullNone = 1, kCullCw = 2, kCullCcw = 3;
 constexpr std::uint32_t kCmpLessEqual = 4;
 constexpr std::uint32_t kFilterPoint = 1, kFilterLinear = 2;
 constexpr std::uint32_t kMipNone = 1;
-constexpr std::uint32_t kBlendZero = 1, kBlendOne = 2, kBlendSrcColor = 3, kBlendInvSrcColor = 4,
-                        kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6, kBlendDestColor = 9,
-                        kBlendInvDestColor = 10;
+constexpr std::uint32_t kBlendZero = 1, kBlendOne = 2, kBlendSrcColor = 3, kBlendInvSrcColor = 4, kBlendSrcAlpha = 5,
+                        kBlendInvSrcAlpha = 6, kBlendDestColor = 9, kBlendInvDestColor = 10;
 constexpr std::uint32_t kLightActive = 1;
 constexpr std::uint32_t kClearTarget = 1, kClearZBuffer = 2;
 // Position, normal and one pair of texture coordinates.
@@ -299,8 +298,8 @@ class D3DDevice {
   // current viewport, for another primitive, vertex format or flags, missing
   // arrays, or an index out of range (nothing is drawn then).
   bool DrawIndexedPrimitiveStrided(D3DPrimitiveType type, std::uint32_t fvf, const D3DStridedData& data,
-                                   std::uint32_t vertex_count, const std::uint16_t* indices,
-                                   std::uint32_t index_count, std::uint32_t flags);
+                                   std::uint32_t vertex_count, const std::uint16_t* indices, std::uint32_t index_count,
+                                   std::uint32_t flags);
 
   // Vector (AVX2) span loops where the machine has them (the default), or
   // the scalar reference everywhere; both give the same pixels.

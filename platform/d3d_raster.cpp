@@ -86,15 +86,24 @@ inline std::uint32_t Bilinear(std::uint32_t t00, std::uint32_t t01, std::uint32_
 // sa the source alpha; 0 .. 255.
 inline int Factor(std::uint32_t f, int s, int d, int sa) {
   switch (f) {
-    case d3d::kBlendZero: return 0;
-    case d3d::kBlendOne: return 255;
-    case d3d::kBlendSrcColor: return s;
-    case d3d::kBlendInvSrcColor: return 255 - s;
-    case d3d::kBlendSrcAlpha: return sa;
-    case d3d::kBlendInvSrcAlpha: return 255 - sa;
-    case d3d::kBlendDestColor: return d;
-    case d3d::kBlendInvDestColor: return 255 - d;
-    default: return 0;
+    case d3d::kBlendZero:
+      return 0;
+    case d3d::kBlendOne:
+      return 255;
+    case d3d::kBlendSrcColor:
+      return s;
+    case d3d::kBlendInvSrcColor:
+      return 255 - s;
+    case d3d::kBlendSrcAlpha:
+      return sa;
+    case d3d::kBlendInvSrcAlpha:
+      return 255 - sa;
+    case d3d::kBlendDestColor:
+      return d;
+    case d3d::kBlendInvDestColor:
+      return 255 - d;
+    default:
+      return 0;
   }
 }
 inline int Div255(int v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
@@ -225,9 +234,17 @@ void Span(const State& s, const Setup& p, int y, int x0, int x1) {
 
   if constexpr (T == TexKind::kNone && !Blend && Z == DepthKind::kZ32F && O == TargetKind::k565) {
     if (s.vector && HaveAvx2()) {
-      const PlainSpan span{reinterpret_cast<float*>(zrow), depth_write, zf, dzf,
-                           reinterpret_cast<std::uint16_t*>(row), x0, n, {cr, cg, cb}, {dc[0], dc[1], dc[2]},
-                           dith5, dith6};
+      const PlainSpan span{reinterpret_cast<float*>(zrow),
+                           depth_write,
+                           zf,
+                           dzf,
+                           reinterpret_cast<std::uint16_t*>(row),
+                           x0,
+                           n,
+                           {cr, cg, cb},
+                           {dc[0], dc[1], dc[2]},
+                           dith5,
+                           dith6};
       PlainSpanAvx2(span);
       return;
     }
@@ -283,10 +300,25 @@ void Span(const State& s, const Setup& p, int y, int x0, int x1) {
     }
     if constexpr (kPacked && Pow2 && Linear && Z == DepthKind::kZ32F) {
       if (vector) {
-        const PackedSegment seg{tex, tex_pitch, wmask, hmask, reinterpret_cast<float*>(zrow), depth_write, zf, dzf, x0,
-                                reinterpret_cast<std::uint16_t*>(row), x, count, static_cast<std::uint32_t>(u),
-                                static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(du),
-                                static_cast<std::uint32_t>(dv), {cr, cg, cb}, {dc[0], dc[1], dc[2]}, dith};
+        const PackedSegment seg{tex,
+                                tex_pitch,
+                                wmask,
+                                hmask,
+                                reinterpret_cast<float*>(zrow),
+                                depth_write,
+                                zf,
+                                dzf,
+                                x0,
+                                reinterpret_cast<std::uint16_t*>(row),
+                                x,
+                                count,
+                                static_cast<std::uint32_t>(u),
+                                static_cast<std::uint32_t>(v),
+                                static_cast<std::uint32_t>(du),
+                                static_cast<std::uint32_t>(dv),
+                                {cr, cg, cb},
+                                {dc[0], dc[1], dc[2]},
+                                dith};
         PackedBilinearSegmentAvx2(seg);
         cr += dc[0] * count;
         cg += dc[1] * count;
@@ -317,11 +349,12 @@ void Span(const State& s, const Setup& p, int y, int x0, int x1) {
           if constexpr (Pow2) {
             const std::uint32_t uu = static_cast<std::uint32_t>(u), vv = static_cast<std::uint32_t>(v);
             const std::uint32_t tx = (uu >> 16) & wmask, ty = (vv >> 16) & hmask;
-            const auto* row0 = reinterpret_cast<const std::uint16_t*>(tex + static_cast<std::ptrdiff_t>(ty) * tex_pitch);
+            const auto* row0 = reinterpret_cast<const std::uint16_t*>(tex +
+                                                                      static_cast<std::ptrdiff_t>(ty) * tex_pitch);
             if constexpr (Linear) {
               const std::uint32_t tx1 = (tx + 1) & wmask;
-              const auto* row1 =
-                  reinterpret_cast<const std::uint16_t*>(tex + static_cast<std::ptrdiff_t>((ty + 1) & hmask) * tex_pitch);
+              const auto* row1 = reinterpret_cast<const std::uint16_t*>(
+                  tex + static_cast<std::ptrdiff_t>((ty + 1) & hmask) * tex_pitch);
               const std::uint32_t fu = (uu >> 11) & 31, fv = (vv >> 11) & 31;
               e = Lerp565(Lerp565(Spread565(row0[tx]), Spread565(row0[tx1]), fu),
                           Lerp565(Spread565(row1[tx]), Spread565(row1[tx1]), fu), fv);
@@ -330,7 +363,8 @@ void Span(const State& s, const Setup& p, int y, int x0, int x1) {
             }
           } else {
             const int tx = u >> 16, ty = v >> 16;
-            const auto* row0 = reinterpret_cast<const std::uint16_t*>(tex + static_cast<std::ptrdiff_t>(ty) * tex_pitch);
+            const auto* row0 = reinterpret_cast<const std::uint16_t*>(tex +
+                                                                      static_cast<std::ptrdiff_t>(ty) * tex_pitch);
             if constexpr (Linear) {
               const int tx1 = tx + 1 == tex_w ? 0 : tx + 1;
               const auto* row1 = ty + 1 == tex_h ? reinterpret_cast<const std::uint16_t*>(tex)
@@ -439,9 +473,12 @@ SpanFn PickTarget(TargetKind o) {
 template <TexKind T, bool Linear, bool Blend>
 SpanFn PickDepth(DepthKind z, TargetKind o) {
   switch (z) {
-    case DepthKind::kZ16: return PickTarget<T, Linear, Blend, DepthKind::kZ16>(o);
-    case DepthKind::kZ32F: return PickTarget<T, Linear, Blend, DepthKind::kZ32F>(o);
-    default: return PickTarget<T, Linear, Blend, DepthKind::kNone>(o);
+    case DepthKind::kZ16:
+      return PickTarget<T, Linear, Blend, DepthKind::kZ16>(o);
+    case DepthKind::kZ32F:
+      return PickTarget<T, Linear, Blend, DepthKind::kZ32F>(o);
+    default:
+      return PickTarget<T, Linear, Blend, DepthKind::kNone>(o);
   }
 }
 template <TexKind T, bool Linear>
@@ -458,9 +495,12 @@ bool IsPow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
 template <bool Linear>
 SpanFn PickPacked(DepthKind z) {
   switch (z) {
-    case DepthKind::kZ16: return &Span<TexKind::k565, Linear, false, DepthKind::kZ16, TargetKind::k565, true>;
-    case DepthKind::kZ32F: return &Span<TexKind::k565, Linear, false, DepthKind::kZ32F, TargetKind::k565, true>;
-    default: return &Span<TexKind::k565, Linear, false, DepthKind::kNone, TargetKind::k565, true>;
+    case DepthKind::kZ16:
+      return &Span<TexKind::k565, Linear, false, DepthKind::kZ16, TargetKind::k565, true>;
+    case DepthKind::kZ32F:
+      return &Span<TexKind::k565, Linear, false, DepthKind::kZ32F, TargetKind::k565, true>;
+    default:
+      return &Span<TexKind::k565, Linear, false, DepthKind::kNone, TargetKind::k565, true>;
   }
 }
 
@@ -468,10 +508,14 @@ SpanFn PickSpan(const State& s, const Setup& p, bool linear) {
   if (s.tex == TexKind::k565 && s.target == TargetKind::k565 && !s.blend && IsPow2(p.tex_w) && IsPow2(p.tex_h))
     return linear ? PickPacked<true>(s.depth_kind) : PickPacked<false>(s.depth_kind);
   switch (s.tex) {
-    case TexKind::k565: return PickFilter<TexKind::k565>(s, linear);
-    case TexKind::k4444: return PickFilter<TexKind::k4444>(s, linear);
-    case TexKind::k8888: return PickFilter<TexKind::k8888>(s, linear);
-    default: return PickBlend<TexKind::kNone, false>(s);
+    case TexKind::k565:
+      return PickFilter<TexKind::k565>(s, linear);
+    case TexKind::k4444:
+      return PickFilter<TexKind::k4444>(s, linear);
+    case TexKind::k8888:
+      return PickFilter<TexKind::k8888>(s, linear);
+    default:
+      return PickBlend<TexKind::kNone, false>(s);
   }
 }
 

@@ -45,10 +45,10 @@ __attribute__((target("avx2"))) inline __m256i Colour(const PackedSegment& s, __
 __attribute__((target("avx2"))) inline __m256i DepthTest(float* zp, double z0, double dz, __m256i index, __m256i live,
                                                          bool write) {
   const __m256d vdz = _mm256_set1_pd(dz), vz0 = _mm256_set1_pd(z0);
-  const __m128 zlo =
-      _mm256_cvtpd_ps(_mm256_add_pd(vz0, _mm256_mul_pd(vdz, _mm256_cvtepi32_pd(_mm256_castsi256_si128(index)))));
-  const __m128 zhi =
-      _mm256_cvtpd_ps(_mm256_add_pd(vz0, _mm256_mul_pd(vdz, _mm256_cvtepi32_pd(_mm256_extracti128_si256(index, 1)))));
+  const __m128 zlo = _mm256_cvtpd_ps(
+      _mm256_add_pd(vz0, _mm256_mul_pd(vdz, _mm256_cvtepi32_pd(_mm256_castsi256_si128(index)))));
+  const __m128 zhi = _mm256_cvtpd_ps(
+      _mm256_add_pd(vz0, _mm256_mul_pd(vdz, _mm256_cvtepi32_pd(_mm256_extracti128_si256(index, 1)))));
   const __m256 z = _mm256_set_m128(zhi, zlo);
   const __m256 old = _mm256_maskload_ps(zp, live);
   const __m256i pass = _mm256_and_si256(live, _mm256_castps_si256(_mm256_cmp_ps(z, old, _CMP_LE_OQ)));
@@ -123,9 +123,10 @@ __attribute__((target("avx2"))) void PackedBilinearSegmentAvx2(const PackedSegme
     // Modulate and dither in place, as the scalar loop does.
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dith8 + (x & 3)));
     const __m256i ro = _mm256_and_si256(
-        _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(e, _mm256_set1_epi32(0xF800)), Colour(s, lane, 0)),
-                                           _mm256_slli_epi32(d, 11)),
-                          8),
+        _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(e, _mm256_set1_epi32(0xF800)), Colour(s, lane, 0)),
+                             _mm256_slli_epi32(d, 11)),
+            8),
         _mm256_set1_epi32(0xF800));
     const __m256i go = _mm256_and_si256(
         _mm256_srli_epi32(
@@ -155,11 +156,13 @@ __attribute__((target("avx2"))) void PlainSpanAvx2(const PlainSpan& s) {
     // Colour 0 .. 255 of each lane plus the dither, to 5, 6 and 5 bits.
     const __m256i d5 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.dither5 + (x & 3)));
     const __m256i d6 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.dither6 + (x & 3)));
-    const __m256i r5 = _mm256_min_epi32(_mm256_srai_epi32(_mm256_add_epi32(Channel(s.c[0], s.dc[0], lane), d5), 3), _mm256_set1_epi32(31));
-    const __m256i g6 = _mm256_min_epi32(_mm256_srai_epi32(_mm256_add_epi32(Channel(s.c[1], s.dc[1], lane), d6), 2), _mm256_set1_epi32(63));
-    const __m256i b5 = _mm256_min_epi32(_mm256_srai_epi32(_mm256_add_epi32(Channel(s.c[2], s.dc[2], lane), d5), 3), _mm256_set1_epi32(31));
-    const __m256i out =
-        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r5, 11), _mm256_slli_epi32(g6, 5)), b5);
+    const __m256i r5 = _mm256_min_epi32(_mm256_srai_epi32(_mm256_add_epi32(Channel(s.c[0], s.dc[0], lane), d5), 3),
+                                        _mm256_set1_epi32(31));
+    const __m256i g6 = _mm256_min_epi32(_mm256_srai_epi32(_mm256_add_epi32(Channel(s.c[1], s.dc[1], lane), d6), 2),
+                                        _mm256_set1_epi32(63));
+    const __m256i b5 = _mm256_min_epi32(_mm256_srai_epi32(_mm256_add_epi32(Channel(s.c[2], s.dc[2], lane), d5), 3),
+                                        _mm256_set1_epi32(31));
+    const __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r5, 11), _mm256_slli_epi32(g6, 5)), b5);
     StorePixels(s.row + x, out, bits);
   }
 }

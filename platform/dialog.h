@@ -20,7 +20,7 @@ struct DialogControl {
   std::vector<std::string> items;  // a list's entries
   int selection = 0;               // a list's chosen entry
   bool checked = false;
-  std::string value;               // a text field's contents
+  std::string value;  // a text field's contents
 
   static DialogControl Of(int id, DialogControlKind kind, std::string text = {}) {
     DialogControl c;

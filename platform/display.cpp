@@ -44,9 +44,12 @@ bool RectInside(const Rect& r, std::uint32_t w, std::uint32_t h) {
 
 std::uint32_t ReadPixel(const std::uint8_t* p, int bytes) {
   switch (bytes) {
-    case 1: return p[0];
-    case 2: return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
-    default: return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<std::uint32_t>(p[3]) << 24);
+    case 1:
+      return p[0];
+    case 2:
+      return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
+    default:
+      return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<std::uint32_t>(p[3]) << 24);
   }
 }
 
@@ -87,10 +90,14 @@ PixelFormat FormatZ32() { return Rgb(PF_ZBUFFER, 32, 0xFFFFFFFFu, 0, 0, 0); }
 
 int FormatBytes(const PixelFormat& format) {
   switch (format.bitCount) {
-    case 8: return 1;
-    case 16: return 2;
-    case 32: return 4;
-    default: return 0;
+    case 8:
+      return 1;
+    case 16:
+      return 2;
+    case 32:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -163,7 +170,8 @@ HResult DisplaySurface::Lock(const Rect* rect, SurfaceDesc& out, std::uint32_t) 
   if (!RectInside(r, width_, height_)) return DDERR_INVALIDRECT;
   GetSurfaceDesc(out);
   out.flags |= SD_LPSURFACE;
-  out.memory = pixels_.data() + static_cast<std::size_t>(r.top) * pitch_ + static_cast<std::size_t>(r.left) * FormatBytes(format_);
+  out.memory = pixels_.data() + static_cast<std::size_t>(r.top) * pitch_ +
+               static_cast<std::size_t>(r.left) * FormatBytes(format_);
   locked_ = true;
   return DD_OK;
 }
@@ -188,7 +196,8 @@ HResult DisplaySurface::Blt(const Rect* dest, DisplaySurface* source, const Rect
     // One row of the colour, then copied down the rectangle.
     const std::size_t span = static_cast<std::size_t>(d.right - d.left) * bytes;
     std::vector<std::uint8_t> pattern(span);
-    for (std::size_t i = 0; i < span; i += static_cast<std::size_t>(bytes)) WritePixel(&pattern[i], bytes, fx->fillColor);
+    for (std::size_t i = 0; i < span; i += static_cast<std::size_t>(bytes))
+      WritePixel(&pattern[i], bytes, fx->fillColor);
     for (int y = d.top; y < d.bottom && span; ++y)
       std::memcpy(pixels_.data() + static_cast<std::size_t>(y) * pitch_ + static_cast<std::size_t>(d.left) * bytes,
                   pattern.data(), span);
@@ -198,7 +207,8 @@ HResult DisplaySurface::Blt(const Rect* dest, DisplaySurface* source, const Rect
   if (!source) return DDERR_INVALIDPARAMS;
   if (!(source->format_ == format_)) return DDERR_INVALIDPIXELFORMAT;
   const Rect s = source_rect ? *source_rect
-                             : Rect{0, 0, static_cast<std::int32_t>(source->width_), static_cast<std::int32_t>(source->height_)};
+                             : Rect{0, 0, static_cast<std::int32_t>(source->width_),
+                                    static_cast<std::int32_t>(source->height_)};
   if (!RectInside(s, source->width_, source->height_)) return DDERR_INVALIDRECT;
   const int dw = d.right - d.left, dh = d.bottom - d.top;
   const int sw = s.right - s.left, sh = s.bottom - s.top;
@@ -225,7 +235,8 @@ HResult DisplaySurface::Blt(const Rect* dest, DisplaySurface* source, const Rect
   for (int y = 0; y < dh; ++y) {
     const int sy = s.top + (same_size ? y : static_cast<int>(static_cast<std::int64_t>(y) * sh / dh));
     const std::uint8_t* srow = src_pixels + static_cast<std::size_t>(sy) * source->pitch_;
-    std::uint8_t* drow = pixels_.data() + static_cast<std::size_t>(d.top + y) * pitch_ + static_cast<std::size_t>(d.left) * bytes;
+    std::uint8_t* drow = pixels_.data() + static_cast<std::size_t>(d.top + y) * pitch_ +
+                         static_cast<std::size_t>(d.left) * bytes;
     if (same_size && !keyed) {
       std::memcpy(drow, srow + static_cast<std::size_t>(s.left) * bytes, static_cast<std::size_t>(dw) * bytes);
       continue;
@@ -252,7 +263,8 @@ HResult DisplaySurface::Blt(const Rect* dest, DisplaySurface* source, const Rect
 HResult DisplaySurface::BltFast(int x, int y, DisplaySurface* source, const Rect* source_rect, std::uint32_t flags) {
   if (!source) return DDERR_INVALIDPARAMS;
   const Rect s = source_rect ? *source_rect
-                             : Rect{0, 0, static_cast<std::int32_t>(source->width_), static_cast<std::int32_t>(source->height_)};
+                             : Rect{0, 0, static_cast<std::int32_t>(source->width_),
+                                    static_cast<std::int32_t>(source->height_)};
   const Rect d{x, y, x + (s.right - s.left), y + (s.bottom - s.top)};
   return Blt(&d, source, &s, (flags & BLTFAST_SRCCOLORKEY) ? BLT_KEYSRC : 0, nullptr);
 }

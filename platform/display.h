@@ -177,8 +177,7 @@ class DisplaySurface {
   // format, stretched (nearest pixel) when the rectangles differ in size,
   // skipping source pixels of the source's key with BLT_KEYSRC (or of fx's
   // key with BLT_KEYSRCOVERRIDE). Rectangles must lie within their surfaces.
-  HResult Blt(const Rect* dest, DisplaySurface* source, const Rect* source_rect, std::uint32_t flags,
-              const BltFx* fx);
+  HResult Blt(const Rect* dest, DisplaySurface* source, const Rect* source_rect, std::uint32_t flags, const BltFx* fx);
   HResult BltFast(int x, int y, DisplaySurface* source, const Rect* source_rect, std::uint32_t flags);
   // A primary of a flipping chain shows its back buffer.
   HResult Flip(DisplaySurface* override_surface, std::uint32_t flags);

@@ -23,7 +23,9 @@ Desktop& TheDesktop() {
   return d;
 }
 
-PixelFormat FormatForBits(int bits) { return bits == 32 ? FormatXRGB8888() : bits == 8 ? FormatPalette8() : FormatRGB565(); }
+PixelFormat FormatForBits(int bits) {
+  return bits == 32 ? FormatXRGB8888() : bits == 8 ? FormatPalette8() : FormatRGB565();
+}
 
 bool IsOurDevice(const std::uint8_t* guid) { return guid && std::memcmp(guid, kDeviceGuid, 16) == 0; }
 
@@ -390,16 +392,11 @@ bool ToRasterTarget(DisplaySurface* surface, RasterTarget& out) {
   if (!surface) return false;
   const FrameBuffer m = surface->Memory();
   RasterFormat format;
-  if (m.format == FormatRGB565())
-    format = RasterFormat::kRgb565;
-  else if (m.format == FormatXRGB8888())
-    format = RasterFormat::kXrgb8888;
-  else if (m.format == FormatARGB4444())
-    format = RasterFormat::kArgb4444;
-  else if (m.format == FormatARGB8888())
-    format = RasterFormat::kArgb8888;
-  else
-    return false;
+  if (m.format == FormatRGB565()) format = RasterFormat::kRgb565;
+  else if (m.format == FormatXRGB8888()) format = RasterFormat::kXrgb8888;
+  else if (m.format == FormatARGB4444()) format = RasterFormat::kArgb4444;
+  else if (m.format == FormatARGB8888()) format = RasterFormat::kArgb8888;
+  else return false;
   out = RasterTarget{m.pixels, m.width, m.height, m.pitch, format};
   return true;
 }
@@ -408,7 +405,8 @@ bool ToDepthTarget(DisplaySurface* surface, DepthTarget& out) {
   if (!surface) return false;
   const FrameBuffer m = surface->Memory();
   if (!(m.format.flags & PF_ZBUFFER) || (m.format.bitCount != 16 && m.format.bitCount != 32)) return false;
-  out = DepthTarget{m.pixels, m.width, m.height, m.pitch, m.format.bitCount == 16 ? DepthFormat::kZ16 : DepthFormat::kZ32F};
+  out = DepthTarget{m.pixels, m.width, m.height, m.pitch,
+                    m.format.bitCount == 16 ? DepthFormat::kZ16 : DepthFormat::kZ32F};
   return true;
 }
 

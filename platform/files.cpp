@@ -194,7 +194,8 @@ std::vector<std::string> ListFolder(std::string_view folder, std::string_view su
   std::error_code error;
   for (std::filesystem::directory_iterator it(*path, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (name.size() < suffix.size() || !EqualNoCaseAscii(std::string_view(name).substr(name.size() - suffix.size()), suffix))
+    if (name.size() < suffix.size() ||
+        !EqualNoCaseAscii(std::string_view(name).substr(name.size() - suffix.size()), suffix))
       continue;
     std::error_code type_error;
     if (it->status(type_error).type() != std::filesystem::file_type::regular) continue;

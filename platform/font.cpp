@@ -26,20 +26,27 @@ struct FamilyFiles {
 };
 
 constexpr FamilyFiles kFamilies[] = {
-    {"Liberation Sans", "DejaVu Sans",
+    {"Liberation Sans",
+     "DejaVu Sans",
      {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
       "LiberationSans-BoldItalic.ttf"}},
-    {"Liberation Mono", "DejaVu Sans Mono",
+    {"Liberation Mono",
+     "DejaVu Sans Mono",
      {"LiberationMono-Regular.ttf", "LiberationMono-Bold.ttf", "LiberationMono-Italic.ttf",
       "LiberationMono-BoldItalic.ttf"}},
-    {"Liberation Serif", "DejaVu Serif",
+    {"Liberation Serif",
+     "DejaVu Serif",
      {"LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf", "LiberationSerif-Italic.ttf",
       "LiberationSerif-BoldItalic.ttf"}},
-    {"DejaVu Sans", "", {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"}},
-    {"DejaVu Sans Mono", "",
-     {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf",
-      "DejaVuSansMono-BoldOblique.ttf"}},
-    {"DejaVu Serif", "", {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSerif-Italic.ttf", "DejaVuSerif-BoldItalic.ttf"}},
+    {"DejaVu Sans",
+     "",
+     {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"}},
+    {"DejaVu Sans Mono",
+     "",
+     {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf", "DejaVuSansMono-BoldOblique.ttf"}},
+    {"DejaVu Serif",
+     "",
+     {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSerif-Italic.ttf", "DejaVuSerif-BoldItalic.ttf"}},
 };
 
 struct FaceName {
@@ -47,9 +54,9 @@ struct FaceName {
   std::string_view family;
 };
 constexpr FaceName kFaceNames[] = {
-    {"Arial", "Liberation Sans"},         {"MS Sans Serif", "Liberation Sans"}, {"System", "Liberation Sans"},
-    {"Courier", "Liberation Mono"},       {"Courier New", "Liberation Mono"},   {"Terminal", "Liberation Mono"},
-    {"Fixedsys", "Liberation Mono"},      {"Times New Roman", "Liberation Serif"},
+    {"Arial", "Liberation Sans"},    {"MS Sans Serif", "Liberation Sans"},    {"System", "Liberation Sans"},
+    {"Courier", "Liberation Mono"},  {"Courier New", "Liberation Mono"},      {"Terminal", "Liberation Mono"},
+    {"Fixedsys", "Liberation Mono"}, {"Times New Roman", "Liberation Serif"},
 };
 
 // The system's folders for the families above (Debian's packages).
@@ -85,7 +92,7 @@ struct Library {
   std::mutex mutex;
   FT_Library library = nullptr;
   std::map<std::string, FT_Face> faces;  // by native path
-  std::vector<FT_Face> face_list;         // index + 1 is a face's number in glyph keys
+  std::vector<FT_Face> face_list;        // index + 1 is a face's number in glyph keys
   std::unordered_map<std::uint64_t, Glyph> glyphs;
   std::map<std::string, std::string> found;  // FindFontFile's answers by home folder, family and style
 
@@ -162,8 +169,8 @@ struct Font::State {
   bool bold = false, italic = false, underline = false, smooth = false;
   // What it resolved to.
   FT_Face primary = nullptr, fallback = nullptr;
-  bool make_bold = false, make_italic = false;           // synthesised for the primary face
-  bool fallback_bold = false, fallback_italic = false;   // likewise for the fallback
+  bool make_bold = false, make_italic = false;          // synthesised for the primary face
+  bool fallback_bold = false, fallback_italic = false;  // likewise for the fallback
   int pixels = 16;
   int ascent = 0, descent = 0;
   int underline_top = 0, underline_rows = 0;
@@ -208,7 +215,8 @@ struct Font::State {
     if (primary == nullptr) return;
     const FT_Long cell_units = primary->ascender - primary->descender;
     if (height < 0) pixels = -height;
-    else if (height > 0 && cell_units > 0) pixels = static_cast<int>((height * primary->units_per_EM + cell_units / 2) / cell_units);
+    else if (height > 0 && cell_units > 0)
+      pixels = static_cast<int>((height * primary->units_per_EM + cell_units / 2) / cell_units);
     else pixels = 16;
     pixels = std::clamp(pixels, 1, kMaxPixels);
     FT_Set_Pixel_Sizes(primary, 0, static_cast<FT_UInt>(pixels));
@@ -257,8 +265,7 @@ struct Font::State {
       const unsigned char* src = b.buffer + static_cast<std::ptrdiff_t>(row) * b.pitch;
       std::uint8_t* out = g.coverage.data() + static_cast<std::size_t>(row) * g.width;
       for (int col = 0; col < g.width; ++col)
-        out[col] = b.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[col >> 3] >> (7 - (col & 7))) & 1 ? 255 : 0)
-                                                      : src[col];
+        out[col] = b.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[col >> 3] >> (7 - (col & 7))) & 1 ? 255 : 0) : src[col];
     }
     return g;
   }
@@ -327,8 +334,7 @@ int Font::Width(std::u16string_view text) const {
   return width;
 }
 
-void Font::Draw(std::u16string_view text, int x, int y, std::uint8_t* pixels, int pitch, int width,
-                int height) const {
+void Font::Draw(std::u16string_view text, int x, int y, std::uint8_t* pixels, int pitch, int width, int height) const {
   const State& s = *state_;
   if (s.primary == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
   Library& lib = Lib();

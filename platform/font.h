@@ -55,8 +55,7 @@ class Font {
   // Draws the text with its line's top-left at (x, y) into a buffer of 8-bit
   // coverage: each pixel becomes the larger of its value and the glyph's
   // (255 for ink without smoothing). Nothing is written outside the buffer.
-  void Draw(std::u16string_view text, int x, int y, std::uint8_t* pixels, int pitch, int width,
-            int height) const;
+  void Draw(std::u16string_view text, int x, int y, std::uint8_t* pixels, int pitch, int width, int height) const;
 
   struct State;
 

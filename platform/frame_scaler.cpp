@@ -37,16 +37,17 @@ bool FrameScaler::Takes(const FrameBuffer& frame, const ScaleTarget& target) {
     return false;
   if (!EightBitMask(target.rMask) || !EightBitMask(target.gMask) || !EightBitMask(target.bMask)) return false;
   const PixelFormat& f = frame.format;
-  if (f.bitCount == 16) return Contiguous(f.rMask) && Contiguous(f.gMask) && Contiguous(f.bMask) && f.rMask < 0x10000 &&
-                               f.gMask < 0x10000 && f.bMask < 0x10000 && frame.pitch >= frame.width * 2;
-  if (f.bitCount == 32) return EightBitMask(f.rMask) && EightBitMask(f.gMask) && EightBitMask(f.bMask) &&
-                               frame.pitch >= frame.width * 4;
+  if (f.bitCount == 16)
+    return Contiguous(f.rMask) && Contiguous(f.gMask) && Contiguous(f.bMask) && f.rMask < 0x10000 &&
+           f.gMask < 0x10000 && f.bMask < 0x10000 && frame.pitch >= frame.width * 2;
+  if (f.bitCount == 32)
+    return EightBitMask(f.rMask) && EightBitMask(f.gMask) && EightBitMask(f.bMask) && frame.pitch >= frame.width * 4;
   return false;
 }
 
 void FrameScaler::Reshape(const FrameBuffer& frame, const ScaleTarget& target) {
-  const bool same_format = SameShape(frame, frame_) && target.rMask == target_.rMask &&
-                           target.gMask == target_.gMask && target.bMask == target_.bMask;
+  const bool same_format = SameShape(frame, frame_) && target.rMask == target_.rMask && target.gMask == target_.gMask &&
+                           target.bMask == target_.bMask;
   if (frame.format.bitCount == 16 && (!same_format || lut16_.empty())) {
     lut16_.resize(65536);
     const PixelFormat& f = frame.format;
@@ -57,9 +58,7 @@ void FrameScaler::Reshape(const FrameBuffer& frame, const ScaleTarget& target) {
   }
   // Frame column x shows in the target columns from ceil(x * tw / fw) on.
   repeats_.resize(static_cast<std::size_t>(frame.width));
-  const auto first_column = [&](std::int64_t x) {
-    return (x * target.width + frame.width - 1) / frame.width;
-  };
+  const auto first_column = [&](std::int64_t x) { return (x * target.width + frame.width - 1) / frame.width; };
   for (int x = 0; x < frame.width; ++x)
     repeats_[x] = static_cast<std::uint16_t>(std::min<std::int64_t>(first_column(x + 1) - first_column(x), 0xFFFF));
   row_.resize(static_cast<std::size_t>(target.width));
@@ -90,7 +89,8 @@ void FrameScaler::FindChanges(const FrameBuffer& frame) {
     band = Rect{0, 0, 0, 0};
   };
   for (int y = 0; y < frame.height; ++y) {
-    const std::uint8_t* now = static_cast<const std::uint8_t*>(frame.pixels) + static_cast<std::size_t>(y) * frame.pitch;
+    const std::uint8_t* now = static_cast<const std::uint8_t*>(frame.pixels) +
+                              static_cast<std::size_t>(y) * frame.pitch;
     std::uint8_t* was = shown_.data() + y * row_bytes;
     if (std::memcmp(now, was, row_bytes) == 0) {
       flush();
@@ -142,7 +142,8 @@ void FrameScaler::Draw(const FrameBuffer& frame, const ScaleTarget& target, cons
   const int left = source.left, right = source.right;
   const bool unscaled = frame.width == target.width;
   const PixelFormat& f = frame.format;
-  const bool direct32 = f.bitCount == 32 && f.rMask == target.rMask && f.gMask == target.gMask && f.bMask == target.bMask;
+  const bool direct32 = f.bitCount == 32 && f.rMask == target.rMask && f.gMask == target.gMask &&
+                        f.bMask == target.bMask;
   const int rs = std::countr_zero(f.rMask), gs = std::countr_zero(f.gMask), bs = std::countr_zero(f.bMask);
   const int trs = std::countr_zero(target.rMask), tgs = std::countr_zero(target.gMask),
             tbs = std::countr_zero(target.bMask);
@@ -153,19 +154,17 @@ void FrameScaler::Draw(const FrameBuffer& frame, const ScaleTarget& target, cons
   const int n = x1 - x0;
   for (int y = y0; y < y1;) {
     const int sy = rows_[y];
-    const std::uint8_t* in = static_cast<const std::uint8_t*>(frame.pixels) + static_cast<std::size_t>(sy) * frame.pitch;
+    const std::uint8_t* in = static_cast<const std::uint8_t*>(frame.pixels) +
+                             static_cast<std::size_t>(sy) * frame.pitch;
     if (f.bitCount == 16) {
       const auto* __restrict p = reinterpret_cast<const std::uint16_t*>(in);
       if (unscaled)
         for (int x = left; x < right; ++x) row[x - left] = lut[p[x]];
-      else
-        Spread([&](int x) { return lut[p[x]]; }, repeats, left, right, row);
+      else Spread([&](int x) { return lut[p[x]]; }, repeats, left, right, row);
     } else if (direct32) {
       const auto* __restrict p = reinterpret_cast<const std::uint32_t*>(in);
-      if (unscaled)
-        std::memcpy(row, p + left, static_cast<std::size_t>(n) * 4);
-      else
-        Spread([&](int x) { return p[x]; }, repeats, left, right, row);
+      if (unscaled) std::memcpy(row, p + left, static_cast<std::size_t>(n) * 4);
+      else Spread([&](int x) { return p[x]; }, repeats, left, right, row);
     } else {
       const auto* __restrict p = reinterpret_cast<const std::uint32_t*>(in);
       const auto convert = [&](int x) {
@@ -173,8 +172,7 @@ void FrameScaler::Draw(const FrameBuffer& frame, const ScaleTarget& target, cons
       };
       if (unscaled)
         for (int x = left; x < right; ++x) row[x - left] = convert(x);
-      else
-        Spread(convert, repeats, left, right, row);
+      else Spread(convert, repeats, left, right, row);
     }
     // Every target row that shows this frame row.
     for (; y < y1 && rows_[y] == sy; ++y)

@@ -37,13 +37,13 @@ class FrameScaler {
 
   FrameBuffer frame_;  // shape of the frame shown (its pixels are not kept)
   ScaleTarget target_;
-  std::vector<std::uint8_t> shown_;      // the frame shown, tightly packed rows
-  std::vector<std::uint32_t> lut16_;     // 16-bit pixel to target pixel
-  std::vector<std::uint16_t> repeats_;   // target columns showing each frame column
-  std::vector<std::int32_t> rows_;       // target row to frame row
-  std::vector<std::uint32_t> row_;       // one target row being made
-  std::vector<Rect> changed_;            // frame rectangles
-  std::vector<Rect> updated_;            // target rectangles
+  std::vector<std::uint8_t> shown_;     // the frame shown, tightly packed rows
+  std::vector<std::uint32_t> lut16_;    // 16-bit pixel to target pixel
+  std::vector<std::uint16_t> repeats_;  // target columns showing each frame column
+  std::vector<std::int32_t> rows_;      // target row to frame row
+  std::vector<std::uint32_t> row_;      // one target row being made
+  std::vector<Rect> changed_;           // frame rectangles
+  std::vector<Rect> updated_;           // target rectangles
 };
 
 }  // namespace plat

@@ -79,8 +79,8 @@ class GsmEncoder final : public AudioConverter {
     gsm_.Reset();
     pending_.clear();
   }
-  bool Convert(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t capacity,
-               std::uint32_t flags, std::uint32_t* consumed, std::uint32_t* produced) override {
+  bool Convert(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t capacity, std::uint32_t flags,
+               std::uint32_t* consumed, std::uint32_t* produced) override {
     *consumed = 0;
     *produced = 0;
     if (capacity < kGsmBlockBytes || !gsm_.ok()) return false;
@@ -127,8 +127,8 @@ class GsmDecoder final : public AudioConverter {
     gsm_.Reset();
     decoded_.clear();
   }
-  bool Convert(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t capacity,
-               std::uint32_t flags, std::uint32_t* consumed, std::uint32_t* produced) override {
+  bool Convert(const std::uint8_t* in, std::uint32_t n, std::uint8_t* out, std::uint32_t capacity, std::uint32_t flags,
+               std::uint32_t* consumed, std::uint32_t* produced) override {
     *consumed = 0;
     *produced = 0;
     if (capacity < out_block_ || !gsm_.ok()) return false;

@@ -21,7 +21,7 @@ struct alignas(16) BlockHeader {
   HeapRec* heap;
   BlockHeader* prev;
   BlockHeader* next;
-  std::size_t size;     // the platform size: the size asked for, rounded up to 16
+  std::size_t size;      // the platform size: the size asked for, rounded up to 16
   std::uintptr_t check;  // kMagic ^ header address ^ heap address while live
 };
 static_assert(sizeof(BlockHeader) % kGranule == 0);
@@ -68,10 +68,8 @@ void Link(HeapRec* heap, BlockHeader* h) {
 }
 
 void Unlink(HeapRec* heap, BlockHeader* h) {
-  if (h->prev)
-    h->prev->next = h->next;
-  else
-    heap->first = h->next;
+  if (h->prev) h->prev->next = h->next;
+  else heap->first = h->next;
   if (h->next) h->next->prev = h->prev;
   h->check = 0;
   heap->bytes -= h->size;

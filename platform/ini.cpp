@@ -128,7 +128,7 @@ void WarnNotSaved(const std::string& path) {
   static std::set<std::string> warned;
   if (warned.insert(path).second)
     LOG_Warning("cannot save settings to \"%s\" (is its folder read-only?); going on without saving them.",
-                 path.c_str());
+                path.c_str());
 }
 
 // Reads the file, edits its text and replaces it when the text changed.
@@ -239,8 +239,8 @@ std::optional<std::string> IniEdit(std::string_view text, const char* section, c
   return rebuild(lines.size(), inserted);
 }
 
-std::uint32_t GetPrivateProfileString(const char* section, const char* key, const char* default_value,
-                                      char* out, std::uint32_t size, const std::string& file) {
+std::uint32_t GetPrivateProfileString(const char* section, const char* key, const char* default_value, char* out,
+                                      std::uint32_t size, const std::string& file) {
   if (!out || size == 0) return 0;
   std::optional<std::string> value;
   if (section && key) value = LookupInFile(file, section, key);
@@ -256,7 +256,8 @@ std::string GetProfileString(const std::string& file, const std::string& section
   return LookupInFile(file, section, key).value_or(default_value);
 }
 
-std::vector<std::pair<std::string, std::string>> GetProfileSection(const std::string& file, const std::string& section) {
+std::vector<std::pair<std::string, std::string>> GetProfileSection(const std::string& file,
+                                                                   const std::string& section) {
   std::optional<std::string> path = ResolvePath(file);
   if (!path) return {};
   std::lock_guard lock(ini_mutex);

@@ -29,8 +29,8 @@ std::vector<std::pair<std::string, std::string>> IniSectionKeys(std::string_view
 // Copies the value (or the default) into out, truncated to size - 1
 // characters and terminated; returns the characters copied. A null section
 // or key reads as the default.
-std::uint32_t GetPrivateProfileString(const char* section, const char* key, const char* default_value,
-                                      char* out, std::uint32_t size, const std::string& file);
+std::uint32_t GetPrivateProfileString(const char* section, const char* key, const char* default_value, char* out,
+                                      std::uint32_t size, const std::string& file);
 std::string GetProfileString(const std::string& file, const std::string& section, const std::string& key,
                              const std::string& default_value);
 // The value read as a decimal number (leading digits, optional sign); the

@@ -37,8 +37,7 @@ bool PngWrite(const std::string& native_path, const RgbaImage& image) {
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y)
-      png_write_row(png, image.pixels.data() + std::size_t(y) * image.width * 4);
+    for (int y = 0; y < image.height; ++y) png_write_row(png, image.pixels.data() + std::size_t(y) * image.width * 4);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fflush(f.get()) != 0) return false;

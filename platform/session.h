@@ -35,18 +35,18 @@ enum SessionResult : int {
   SESSION_CONNECTING,
   SESSION_BUSY,
   SESSION_SENDTOOBIG,
-  SESSION_GENERIC,          // the peer is gone or the call failed
-  SESSION_NOSESSIONS,       // no such session (vanished, or another game's)
+  SESSION_GENERIC,     // the peer is gone or the call failed
+  SESSION_NOSESSIONS,  // no such session (vanished, or another game's)
   SESSION_SESSIONFULL,
   SESSION_INVALIDPLAYER,
-  SESSION_UNINITIALIZED,    // no connection or session yet
+  SESSION_UNINITIALIZED,  // no connection or session yet
   SESSION_TIMEDOUT,
 };
 
 // System message types (the first word of a message from id 0).
-constexpr std::uint32_t SESSION_SYS_CREATEPLAYER = 3;   // u32 type, u32 player type 1, u32 id, u32 flags
-constexpr std::uint32_t SESSION_SYS_DESTROYPLAYER = 5;  // u32 type, u32 player type 1, u32 id
-constexpr std::uint32_t SESSION_SYS_SESSIONLOST = 0x31; // u32 type
+constexpr std::uint32_t SESSION_SYS_CREATEPLAYER = 3;    // u32 type, u32 player type 1, u32 id, u32 flags
+constexpr std::uint32_t SESSION_SYS_DESTROYPLAYER = 5;   // u32 type, u32 player type 1, u32 id
+constexpr std::uint32_t SESSION_SYS_SESSIONLOST = 0x31;  // u32 type
 constexpr std::uint32_t SESSION_PLAYER_TYPE = 1;
 constexpr std::uint32_t SESSION_PLAYER_SERVER = 0x100;  // player flag
 
@@ -98,8 +98,8 @@ class Session {
   virtual int DestroyPlayer(std::uint32_t id) = 0;
   // The host: its own players and the clients'; a client: the server player
   // and its own.
-  virtual int EnumPlayers(const std::function<bool(std::uint32_t id, const std::u16string& name,
-                                                   std::uint32_t flags)>& each) = 0;
+  virtual int EnumPlayers(
+      const std::function<bool(std::uint32_t id, const std::u16string& name, std::uint32_t flags)>& each) = 0;
 
   // to 0: every player (from the server) or the server (from a client).
   virtual int Send(std::uint32_t from, std::uint32_t to, const void* data, std::uint32_t size) = 0;

@@ -31,15 +31,22 @@ int MapErrno(int e) {
     case EINTR:
     case EINPROGRESS:
       return SOCK_WOULDBLOCK;
-    case ECONNREFUSED: return SOCK_CONNREFUSED;
-    case ETIMEDOUT: return SOCK_TIMEDOUT;
+    case ECONNREFUSED:
+      return SOCK_CONNREFUSED;
+    case ETIMEDOUT:
+      return SOCK_TIMEDOUT;
     case ECONNRESET:
-    case EPIPE: return SOCK_CONNRESET;
-    case ENOTCONN: return SOCK_NOTCONN;
-    case EADDRINUSE: return SOCK_ADDRINUSE;
+    case EPIPE:
+      return SOCK_CONNRESET;
+    case ENOTCONN:
+      return SOCK_NOTCONN;
+    case EADDRINUSE:
+      return SOCK_ADDRINUSE;
     case EHOSTUNREACH:
-    case ENETUNREACH: return SOCK_HOSTUNREACH;
-    default: return SOCK_OTHER;
+    case ENETUNREACH:
+      return SOCK_HOSTUNREACH;
+    default:
+      return SOCK_OTHER;
   }
 }
 
@@ -108,8 +115,7 @@ Socket SockAccept(Socket listener, SockAddress* remote) {
     int e = errno;
     // A connection that went away before it was taken, or a shortage of
     // descriptors, passes: the next poll tries again.
-    if (e == ECONNABORTED || e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM || e == EPERM ||
-        e == EPROTO) {
+    if (e == ECONNABORTED || e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM || e == EPERM || e == EPROTO) {
       last_error = SOCK_WOULDBLOCK;
       return kInvalidSocket;
     }

@@ -12,14 +12,14 @@ constexpr Socket kInvalidSocket = -1;
 constexpr int kSocketError = -1;
 
 // Error codes of the last failed call (SockLastError).
-constexpr int SOCK_WOULDBLOCK = 10035;   // try again at the next poll
+constexpr int SOCK_WOULDBLOCK = 10035;  // try again at the next poll
 constexpr int SOCK_CONNREFUSED = 10061;
 constexpr int SOCK_TIMEDOUT = 10060;
 constexpr int SOCK_CONNRESET = 10054;
 constexpr int SOCK_NOTCONN = 10057;
 constexpr int SOCK_ADDRINUSE = 10048;
 constexpr int SOCK_HOSTUNREACH = 10065;
-constexpr int SOCK_OTHER = 10000;        // any other failure
+constexpr int SOCK_OTHER = 10000;  // any other failure
 
 // An IPv4 address and port, both in host order.
 struct SockAddress {

@@ -51,10 +51,8 @@ bool Event::Wait(std::uint32_t timeout_ms) {
   --waiters_;
   if (ok && !manual_) {
     // An auto-reset event is taken by the one waiter it releases.
-    if (set_)
-      set_ = false;
-    else if (pulse_pending_ > 0)
-      --pulse_pending_;
+    if (set_) set_ = false;
+    else if (pulse_pending_ > 0) --pulse_pending_;
   }
   return ok;
 }

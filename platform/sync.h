@@ -29,8 +29,7 @@ constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
 // The object must outlive every thread waiting on it.
 class Event {
  public:
-  explicit Event(bool manual_reset = true, bool initially_set = false)
-      : manual_(manual_reset), set_(initially_set) {}
+  explicit Event(bool manual_reset = true, bool initially_set = false) : manual_(manual_reset), set_(initially_set) {}
   void Set();
   void Reset();
   void Pulse();
@@ -45,8 +44,8 @@ class Event {
   std::condition_variable cv_;
   bool manual_;
   bool set_;
-  std::uint64_t pulses_ = 0;      // generation: +1 per Pulse (and per Set of a manual event)
-  std::uint32_t waiters_ = 0;     // threads inside Wait
+  std::uint64_t pulses_ = 0;         // generation: +1 per Pulse (and per Set of a manual event)
+  std::uint32_t waiters_ = 0;        // threads inside Wait
   std::uint32_t pulse_pending_ = 0;  // auto reset: a pulse not yet taken by a waiter
 };
 

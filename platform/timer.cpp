@@ -66,8 +66,8 @@ bool GetTimerCaps(TimerCaps& out) {
   return true;
 }
 
-std::uint32_t StartPeriodicTimer(std::uint32_t period_ms, std::uint32_t /*resolution_ms*/,
-                                 TimerCallback callback, void* user) {
+std::uint32_t StartPeriodicTimer(std::uint32_t period_ms, std::uint32_t /*resolution_ms*/, TimerCallback callback,
+                                 void* user) {
   if (callback == nullptr || period_ms < kMinPeriodMs || period_ms > kMaxPeriodMs) return 0;
   auto rec = std::make_shared<TimerRec>();
   rec->period = std::chrono::milliseconds(period_ms);
@@ -132,10 +132,8 @@ double GetPreciseMilliseconds() {
 }
 
 void Sleep(std::uint32_t ms) {
-  if (ms == 0)
-    std::this_thread::yield();
-  else
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  if (ms == 0) std::this_thread::yield();
+  else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 }  // namespace plat

@@ -14,8 +14,8 @@ using TimerCallback = void (*)(std::uint32_t timer_id, void* user);
 // The periods the timer supports; false when they cannot be had.
 bool GetTimerCaps(TimerCaps& out);
 // Starts a periodic timer; returns its identifier, 0 on failure.
-std::uint32_t StartPeriodicTimer(std::uint32_t period_ms, std::uint32_t resolution_ms,
-                                 TimerCallback callback, void* user);
+std::uint32_t StartPeriodicTimer(std::uint32_t period_ms, std::uint32_t resolution_ms, TimerCallback callback,
+                                 void* user);
 // Stops a timer and waits for its thread (unless called from the callback,
 // where it only stops it). Unknown identifiers are ignored.
 void StopPeriodicTimer(std::uint32_t timer_id);

@@ -4,8 +4,8 @@
 
 namespace plat {
 
-using WParam = std::uintptr_t;   // unsigned, pointer-sized
-using LParam = std::intptr_t;    // signed, pointer-sized
+using WParam = std::uintptr_t;  // unsigned, pointer-sized
+using LParam = std::intptr_t;   // signed, pointer-sized
 using LResult = std::intptr_t;
 
 struct Rect {

@@ -132,8 +132,8 @@ struct AudioTag {
   AVCodecID id;
 };
 const AudioTag kAudioTags[] = {
-    {0x0002, AV_CODEC_ID_ADPCM_MS}, {0x0011, AV_CODEC_ID_ADPCM_IMA_WAV}, {0x0031, AV_CODEC_ID_GSM_MS},
-    {0x0055, AV_CODEC_ID_MP3},      {0x0050, AV_CODEC_ID_MP2},           {0x0006, AV_CODEC_ID_PCM_ALAW},
+    {0x0002, AV_CODEC_ID_ADPCM_MS},  {0x0011, AV_CODEC_ID_ADPCM_IMA_WAV}, {0x0031, AV_CODEC_ID_GSM_MS},
+    {0x0055, AV_CODEC_ID_MP3},       {0x0050, AV_CODEC_ID_MP2},           {0x0006, AV_CODEC_ID_PCM_ALAW},
     {0x0007, AV_CODEC_ID_PCM_MULAW},
 };
 
@@ -153,9 +153,7 @@ int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 class RawDecoder final : public VideoDecoder {
  public:
   RawDecoder(const VideoStreamFormat& f)
-      : VideoDecoder(f.width, f.height < 0 ? -f.height : f.height),
-        bits_(f.bit_count),
-        top_down_(f.height < 0),
+      : VideoDecoder(f.width, f.height < 0 ? -f.height : f.height), bits_(f.bit_count), top_down_(f.height < 0),
         stride_(((f.width * f.bit_count + 31) / 32) * 4) {
     if (bits_ == 8) {
       for (std::size_t i = 0; i + 3 < f.extra.size() && i / 4 < 256; i += 4) {
@@ -366,7 +364,8 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const VideoStreamFormat& f) {
   if (f.width <= 0 || f.width > kMaxSide || tall <= 0 || tall > kMaxSide) return nullptr;
   const auto h = static_cast<std::int32_t>(tall);
   const bool raw_handler = f.handler == 0 || LowerTag(f.handler) == Tag('d', 'i', 'b', ' ') ||
-                           LowerTag(f.handler) == Tag('r', 'g', 'b', ' ') || LowerTag(f.handler) == Tag('r', 'a', 'w', ' ');
+                           LowerTag(f.handler) == Tag('r', 'g', 'b', ' ') ||
+                           LowerTag(f.handler) == Tag('r', 'a', 'w', ' ');
   if (f.compression == 0 && (raw_handler || VideoCodecOf(f.handler, 0) == AV_CODEC_ID_NONE)) {
     if (f.bit_count != 8 && f.bit_count != 16 && f.bit_count != 24 && f.bit_count != 32) return nullptr;
     return std::make_unique<RawDecoder>(f);

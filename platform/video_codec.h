@@ -22,7 +22,7 @@ struct VideoStreamFormat {
   std::uint32_t handler = 0;      // four characters, or 0
   std::uint32_t compression = 0;  // the bitmap header's; 0 uncompressed
   std::int32_t width = 0;
-  std::int32_t height = 0;        // negative: rows top-down
+  std::int32_t height = 0;  // negative: rows top-down
   std::uint16_t bit_count = 0;
   std::vector<std::uint8_t> extra;  // bytes after the 40-byte header
 };
@@ -33,7 +33,7 @@ struct FrameTarget {
   std::int32_t pitch = 0;  // bytes from one row to the next
   std::int32_t width = 0;
   std::int32_t height = 0;
-  int bits_per_pixel = 0;  // 16, 24 or 32
+  int bits_per_pixel = 0;                                     // 16, 24 or 32
   std::uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;  // for 16 and 32
 };
 

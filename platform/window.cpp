@@ -137,8 +137,8 @@ bool RegisterWindowClass(const WindowClass& cls) {
   return true;
 }
 
-Window CreateMainWindow(const std::string& class_name, const std::string& title, std::uint32_t, int x, int y,
-                        int width, int height) {
+Window CreateMainWindow(const std::string& class_name, const std::string& title, std::uint32_t, int x, int y, int width,
+                        int height) {
   const WindowClass* cls = nullptr;
   for (const auto& c : State().classes)
     if (c.name == class_name) cls = &c;

@@ -83,8 +83,8 @@ void SelectBackend(Backend backend);
 bool RegisterWindowClass(const WindowClass& cls);
 // Creates a window of a registered class; null on failure. The class's
 // procedure receives WM_CREATE before this returns.
-Window CreateMainWindow(const std::string& class_name, const std::string& title,
-                        std::uint32_t style, int x, int y, int width, int height);
+Window CreateMainWindow(const std::string& class_name, const std::string& title, std::uint32_t style, int x, int y,
+                        int width, int height);
 // Shows the window; the application becomes active: the procedure receives
 // WM_ACTIVATEAPP 1 before this returns (sent, not posted, as on Windows).
 bool ShowWindow(Window window, int show_command);

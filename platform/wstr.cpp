@@ -174,8 +174,8 @@ std::string WideToLatin1(std::u16string_view wide) {
 
 std::u16string IntToWide(long long value) {
   // Work in the unsigned type so the most negative value has a magnitude.
-  unsigned long long magnitude =
-      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                           : static_cast<unsigned long long>(value);
   char16_t digits[24];
   int n = 0;
   do {

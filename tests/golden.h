@@ -42,8 +42,8 @@ inline ::testing::AssertionResult MatchesGolden(const std::string& name, const p
   auto failure = ::testing::AssertionFailure();
   if (!have) return failure << "no golden image " << kept << " (actual written to " << out.string() << ")";
   if (expected.width != actual.width || expected.height != actual.height)
-    return failure << name << ": size " << actual.width << "x" << actual.height << ", golden " << expected.width
-                   << "x" << expected.height << " (actual written to " << out.string() << ")";
+    return failure << name << ": size " << actual.width << "x" << actual.height << ", golden " << expected.width << "x"
+                   << expected.height << " (actual written to " << out.string() << ")";
   plat::RgbaImage diff = actual;
   for (std::size_t i = 0; i < diff.pixels.size(); i += 4) {
     bool same = true;

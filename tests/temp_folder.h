@@ -61,10 +61,10 @@ class TempFolder {
     static std::map<std::string, pid_t> live;
     static const bool cleaned_at_exit = [] {
       return std::atexit([] {
-        std::error_code ignored;
-        for (const auto& [path, owner] : Live())
-          if (owner == getpid()) std::filesystem::remove_all(path, ignored);
-      }) == 0;
+               std::error_code ignored;
+               for (const auto& [path, owner] : Live())
+                 if (owner == getpid()) std::filesystem::remove_all(path, ignored);
+             }) == 0;
     }();
     (void)cleaned_at_exit;
     return live;

@@ -117,8 +117,7 @@ bool SpeakLine(const std::vector<char>& line) {
   Put16(w + 34, 16);
   std::memcpy(w + 36, "data\0\0\0\0", 8);
   wave_size = kWaveHeader;
-  if (espeak_Synth(line.data(), kLineBuffer, 0, POS_CHARACTER, 0, kSynthFlags, nullptr, nullptr) != EE_OK ||
-      overflow)
+  if (espeak_Synth(line.data(), kLineBuffer, 0, POS_CHARACTER, 0, kSynthFlags, nullptr, nullptr) != EE_OK || overflow)
     return false;
   const std::uint32_t data = static_cast<std::uint32_t>(wave_size - kWaveHeader);
   Put32(w + 4, data + 36);

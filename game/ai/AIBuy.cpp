@@ -22,8 +22,7 @@ namespace {
 // Cash less a sum, kept within what the cash field holds (a host may send
 // any cash at all).
 std::int32_t CashLess(std::int32_t cash, std::int64_t sum) {
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(std::int64_t{cash} - sum, INT32_MIN, INT32_MAX));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{cash} - sum, INT32_MIN, INT32_MAX));
 }
 
 bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
@@ -173,8 +172,7 @@ bool AI_CoalitionExists(const std::int32_t* masks, int seat, std::int32_t group_
   return false;
 }
 
-int AI_CoalitionForMasks(const std::int32_t* masks, int seat, std::int32_t group_mask, std::uint8_t* seats,
-                         int count) {
+int AI_CoalitionForMasks(const std::int32_t* masks, int seat, std::int32_t group_mask, std::uint8_t* seats, int count) {
   if (count <= 0) return 0;
   const std::int32_t own = IsSeat(seat) ? masks[seat] : 0;
   std::uint8_t best[GAME_MAX_SEATS];
@@ -276,8 +274,7 @@ bool AI_DecideBuy(const GameState& state, int seat, int square) {
   const std::int32_t price = info.price;
   const std::int32_t payments = AI_PaymentsThisLap(state, seat);
   if (payments < 0) return false;
-  const std::int64_t reserve =
-      std::max<std::int64_t>(payments, StrategyOf(seat).minimum_cash_on_hand) - info.mortgage;
+  const std::int64_t reserve = std::max<std::int64_t>(payments, StrategyOf(seat).minimum_cash_on_hand) - info.mortgage;
   const std::int64_t all_money = AI_AvailableMoney(state, seat, true, true);
   if (all_money < price || all_money < price + reserve) return false;
   bool someone_else = false;
@@ -288,8 +285,8 @@ bool AI_DecideBuy(const GameState& state, int seat, int square) {
   const int mine = AI_GroupCompletion(state, square, SEAT_NONE, seat);
   const int group = GroupOf(square);
   const bool street = AI_IsStreet(square);
-  const bool unchallenged_new_group =
-      street && AI_EstatoryUnchallenged(state, seat) && !AI_OwnsInGroup(state, seat, square);
+  const bool unchallenged_new_group = street && AI_EstatoryUnchallenged(state, seat) &&
+                                      !AI_OwnsInGroup(state, seat, square);
   const std::int64_t liquid = AI_AvailableMoney(state, seat, false, false);
   if (liquid - price >= reserve) {
     if (mine == 1 || others == 1 || others == 2) return true;
@@ -331,7 +328,8 @@ int AI_JailChoice(const GameState& state, int seat, bool may_roll, bool can_pay,
     return kRoll;
   for (int q : {14, 18, 16})
     if (state.lots[q].owner == SEAT_NONE && AI_GroupCompletion(state, q, SEAT_NONE, SEAT_NONE) == 1) return kRoll;
-  const float x = static_cast<float>(state.rules.salary - AI_ExpectedPayments(state, seat, 0, true, 1.0f)) / 5.0f * 2.5f;
+  const float x = static_cast<float>(state.rules.salary - AI_ExpectedPayments(state, seat, 0, true, 1.0f)) / 5.0f *
+                  2.5f;
   if (state.rules.jail_fine > x) return kRoll;
   return holds_card ? kCard : kPay;
 }
@@ -409,13 +407,13 @@ std::int32_t AI_BidFor(const GameState& state, int seat, int lot, std::int32_t b
     if (owner == bidder && IsSeat(bidder)) {
       const double suicide = st.estatory_suicide_factor;
       if (AI_HasEstatory(state, seat, false)) {
-        v = AI_EstatoryUnchallenged(state, seat)
-                ? (AI_AvailableMoney(state, seat, false, false) + AI_AvailableMoney(state, seat, true, false) * suicide) / 2
-                : spend;
+        v = AI_EstatoryUnchallenged(state, seat) ? (AI_AvailableMoney(state, seat, false, false) +
+                                                    AI_AvailableMoney(state, seat, true, false) * suicide) /
+                                                       2
+                                                 : spend;
       } else {
-        v = AI_CanCompleteByTrade(state, seat, owner)
-                ? spend * suicide * 0.5
-                : spend * suicide * (1.0 - AI_CountUnownedStreets(state) / 44.0);
+        v = AI_CanCompleteByTrade(state, seat, owner) ? spend * suicide * 0.5
+                                                      : spend * suicide * (1.0 - AI_CountUnownedStreets(state) / 44.0);
         v = std::max<double>(v, outbid);
       }
     } else if (owner == seat) {
@@ -429,8 +427,8 @@ std::int32_t AI_BidFor(const GameState& state, int seat, int lot, std::int32_t b
   if (!building) {
     const LotInfo& info = lot_info_table[lot];
     if (info.mortgage > v) v = std::min<double>(info.mortgage + v / 2, AI_AvailableMoney(state, seat, false, false));
-    if (info.price > v && AI_IsStreet(lot) && AI_EstatoryUnchallenged(state, seat) && !AI_OwnsInGroup(state, seat, lot) &&
-        spend >= info.price)
+    if (info.price > v && AI_IsStreet(lot) && AI_EstatoryUnchallenged(state, seat) &&
+        !AI_OwnsInGroup(state, seat, lot) && spend >= info.price)
       v = info.price;
     // Outbidding is judged at the bid, so it alone would follow the bid up.
     if (g != 1) v = std::min<double>(v, AI_LotValuation(state, seat, lot));
@@ -495,12 +493,9 @@ std::int32_t AI_WeightedWorth(const GameState& state, int seat, int strategy_sea
     if (!(mask & lot_bit_table[q])) continue;
     const LotInfo& info = lot_info_table[q];
     float factor = 1.0f;
-    if (info.kind < SQUARE_RAILWAY)
-      factor = st.property_factors[info.kind];
-    else if (info.kind == SQUARE_RAILWAY)
-      factor = st.cash_cow_factors[std::clamp(rails - 1, 0, 3)];
-    else
-      factor = st.cash_cow_factors[4 + std::clamp(utilities - 1, 0, 1)];
+    if (info.kind < SQUARE_RAILWAY) factor = st.property_factors[info.kind];
+    else if (info.kind == SQUARE_RAILWAY) factor = st.cash_cow_factors[std::clamp(rails - 1, 0, 3)];
+    else factor = st.cash_cow_factors[4 + std::clamp(utilities - 1, 0, 1)];
     worth += state.lots[q].level * info.building_cost + std::trunc(info.price * static_cast<double>(factor));
   }
   return static_cast<std::int32_t>(std::clamp(worth, -2.0e9, 2.0e9));
@@ -556,8 +551,8 @@ float AI_WinOdds(const GameState& state, int seat, int strategy_seat, float* out
     const std::int32_t payments = same_masks ? AI_ExpectedPaymentsOf(copy, s, 0, rents)
                                              : AI_ExpectedPayments(copy, s, 0, true, 0.07f);
     double value = rent * (seats - 1) - payments + copy.rules.salary;
-    const double money = static_cast<double>(copy.seats[s].cash) +
-                         AI_RaisableValue(copy, copy_masks[s], false, false) - AI_DebtAmount(s);
+    const double money = static_cast<double>(copy.seats[s].cash) + AI_RaisableValue(copy, copy_masks[s], false, false) -
+                         AI_DebtAmount(s);
     double multiplier;
     switch (stage(s)) {
       case 2:

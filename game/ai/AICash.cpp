@@ -12,8 +12,8 @@
 
 namespace {
 
-const int kMortgageOrder[42] = {1,  6,  8,  3,  9,  11, 13, 14, 16, 18, 19, 21, 23, 24, 26, 27, 29, 31, 32, 34, 37,
-                                39, 35, 25, 15, 5,  12, 28, 7,  10, 17, 20, 22, 30, 33, 36, 38, 40, 41, 0,  2,  4};
+const int kMortgageOrder[42] = {1,  6,  8,  3,  9, 11, 13, 14, 16, 18, 19, 21, 23, 24, 26, 27, 29, 31, 32, 34, 37,
+                                39, 35, 25, 15, 5, 12, 28, 7,  10, 17, 20, 22, 30, 33, 36, 38, 40, 41, 0,  2,  4};
 const double kHouseFactors[8] = {0.785, 0.883, 0.957, 1.103, 1.093, 1.003, 0.957, 0.89};
 
 bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
@@ -104,8 +104,8 @@ std::int32_t AI_SpendableCash(const GameState& state, int seat, bool cash_only) 
     case 4: {
       const bool exposed = AI_AnyEstatory(state) && AI_RichestRentRollSeat(state) == seat &&
                            AI_MostExposedSeat(state) == seat;
-      reserve = std::max<std::int64_t>(
-          reserve, (exposed ? top_rent() : 0) + AI_ExpectedPayments(state, seat, 0, false, 1.0f));
+      reserve = std::max<std::int64_t>(reserve,
+                                       (exposed ? top_rent() : 0) + AI_ExpectedPayments(state, seat, 0, false, 1.0f));
       break;
     }
     default:
@@ -122,10 +122,8 @@ bool AI_RaiseCashStep(GameState& state, int seat, bool with_houses, bool whole_g
     return OwnsWholeGroup(state, seat, q) && !(whole_groups_ready && GroupHasMortgage(state, q));
   };
   auto mortgage = [&](int q) {
-    if (apply)
-      MortgageInCopy(state, seat, q);
-    else
-      AI_QueueAction(ACTION_TOGGLE_MORTGAGE, static_cast<std::uint8_t>(seat), SEAT_HOST, ActionLot{.lot = q});
+    if (apply) MortgageInCopy(state, seat, q);
+    else AI_QueueAction(ACTION_TOGGLE_MORTGAGE, static_cast<std::uint8_t>(seat), SEAT_HOST, ActionLot{.lot = q});
   };
   std::int32_t passed_over = 0;
   for (int i = 0; i < 40; ++i) {
@@ -174,10 +172,8 @@ void AI_SimSellHouse(GameState& state, const int* squares, int count, int square
   int others = 0;
   for (int i = 0; i < count; ++i) {
     const int level = state.lots[squares[i]].level;
-    if (level >= hotel && hotel > 0)
-      ++hotels;
-    else
-      others += level;
+    if (level >= hotel && hotel > 0) ++hotels;
+    else others += level;
   }
   const int total = hotels * hotel + others;
   if (total <= 0) return;  // nothing stands on the group
@@ -202,7 +198,8 @@ void AI_SellHouse(const GameState& state, int seat, int square, bool remember) {
   if (!AI_IsStreet(square) || state.lots[square].owner != seat || AI_GroupLevelSum(state, square) == 0) {
     int best = -1;
     for (int q = 0; q < 40; ++q)
-      if (state.lots[q].owner == seat && state.lots[q].level > 0 && (best < 0 || state.lots[q].level > state.lots[best].level))
+      if (state.lots[q].owner == seat && state.lots[q].level > 0 &&
+          (best < 0 || state.lots[q].level > state.lots[best].level))
         best = q;
     if (best < 0) return;
     square = best;
@@ -297,8 +294,7 @@ int AI_CanBuyHouses(const GameState& state, int seat) {
       continue;
     }
     int multiplier = 1;
-    if ((strategy & 1) && bank_has_houses)
-      multiplier = std::max(1, 3 * LotsIn(q) - AI_GroupLevelSum(state, q));
+    if ((strategy & 1) && bank_has_houses) multiplier = std::max(1, 3 * LotsIn(q) - AI_GroupLevelSum(state, q));
     if (spend - GroupCost(state, q) >= lot_info_table[q].building_cost * multiplier) return 1;
   }
   return hold ? 2 : 0;
@@ -400,8 +396,7 @@ bool AI_BuyHouses(const GameState& state, int seat, int flags) {
     }
     AI_QueueAction(ACTION_BUILD, me, SEAT_HOST, ActionLot{.lot = lot});
   } else {
-    if (NET_Post(ACTION_JOIN_BUILDING_AUCTION, me, SEAT_HOST))
-      ++ai_control[seat].outstanding;
+    if (NET_Post(ACTION_JOIN_BUILDING_AUCTION, me, SEAT_HOST)) ++ai_control[seat].outstanding;
   }
   ai_control[seat].last_building_lot = lot;
   return true;
@@ -521,8 +516,7 @@ void AI_OnPromptReceivedLots(int seat, std::int32_t lot_mask) {
   const auto me = static_cast<std::uint8_t>(seat);
   if (AI_WantsUnmortgage(mirror_game_state, seat) && AI_Unmortgage(mirror_game_state, seat, false, false) != 0)
     ai_control[seat].reminder = GAME_MakeMessage(ACTION_RESOLVE, me, SEAT_HOST);
-  else
-    AI_QueueAction(ACTION_DONE_RECEIVED_LOTS, me, SEAT_HOST);
+  else AI_QueueAction(ACTION_DONE_RECEIVED_LOTS, me, SEAT_HOST);
   ai_received_lots_busy = 0;
 }
 

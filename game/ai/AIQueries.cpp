@@ -26,14 +26,14 @@ struct GroupTable {
 };
 
 GroupTable BuildGroups() {
-    GroupTable t;
-    for (int kind = 0; kind <= SQUARE_UTILITY; ++kind)
-      for (int q = group_square_range[kind][0]; q <= group_square_range[kind][1]; ++q)
-        if (lot_info_table[q].kind == kind && t.count[kind] < 4) {
-          t.squares[kind][t.count[kind]++] = q;
-          t.mask[kind] |= lot_bit_table[q];
-        }
-    return t;
+  GroupTable t;
+  for (int kind = 0; kind <= SQUARE_UTILITY; ++kind)
+    for (int q = group_square_range[kind][0]; q <= group_square_range[kind][1]; ++q)
+      if (lot_info_table[q].kind == kind && t.count[kind] < 4) {
+        t.squares[kind][t.count[kind]++] = q;
+        t.mask[kind] |= lot_bit_table[q];
+      }
+  return t;
 }
 
 // The board tables are constant data, ready before any dynamic initialisation.
@@ -236,9 +236,7 @@ int AI_ListEstatories(const GameState& state, int seat, int* out, bool unmortgag
   return n;
 }
 
-bool AI_IsRailOrUtility(int square) {
-  return KindOf(square) == SQUARE_RAILWAY || KindOf(square) == SQUARE_UTILITY;
-}
+bool AI_IsRailOrUtility(int square) { return KindOf(square) == SQUARE_RAILWAY || KindOf(square) == SQUARE_UTILITY; }
 
 int AI_CountUnownedStreets(const GameState& state) {
   int n = 0;
@@ -290,7 +288,8 @@ std::int32_t AI_AvailableMoney(const GameState& state, int seat, bool sell, bool
   if (!IsSeat(seat)) return 0;
   // In 64 bits: a host may send any cash at all.
   const std::int64_t money = std::int64_t{state.seats[seat].cash} +
-                             AI_RaisableValue(state, AI_SeatMask(state, seat), sell, whole_groups) - AI_DebtAmount(seat);
+                             AI_RaisableValue(state, AI_SeatMask(state, seat), sell, whole_groups) -
+                             AI_DebtAmount(seat);
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(money, INT32_MIN, INT32_MAX));
 }
 
@@ -325,8 +324,7 @@ std::int32_t AI_GetRentRoll(const GameState& state, int seat) {
     const LotInfo& info = lot_info_table[q];
     if (AI_OwnerHoldsGroup(state, q))
       roll += state.lots[q].level == 0 ? 2 * info.rent[0] : info.rent[std::min<int>(state.lots[q].level, 5)];
-    else
-      roll += info.rent[0];
+    else roll += info.rent[0];
   }
   return roll;
 }
@@ -470,10 +468,8 @@ int AI_ChooseLotToMortgage(const GameState& state, int seat, std::int32_t candid
     const int count = AI_GroupSquares(squares, q);
     LotState saved[4];
     for (int i = 0; i < count; ++i) saved[i] = copy.lots[squares[i]];
-    if (AI_GroupLevelSum(copy, q) == 0)
-      copy.lots[q].mortgaged = 1;
-    else
-      AI_SimSellHouse(copy, squares, count, q);
+    if (AI_GroupLevelSum(copy, q) == 0) copy.lots[q].mortgaged = 1;
+    else AI_SimSellHouse(copy, squares, count, q);
     const float value = AI_GetExpectedRent(copy, 0, false, 1.0f, mask);
     if (first || value > best_value) {
       best = q;

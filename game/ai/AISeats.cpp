@@ -245,10 +245,8 @@ int AI_QueueAction(int type, std::uint8_t seat, std::uint8_t to, std::int32_t i0
       return posted;
     }
     const std::int32_t delay = std::max<std::int32_t>(pause, 1);
-    if (IsMortgageClass(type))
-      Defer(type, seat, to, i0, i1, i2, i3, text, length, blob, delay);
-    else
-      FillSlot(c.paced, type, seat, to, i0, i1, i2, i3, text, length, blob, delay);
+    if (IsMortgageClass(type)) Defer(type, seat, to, i0, i1, i2, i3, text, length, blob, delay);
+    else FillSlot(c.paced, type, seat, to, i0, i1, i2, i3, text, length, blob, delay);
     ++c.outstanding;
     return 1;
   }
@@ -290,10 +288,8 @@ void AI_Tick() {
       if (c.deferred.delay != 0) --c.deferred.delay;
       if (c.deferred.delay == 0) {
         if (s == ai_raise_cash_seat) {
-          if (PostSlot(c.deferred))
-            c.deferred_held = 0;
-          else
-            c.deferred.delay = 1;
+          if (PostSlot(c.deferred)) c.deferred_held = 0;
+          else c.deferred.delay = 1;
         } else if (ai_raise_cash_seat == SEAT_NONE && c.outstanding == 1) {
           AI_QueueAction(ACTION_RAISE_CASH, static_cast<std::uint8_t>(s), SEAT_HOST);
         }
@@ -315,8 +311,7 @@ void AI_Tick() {
     // The impatience remark hook does nothing; its timing is kept.
     if (ai_roll_prompt_seat != SEAT_NONE && AI_SeatPlays(mirror_game_state, s)) {
       const std::uint32_t patience = static_cast<std::uint32_t>(std::max(0, ai_strategies[s].patience_ms));
-      if (now - ai_roll_prompt_time > patience && now - c.last_remark_time > patience &&
-          GAME_Random() < kRemarkChance)
+      if (now - ai_roll_prompt_time > patience && now - c.last_remark_time > patience && GAME_Random() < kRemarkChance)
         c.last_remark_time = now;
     }
   }
@@ -343,9 +338,7 @@ bool AI_PlanTurn(const GameState& state, int seat) {
 
 void AI_SendRoll(int seat) { AI_QueueAction(ACTION_ROLL, static_cast<std::uint8_t>(seat), SEAT_HOST); }
 void AI_SendEndTurn(int seat) { AI_QueueAction(ACTION_END_TURN, static_cast<std::uint8_t>(seat), SEAT_HOST); }
-void AI_SendResolve(int seat) {
-  NET_Post(ACTION_RESOLVE, static_cast<std::uint8_t>(seat), SEAT_HOST);
-}
+void AI_SendResolve(int seat) { NET_Post(ACTION_RESOLVE, static_cast<std::uint8_t>(seat), SEAT_HOST); }
 
 void AI_OnPromptRaiseCash(int seat) {
   ai_raise_cash_seat = IsSeat(seat) ? seat : SEAT_NONE;
@@ -370,10 +363,8 @@ void AI_OnPromptRaiseCash(int seat) {
   AIControlBlock& c = ai_control[seat];
   if (c.deferred_held) {
     if (c.deferred.delay == 0) {
-      if (PostSlot(c.deferred))
-        c.deferred_held = 0;
-      else
-        c.deferred.delay = 1;
+      if (PostSlot(c.deferred)) c.deferred_held = 0;
+      else c.deferred.delay = 1;
     }
     return;
   }
@@ -529,8 +520,8 @@ void HandleNotification(const GameMessage* m) {
       break;
     case NOTIFY_PROMPT_JAIL: {
       const auto notice = GAME_Read<NotifyPromptJail>(*m);
-      if (seat_ok && Answers(seat)) AI_OnPromptJail(seat, notice.may_roll != 0, notice.can_pay_fine != 0,
-                                                    notice.holds_card != 0);
+      if (seat_ok && Answers(seat))
+        AI_OnPromptJail(seat, notice.may_roll != 0, notice.can_pay_fine != 0, notice.holds_card != 0);
       break;
     }
     case NOTIFY_PROMPT_ROLL: {
@@ -658,8 +649,7 @@ void HandleNotification(const GameMessage* m) {
     }
     case NOTIFY_PROMPT_BREAK_UP:
       ai_raise_cash_seat = seat_ok ? seat : SEAT_NONE;
-      if (seat_ok && Answers(seat))
-        AI_SellHouse(mirror_game_state, seat, ai_control[seat].last_building_lot, false);
+      if (seat_ok && Answers(seat)) AI_SellHouse(mirror_game_state, seat, ai_control[seat].last_building_lot, false);
       break;
     case NOTIFY_PROMPT_PLACE_BUILDING: {
       const auto notice = GAME_Read<NotifyPromptPlaceBuilding>(*m);

@@ -211,9 +211,9 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
   for (int& l : levels) l = std::clamp(l, 1, 3);
   const int games = options.games > 0 ? options.games : std::max(1, drone_config.games);
   const bool cycle = options.cycle_players >= 0 ? options.cycle_players != 0 : drone_config.cycle_players != 0;
-  game_seconds_limit = options.max_game_seconds
-                           ? options.max_game_seconds
-                           : (drone_config.max_game_time_ms ? drone_config.max_game_time_ms / 1000 : kDefaultGameSeconds);
+  game_seconds_limit = options.max_game_seconds ? options.max_game_seconds
+                                                : (drone_config.max_game_time_ms ? drone_config.max_game_time_ms / 1000
+                                                                                 : kDefaultGameSeconds);
 
   // One clock for the host's tick and the computer players, advanced by the
   // series a second at a time.
@@ -264,14 +264,13 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
     }
     result.games.push_back(r);
     if (!AppendResult(options.result_file, game + 1, r)) {
-      LOG_Error("the series cannot write its result file \"%s\"; it stops after game %d.",
-                   options.result_file.c_str(), game + 1);
+      LOG_Error("the series cannot write its result file \"%s\"; it stops after game %d.", options.result_file.c_str(),
+                game + 1);
       result.exit_code = AI_SERIES_EXIT_FAULT;
       break;
     }
     if (ai_missing_strategy_files > 0) {
-      LOG_Warning("the series stops after game %d: its computer players have no strategy to play.",
-                   game + 1);
+      LOG_Warning("the series stops after game %d: its computer players have no strategy to play.", game + 1);
       result.exit_code = AI_SERIES_EXIT_FAULT;
       break;
     }
@@ -346,7 +345,8 @@ bool AI_ParseSeriesOptions(const char16_t* command_line, AISeriesOptions* out) {
   AISeriesOptions& options = *out;
   std::u16string value;
   if (OptionValue(line, u"-droneseed", &value)) options.seed = Number(value, 1);
-  if (OptionValue(line, u"-dronegames", &value)) options.games = static_cast<int>(std::min<std::uint32_t>(Number(value, 0), 1000000));
+  if (OptionValue(line, u"-dronegames", &value))
+    options.games = static_cast<int>(std::min<std::uint32_t>(Number(value, 0), 1000000));
   if (OptionValue(line, u"-dronelevels", &value))
     for (char16_t c : value)
       if (c >= u'1' && c <= u'3') options.levels.push_back(c - u'0');

@@ -51,7 +51,8 @@ struct AISeriesResult {
 
 // Plays the series; the drone.cfg of the home folder gives what the options
 // leave open. A stop asked for by a signal ends it after the game under way
-// (its result written); a strategy file missing ends it after that game. Computer players must be linked (AI_InstallLink).
+// (its result written); a strategy file missing ends it after that game. Computer players must be linked
+// (AI_InstallLink).
 AISeriesResult AI_RunSeries(const AISeriesOptions& options);
 // "-drone" runs the series (with "-droneseed N", "-dronegames N" and
 // "-dronelevels 3311"); returns true and the exit code when it was asked for.

@@ -22,8 +22,8 @@ AIStrategy ai_default_strategy = {};
 DroneConfig drone_config;
 
 const char* const ai_strategy_files[AI_STRATEGY_FILES] = {
-    "Anvil.AI", "Lantern.AI", "Kite.AI",   "Teapot.AI", "Compass.AI", "Acorn.AI",
-    "Bicycle.AI", "Violin.AI", "Rocket.AI", "Owl.AI",   "Lighthouse.AI",
+    "Anvil.AI",   "Lantern.AI", "Kite.AI",   "Teapot.AI", "Compass.AI",    "Acorn.AI",
+    "Bicycle.AI", "Violin.AI",  "Rocket.AI", "Owl.AI",    "Lighthouse.AI",
 };
 
 const char* const ai_strategy_keys[AI_STRATEGY_KEYS] = {
@@ -77,11 +77,26 @@ const char* const ai_strategy_keys[AI_STRATEGY_KEYS] = {
     "ESTATORY SUICIDE FACTOR",
     "LOWEST PROPERTY STRAT FACTOR FOR COUNTER PROPOSAL",
     "MINIMUM NON-ESTATORY ATTITUDE",
-    "WHAT TO TRADE -0.9", "WHAT TO TRADE -0.8", "WHAT TO TRADE -0.7", "WHAT TO TRADE -0.6",
-    "WHAT TO TRADE -0.5", "WHAT TO TRADE -0.4", "WHAT TO TRADE -0.3", "WHAT TO TRADE -0.2",
-    "WHAT TO TRADE -0.1", "WHAT TO TRADE  0.0", "WHAT TO TRADE  0.1", "WHAT TO TRADE  0.2",
-    "WHAT TO TRADE  0.3", "WHAT TO TRADE  0.4", "WHAT TO TRADE  0.5", "WHAT TO TRADE  0.6",
-    "WHAT TO TRADE  0.7", "WHAT TO TRADE  0.8", "WHAT TO TRADE  0.9", "WHAT TO TRADE  1.0",
+    "WHAT TO TRADE -0.9",
+    "WHAT TO TRADE -0.8",
+    "WHAT TO TRADE -0.7",
+    "WHAT TO TRADE -0.6",
+    "WHAT TO TRADE -0.5",
+    "WHAT TO TRADE -0.4",
+    "WHAT TO TRADE -0.3",
+    "WHAT TO TRADE -0.2",
+    "WHAT TO TRADE -0.1",
+    "WHAT TO TRADE  0.0",
+    "WHAT TO TRADE  0.1",
+    "WHAT TO TRADE  0.2",
+    "WHAT TO TRADE  0.3",
+    "WHAT TO TRADE  0.4",
+    "WHAT TO TRADE  0.5",
+    "WHAT TO TRADE  0.6",
+    "WHAT TO TRADE  0.7",
+    "WHAT TO TRADE  0.8",
+    "WHAT TO TRADE  0.9",
+    "WHAT TO TRADE  1.0",
     "STRATEGY FOR LEVEL 1",
     "STRATEGY FOR LEVEL 2",
     "STRATEGY FOR LEVEL 3",
@@ -267,7 +282,7 @@ int AI_LoadStrategyFile(int seat, int file_index, int level) {
   if (!read && BlockOfSeat(seat) && !plat::FileExists(ai_strategy_files[file_index])) {
     ++ai_missing_strategy_files;
     LOG_Error("the strategy file \"%s\" is missing; the computer player of seat %d cannot play",
-                 ai_strategy_files[file_index], seat + 1);
+              ai_strategy_files[file_index], seat + 1);
   }
   return read;
 }
@@ -334,8 +349,7 @@ int AI_ValidateStrategy(AIStrategy* b, const AIStrategy& fb) {
   fix(b->trade_pause, b->trade_pause >= 1 || b->minimum_pause == 0, std::max(fb.trade_pause, 1));
   fix(b->patience_ms, b->patience_ms >= 0, fb.patience_ms);
   fix(b->max_trades, b->max_trades >= 0 && b->max_trades <= AI_TRADE_SLOTS, fb.max_trades);
-  fix(b->times_consider_trade, b->times_consider_trade >= 0 && b->times_consider_trade <= 3,
-      fb.times_consider_trade);
+  fix(b->times_consider_trade, b->times_consider_trade >= 0 && b->times_consider_trade <= 3, fb.times_consider_trade);
   fix(b->turns_before_forgetting, b->turns_before_forgetting >= 1, std::max(fb.turns_before_forgetting, 1));
   for (int k = 0; k < AI_TRADE_BANDS; ++k) {
     TradeBand& band = b->bands[k];

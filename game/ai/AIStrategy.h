@@ -11,7 +11,7 @@
 
 // One attitude band of the trade planner (attitudes (k-10)/10 .. (k-9)/10).
 struct TradeBand {
-  std::int32_t group_rule;           // 0, or 10 / 11 (the file's 1 / 2 plus 9)
+  std::int32_t group_rule;  // 0, or 10 / 11 (the file's 1 / 2 plus 9)
   std::int32_t lot_rounds;
   std::int32_t rail_utility_rounds;
   std::int32_t check_rounds;
@@ -25,59 +25,59 @@ constexpr int AI_TRADE_BANDS = 20;
 // 880 bytes, little-endian, floats single precision: it travels unchanged in
 // the "AISV" seat blob of saved games and of the host.
 struct AIStrategy {
-  float player_attitude[6];                  // 0
-  float attitude_lost_rejecting;             // 24
-  float attitude_lost_per_point;             // 28
-  float attitude_change_per_tick;            // 32
-  float attitude_neutral;                    // 36
+  float player_attitude[6];                        // 0
+  float attitude_lost_rejecting;                   // 24
+  float attitude_lost_per_point;                   // 28
+  float attitude_change_per_tick;                  // 32
+  float attitude_neutral;                          // 36
   std::int32_t trade_slot_timers[AI_TRADE_SLOTS];  // 40
-  std::int32_t time_to_forget_trade;         // 120
-  std::int32_t max_trades;                   // 124
-  std::int32_t trade_counter_limit;          // 128
-  float probability_countering;              // 132
-  std::int32_t minimum_cash_on_hand;         // 136
-  std::int32_t cash_strategy;                // 140
-  std::int32_t buying_house_strategy;        // 144
-  float buying_stage_cash_multiplier;        // 148
-  float no_estatory_stage_cash_multiplier;   // 152
-  float cash_liquid_assets_dependance;       // 156
-  float estatory_exists_cash_multiplier;     // 160
-  float estatory_war_cash_multiplier;        // 164
-  float odds_of_winning_factor;              // 168
-  float max_winning_factor_loss;             // 172
-  float cash_factor;                         // 176
-  float property_factors[8];                 // 180
-  float cash_cow_factors[6];                 // 212 (a seventh value lands on the next field)
-  float property_strategic_factor;           // 236
-  float minimum_evaluation_benefit;          // 240
-  float minimum_evaluation_giving_estatory;  // 244
-  float estatory_received_importance;        // 248
-  float giving_estatory_importance;          // 252
-  float dunmere_received_importance;         // 256
-  float property_allows_trade_importance;    // 260
+  std::int32_t time_to_forget_trade;               // 120
+  std::int32_t max_trades;                         // 124
+  std::int32_t trade_counter_limit;                // 128
+  float probability_countering;                    // 132
+  std::int32_t minimum_cash_on_hand;               // 136
+  std::int32_t cash_strategy;                      // 140
+  std::int32_t buying_house_strategy;              // 144
+  float buying_stage_cash_multiplier;              // 148
+  float no_estatory_stage_cash_multiplier;         // 152
+  float cash_liquid_assets_dependance;             // 156
+  float estatory_exists_cash_multiplier;           // 160
+  float estatory_war_cash_multiplier;              // 164
+  float odds_of_winning_factor;                    // 168
+  float max_winning_factor_loss;                   // 172
+  float cash_factor;                               // 176
+  float property_factors[8];                       // 180
+  float cash_cow_factors[6];                       // 212 (a seventh value lands on the next field)
+  float property_strategic_factor;                 // 236
+  float minimum_evaluation_benefit;                // 240
+  float minimum_evaluation_giving_estatory;        // 244
+  float estatory_received_importance;              // 248
+  float giving_estatory_importance;                // 252
+  float dunmere_received_importance;               // 256
+  float property_allows_trade_importance;          // 260
   float property_allows_another_trade_importance;  // 264
   float property_given_one_unowned_importance;     // 268
   float property_given_two_unowned_importance;     // 272
-  float railroad_importance_factors[4];      // 276
-  float utility_importance_factors[2];       // 292
-  float estatory_veto_importance[9];         // 300
-  float negative_importance_multiplier;      // 336
-  float propose_trade_probability;           // 340
-  float estatory_trade_probability;          // 344
-  float give_away_probability;               // 348
-  std::int32_t give_away_max_houses;         // 352
-  std::int32_t minimum_pause;                // 356
-  std::int32_t maximum_pause;                // 360
-  std::int32_t trade_pause;                  // 364
-  std::int32_t patience_ms;                  // 368
-  std::int32_t times_consider_trade;         // 372
-  std::int32_t turns_before_forgetting;      // 376
-  float lowest_strat_factor_counter;         // 380
-  float minimum_evaluation_fed_up;           // 384
-  float estatory_suicide_factor;             // 388
-  float minimum_non_estatory_attitude;       // 392
-  std::uint8_t unused[4];                    // 396
-  TradeBand bands[AI_TRADE_BANDS];           // 400
+  float railroad_importance_factors[4];            // 276
+  float utility_importance_factors[2];             // 292
+  float estatory_veto_importance[9];               // 300
+  float negative_importance_multiplier;            // 336
+  float propose_trade_probability;                 // 340
+  float estatory_trade_probability;                // 344
+  float give_away_probability;                     // 348
+  std::int32_t give_away_max_houses;               // 352
+  std::int32_t minimum_pause;                      // 356
+  std::int32_t maximum_pause;                      // 360
+  std::int32_t trade_pause;                        // 364
+  std::int32_t patience_ms;                        // 368
+  std::int32_t times_consider_trade;               // 372
+  std::int32_t turns_before_forgetting;            // 376
+  float lowest_strat_factor_counter;               // 380
+  float minimum_evaluation_fed_up;                 // 384
+  float estatory_suicide_factor;                   // 388
+  float minimum_non_estatory_attitude;             // 392
+  std::uint8_t unused[4];                          // 396
+  TradeBand bands[AI_TRADE_BANDS];                 // 400
 };
 static_assert(sizeof(AIStrategy) == 880, "AIStrategy keeps the record size of the seat blob");
 static_assert(std::endian::native == std::endian::little, "the seat blob is the block's memory image");

@@ -82,8 +82,10 @@ void Recount(TradeOffer& offer) {
       out += ai_tracked_cash[s][j];
     }
     const std::int64_t net = in - out;
-    offer.share[s].cash_in = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::max<std::int64_t>(net, 0), 0, INT32_MAX));
-    offer.share[s].cash_out = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::max<std::int64_t>(-net, 0), 0, INT32_MAX));
+    offer.share[s].cash_in = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::max<std::int64_t>(net, 0), 0, INT32_MAX));
+    offer.share[s].cash_out = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::max<std::int64_t>(-net, 0), 0, INT32_MAX));
   }
 }
 
@@ -313,7 +315,8 @@ bool AI_AddOfferItem(const GameState& state, const GameState& copy, int k, int a
   if (kind == 0) {
     if (k == a) return AI_AddGroupFromPool(state, k, pool, 11, offer);
     const TradeBand& band = StrategyOf(a).bands[Band(a, k)];
-    if ((band.group_rule == 10 || band.group_rule == 11) && !AI_AddGroupFromPool(state, k, pool, band.group_rule, offer))
+    if ((band.group_rule == 10 || band.group_rule == 11) &&
+        !AI_AddGroupFromPool(state, k, pool, band.group_rule, offer))
       return false;
     int rounds = std::clamp(band.lot_rounds, 0, 40);
     int done = 0;
@@ -546,7 +549,8 @@ bool AI_PostTrade(const GameState& state, int seat, bool reviewing) {
     int target = SEAT_NONE;
     for (int s = 0; s < GAME_MAX_SEATS; ++s)
       if (ai_scratch_offer.share[s].jail_received[d]) target = s;
-    if (target != state.decks[d].jail_card_receiver && !(target == SEAT_NONE && !IsSeat(state.decks[d].jail_card_receiver)))
+    if (target != state.decks[d].jail_card_receiver &&
+        !(target == SEAT_NONE && !IsSeat(state.decks[d].jail_card_receiver)))
       post(holder, target == SEAT_NONE ? holder : target, TRADE_ITEM_JAIL_CARD, d);
   }
   if (ai_countering)
@@ -765,8 +769,8 @@ void AI_OnTradeReview(std::uint32_t mask) {
     const AIStrategy& st = ai_strategies[s];
     const auto seat = static_cast<std::uint8_t>(s);
     if (!AI_OfferHasItems(ai_tracked_offer, s)) {
-      if (c.outstanding == 0) AI_QueueAction(seat, SEAT_HOST,
-                                             ActionAnswerTrade{.accept = 1, .outcome = TRADE_OUTCOME_KEEP});
+      if (c.outstanding == 0)
+        AI_QueueAction(seat, SEAT_HOST, ActionAnswerTrade{.accept = 1, .outcome = TRADE_OUTCOME_KEEP});
       continue;
     }
     if (c.outstanding != 0) {
@@ -778,8 +782,8 @@ void AI_OnTradeReview(std::uint32_t mask) {
       return;
     }
     const std::int32_t lots = AllOfferLots(ai_tracked_offer, s);
-    const bool fed_up =
-        lots != 0 && AI_TradeRemembered(s, ai_trade_author, ai_tracked_offer, st.times_consider_trade) == lots;
+    const bool fed_up = lots != 0 &&
+                        AI_TradeRemembered(s, ai_trade_author, ai_tracked_offer, st.times_consider_trade) == lots;
     const float score = AI_EvaluateOffer(state, s, s, ai_tracked_offer);
     if (fed_up) {
       if (!(score >= st.minimum_evaluation_fed_up)) {
@@ -805,8 +809,8 @@ void AI_OnTradeEditor(int seat) {
   if (ai_trade_stage == 1 || ai_trade_stage == 3) {
     ai_scratch_offer = planned_offer;
     ai_trade_stage = 0;
-    if (!AI_PostTrade(mirror_game_state, seat, false)) AI_QueueAction(from, SEAT_HOST,
-                                                                      ActionSubmitTrade{.step = SUBMIT_TRADE_CANCEL});
+    if (!AI_PostTrade(mirror_game_state, seat, false))
+      AI_QueueAction(from, SEAT_HOST, ActionSubmitTrade{.step = SUBMIT_TRADE_CANCEL});
     return;
   }
   if (ai_trade_stage == 0 && !AI_AnswerTrade(mirror_game_state, seat, false))

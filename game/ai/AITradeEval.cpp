@@ -40,20 +40,20 @@ float Finite(double v) { return std::isfinite(v) ? static_cast<float>(v) : -50.0
 const double ai_group_odds[8][AI_ODDS_COLUMNS] = {
     {-13.40, -14.18, -14.96, -15.74, -16.52, -17.30, -18.08, -18.86, -19.64, -20.42, -21.20,
      -21.98, -22.76, -23.54, -24.32, -25.10, -25.88, -26.66, -27.44, -28.22, -29.00},
-    {10.00, 8.90, 7.80, 6.70, 5.60, 4.50, 3.40, 2.30, 1.20, 0.10, -1.00,
+    {10.00, 8.90,  7.80,  6.70,  5.60,  4.50,  3.40,  2.30,  1.20,   0.10,  -1.00,
      -2.10, -3.20, -4.30, -5.40, -6.50, -7.60, -8.70, -9.80, -10.90, -12.00},
     {4.00, 3.81, 3.62, 3.44, 3.25, 3.06, 2.88, 2.69, 2.50, 2.31, 2.12,
      1.93, 1.73, 1.54, 1.35, 1.16, 0.97, 0.78, 0.58, 0.39, 0.20},
     {-1.00, -0.55, -0.10, 0.35, 0.80, 1.25, 1.70, 1.60, 1.51, 1.41, 1.31,
-     1.22, 1.12, 1.02, 0.93, 0.83, 0.74, 0.64, 0.54, 0.45, 0.35},
+     1.22,  1.12,  1.02,  0.93, 0.83, 0.74, 0.64, 0.54, 0.45, 0.35},
     {-3.00, -2.55, -2.10, -1.65, -1.20, -0.75, -0.30, 0.15, 0.60, 1.05, 1.50,
-     1.47, 1.44, 1.41, 1.38, 1.35, 1.32, 1.29, 1.26, 1.23, 1.20},
+     1.47,  1.44,  1.41,  1.38,  1.35,  1.32,  1.29,  1.26, 1.23, 1.20},
     {-4.00, -3.57, -3.13, -2.70, -2.27, -1.83, -1.40, -0.97, -0.53, -0.10, 0.33,
-     0.77, 1.20, 1.18, 1.15, 1.12, 1.10, 1.07, 1.05, 1.02, 1.00},
+     0.77,  1.20,  1.18,  1.15,  1.12,  1.10,  1.07,  1.05,  1.02,  1.00},
     {-5.00, -4.71, -4.42, -4.12, -3.83, -3.54, -3.25, -2.95, -2.66, -2.37, -2.08,
-     -1.78, -1.49, -1.20, -0.91, -0.61, -0.32, -0.03, 0.26, 0.56, 0.85},
+     -1.78, -1.49, -1.20, -0.91, -0.61, -0.32, -0.03, 0.26,  0.56,  0.85},
     {-9.00, -8.53, -8.05, -7.58, -7.10, -6.62, -6.15, -5.67, -5.20, -4.72, -4.25,
-     -3.78, -3.30, -2.83, -2.35, -1.88, -1.40, -0.93, -0.45, 0.03, 0.50},
+     -3.78, -3.30, -2.83, -2.35, -1.88, -1.40, -0.93, -0.45, 0.03,  0.50},
 };
 
 int AI_MoneyColumn(std::int32_t money) { return money <= 0 ? 0 : std::min(money / 250, AI_ODDS_COLUMNS - 1); }
@@ -78,9 +78,7 @@ bool AI_ShareHasItems(const TradeShare& s) {
          s.jail_received[0] || s.jail_received[1];
 }
 
-bool AI_OfferHasItems(const TradeOffer& offer, int seat) {
-  return IsSeat(seat) && AI_ShareHasItems(offer.share[seat]);
-}
+bool AI_OfferHasItems(const TradeOffer& offer, int seat) { return IsSeat(seat) && AI_ShareHasItems(offer.share[seat]); }
 
 void AI_ApplyOffer(GameState& copy, const TradeOffer& offer) {
   for (int s = 0; s < GAME_MAX_SEATS; ++s) {
@@ -145,8 +143,7 @@ double AI_PositionValue(const GameState& state, int a, int strategy_seat, int co
     if (n == 1)
       value += weight(g, 2) * ((g == 0 || g == 7) ? st.property_given_two_unowned_importance
                                                   : st.property_given_one_unowned_importance);
-    else if (n == 2)
-      value += weight(g, 2) * st.property_given_two_unowned_importance;
+    else if (n == 2) value += weight(g, 2) * st.property_given_two_unowned_importance;
   }
   const int rails = AI_CountOfKindInMask(state, SQUARE_RAILWAY, false, mask);
   const int utilities = AI_CountOfKindInMask(state, SQUARE_UTILITY, false, mask);
@@ -429,8 +426,8 @@ bool AI_BalanceCash(const GameState& state, int a, const std::uint8_t* partners,
     const std::int32_t interest = AI_ReceivedMortgageCost(state, share.lots_received);
     // A party that pays nothing, not even interest, can always meet its side (a debtor selling for cash).
     if (share.cash_out == 0 && interest == 0) continue;
-    const std::int64_t funds = static_cast<std::int64_t>(state.seats[s].cash) + AI_RaisableValue(state, keeps, false, false) -
-                               interest - AI_DebtAmount(s);
+    const std::int64_t funds = static_cast<std::int64_t>(state.seats[s].cash) +
+                               AI_RaisableValue(state, keeps, false, false) - interest - AI_DebtAmount(s);
     if (funds >= share.cash_out) continue;
     if (!give_away || funds < -static_cast<std::int64_t>(adjustment[s])) return false;
     const auto reduced = static_cast<std::int32_t>((funds - adjustment[s]) / 2);

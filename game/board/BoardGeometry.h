@@ -50,7 +50,7 @@ enum CameraGroup : int {
 };
 
 constexpr CameraGroup CAMERA_PresetGroup(int preset) {
-  return preset <= 2 ? CAMERA_GROUP_OVERVIEW
+  return preset <= 2    ? CAMERA_GROUP_OVERVIEW
          : preset <= 14 ? CAMERA_GROUP_CLOSE
          : preset <= 18 ? CAMERA_GROUP_CORNER
          : preset <= 26 ? CAMERA_GROUP_HALF_SIDE
@@ -118,43 +118,43 @@ constexpr bool BOARD_TokenTurnsInSlot(int token) {
 inline constexpr const std::int16_t (&ownable_lot_index)[42] = square_lot_index;
 
 inline constexpr CameraPreset camera_presets[CAMERA_PRESET_COUNT] = {
-    {{242.9f, 1200, 243}, {0.0045f, -1, 0}, {1, 0, 0}, 0},               // 0 straight down
-    {{-420, 605, 243}, {0.7071f, -0.7071f, 0}, {0, 1, 0}, 0},            // 1 overview, side 0
-    {{-370, 645, -370}, {0.5417f, -0.6428f, 0.5417f}, {0, 1, 0}, 0},     // 2 overview, start corner
-    {{-139, 78, 124.5f}, {0.9336f, -0.3584f, 0}, {0, 1, 0}, 0},          // 3-5 close, side 0
+    {{242.9f, 1200, 243}, {0.0045f, -1, 0}, {1, 0, 0}, 0},            // 0 straight down
+    {{-420, 605, 243}, {0.7071f, -0.7071f, 0}, {0, 1, 0}, 0},         // 1 overview, side 0
+    {{-370, 645, -370}, {0.5417f, -0.6428f, 0.5417f}, {0, 1, 0}, 0},  // 2 overview, start corner
+    {{-139, 78, 124.5f}, {0.9336f, -0.3584f, 0}, {0, 1, 0}, 0},       // 3-5 close, side 0
     {{-139, 78, 243}, {0.9336f, -0.3584f, 0}, {0, 1, 0}, 0},
     {{-139, 78, 361.5f}, {0.9336f, -0.3584f, 0}, {0, 1, 0}, 0},
-    {{124.5f, 78, 625}, {0, -0.3584f, -0.9336f}, {0, 1, 0}, 0},          // 6-8 close, side 1
+    {{124.5f, 78, 625}, {0, -0.3584f, -0.9336f}, {0, 1, 0}, 0},  // 6-8 close, side 1
     {{243, 78, 625}, {0, -0.3584f, -0.9336f}, {0, 1, 0}, 0},
     {{361.5f, 78, 625}, {0, -0.3584f, -0.9336f}, {0, 1, 0}, 0},
-    {{625, 78, 361.5f}, {-0.9336f, -0.3584f, 0}, {0, 1, 0}, 0},          // 9-11 close, side 2
+    {{625, 78, 361.5f}, {-0.9336f, -0.3584f, 0}, {0, 1, 0}, 0},  // 9-11 close, side 2
     {{625, 78, 243}, {-0.9336f, -0.3584f, 0}, {0, 1, 0}, 0},
     {{625, 78, 124.5f}, {-0.9336f, -0.3584f, 0}, {0, 1, 0}, 0},
-    {{361.5f, 78, -139}, {0, -0.3584f, 0.9336f}, {0, 1, 0}, 0},          // 12-14 close, side 3
+    {{361.5f, 78, -139}, {0, -0.3584f, 0.9336f}, {0, 1, 0}, 0},  // 12-14 close, side 3
     {{243, 78, -139}, {0, -0.3584f, 0.9336f}, {0, 1, 0}, 0},
     {{124.5f, 78, -139}, {0, -0.3584f, 0.9336f}, {0, 1, 0}, 0},
-    {{-105, 143, -105}, {0.5771f, -0.5779f, 0.5771f}, {0, 1, 0}, 0},     // 15 start corner (default)
-    {{-105, 143, 591}, {0.5771f, -0.5779f, -0.5771f}, {0, 1, 0}, 0},     // 16 jail corner
-    {{591, 143, 591}, {-0.5771f, -0.5779f, -0.5771f}, {0, 1, 0}, 0},     // 17 third corner
-    {{591, 143, -105}, {-0.5771f, -0.5779f, 0.5771f}, {0, 1, 0}, 0},     // 18 go-to-jail corner
-    {{-226, 130, 164}, {0.9336f, -0.3584f, 0}, {0, 1, 0}, 0},            // 19-20 half side 0
+    {{-105, 143, -105}, {0.5771f, -0.5779f, 0.5771f}, {0, 1, 0}, 0},  // 15 start corner (default)
+    {{-105, 143, 591}, {0.5771f, -0.5779f, -0.5771f}, {0, 1, 0}, 0},  // 16 jail corner
+    {{591, 143, 591}, {-0.5771f, -0.5779f, -0.5771f}, {0, 1, 0}, 0},  // 17 third corner
+    {{591, 143, -105}, {-0.5771f, -0.5779f, 0.5771f}, {0, 1, 0}, 0},  // 18 go-to-jail corner
+    {{-226, 130, 164}, {0.9336f, -0.3584f, 0}, {0, 1, 0}, 0},         // 19-20 half side 0
     {{-226, 130, 322}, {0.9336f, -0.3584f, 0}, {0, 1, 0}, 0},
-    {{164, 130, 712}, {0, -0.3584f, -0.9336f}, {0, 1, 0}, 0},            // 21-22 half side 1
+    {{164, 130, 712}, {0, -0.3584f, -0.9336f}, {0, 1, 0}, 0},  // 21-22 half side 1
     {{322, 130, 712}, {0, -0.3584f, -0.9336f}, {0, 1, 0}, 0},
-    {{712, 130, 322}, {-0.9336f, -0.3584f, 0}, {0, 1, 0}, 0},            // 23-24 half side 2
+    {{712, 130, 322}, {-0.9336f, -0.3584f, 0}, {0, 1, 0}, 0},  // 23-24 half side 2
     {{712, 130, 164}, {-0.9336f, -0.3584f, 0}, {0, 1, 0}, 0},
-    {{322, 130, -226}, {0, -0.3584f, 0.9336f}, {0, 1, 0}, 0},            // 25-26 half side 3
+    {{322, 130, -226}, {0, -0.3584f, 0.9336f}, {0, 1, 0}, 0},  // 25-26 half side 3
     {{164, 130, -226}, {0, -0.3584f, 0.9336f}, {0, 1, 0}, 0},
-    {{-291, 255, -126}, {0.6124f, -0.5f, 0.6124f}, {0, 1, 0}, 0},        // 27-29 wide, side 0
+    {{-291, 255, -126}, {0.6124f, -0.5f, 0.6124f}, {0, 1, 0}, 0},  // 27-29 wide, side 0
     {{-280, 285, 337}, {0.8192f, -0.5736f, 0}, {0, 1, 0}, 0},
     {{-209, 227, 650}, {0.718f, -0.5f, -0.4843f}, {0, 1, 0}, 0},
-    {{-126, 255, 777}, {0.6124f, -0.5f, -0.6124f}, {0, 1, 0}, 0},        // 30-32 wide, side 1
+    {{-126, 255, 777}, {0.6124f, -0.5f, -0.6124f}, {0, 1, 0}, 0},  // 30-32 wide, side 1
     {{337, 285, 766}, {0, -0.5736f, -0.8192f}, {0, 1, 0}, 0},
     {{650, 227, 695}, {-0.4843f, -0.5f, -0.718f}, {0, 1, 0}, 0},
-    {{777, 255, 612}, {-0.6124f, -0.5f, -0.6124f}, {0, 1, 0}, 0},        // 33-35 wide, side 2
+    {{777, 255, 612}, {-0.6124f, -0.5f, -0.6124f}, {0, 1, 0}, 0},  // 33-35 wide, side 2
     {{766, 285, 149}, {-0.8192f, -0.5736f, 0}, {0, 1, 0}, 0},
     {{695, 227, -164}, {-0.718f, -0.5f, 0.4843f}, {0, 1, 0}, 0},
-    {{612, 255, -291}, {-0.6124f, -0.5f, 0.6124f}, {0, 1, 0}, 0},        // 36-38 wide, side 3
+    {{612, 255, -291}, {-0.6124f, -0.5f, 0.6124f}, {0, 1, 0}, 0},  // 36-38 wide, side 3
     {{149, 285, -280}, {0, -0.5736f, 0.8192f}, {0, 1, 0}, 0},
     {{-164, 227, -209}, {0.4843f, -0.5f, 0.718f}, {0, 1, 0}, 0},
 };
@@ -182,10 +182,14 @@ constexpr BoardSpot Spot(int square, float across, float back) {
   const int side = Side(square);
   const BoardPoint p = square_positions[SideSquare(square)];
   switch (side) {
-    case 0: return {p.x + across, 0, p.z - back, SideHeading(side)};
-    case 1: return {p.x - back, 0, p.z - across, SideHeading(side)};
-    case 2: return {p.x - across, 0, p.z + back, SideHeading(side)};
-    default: return {p.x + back, 0, p.z + across, SideHeading(side)};
+    case 0:
+      return {p.x + across, 0, p.z - back, SideHeading(side)};
+    case 1:
+      return {p.x - back, 0, p.z - across, SideHeading(side)};
+    case 2:
+      return {p.x - across, 0, p.z + back, SideHeading(side)};
+    default:
+      return {p.x + back, 0, p.z + across, SideHeading(side)};
   }
 }
 }  // namespace board_detail
@@ -276,10 +280,14 @@ constexpr int UDSCENE_GetMoveCamera(int from, int squares) {
   if (squares >= 9) return UDSCENE_GetWideCamera(from);
   if (squares == 0 || squares > to_corner) {
     switch ((from + to_corner) / 10) {
-      case 1: return 16;
-      case 2: return 17;
-      case 3: return 18;
-      default: return CAMERA_PRESET_DEFAULT;
+      case 1:
+        return 16;
+      case 2:
+        return 17;
+      case 3:
+        return 18;
+      default:
+        return CAMERA_PRESET_DEFAULT;
     }
   }
   const int to = from + squares;

@@ -44,7 +44,8 @@ CustomBoardCheck GAME_ReadCustomBoardHeader(const std::uint8_t* bytes, std::size
 
 CustomBoardCheck GAME_CustomBoardFolderOf(std::string_view file_name, std::string* folder) {
   const std::size_t ext = ExtensionBytes();
-  if (file_name.size() <= ext || !plat::EqualNoCaseAscii(file_name.substr(file_name.size() - ext), CUSTOM_BOARD_EXTENSION))
+  if (file_name.size() <= ext ||
+      !plat::EqualNoCaseAscii(file_name.substr(file_name.size() - ext), CUSTOM_BOARD_EXTENSION))
     return CUSTOM_BOARD_BAD_NAME;
   const std::string_view stem = file_name.substr(0, file_name.size() - ext);
   const CustomBoardCheck check = CheckStem(stem);

@@ -9,9 +9,9 @@
 // The network address of a machine: 24 bytes, equal when every byte is equal;
 // all zero means no address (a seat or message of this machine).
 struct PeerAddress {
-  std::int32_t kind = 0;                  // PeerKind
-  std::int32_t id = 0;                    // DirectPlay player id or TCP slot
-  std::uint8_t socket_address[16] = {};   // IPv4 sockaddr_in of the remote end (TCP)
+  std::int32_t kind = 0;                 // PeerKind
+  std::int32_t id = 0;                   // DirectPlay player id or TCP slot
+  std::uint8_t socket_address[16] = {};  // IPv4 sockaddr_in of the remote end (TCP)
 
   bool operator==(const PeerAddress&) const = default;
   bool IsEmpty() const { return *this == PeerAddress{}; }
@@ -25,14 +25,14 @@ constexpr std::size_t GAME_MESSAGE_TEXT_BYTES = 160;
 constexpr std::size_t GAME_MESSAGE_TEXT_CHARS = 79;
 
 struct GameMessage {
-  std::int32_t code = 0;     // GameMessageCode
-  std::uint8_t from = 0;     // sending seat: 0-5, SEAT_HOST, SEAT_UNSEATED
-  PeerAddress sender;        // filled by the receiving transport; zero when posted here
-  std::uint8_t to = 0;       // receiving seat: 0-5, SEAT_HOST, SEAT_ALL
+  std::int32_t code = 0;  // GameMessageCode
+  std::uint8_t from = 0;  // sending seat: 0-5, SEAT_HOST, SEAT_UNSEATED
+  PeerAddress sender;     // filled by the receiving transport; zero when posted here
+  std::uint8_t to = 0;    // receiving seat: 0-5, SEAT_HOST, SEAT_ALL
   std::int32_t i0 = 0, i1 = 0, i2 = 0, i3 = 0, i4 = 0;
   // A wide string (little-endian characters) or raw bytes, by code.
   std::uint8_t text[GAME_MESSAGE_TEXT_BYTES] = {};
-  MemBlock blob = nullptr;   // belongs to whoever holds the message
+  MemBlock blob = nullptr;  // belongs to whoever holds the message
   std::int32_t blob_offset = 0;
   std::uint32_t blob_size = 0;
   void* blob_data = nullptr;  // while locked: the block's address plus blob_offset

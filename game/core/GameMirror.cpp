@@ -65,8 +65,8 @@ void ApplyTradeItem(const GameMessage* m) {
       break;
     case TRADE_ITEM_IMMUNITY:
     case TRADE_ITEM_FUTURE_RENT:
-      GAME_UpdateDealRecord(item.giver, item.receiver, item.kind == TRADE_ITEM_IMMUNITY ? DEAL_IMMUNITY
-                            : DEAL_FUTURE_RENT, item.value,
+      GAME_UpdateDealRecord(item.giver, item.receiver,
+                            item.kind == TRADE_ITEM_IMMUNITY ? DEAL_IMMUNITY : DEAL_FUTURE_RENT, item.value,
                             item.lot_mask, 1);
       break;
     default:
@@ -137,8 +137,7 @@ void GAME_UpdateDealRecord(std::int32_t grantor, std::int32_t receiver, std::int
   if (!chosen) {
     // The host keeps no more deals than the table holds: a full copy differs
     // from the host's, and the deals it holds stay.
-    if (uses != 0)
-      LOG_Warning("the deal table is full; a deal for seat %d was not kept", static_cast<int>(r));
+    if (uses != 0) LOG_Warning("the deal table is full; a deal for seat %d was not kept", static_cast<int>(r));
     return;
   }
   if (p) {
@@ -221,8 +220,8 @@ void GAME_UpdateMirror(const GameMessage* m) {
     case NOTIFY_IMMUNITY_DEAL:
     case NOTIFY_RENT_DEAL: {
       const auto notice = GAME_Read<DealValues>(*m);
-      GAME_UpdateDealRecord(notice.grantor, notice.receiver, m->code == NOTIFY_IMMUNITY_DEAL ? DEAL_IMMUNITY
-                            : DEAL_FUTURE_RENT, notice.uses,
+      GAME_UpdateDealRecord(notice.grantor, notice.receiver,
+                            m->code == NOTIFY_IMMUNITY_DEAL ? DEAL_IMMUNITY : DEAL_FUTURE_RENT, notice.uses,
                             notice.lot_mask, 0);
       break;
     }
@@ -279,8 +278,8 @@ void GAME_UpdateMirror(const GameMessage* m) {
       const auto notice = GAME_Read<NotifyText>(*m);
       if (notice.text == TEXT_RENT && IsSquare(notice.value3) && notice.value1 > 0) {
         std::int32_t& collected = g.lots[notice.value3].rent_collected;
-        collected = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{collected} + notice.value1,
-                                                                     INT32_MAX));
+        collected = static_cast<std::int32_t>(
+            std::min<std::int64_t>(std::int64_t{collected} + notice.value1, INT32_MAX));
       }
       break;
     }

@@ -209,8 +209,7 @@ void GAME_AddRosterPlayer(const char16_t* name, int token, int colour, int seat_
     const SeatRecord* seats = mirror_game_state.seats;
     for (int j = 0; j < MirrorSeatCount(); ++j) {
       if (seats[j].kind == SEAT_KIND_HUMAN) continue;
-      if (seats[j].square != SQUARE_OUT || c == SEAT_NONE ||
-          (seats[c].square == SQUARE_OUT && seats[c].token != token))
+      if (seats[j].square != SQUARE_OUT || c == SEAT_NONE || (seats[c].square == SQUARE_OUT && seats[c].token != token))
         c = j;
       if (seats[c].square != SQUARE_OUT && seats[c].token == token) break;
     }
@@ -274,7 +273,8 @@ void GAME_ApplyBoardSnapshot(const GameMessage* m) {
     if (snapshot.level[s] <= kHighestLevel) g.lots[s].level = snapshot.level[s];
   for (int seat = 0; seat < GAME_MAX_SEATS; ++seat) {
     g.seats[seat].cash = snapshot.cash[seat];
-    if (snapshot.square[seat] >= 0 && snapshot.square[seat] < GAME_SQUARES) g.seats[seat].square = snapshot.square[seat];
+    if (snapshot.square[seat] >= 0 && snapshot.square[seat] < GAME_SQUARES)
+      g.seats[seat].square = snapshot.square[seat];
   }
   for (int d = 0; d < GAME_DECKS; ++d)
     if (seat_or_nobody(snapshot.jail_card_holder[d])) g.decks[d].jail_card_holder = snapshot.jail_card_holder[d];

@@ -59,10 +59,10 @@ constexpr std::int32_t Bit(int n) { return std::int32_t{1} << n; }
 }  // namespace
 
 const std::int32_t lot_bit_table[GAME_SQUARES] = {
-    0,        Bit(0),  0,       Bit(1),  0,       Bit(2),  Bit(3),  0,       Bit(4),  Bit(5),  0,
-    Bit(6),   Bit(7),  Bit(8),  Bit(9),  Bit(10), Bit(11), 0,       Bit(12), Bit(13), 0,       Bit(14),
-    0,        Bit(15), Bit(16), Bit(17), Bit(18), Bit(19), Bit(20), Bit(21), 0,       Bit(22), Bit(23),
-    0,        Bit(24), Bit(25), 0,       Bit(26), 0,       Bit(27), 0,       0,
+    0,      Bit(0),  0,       Bit(1),  0,       Bit(2),  Bit(3),  0,       Bit(4),  Bit(5),  0,
+    Bit(6), Bit(7),  Bit(8),  Bit(9),  Bit(10), Bit(11), 0,       Bit(12), Bit(13), 0,       Bit(14),
+    0,      Bit(15), Bit(16), Bit(17), Bit(18), Bit(19), Bit(20), Bit(21), 0,       Bit(22), Bit(23),
+    0,      Bit(24), Bit(25), 0,       Bit(26), 0,       Bit(27), 0,       0,
 };
 
 const std::int32_t group_last_square[8] = {3, 9, 14, 19, 24, 29, 34, 39};

@@ -168,8 +168,8 @@ struct DealRecord {
 };
 
 struct PendingState {
-  std::int32_t type = 0;            // PendingType
-  std::uint8_t seat = 0;            // or a seat mask
+  std::int32_t type = 0;  // PendingType
+  std::uint8_t seat = 0;  // or a seat mask
   std::uint8_t second_seat = 0;
   std::int32_t argument = 0;
 

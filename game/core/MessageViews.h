@@ -16,12 +16,15 @@
 
 // A view: plain int32 values only, at most five.
 template <class V>
-concept GameMessageView = std::is_trivially_copyable_v<V> && std::is_aggregate_v<V> &&
-                          sizeof(V) % sizeof(std::int32_t) == 0 && sizeof(V) <= 5 * sizeof(std::int32_t) &&
-                          std::alignment_of_v<V> == alignof(std::int32_t);
+concept GameMessageView = std::is_trivially_copyable_v<V> && std::is_aggregate_v<V> && sizeof(V) %
+                                  sizeof(std::int32_t) ==
+                              0 &&
+                          sizeof(V) <= 5 * sizeof(std::int32_t) && std::alignment_of_v<V> == alignof(std::int32_t);
 // A view of exactly one code.
 template <class V>
-concept GameMessageCodeView = GameMessageView<V> && requires { V::kCode; };
+concept GameMessageCodeView = GameMessageView<V> && requires {
+  V::kCode;
+};
 
 template <GameMessageView V>
 V GAME_Read(const GameMessage& m) {
@@ -309,8 +312,11 @@ struct NotifyAuctionBid {
   std::int32_t high_bidder = 0, bid = 0, lot = 0, unused = 0, bidders_mask = 0;  // high_bidder 6: none
 };
 // NOTIFY_AUCTION_STEP's step.
-enum AuctionStepValue : std::int32_t { AUCTION_GOING_ONCE_STEP = 1, AUCTION_GOING_TWICE_STEP = 2,
-                                      AUCTION_SOLD_STEP = 3 };
+enum AuctionStepValue : std::int32_t {
+  AUCTION_GOING_ONCE_STEP = 1,
+  AUCTION_GOING_TWICE_STEP = 2,
+  AUCTION_SOLD_STEP = 3
+};
 struct NotifyAuctionStep {
   static constexpr GameMessageCode kCode = NOTIFY_AUCTION_STEP;
   std::int32_t bidder = 0, bid = 0, lot = 0, step = 0;  // step: AuctionStepValue

@@ -34,12 +34,10 @@ extern int lobby_launched;
 
 // text may be null; text_length 0 means text is a wide string (at most 79
 // characters are kept), else that many bytes (at most 160) are copied as they are.
-int NET_PostMessage(int code, std::uint8_t from, std::uint8_t to, std::int32_t i0, std::int32_t i1,
-                    std::int32_t i2, std::int32_t i3, const void* text, std::uint32_t text_length,
-                    MemBlock blob);
-int NET_PostMessageEx(int code, std::uint8_t from, std::uint8_t to, std::int32_t i0, std::int32_t i1,
-                      std::int32_t i2, std::int32_t i3, std::int32_t i4, const void* text,
-                      std::uint32_t text_length, MemBlock blob);
+int NET_PostMessage(int code, std::uint8_t from, std::uint8_t to, std::int32_t i0, std::int32_t i1, std::int32_t i2,
+                    std::int32_t i3, const void* text, std::uint32_t text_length, MemBlock blob);
+int NET_PostMessageEx(int code, std::uint8_t from, std::uint8_t to, std::int32_t i0, std::int32_t i1, std::int32_t i2,
+                      std::int32_t i3, std::int32_t i4, const void* text, std::uint32_t text_length, MemBlock blob);
 // Queues a whole record; its block moves to the ring.
 int NET_QueueMessage(GameMessage* message);
 // Copies a record into the ring; 0 when the ring is full (the block is freed).

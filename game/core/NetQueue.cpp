@@ -61,15 +61,13 @@ void GAME_SetMessageText(GameMessage* m, const char16_t* text) {
   for (std::size_t n = 0; n < GAME_MESSAGE_TEXT_CHARS && text[n]; ++n) plat::PutLE16(m->text + 2 * n, text[n]);
 }
 
-int NET_PostMessage(int code, std::uint8_t from, std::uint8_t to, std::int32_t i0, std::int32_t i1,
-                    std::int32_t i2, std::int32_t i3, const void* text, std::uint32_t text_length,
-                    MemBlock blob) {
+int NET_PostMessage(int code, std::uint8_t from, std::uint8_t to, std::int32_t i0, std::int32_t i1, std::int32_t i2,
+                    std::int32_t i3, const void* text, std::uint32_t text_length, MemBlock blob) {
   return NET_PostMessageEx(code, from, to, i0, i1, i2, i3, 0, text, text_length, blob);
 }
 
-int NET_PostMessageEx(int code, std::uint8_t from, std::uint8_t to, std::int32_t i0, std::int32_t i1,
-                      std::int32_t i2, std::int32_t i3, std::int32_t i4, const void* text,
-                      std::uint32_t text_length, MemBlock blob) {
+int NET_PostMessageEx(int code, std::uint8_t from, std::uint8_t to, std::int32_t i0, std::int32_t i1, std::int32_t i2,
+                      std::int32_t i3, std::int32_t i4, const void* text, std::uint32_t text_length, MemBlock blob) {
   GameMessage m = GAME_MakeMessage(code, from, to, i0, i1, i2, i3, i4);
   if (text) {
     if (text_length == 0) {
@@ -105,8 +103,7 @@ int NET_QueueMessage(GameMessage* message) {
   std::uint8_t state = NET_SEND_LOCAL;
   if (is_networked) {
     std::uint8_t to = message_queue[message_queue_newest].to;
-    if (to == SEAT_ALL || (to < NET_SEAT_ADDRESSES && seat_addresses[to].kind != PEER_NONE))
-      state = NET_SEND_PENDING;
+    if (to == SEAT_ALL || (to < NET_SEAT_ADDRESSES && seat_addresses[to].kind != PEER_NONE)) state = NET_SEND_PENDING;
   }
   message_queue_state[message_queue_newest] = state;
   return 1;

@@ -57,17 +57,26 @@ void VisitRul1(Rules& r, Visit&& field) {
 
 std::uint32_t GetField(const std::uint8_t* p, int width) {
   switch (width) {
-    case 1: return p[0];
-    case 2: return plat::GetLE16(p);
-    default: return plat::GetLE32(p);
+    case 1:
+      return p[0];
+    case 2:
+      return plat::GetLE16(p);
+    default:
+      return plat::GetLE32(p);
   }
 }
 
 void PutField(std::uint8_t* p, int width, std::uint32_t v) {
   switch (width) {
-    case 1: p[0] = static_cast<std::uint8_t>(v); break;
-    case 2: plat::PutLE16(p, static_cast<std::uint16_t>(v)); break;
-    default: plat::PutLE32(p, v); break;
+    case 1:
+      p[0] = static_cast<std::uint8_t>(v);
+      break;
+    case 2:
+      plat::PutLE16(p, static_cast<std::uint16_t>(v));
+      break;
+    default:
+      plat::PutLE32(p, v);
+      break;
   }
 }
 
@@ -76,9 +85,7 @@ T Clamp(T v, T lo, T hi) {
   return std::min(std::max(v, lo), hi);
 }
 
-std::size_t CodecLength(const HouseRules& r) {
-  return plat::WStrLen(r.voice_codec, GAME_CODEC_CHARS - 1);
-}
+std::size_t CodecLength(const HouseRules& r) { return plat::WStrLen(r.voice_codec, GAME_CODEC_CHARS - 1); }
 
 // Reads the chunk's first n bytes; false when it is shorter.
 bool ReadFixed(plat::RiffReader& reader, const plat::RiffChunk& form, std::uint32_t id, std::uint8_t* out,
@@ -188,9 +195,9 @@ void OPTS_ClampRules(HouseRules* r) {
   r->income_tax_percent = Clamp(r->income_tax_percent, 0, 100);
   r->income_tax_fixed = Clamp(r->income_tax_fixed, 0, 1000000);
   r->pot_seed = Clamp(r->pot_seed, 0, 1000000);
-  for (std::int32_t* flag : {&r->free_parking, &r->double_salary, &r->user_option, &r->even_building,
-                             &r->order_roll, &r->debug_actions, &r->ai_pacing, &r->future_rent_deals,
-                             &r->immunity_deals, &r->take_over, &r->free_deal, &r->count_mortgaged})
+  for (std::int32_t* flag :
+       {&r->free_parking, &r->double_salary, &r->user_option, &r->even_building, &r->order_roll, &r->debug_actions,
+        &r->ai_pacing, &r->future_rent_deals, &r->immunity_deals, &r->take_over, &r->free_deal, &r->count_mortgaged})
     *flag = Clamp(*flag, 0, 1);
   r->lots_per_seat = std::min<std::uint8_t>(r->lots_per_seat, 28);
   r->bankruptcy_limit = std::min<std::uint8_t>(r->bankruptcy_limit, 6);
@@ -225,13 +232,11 @@ std::uint32_t OPTS_WriteRulesForm(const HouseRules* r, plat::RiffWriter* writer)
   if (!r || !writer || !writer->CreateForm(OPTS_FORM_TYPE)) return 0;
 
   std::uint8_t rul1[kRul1Size] = {};
-  VisitRul1(*r, [&](int offset, int width, const auto& v) {
-    PutField(rul1 + offset, width, static_cast<std::uint32_t>(v));
-  });
+  VisitRul1(
+      *r, [&](int offset, int width, const auto& v) { PutField(rul1 + offset, width, static_cast<std::uint32_t>(v)); });
   rul1[kRul1DealTwoLots] = r->lots_per_seat == 2 && r->free_deal == 0;
   rul1[kRul1BankruptcyTwo] = r->bankruptcy_limit == 2;
-  const std::uint8_t rul2[kRul2Size] = {static_cast<std::uint8_t>(r->free_deal), r->lots_per_seat,
-                                        r->bankruptcy_limit};
+  const std::uint8_t rul2[kRul2Size] = {static_cast<std::uint8_t>(r->free_deal), r->lots_per_seat, r->bankruptcy_limit};
   const std::uint8_t usr1[kUsr1Size] = {static_cast<std::uint8_t>(r->user_option),
                                         static_cast<std::uint8_t>(r->ai_pacing)};
   std::uint8_t voc1[kVoc1Size] = {};

@@ -47,12 +47,18 @@ void GAME_ResetPresentationOptions() {
 namespace {
 std::int32_t* PresentationOptionOf(int option) {
   switch (option) {
-    case GAME_OPTION_TOKEN_VOICES: return &option_token_voices;
-    case GAME_OPTION_HOST_LINES: return &option_host_lines;
-    case GAME_OPTION_ANIMATIONS: return &option_animations;
-    case GAME_OPTION_AUTO_CAMERA: return &option_auto_camera;
-    case GAME_OPTION_EFFECTS: return &option_effects;
-    default: return nullptr;
+    case GAME_OPTION_TOKEN_VOICES:
+      return &option_token_voices;
+    case GAME_OPTION_HOST_LINES:
+      return &option_host_lines;
+    case GAME_OPTION_ANIMATIONS:
+      return &option_animations;
+    case GAME_OPTION_AUTO_CAMERA:
+      return &option_auto_camera;
+    case GAME_OPTION_EFFECTS:
+      return &option_effects;
+    default:
+      return nullptr;
   }
 }
 }  // namespace

@@ -25,5 +25,4 @@ extern GAME_ShellHooks shell_link;
 
 void GAME_ShellDeliver(GameMessage* message);
 void GAME_ShellTick(std::uint32_t now_ms);
-void GAME_ShellNetworkNotice(int text_number, std::int32_t a, std::int32_t b, std::int32_t c,
-                             const char16_t* name);
+void GAME_ShellNetworkNotice(int text_number, std::int32_t a, std::int32_t b, std::int32_t c, const char16_t* name);

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr int kOk = 1, kCancel = 2, kStatic = 1000, kHost = 1001, kJoin = 1002, kConnections = 1003,
-              kAddress = 1004, kSessions = 1005, kShown = 1006, kSession = 1008, kWinsock = 1009, kPort = 1010,
-              kPortLabel = 1011, kRefresh = 1012;
+constexpr int kOk = 1, kCancel = 2, kStatic = 1000, kHost = 1001, kJoin = 1002, kConnections = 1003, kAddress = 1004,
+              kSessions = 1005, kShown = 1006, kSession = 1008, kWinsock = 1009, kPort = 1010, kPortLabel = 1011,
+              kRefresh = 1012;
 
 std::string Text(int number, std::size_t limit = 2002) {
   return plat::WideToUtf8(LANG_GetTrimmedText(number)).substr(0, limit);

@@ -33,17 +33,21 @@ int StartNetwork(const char16_t* command_line) { return NET_StartNetworkFrom(com
 
 void SendLobbyGameEnded() { NET_SendLobbyGameEndedRecord(); }
 
-const NET_Transport network_transport = {
-    NET_PollNetwork, NET_SendNextMessage, CloseAll, StartNetwork, [] {
-      // A deliberate leave: no "host lost" for the closing connection.
-      if (disconnecting) return;
-      disconnecting = 1;
-      CloseAll();
-      for (auto& address : seat_addresses) address = PeerAddress{};
-      NET_UpdateNetworkFlags();
-      disconnecting = 0;
-    },
-    NET_SendLobbyStatusRecord, SendLobbyGameEnded};
+const NET_Transport network_transport = {NET_PollNetwork,
+                                         NET_SendNextMessage,
+                                         CloseAll,
+                                         StartNetwork,
+                                         [] {
+                                           // A deliberate leave: no "host lost" for the closing connection.
+                                           if (disconnecting) return;
+                                           disconnecting = 1;
+                                           CloseAll();
+                                           for (auto& address : seat_addresses) address = PeerAddress{};
+                                           NET_UpdateNetworkFlags();
+                                           disconnecting = 0;
+                                         },
+                                         NET_SendLobbyStatusRecord,
+                                         SendLobbyGameEnded};
 
 }  // namespace
 

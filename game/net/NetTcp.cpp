@@ -56,7 +56,8 @@ void Fail(plat::Socket& client) {
 // small and the socket new: one send without waiting takes it whole.
 void TurnAway(plat::Socket& s, int reason) {
   std::vector<std::uint8_t> frame;
-  NET_EncodeMessage(GAME_Make(SEAT_HOST, SEAT_ALL, NotifyText{.text = NET_TEXT_REFUSED, .value1 = reason}), true, &frame);
+  NET_EncodeMessage(GAME_Make(SEAT_HOST, SEAT_ALL, NotifyText{.text = NET_TEXT_REFUSED, .value1 = reason}), true,
+                    &frame);
   plat::SockSend(s, frame.data(), static_cast<int>(frame.size()));
   plat::SockClose(s);
 }
@@ -77,7 +78,7 @@ void DropSilentPeers() {
     if (p.socket == plat::kInvalidSocket || HoldsASeat(p.address)) continue;
     if (now - p.heard_at < NET_TCP_SEATLESS_IDLE_SECONDS * 1000u) continue;
     LOG_Warning("a machine from %s took no seat and sent nothing for %u s; dropped",
-                 plat::SockFormatIp(RemoteIp(p.address)).c_str(), NET_TCP_SEATLESS_IDLE_SECONDS);
+                plat::SockFormatIp(RemoteIp(p.address)).c_str(), NET_TCP_SEATLESS_IDLE_SECONDS);
     LoseSlot(k);
   }
 }
@@ -94,11 +95,12 @@ bool WithinBudget(int slot, std::uint32_t bytes) {
   const bool first = p.window_messages == 0;
   ++p.window_messages;
   p.window_bytes += bytes;
-  if (first || (p.window_messages <= NET_TCP_PEER_MESSAGES_PER_SECOND && p.window_bytes <= NET_TCP_PEER_BYTES_PER_SECOND))
+  if (first ||
+      (p.window_messages <= NET_TCP_PEER_MESSAGES_PER_SECOND && p.window_bytes <= NET_TCP_PEER_BYTES_PER_SECOND))
     return true;
   if (p.window_dropped++ == 0) {
     LOG_Warning("a machine from %s sends more than the host takes; its messages are dropped",
-                 plat::SockFormatIp(RemoteIp(p.address)).c_str());
+                plat::SockFormatIp(RemoteIp(p.address)).c_str());
     std::vector<std::uint8_t> frame;
     NET_EncodeMessage(GAME_Make(SEAT_HOST, SEAT_ALL, NotifyText{.text = NET_TEXT_TOO_FAST, .value1 = 1}), true, &frame);
     NET_SetTcpSendBuffer(frame.data(), static_cast<std::uint32_t>(frame.size()), slot);
@@ -304,7 +306,7 @@ void NET_AcceptTcpPeer() {
     }
     if (slot < NET_TCP_SLOTS && from_address >= net_tcp_per_address) {
       LOG_Warning("a machine from %s was turned away: %d connections from there already",
-                   plat::SockFormatIp(remote.ip).c_str(), from_address);
+                  plat::SockFormatIp(remote.ip).c_str(), from_address);
       TurnAway(s, NET_REFUSED_ADDRESS);
       continue;
     }
@@ -312,14 +314,13 @@ void NET_AcceptTcpPeer() {
       slot = OldestSeatless();
       if (slot < NET_TCP_SLOTS) {
         LOG_Warning("a machine from %s that took no seat gave way to a new one",
-                     plat::SockFormatIp(RemoteIp(tcp_peers[slot].address)).c_str());
+                    plat::SockFormatIp(RemoteIp(tcp_peers[slot].address)).c_str());
         LoseSlot(slot);
       }
     }
     PeerAddress address = NET_TcpAddress(slot, remote);
     if (slot == NET_TCP_SLOTS || !NET_AddPeer(address)) {
-      LOG_Warning("a machine from %s was turned away: no connection free",
-                   plat::SockFormatIp(remote.ip).c_str());
+      LOG_Warning("a machine from %s was turned away: no connection free", plat::SockFormatIp(remote.ip).c_str());
       TurnAway(s, NET_REFUSED_FULL);
       continue;
     }

@@ -36,10 +36,10 @@ constexpr int NET_TEXT_REFUSED = 554;
 // a machine whose person is still on the set-up screens is not dropped.
 constexpr std::uint32_t NET_TCP_KEEPALIVE_SECONDS = 20;
 // Notices a machine shows on its own screen.
-constexpr int NET_TEXT_HOST_LOST = 952;      // a client's connection to its host ended
-constexpr int NET_TEXT_MACHINE_LEFT = 953;   // ^A: a machine holding a seat left the host
-constexpr int NET_TEXT_LEFT_NETWORK = 954;   // this machine left its network game on purpose
-constexpr int NET_TEXT_NOBODY_HOSTS = 955;   // ^A: nothing listens there
+constexpr int NET_TEXT_HOST_LOST = 952;     // a client's connection to its host ended
+constexpr int NET_TEXT_MACHINE_LEFT = 953;  // ^A: a machine holding a seat left the host
+constexpr int NET_TEXT_LEFT_NETWORK = 954;  // this machine left its network game on purpose
+constexpr int NET_TEXT_NOBODY_HOSTS = 955;  // ^A: nothing listens there
 constexpr int NET_REFUSED_FULL = 0;
 constexpr int NET_REFUSED_ADDRESS = 1;
 constexpr std::uint16_t NET_DEFAULT_TCP_PORT = 19991;

@@ -42,8 +42,8 @@ void NET_EncodeMessage(const GameMessage& m, bool header, std::vector<std::uint8
   if (m.blob) {
     std::size_t allocated = GAME_BlockSize(m.blob);
     auto offset = static_cast<std::uint64_t>(static_cast<std::uint32_t>(m.blob_offset));
-    if (m.blob_offset >= 0 && offset <= allocated && m.blob_size <= allocated &&
-        offset + m.blob_size <= allocated && m.blob_size <= NET_MAX_BLOB_BYTES) {
+    if (m.blob_offset >= 0 && offset <= allocated && m.blob_size <= allocated && offset + m.blob_size <= allocated &&
+        m.blob_size <= NET_MAX_BLOB_BYTES) {
       if (m.blob_data) {
         blob = static_cast<const std::uint8_t*>(m.blob_data);
       } else if (auto* base = static_cast<const std::uint8_t*>(GAME_BlockLock(m.blob))) {
@@ -114,7 +114,8 @@ void NET_DecodeBody(const std::uint8_t* body, std::uint32_t length, MemBlock blo
 bool NET_AcceptRemote(GameMessage* m) {
   if (m->code == 0 || m->to > SEAT_ALL) return false;
   if (is_host) {
-    if (m->code < ACTION_DROP_SEAT || m->code > ACTION_CLEAR_TRADE_DEALS || HostInternal(m->code, m->from)) return false;
+    if (m->code < ACTION_DROP_SEAT || m->code > ACTION_CLEAR_TRADE_DEALS || HostInternal(m->code, m->from))
+      return false;
     if (m->from == SEAT_HOST) return false;
   } else {
     if (m->code < NOTIFY_TEXT || m->code > 136) return false;

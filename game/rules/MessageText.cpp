@@ -7,6 +7,6 @@
 void GAME_ExpandMessageText(const GameMessage* m, char16_t out[GAME_EXPANDED_TEXT_CHARS]) {
   if (!out) return;
   out[0] = 0;
-  if (m) RULE_ExpandTemplate(m, LANG_GetText(GAME_Read<NotifyText>(*m).text), LANG_GetText, out,
-                             GAME_EXPANDED_TEXT_CHARS);
+  if (m)
+    RULE_ExpandTemplate(m, LANG_GetText(GAME_Read<NotifyText>(*m).text), LANG_GetText, out, GAME_EXPANDED_TEXT_CHARS);
 }

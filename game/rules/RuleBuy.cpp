@@ -61,8 +61,10 @@ void StepAuction() {
   }
   RULE_Host().auction_ticks = 0;
   RULE_Host().auction_steps += 1;
-  RULE_Notify(NotifyAuctionStep{.bidder = RULE_Host().auction_high_bidder, .bid = RULE_Host().auction_high_bid,
-                                .lot = RULE_Host().auction_lot, .step = RULE_Host().auction_steps});
+  RULE_Notify(NotifyAuctionStep{.bidder = RULE_Host().auction_high_bidder,
+                                .bid = RULE_Host().auction_high_bid,
+                                .lot = RULE_Host().auction_lot,
+                                .step = RULE_Host().auction_steps});
   if (RULE_Host().auction_steps >= 3) SellAuction();
 }
 
@@ -79,8 +81,11 @@ void StepBuildingOffer() {
   RULE_Host().auction_steps += 1;
   const std::uint8_t builders = RULE_BuildersMask(top.argument > 0);
   if (top.seat < GAME_MAX_SEATS && builders == (1u << top.seat)) RULE_Host().auction_steps = 3;
-  RULE_Notify(NotifyBuildingShortage{.seat = top.seat, .lot = top.second_seat, .left = top.argument,
-                                     .step = RULE_Host().auction_steps, .mask = builders});
+  RULE_Notify(NotifyBuildingShortage{.seat = top.seat,
+                                     .lot = top.second_seat,
+                                     .left = top.argument,
+                                     .step = RULE_Host().auction_steps,
+                                     .mask = builders});
   if (RULE_Host().auction_steps < 3) return;
   const int square = top.second_seat;
   if (RULE_IsSeat(top.seat) && square < GAME_SQUARES) {
@@ -132,8 +137,8 @@ void RULE_PlaceBid(const GameMessage* m) {
   RULE_Host().auction_high_bid = action.bid;
   RULE_Host().auction_steps = 0;
   RULE_Host().auction_ticks = 0;
-  RULE_Notify(NotifyAuctionBid{.high_bidder = m->from, .bid = action.bid, .lot = RULE_Host().auction_lot,
-                               .bidders_mask = bidders});
+  RULE_Notify(NotifyAuctionBid{
+      .high_bidder = m->from, .bid = action.bid, .lot = RULE_Host().auction_lot, .bidders_mask = bidders});
 }
 
 void RULE_CheatEndAuction(const GameMessage* m) {
@@ -157,8 +162,8 @@ void RULE_DemandBuildingAuction(const GameMessage* m) {
   }
   if (m->from == top.seat) {
     RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
-    RULE_Notify(NotifyText{.text = TEXT_BUILDER_MAY_NOT_DEMAND, .value1 = 0, .value2 = top.seat,
-                           .value3 = top.second_seat});
+    RULE_Notify(
+        NotifyText{.text = TEXT_BUILDER_MAY_NOT_DEMAND, .value1 = 0, .value2 = top.seat, .value3 = top.second_seat});
     return;
   }
   if (!InMask(RULE_BuildersMask(top.argument > 0), m->from)) {

@@ -78,9 +78,9 @@ void Refuse(const GameMessage* m, int text_number) {
   NET_Post(SEAT_HOST, SEAT_ALL, NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
   if (m->from == SEAT_HOST) return;
   std::uint8_t to = RULE_SenderIsSeat(m) ? m->from : SEAT_ALL;
-  NET_Post(SEAT_HOST, to,
-           NotifyText{.text = text_number, .value1 = m->code, .value2 = m->from,
-                      .value3 = RULE_Host().pending[0].type});
+  NET_Post(
+      SEAT_HOST, to,
+      NotifyText{.text = text_number, .value1 = m->code, .value2 = m->from, .value3 = RULE_Host().pending[0].type});
   NET_Post(ACTION_RESOLVE, SEAT_HOST, SEAT_HOST);
 }
 

@@ -109,7 +109,10 @@ GameState Comparable(const GameState& state) {
 
 void NotifyDealEnded(const DealRecord& deal) {
   RULE_Notify(deal.deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL,
-              DealValues{.receiver = deal.receiver, .uses = 0, .square = SQUARE_OUT, .grantor = deal.grantor,
+              DealValues{.receiver = deal.receiver,
+                         .uses = 0,
+                         .square = SQUARE_OUT,
+                         .grantor = deal.grantor,
                          .lot_mask = deal.lot_mask});
 }
 
@@ -168,9 +171,8 @@ void RULE_SellBuilding(const GameMessage* m) {
   int detail = 0;
   const int code = RULE_CheckBuildSell(&g, m->from, lot, 0, nullptr, nullptr, &detail);
   if (code == BUILD_HOTEL_NEEDS_HOUSES && !breaking_up) {
-    if (RULE_TopPending().type == PENDING_RAISE_CASH) RULE_Notify(NotifyPromptRaiseCash{.seat = SEAT_NONE, .amount = 0,
-                                                                                        .own_debt = 0,
-                                                                                        .creditor = SEAT_NONE});
+    if (RULE_TopPending().type == PENDING_RAISE_CASH)
+      RULE_Notify(NotifyPromptRaiseCash{.seat = SEAT_NONE, .amount = 0, .own_debt = 0, .creditor = SEAT_NONE});
     RULE_PushPending(PENDING_HOTEL_BREAKUP, m->from, SEAT_NONE, lot);
     RULE_TakeSnapshot();
     RULE_Resolve();
@@ -263,10 +265,12 @@ void RULE_ToggleMortgage(const GameMessage* m) {
     RULE_TransferCash(SEAT_HOST, m->from, amount, 1);
   }
   RULE_AcceptAction(m, was_mortgaged ? 0 : 1);
-  RULE_Notify(NotifyLotMortgage{.lot = lot, .mortgaged = was_mortgaged ? 0 : 1,
-                                .was_mortgaged = was_mortgaged ? 1 : 0});
-  RULE_Notify(NotifyText{.text = was_mortgaged ? TEXT_MORTGAGE_LIFTED : TEXT_MORTGAGED, .value1 = amount,
-                         .value2 = m->from, .value3 = lot});
+  RULE_Notify(
+      NotifyLotMortgage{.lot = lot, .mortgaged = was_mortgaged ? 0 : 1, .was_mortgaged = was_mortgaged ? 1 : 0});
+  RULE_Notify(NotifyText{.text = was_mortgaged ? TEXT_MORTGAGE_LIFTED : TEXT_MORTGAGED,
+                         .value1 = amount,
+                         .value2 = m->from,
+                         .value3 = lot});
   if (action.outside_session == 1 && RULE_TopPending().type == PENDING_DEBT && !was_mortgaged) RULE_Resolve();
   l.mortgaged = was_mortgaged ? 0 : 1;
 }
@@ -335,8 +339,8 @@ void RULE_DeclareBankruptcy(const GameMessage* m) {
   GameState& g = RULE_Host();
   if (RULE_LiquidationValue(top.seat) >= top.argument) {
     RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
-    RULE_Notify(NotifyText{.text = TEXT_CAN_STILL_PAY, .value1 = top.second_seat, .value2 = top.seat,
-                           .value3 = top.argument});
+    RULE_Notify(
+        NotifyText{.text = TEXT_CAN_STILL_PAY, .value1 = top.second_seat, .value2 = top.seat, .value3 = top.argument});
     RULE_Resolve();
     return;
   }
@@ -367,7 +371,9 @@ void RULE_DeclareBankruptcy(const GameMessage* m) {
     deal = DealRecord{};
     deal.receiver = SEAT_NONE;
   }
-  RULE_Notify(NotifyText{.text = undone ? TEXT_BANKRUPT_UNDONE : TEXT_BANKRUPT, .value1 = creditor, .value2 = debtor,
+  RULE_Notify(NotifyText{.text = undone ? TEXT_BANKRUPT_UNDONE : TEXT_BANKRUPT,
+                         .value1 = creditor,
+                         .value2 = debtor,
                          .value3 = top.argument});
   RULE_Notify(NOTIFY_MOVE_DIRECT,
               MoveValues{.destination = SQUARE_OUT, .origin = g.seats[debtor].square, .seat = debtor});
@@ -397,7 +403,10 @@ void RULE_RestoreSnapshot(std::uint8_t reason) {
   for (const DealRecord& deal : g.deals) {
     if (deal.receiver == SEAT_NONE || deal.is_pending) continue;
     RULE_Notify(deal.deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL,
-                DealValues{.receiver = deal.receiver, .uses = deal.uses, .square = SQUARE_OUT, .grantor = deal.grantor,
+                DealValues{.receiver = deal.receiver,
+                           .uses = deal.uses,
+                           .square = SQUARE_OUT,
+                           .grantor = deal.grantor,
                            .lot_mask = deal.lot_mask});
   }
 }

@@ -103,7 +103,9 @@ void CountIdleStrikes() {
       NET_Post(SEAT_HOST, SEAT_HOST, ActionDropSeat{.seat = s});
     } else if (seat.idle_strikes >= kStrikesWarnedFrom) {
       const auto strikes = static_cast<std::int32_t>(seat.idle_strikes);
-      RULE_Notify(NotifyText{.text = TEXT_IDLE, .value1 = strikes * static_cast<std::int32_t>(idle), .value2 = s,
+      RULE_Notify(NotifyText{.text = TEXT_IDLE,
+                             .value1 = strikes * static_cast<std::int32_t>(idle),
+                             .value2 = s,
                              .value3 = (kStrikesBeforeHandOver + 1 - strikes) * static_cast<std::int32_t>(idle)});
     }
   }
@@ -178,8 +180,7 @@ void RULE_HostTick(const GameMessage* m) {
   const PendingState top = RULE_TopPending();
   switch (top.type) {
     case PENDING_TURN_START:
-      if (NET_QueueCount() == 0)
-        NET_Post(ACTION_START_TURN, SEAT_HOST, SEAT_HOST);
+      if (NET_QueueCount() == 0) NET_Post(ACTION_START_TURN, SEAT_HOST, SEAT_HOST);
       break;
     case PENDING_TRADE_CLOSE:
       if (NET_QueueCount() == 0) RULE_Resolve();
@@ -344,15 +345,13 @@ void RULE_RelayToSeat(const GameMessage* m) {
   if (action.target < 0 || action.target > SEAT_ALL) return;
   // Chat comes from a seat of the game, voice from a machine that plays one;
   // the rest is dropped unanswered (an answer would echo a flood to all).
-  const bool seated =
-      RULE_SenderIsHostMachine(m) || (m->code == ACTION_VOICE ? RULE_SenderHoldsASeat(m) : RULE_SenderIsSeat(m));
+  const bool seated = RULE_SenderIsHostMachine(m) ||
+                      (m->code == ACTION_VOICE ? RULE_SenderHoldsASeat(m) : RULE_SenderIsSeat(m));
   if (!seated) return;
-  GameMessage relay = GAME_Make(m->code == ACTION_VOICE ? NOTIFY_VOICE : NOTIFY_CHAT, SEAT_HOST,
-                                static_cast<std::uint8_t>(action.target),
-                                RelayValues{.target = action.target,
-                                            .sender = m->from,
-                                            .phrase = action.phrase,
-                                            .sender_net_id = NetworkId(m->sender)});
+  GameMessage relay = GAME_Make(
+      m->code == ACTION_VOICE ? NOTIFY_VOICE : NOTIFY_CHAT, SEAT_HOST, static_cast<std::uint8_t>(action.target),
+      RelayValues{
+          .target = action.target, .sender = m->from, .phrase = action.phrase, .sender_net_id = NetworkId(m->sender)});
   relay.blob = CopyBlob(m, &relay.blob_size);
   NET_QueueMessage(&relay);
 }

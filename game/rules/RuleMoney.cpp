@@ -90,7 +90,8 @@ void RULE_SendTradeState() {
   }
   for (int i = 0; i < GAME_MAX_SEATS; ++i)
     for (int j = 0; j < GAME_MAX_SEATS; ++j)
-      if (RULE_Host().seats[i].trade_cash[j] > 0) NotifyTradeItem(i, j, TRADE_ITEM_CASH, RULE_Host().seats[i].trade_cash[j]);
+      if (RULE_Host().seats[i].trade_cash[j] > 0)
+        NotifyTradeItem(i, j, TRADE_ITEM_CASH, RULE_Host().seats[i].trade_cash[j]);
   for (int d = 0; d < GAME_DECKS; ++d) {
     const CardDeck& deck = RULE_Host().decks[d];
     if (deck.jail_card_receiver != SEAT_NONE)
@@ -147,7 +148,8 @@ int RULE_CountUnseatedPeers() {
   PeerAddress seated[GAME_MAX_SEATS];
   int humans = 0;
   for (int s = 0; s < RULE_SeatCount(); ++s)
-    if (RULE_Host().seats[s].kind == SEAT_KIND_HUMAN) NET_GetSeatAddress(static_cast<std::uint8_t>(s), &seated[humans++]);
+    if (RULE_Host().seats[s].kind == SEAT_KIND_HUMAN)
+      NET_GetSeatAddress(static_cast<std::uint8_t>(s), &seated[humans++]);
   // Peer 0 is this machine, whose seats have the empty address.
   int unseated = 0;
   PeerAddress peer;

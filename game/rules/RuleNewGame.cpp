@@ -363,8 +363,8 @@ void RULE_ResetGame(const GameMessage* m) {
     std::copy(std::begin(RULE_Host().seats), std::end(RULE_Host().seats), kept_seats);
     kept_rules = RULE_Host().rules;
   }
-  RULE_Notify(NotifyActionResult{.action = ACTION_RESET_GAME, .accepted = 1, .seat = m ? m->from : SEAT_HOST,
-                                 .detail = keep});
+  RULE_Notify(
+      NotifyActionResult{.action = ACTION_RESET_GAME, .accepted = 1, .seat = m ? m->from : SEAT_HOST, .detail = keep});
   RULE_Host() = GameState{};
   host_unclaimed_seats = 0;
   // No trade, auction or offer of a game before this one is remembered.

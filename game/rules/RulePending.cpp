@@ -59,9 +59,10 @@ void ResolveAgreeRules() {
   GameMessage rules;
   rules.from = SEAT_HOST;
   rules.to = SEAT_ALL;
-  GAME_WriteValues(&rules,
-                   NotifyRules{.last_changer = RULE_Host().auction_ticks, .to_agree_mask = mask, .deal_rules = 1,
-                               .board = host_board.board});
+  GAME_WriteValues(&rules, NotifyRules{.last_changer = RULE_Host().auction_ticks,
+                                       .to_agree_mask = mask,
+                                       .deal_rules = 1,
+                                       .board = host_board.board});
   GAME_WriteBoardFolder(&rules, host_board.folder);
   if (OPTS_AttachRulesBlob(&RULE_Host().rules, &rules)) NET_QueueMessage(&rules);
   if (mask != 0) return;
@@ -132,8 +133,10 @@ void ResolveSeatPrompt(std::int32_t type) {
     case PENDING_JAIL_CHOICE: {
       RULE_PreviewNextMove();
       const bool may_roll = s.jail_turns < 99;
-      const bool holds_card = RULE_Host().decks[0].jail_card_holder == seat || RULE_Host().decks[1].jail_card_holder == seat;
-      RULE_Notify(NotifyPromptJail{.seat = seat, .may_roll = may_roll ? 1 : 0,
+      const bool holds_card = RULE_Host().decks[0].jail_card_holder == seat ||
+                              RULE_Host().decks[1].jail_card_holder == seat;
+      RULE_Notify(NotifyPromptJail{.seat = seat,
+                                   .may_roll = may_roll ? 1 : 0,
                                    .can_pay_fine = s.cash >= RULE_Host().rules.jail_fine ? 1 : 0,
                                    .holds_card = may_roll && holds_card ? 1 : 0});
       break;
@@ -144,8 +147,8 @@ void ResolveSeatPrompt(std::int32_t type) {
       break;
     case PENDING_INCOME_TAX:
       RULE_PreviewNextMove();
-      RULE_Notify(NotifyPromptIncomeTax{.seat = seat, .fixed = RULE_Host().rules.income_tax_fixed,
-                                        .percent = RULE_Host().rules.income_tax_percent});
+      RULE_Notify(NotifyPromptIncomeTax{
+          .seat = seat, .fixed = RULE_Host().rules.income_tax_fixed, .percent = RULE_Host().rules.income_tax_percent});
       break;
     case PENDING_BUY_OR_AUCTION: {
       RULE_PreviewNextMove();
@@ -190,11 +193,16 @@ void ResolveTradeClose(const GameMessage* m) {
     deal.uses = static_cast<std::int32_t>(total);
     deal.is_pending = 0;
     const bool immunity = deal.deal_kind == DEAL_IMMUNITY;
-    RULE_Notify(immunity ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL,
-                DealValues{.receiver = deal.receiver, .uses = deal.uses, .square = SQUARE_OUT, .grantor = deal.grantor,
-                           .lot_mask = deal.lot_mask});
-    RULE_Notify(NotifyText{.text = immunity ? 55 : 74, .value1 = deal.grantor, .value2 = deal.receiver,
-                           .value3 = deal.uses, .value4 = deal.lot_mask});
+    RULE_Notify(immunity ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL, DealValues{.receiver = deal.receiver,
+                                                                               .uses = deal.uses,
+                                                                               .square = SQUARE_OUT,
+                                                                               .grantor = deal.grantor,
+                                                                               .lot_mask = deal.lot_mask});
+    RULE_Notify(NotifyText{.text = immunity ? 55 : 74,
+                           .value1 = deal.grantor,
+                           .value2 = deal.receiver,
+                           .value3 = deal.uses,
+                           .value4 = deal.lot_mask});
     if (deal.uses == 0) deal.receiver = SEAT_NONE;
   }
   RULE_Notify(NotifyTradeClosed{.outcome = trade_outcome});
@@ -227,10 +235,12 @@ void ResolveDebt(const PendingState& top) {
   }
   if (!host_snapshot_stack[0].snapshot_valid) RULE_TakeSnapshot();
   const std::int64_t shortfall = static_cast<std::int64_t>(amount) - RULE_Host().seats[payer].cash;
-  RULE_Notify(NotifyPromptPay{.payer = payer, .payee = payee, .amount = amount,
-                              .shortfall = static_cast<std::int32_t>(std::clamp<std::int64_t>(shortfall, INT32_MIN,
-                                                                                              INT32_MAX)),
-                              .cannot_cover = RULE_LiquidationValue(payer) < amount ? 1 : 0});
+  RULE_Notify(
+      NotifyPromptPay{.payer = payer,
+                      .payee = payee,
+                      .amount = amount,
+                      .shortfall = static_cast<std::int32_t>(std::clamp<std::int64_t>(shortfall, INT32_MIN, INT32_MAX)),
+                      .cannot_cover = RULE_LiquidationValue(payer) < amount ? 1 : 0});
 }
 
 void ResolveHandOver(const GameMessage* m, const PendingState& top) {
@@ -487,8 +497,10 @@ void RULE_ResolvePending(const GameMessage* m) {
       ResolveTradeClose(m);
       return;
     case PENDING_AUCTION:
-      RULE_Notify(NotifyAuctionBid{.high_bidder = RULE_Host().auction_high_bidder, .bid = RULE_Host().auction_high_bid,
-                                   .lot = RULE_Host().auction_lot, .bidders_mask = RULE_AuctionBiddersMask()});
+      RULE_Notify(NotifyAuctionBid{.high_bidder = RULE_Host().auction_high_bidder,
+                                   .bid = RULE_Host().auction_high_bid,
+                                   .lot = RULE_Host().auction_lot,
+                                   .bidders_mask = RULE_AuctionBiddersMask()});
       if (!ack_requested) {
         ack_requested = 1;
         RULE_WaitForAcknowledge(NOTIFY_AUCTION_BID);
@@ -496,7 +508,9 @@ void RULE_ResolvePending(const GameMessage* m) {
       return;
     case PENDING_BUILDING_AUCTION_OFFER:
       // The countdown was set when the offer was made; asking again only repeats the notice.
-      RULE_Notify(NotifyBuildingShortage{.seat = top.seat, .lot = top.second_seat, .left = top.argument,
+      RULE_Notify(NotifyBuildingShortage{.seat = top.seat,
+                                         .lot = top.second_seat,
+                                         .left = top.argument,
                                          .step = RULE_Host().auction_steps,
                                          .mask = RULE_BuildersMask(top.argument > 0)});
       return;
@@ -563,4 +577,3 @@ void RULE_Acknowledge(const GameMessage* m) {
   top.seat = static_cast<std::uint8_t>(top.seat & ~bit);
   if (top.seat == 0) RULE_Resolve();
 }
-

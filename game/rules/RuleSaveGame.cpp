@@ -456,7 +456,8 @@ int RULE_ReadSavedGame(const void* block, std::size_t size, GameState* state, Me
   MemBlock read_blobs[GAME_MAX_SEATS] = {};
   plat::RiffReader reader(block, size);
   plat::RiffChunk form;
-  const bool ok = reader.FindForm(SAVE_FORM_TYPE, &form) && ReadForm(reader, form, &g, seat_blobs ? read_blobs : nullptr);
+  const bool ok = reader.FindForm(SAVE_FORM_TYPE, &form) &&
+                  ReadForm(reader, form, &g, seat_blobs ? read_blobs : nullptr);
   for (int s = 0; s < GAME_MAX_SEATS; ++s) {
     if (!read_blobs[s]) continue;
     if (ok && s < g.seat_count && !seat_blobs[s]) {

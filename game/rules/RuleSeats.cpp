@@ -37,8 +37,9 @@ void NotifySeatText(int text, std::int32_t i2, const char16_t* name) {
   NET_Post(SEAT_HOST, SEAT_ALL, NotifyText{.text = text, .value2 = i2}, name);
 }
 
-void NotifySeatsFree() { RULE_Notify(NotifyText{.text = TEXT_SEATS_FREE,
-                                                .value1 = GAME_MAX_SEATS - RULE_Host().seat_count}); }
+void NotifySeatsFree() {
+  RULE_Notify(NotifyText{.text = TEXT_SEATS_FREE, .value1 = GAME_MAX_SEATS - RULE_Host().seat_count});
+}
 
 void SetName(SeatRecord& seat, const char16_t* name) {
   std::memset(seat.name, 0, sizeof seat.name);
@@ -126,8 +127,8 @@ void RULE_SendFullState(std::uint8_t target, std::uint8_t reason) {
   GameMessage rules;
   rules.from = SEAT_HOST;
   rules.to = target;
-  GAME_WriteValues(&rules, NotifyRules{.last_changer = SEAT_NONE, .to_agree_mask = 0, .deal_rules = 1,
-                                       .board = host_board.board});
+  GAME_WriteValues(
+      &rules, NotifyRules{.last_changer = SEAT_NONE, .to_agree_mask = 0, .deal_rules = 1, .board = host_board.board});
   GAME_WriteBoardFolder(&rules, host_board.folder);
   if (OPTS_AttachRulesBlob(&RULE_Host().rules, &rules)) NET_QueueMessage(&rules);
   for (int s = 0; s < RULE_SeatCount(); ++s) {
@@ -360,7 +361,8 @@ void RULE_SeatToComputer(const GameMessage* m) {
   seat.name[GAME_NAME_CHARS - 1] = 0;
   for (;;) {
     bool clash = false;
-    for (int s = 0; s < RULE_SeatCount() && !clash; ++s) clash = s != static_cast<int>(index) && SameName(RULE_Host().seats[s].name, seat.name);
+    for (int s = 0; s < RULE_SeatCount() && !clash; ++s)
+      clash = s != static_cast<int>(index) && SameName(RULE_Host().seats[s].name, seat.name);
     if (!clash) break;
     const std::size_t length = plat::WStrLen(seat.name);
     if (length < GAME_NAME_CHARS - 1) {

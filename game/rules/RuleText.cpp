@@ -18,8 +18,9 @@ std::u16string SeatName(std::int32_t value, RULE_TextLookup names) {
     const char16_t* name = mirror_game_state.seats[seat].name;
     return std::u16string(name, plat::WStrLen(name, GAME_NAME_CHARS - 1));
   }
-  const char16_t* name = names(seat == SEAT_HOST ? LANG_TEXT_HOST : seat == SEAT_ALL ? LANG_TEXT_EVERYBODY
-                                                                                      : LANG_TEXT_UNSEATED);
+  const char16_t* name = names(seat == SEAT_HOST  ? LANG_TEXT_HOST
+                               : seat == SEAT_ALL ? LANG_TEXT_EVERYBODY
+                                                  : LANG_TEXT_UNSEATED);
   return name ? name : u"";
 }
 

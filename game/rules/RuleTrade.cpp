@@ -247,8 +247,7 @@ void RULE_SetTradeItem(const GameMessage* m) {
       }
       default: {  // a deal
         const bool immunity = kind == TRADE_ITEM_IMMUNITY;
-        ok = RULE_SeatPlays(giver) && mask != 0 &&
-             (immunity ? g.rules.immunity_deals : g.rules.future_rent_deals) != 0;
+        ok = RULE_SeatPlays(giver) && mask != 0 && (immunity ? g.rules.immunity_deals : g.rules.future_rent_deals) != 0;
         if (!ok) break;
         value = std::clamp(value, -128, 127);
         const std::int32_t deal_kind = immunity ? DEAL_IMMUNITY : DEAL_FUTURE_RENT;
@@ -300,9 +299,9 @@ void RULE_SetTradeItem(const GameMessage* m) {
   std::int32_t shown_receiver = receiver;
   if (kind == TRADE_ITEM_LOT) shown_receiver = g.lots[value].receiver;
   if (kind == TRADE_ITEM_JAIL_CARD) shown_receiver = g.decks[value].jail_card_receiver;
-  RULE_Notify(NOTIFY_TRADE_ITEM,
-              TradeItemValues{.giver = giver, .receiver = shown_receiver, .kind = kind, .value = value,
-                              .lot_mask = mask});
+  RULE_Notify(
+      NOTIFY_TRADE_ITEM,
+      TradeItemValues{.giver = giver, .receiver = shown_receiver, .kind = kind, .value = value, .lot_mask = mask});
   if (lot_with_receiver >= 0) {
     const int group = lot_info_table[lot_with_receiver].kind;
     for (int q = 0; q < GAME_SQUARES; ++q) {
@@ -329,12 +328,12 @@ void RULE_ClearTradeDeals(const GameMessage* m) {
   if (action.receiver < 0 || action.receiver >= GAME_MAX_SEATS) return;
   for (DealRecord& deal : RULE_Host().deals) {
     if (deal.receiver != action.receiver || !deal.is_pending || deal.deal_kind != action.deal_kind) continue;
-    RULE_Notify(NOTIFY_TRADE_ITEM,
-                TradeItemValues{.giver = deal.grantor,
-                                .receiver = deal.receiver,
-                                .kind = deal.deal_kind == DEAL_FUTURE_RENT ? TRADE_ITEM_FUTURE_RENT : TRADE_ITEM_IMMUNITY,
-                                .value = 0,
-                                .lot_mask = deal.lot_mask});
+    RULE_Notify(NOTIFY_TRADE_ITEM, TradeItemValues{.giver = deal.grantor,
+                                                   .receiver = deal.receiver,
+                                                   .kind = deal.deal_kind == DEAL_FUTURE_RENT ? TRADE_ITEM_FUTURE_RENT
+                                                                                              : TRADE_ITEM_IMMUNITY,
+                                                   .value = 0,
+                                                   .lot_mask = deal.lot_mask});
     deal = DealRecord{};
     deal.receiver = SEAT_NONE;
   }
@@ -427,7 +426,9 @@ void Answer(const GameMessage* m, std::int32_t accept, std::int32_t outcome) {
   std::int64_t means = 0;
   DueAndMeans(seat, &due, &means);
   if (means < due) {
-    auto clamp = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+    auto clamp = [](std::int64_t v) {
+      return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
     NET_Post(SEAT_HOST, seat,
              NotifyText{.text = TEXT_CANNOT_AFFORD, .value1 = clamp(due), .value2 = seat, .value3 = clamp(means)});
     RULE_ClearTradeItems();

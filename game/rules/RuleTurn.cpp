@@ -34,9 +34,7 @@ constexpr int TEXT_POT_PAID = 79;
 constexpr int kSquareStart = 0, kSquareIncomeTax = 4, kSquareJailCorner = 10, kSquareFreeParking = 20,
               kSquareGoToJail = 30, kSquareLuxuryTax = 38;
 
-void PostMove(int code, int destination) {
-  NET_Post(code, SEAT_HOST, SEAT_HOST, ActionMove{destination});
-}
+void PostMove(int code, int destination) { NET_Post(code, SEAT_HOST, SEAT_HOST, ActionMove{destination}); }
 
 void PostLand() { PostMove(ACTION_LAND, 0); }
 
@@ -66,8 +64,8 @@ std::uint8_t CheckMove(const GameMessage* m, int last_square) {
     return SEAT_NONE;
   }
   const std::uint8_t seat = RULE_CurrentSeat();
-  if (RULE_TopPending().type != PENDING_MOVE || seat == SEAT_NONE || action.destination < 0
-      || action.destination > last_square) {
+  if (RULE_TopPending().type != PENDING_MOVE || seat == SEAT_NONE || action.destination < 0 ||
+      action.destination > last_square) {
     RULE_RejectWrongState(m);
     return SEAT_NONE;
   }
@@ -127,8 +125,7 @@ DealRecord* FindDeal(std::int32_t kind, int lot, int receiver) {
 void RULE_RollDice(const GameMessage* m) {
   if (!m) return;
   const std::int32_t type = RULE_TopPending().type;
-  if (type != PENDING_ORDER_ROLL && type != PENDING_ROLL && type != PENDING_JAIL_ROLL &&
-      type != PENDING_UTILITY_ROLL) {
+  if (type != PENDING_ORDER_ROLL && type != PENDING_ROLL && type != PENDING_JAIL_ROLL && type != PENDING_UTILITY_ROLL) {
     RULE_RejectWrongState(m);
     return;
   }
@@ -208,9 +205,11 @@ void RULE_MoveForward(const GameMessage* m) {
   if (seat == SEAT_NONE) return;
   SeatRecord& s = RULE_Host().seats[seat];
   const int destination = action.destination;
-  RULE_Notify(NOTIFY_MOVE_FORWARD,
-              MoveValues{.destination = destination, .origin = s.square, .seat = seat,
-                         .top_card = TopCardAt(destination), .first_move = s.has_moved ? 0 : 1});
+  RULE_Notify(NOTIFY_MOVE_FORWARD, MoveValues{.destination = destination,
+                                              .origin = s.square,
+                                              .seat = seat,
+                                              .top_card = TopCardAt(destination),
+                                              .first_move = s.has_moved ? 0 : 1});
   s.has_moved = 1;
   if (s.square >= destination) PaySalary(seat, RULE_Host().rules.double_salary && destination == 0);
   s.square = destination;
@@ -237,9 +236,9 @@ void RULE_MoveBackward(const GameMessage* m) {
   if (seat == SEAT_NONE) return;
   SeatRecord& s = RULE_Host().seats[seat];
   const int destination = action.destination;
-  RULE_Notify(NOTIFY_MOVE_BACK,
-              MoveValues{.destination = destination, .origin = s.square, .seat = seat,
-                         .top_card = TopCardAt(destination)});
+  RULE_Notify(
+      NOTIFY_MOVE_BACK,
+      MoveValues{.destination = destination, .origin = s.square, .seat = seat, .top_card = TopCardAt(destination)});
   s.square = destination;
   PostLand();
 }
@@ -347,7 +346,8 @@ void RULE_ChargeRent() {
     for (int q = 0; q < GAME_SQUARES; ++q) {
       if (lot_info_table[q].kind != info.kind) continue;
       ++group;
-      if (RULE_Host().lots[q].owner == owner && (!RULE_Host().lots[q].mortgaged || RULE_Host().rules.count_mortgaged)) ++owned;
+      if (RULE_Host().lots[q].owner == owner && (!RULE_Host().lots[q].mortgaged || RULE_Host().rules.count_mortgaged))
+        ++owned;
     }
     if (info.kind < SQUARE_RAILWAY) {
       rent = info.rent[std::min<int>(lot.level, 5)];
@@ -374,8 +374,9 @@ void RULE_ChargeRent() {
   DealRecord* future_rent = FindDeal(DEAL_FUTURE_RENT, square, -1);
   const std::uint8_t payee = future_rent ? static_cast<std::uint8_t>(future_rent->receiver) : owner;
   DealRecord* immunity = payer != payee ? FindDeal(DEAL_IMMUNITY, square, payer) : nullptr;
-  const std::int32_t amount =
-      immunity || payer == payee ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(rent, INT32_MAX));
+  const std::int32_t amount = immunity || payer == payee
+                                  ? 0
+                                  : static_cast<std::int32_t>(std::min<std::int64_t>(rent, INT32_MAX));
   if (needs_roll && amount > 0) {
     RULE_PushPending(PENDING_UTILITY_ROLL, 0, 0, 0);
     return;
@@ -389,13 +390,16 @@ void RULE_ChargeRent() {
   if (future_rent) {
     const std::int32_t receiver = future_rent->receiver;
     RULE_UseDeal(future_rent, square);
-    RULE_Notify(NotifyText{.text = TEXT_FUTURE_RENT_USED, .value1 = receiver, .value2 = owner, .value3 = square,
+    RULE_Notify(NotifyText{.text = TEXT_FUTURE_RENT_USED,
+                           .value1 = receiver,
+                           .value2 = owner,
+                           .value3 = square,
                            .value4 = future_rent->uses});
   }
   if (immunity) {
     RULE_UseDeal(immunity, square);
-    RULE_Notify(NotifyText{.text = TEXT_IMMUNITY_USED, .value1 = payer, .value2 = payee, .value3 = square,
-                           .value4 = immunity->uses});
+    RULE_Notify(NotifyText{
+        .text = TEXT_IMMUNITY_USED, .value1 = payer, .value2 = payee, .value3 = square, .value4 = immunity->uses});
   }
 }
 
@@ -403,7 +407,10 @@ void RULE_UseDeal(DealRecord* deal, int square) {
   if (!deal) return;
   deal->uses = std::max(deal->uses - 1, 0);
   RULE_Notify(deal->deal_kind == DEAL_IMMUNITY ? NOTIFY_IMMUNITY_DEAL : NOTIFY_RENT_DEAL,
-              DealValues{.receiver = deal->receiver, .uses = deal->uses, .square = square, .grantor = deal->grantor,
+              DealValues{.receiver = deal->receiver,
+                         .uses = deal->uses,
+                         .square = square,
+                         .grantor = deal->grantor,
                          .lot_mask = deal->lot_mask});
   if (deal->uses == 0) deal->receiver = SEAT_NONE;
 }
@@ -414,7 +421,9 @@ void RULE_JailChoice(const GameMessage* m) {
   if (seat == SEAT_NONE) return;
   const SeatRecord& s = RULE_Host().seats[seat];
   const std::int32_t fine = RULE_Host().rules.jail_fine;
-  const int holds = RULE_Host().decks[0].jail_card_holder == seat ? 0 : RULE_Host().decks[1].jail_card_holder == seat ? 1 : -1;
+  const int holds = RULE_Host().decks[0].jail_card_holder == seat   ? 0
+                    : RULE_Host().decks[1].jail_card_holder == seat ? 1
+                                                                    : -1;
   switch (action.choice) {
     case JAIL_CHOICE_ROLL:
       if (s.jail_turns > 98) break;
@@ -424,8 +433,8 @@ void RULE_JailChoice(const GameMessage* m) {
       return;
     case JAIL_CHOICE_PAY:
       RULE_AcceptAction(m, JAIL_CHOICE_PAY);
-      if (s.cash < fine) RULE_Notify(NotifyText{.text = TEXT_FINE_ABOVE_CASH, .value1 = fine, .value2 = seat,
-                                                .value3 = s.cash});
+      if (s.cash < fine)
+        RULE_Notify(NotifyText{.text = TEXT_FINE_ABOVE_CASH, .value1 = fine, .value2 = seat, .value3 = s.cash});
       RULE_SetTopPending(PENDING_LEAVE_JAIL, 0, 0, 0);
       RULE_PushDebtAndResolve(seat, SEAT_HOST, fine);
       RULE_AddToFreeParking(fine);
@@ -442,9 +451,9 @@ void RULE_JailChoice(const GameMessage* m) {
   }
   RULE_Notify(NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
   RULE_Resolve();
-  if (action.choice >= 0
-      && action.choice <= 2) RULE_Notify(NotifyText{.text = TEXT_JAIL_REFUSED + action.choice, .value1 = fine,
-                                                    .value2 = seat, .value3 = s.cash});
+  if (action.choice >= 0 && action.choice <= 2)
+    RULE_Notify(
+        NotifyText{.text = TEXT_JAIL_REFUSED + action.choice, .value1 = fine, .value2 = seat, .value3 = s.cash});
 }
 
 bool RULE_MoveJailCard(std::uint8_t from, std::uint8_t to, int deck) {
@@ -550,8 +559,7 @@ void RULE_EndTurn(const GameMessage* m) {
   }
   RULE_AcceptAction(m, action.echo);
   RULE_SetTopPending(PENDING_TURN_START, 0, 0, 0);
-  if (NET_QueueCount() == 0)
-    NET_Post(ACTION_START_TURN, SEAT_HOST, SEAT_HOST);
+  if (NET_QueueCount() == 0) NET_Post(ACTION_START_TURN, SEAT_HOST, SEAT_HOST);
 }
 
 void RULE_EndGame() {

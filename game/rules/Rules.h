@@ -85,8 +85,8 @@ int RULE_StartDefaultGame();
 using RULE_TextLookup = const char16_t* (*)(int text_number);
 // Expands a template; the seat names 900-902 come from names. Returns the
 // characters written (at most capacity - 1, always terminated).
-int RULE_ExpandTemplate(const GameMessage* message, const char16_t* text, RULE_TextLookup names,
-                        char16_t* buffer, int capacity);
+int RULE_ExpandTemplate(const GameMessage* message, const char16_t* text, RULE_TextLookup names, char16_t* buffer,
+                        int capacity);
 int RULE_ExpandMessageText(const GameMessage* message, char16_t* buffer, int capacity);
 void RULE_FormatLotList(std::int32_t mask, char16_t* buffer, int capacity);
 // 1 for the notifications that ask a seat to decide.

@@ -80,8 +80,8 @@ class Bench {
     const CameraPreset& p = camera_presets[preset];
     const Vector3 eye{p.eye.x, p.eye.y, p.eye.z};
     Matrix4 view;
-    MakeViewMatrix(view, eye, eye + Vector3{p.direction.x, p.direction.y, p.direction.z},
-                   {p.up.x, p.up.y, p.up.z}, 0.0f);
+    MakeViewMatrix(view, eye, eye + Vector3{p.direction.x, p.direction.y, p.direction.z}, {p.up.x, p.up.y, p.up.z},
+                   0.0f);
     SetTransform(1, view);
   }
 
@@ -182,8 +182,7 @@ struct Stop {
     if (!asked) return;
     if (msg.message == plat::WM_QUIT || msg.message == plat::WM_KEYDOWN)
       plat::PostQuitMessage(msg.message == plat::WM_QUIT ? static_cast<int>(msg.wParam) : 0);
-    else
-      plat::PostMessage(msg.window, msg.message, msg.wParam, msg.lParam);
+    else plat::PostMessage(msg.window, msg.message, msg.wParam, msg.lParam);
   }
 };
 

@@ -23,8 +23,8 @@ constexpr double UDBENCH_CITY_BAR = 28.0;
 
 // What each measurement of the last run found.
 struct UDBENCH_Measurement {
-  std::int32_t board;        // 0 the classic board, 1 the city boards
-  std::uint16_t settings;    // the render bits measured (both bytes)
+  std::int32_t board;      // 0 the classic board, 1 the city boards
+  std::uint16_t settings;  // the render bits measured (both bytes)
   double frames_per_second;
 };
 extern std::vector<UDBENCH_Measurement> udbench_measurements;

@@ -175,14 +175,22 @@ struct ModeLayout {
 };
 ModeLayout LayoutOfMode(int mode) {
   switch (mode) {
-    case SCREEN_FRONT_END: return {3, 0x50003, 1};
-    case SCREEN_RULES_SETUP: return {3, 0x30002, -1};
-    case SCREEN_GAME_MENU: return {3, 0x30002, 1};
-    case SCREEN_STATUS_PANEL: return {1, 0, 0};
-    case SCREEN_BOARD: return {0, 0, 0};
-    case SCREEN_AUCTION: return {3, 0x30000, 0};
-    case SCREEN_TRADE: return {2, 0, 0};
-    default: return {3, 0, 0};
+    case SCREEN_FRONT_END:
+      return {3, 0x50003, 1};
+    case SCREEN_RULES_SETUP:
+      return {3, 0x30002, -1};
+    case SCREEN_GAME_MENU:
+      return {3, 0x30002, 1};
+    case SCREEN_STATUS_PANEL:
+      return {1, 0, 0};
+    case SCREEN_BOARD:
+      return {0, 0, 0};
+    case SCREEN_AUCTION:
+      return {3, 0x30000, 0};
+    case SCREEN_TRADE:
+      return {2, 0, 0};
+    default:
+      return {3, 0, 0};
   }
 }
 
@@ -249,10 +257,9 @@ void UpdateMarkers() {
   const bool three_d = board_3d_shown || HalfViewMode(screen_mode);
   for (int square = 0; square < GAME_SQUARES; ++square) {
     const LotState& lot = mirror_game_state.lots[square];
-    const LE_DATA_DataId wanted =
-        BoardModeShowsBoard(screen_mode)
-            ? UDBOARD_MarkerId(square, lot.owner, lot.mortgaged, current_camera_preset, three_d)
-            : 0;
+    const LE_DATA_DataId wanted = BoardModeShowsBoard(screen_mode) ? UDBOARD_MarkerId(square, lot.owner, lot.mortgaged,
+                                                                                      current_camera_preset, three_d)
+                                                                   : 0;
     if (wanted == ownership_marker_elements[square]) continue;
     StopMarker(square);
     if (!wanted) continue;
@@ -277,10 +284,8 @@ void UpdateMarkers() {
 // views of a long game do not pile up in the data cache.
 void DrawPicture(LE_DATA_DataId into, LE_DATA_DataId picture) {
   if (!into || !picture) return;
-  if (LE_DATA_GetType(picture) == LE_DATA_DataUAP)
-    LE_GRAFIX_BlitUAP(into, 0, 0, picture);
-  else
-    LE_GRAFIX_BlitObject(into, 0, 0, picture);
+  if (LE_DATA_GetType(picture) == LE_DATA_DataUAP) LE_GRAFIX_BlitUAP(into, 0, 0, picture);
+  else LE_GRAFIX_BlitObject(into, 0, 0, picture);
   LE_DATA_Unload(picture);
 }
 
@@ -367,7 +372,7 @@ void UpdateSpotlight(std::uint32_t elapsed) {
     } else {
       const BoardSpot token = UDSCENE_GetTokenPose(seat);
       UDPATH_SetPoses(spot_path, CurrentPose(spot_path),
-                  {{token.x, token.y, token.z}, spot_path.end_direction, spot_path.end_up});
+                      {{token.x, token.y, token.z}, spot_path.end_direction, spot_path.end_up});
       SetModes(spot_path, MOTION_EASE_NONE, MOTION_POSITION_LINEAR, 0.3f);
     }
   }
@@ -389,10 +394,8 @@ void UpdateSpotlight(std::uint32_t elapsed) {
   for (std::uint32_t i = 0; i < elapsed; ++i)
     for (int c = 0; c < 3; ++c) {
       float& v = *channels[c];
-      if (std::fabs(v - target[c]) <= 0.003f)
-        v = target[c];
-      else
-        v += v < target[c] ? 0.003f : -0.003f;
+      if (std::fabs(v - target[c]) <= 0.003f) v = target[c];
+      else v += v < target[c] ? 0.003f : -0.003f;
     }
   const float rgba[4] = {spot_colour.r, spot_colour.g, spot_colour.b, 0};
   if (!spot_set || last_colour.r != rgba[0] || last_colour.g != rgba[1] || last_colour.b != rgba[2])
@@ -478,10 +481,8 @@ void AdoptPendingMove(std::int32_t now) {
   }
   camera_drifting = 0;
   camera_pending = 0;
-  if (temp_view_state == 2)
-    temp_view_state = 0;
-  else if (temp_view_state == 1)
-    temp_view_state = 2;
+  if (temp_view_state == 2) temp_view_state = 0;
+  else if (temp_view_state == 1) temp_view_state = 2;
 }
 
 // One small Bezier loop away from the preset and back after an adopted move.
@@ -542,8 +543,7 @@ void UDBOARD_MoveToCameraPreset(int preset) {
   }
   if (BoardModeShowsBoard(screen_mode) && !board_3d_enabled) {
     UDBOARD_SelectBoardView(current_camera_preset);
-    board_background_element =
-        screen_mode == SCREEN_BOARD ? board_view_slots[board_view_slot].bitmap : board_view_half;
+    board_background_element = screen_mode == SCREEN_BOARD ? board_view_slots[board_view_slot].bitmap : board_view_half;
   }
   UDBOARD_StartCameraMove(preset);
 }
@@ -738,12 +738,10 @@ void UDBOARD_Advance(std::uint32_t elapsed) {
 void UDBOARD_Update() {
   if (camera_fixed && last_camera_preset != -1) current_camera_preset = camera_fixed_preset;
   const bool mode_changed = screen_mode != last_screen_mode;
-  if (mode_changed || current_camera_preset != last_camera_preset ||
-      (camera_refresh_pending && camera_refresh_ready) ||
+  if (mode_changed || current_camera_preset != last_camera_preset || (camera_refresh_pending && camera_refresh_ready) ||
       (screen_mode == SCREEN_BOARD && (board_3d_enabled != 0) != (board_3d_shown != 0)))
     ApplyMode(mode_changed);
-  else if (viewport_width != grafix_render_width)
-    ApplyViewport();
+  else if (viewport_width != grafix_render_width) ApplyViewport();
   UpdateBoardMesh();
   UpdateMarkers();
   last_screen_mode = screen_mode;

@@ -29,11 +29,11 @@ extern std::int32_t last_screen_mode;
 constexpr int BOARD_VIEW_LAYOUTS = 4;
 constexpr int BOARD_VIEW_HIDDEN = 3;
 extern plat::Rect board_view_rects[BOARD_VIEW_LAYOUTS];
-extern std::int32_t board_view_layout;        // 0-3
-extern std::int32_t board_clear_target;       // renderer 1 clears its target before drawing
+extern std::int32_t board_view_layout;           // 0-3
+extern std::int32_t board_clear_target;          // renderer 1 clears its target before drawing
 extern LE_DATA_DataId board_background_element;  // the picture under label 10 (0 none)
-extern std::int32_t board_3d_shown;           // the board mesh is on screen
-extern std::int32_t menu_tabs_available;      // the control bar offers the menu's page tabs
+extern std::int32_t board_3d_shown;              // the board mesh is on screen
+extern std::int32_t menu_tabs_available;         // the control bar offers the menu's page tabs
 
 // Camera state of the board view. The control bar, the dice, the token hops
 // and the sound scheduler write the preset and the requests; the board view
@@ -43,9 +43,9 @@ extern std::int32_t current_camera_preset;  // 0-38
 void UDBOARD_SetCameraPreset(int preset);
 // A user input or a game notification now: the camera's idle time starts again.
 void UDBOARD_NoteInput();
-extern std::int32_t last_camera_preset;     // -1 before the first update
-extern MotionPath camera_path;              // its current pose is the camera
-extern MotionPath camera_pending_path;      // replaces camera_path when the current move ends
+extern std::int32_t last_camera_preset;  // -1 before the first update
+extern MotionPath camera_path;           // its current pose is the camera
+extern MotionPath camera_pending_path;   // replaces camera_path when the current move ends
 extern std::int32_t camera_pending;
 extern std::int32_t camera_drifting;
 extern std::int32_t camera_drift_allowed;

@@ -10,8 +10,8 @@
 constexpr LE_DATA_DataId UDBUILDINGS_HOTEL = 0x80004;
 constexpr LE_DATA_DataId UDBUILDINGS_HOUSE = 0x80005;
 constexpr LE_DATA_DataId UDBUILDINGS_TOKEN_MARKER = 0x805CD;  // + token
-constexpr std::uint16_t UDBUILDINGS_FIRST_LABEL = 55;  // + 4 square + house; the hotel takes house 0's
-constexpr std::uint16_t UDBUILDINGS_MARKER_LABEL = 100;  // + seat
+constexpr std::uint16_t UDBUILDINGS_FIRST_LABEL = 55;         // + 4 square + house; the hotel takes house 0's
+constexpr std::uint16_t UDBUILDINGS_MARKER_LABEL = 100;       // + seat
 
 extern std::uint8_t hotel_shown[GAME_SQUARES];
 extern std::uint8_t house_shown[GAME_SQUARES][4];

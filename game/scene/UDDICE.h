@@ -8,7 +8,7 @@
 #include "TrevLib/L_Types.h"
 
 constexpr std::uint16_t UDDICE_3D_LABEL = 100;
-constexpr std::uint16_t UDDICE_FACE_LABEL = 256;  // and 257 for the second die
+constexpr std::uint16_t UDDICE_FACE_LABEL = 256;      // and 257 for the second die
 constexpr LE_DATA_DataId UDDICE_FACE_BASE = 0x20095;  // + face 1-6
 constexpr LE_DATA_DataId UDDICE_PROMPT_DICE = 0x2009C;
 constexpr LE_DATA_DataId UDDICE_THROW_BASE = 0x80537;
@@ -20,7 +20,7 @@ constexpr std::uint32_t UDDICE_TOTAL_AFTER = 90;
 constexpr std::uint32_t UDDICE_ROLL_TICKS = 120;
 
 extern std::uint32_t dice_roll_handled_tick;
-extern LE_DATA_DataId dice_3d_element;      // throw or resting dice under label 100; 0 none
+extern LE_DATA_DataId dice_3d_element;       // throw or resting dice under label 100; 0 none
 extern LE_DATA_DataId dice_face_sprites[2];  // labels 256 and 257; 0 none
 extern std::int32_t roll_prompt_active;
 extern LE_DATA_DataId roll_prompt_sprite;

@@ -100,11 +100,10 @@ int BuildMove(int token, int from, int to, HopRecord* out) {
       HopRecord h = {0, 0, first ? UDSCENE_GetWideCamera(from) : UDSCENE_GetMoveCamera(cur, off), 0, cur, next, 0};
       if (((next + 9) / 10) % 4 != ((cur + 10) / 10) % 4) {
         h.corner = 1;
-        h.sequence = static_cast<std::int32_t>(
-            corner_base + (off == 2   ? SCENE_SEQ_CORNER_2
-                           : off == 4 ? SCENE_SEQ_CORNER_4
-                           : next % 10 == 1 ? SCENE_SEQ_CORNER_3_PAST_1
-                                            : SCENE_SEQ_CORNER_3_PAST_2));
+        h.sequence = static_cast<std::int32_t>(corner_base + (off == 2         ? SCENE_SEQ_CORNER_2
+                                                              : off == 4       ? SCENE_SEQ_CORNER_4
+                                                              : next % 10 == 1 ? SCENE_SEQ_CORNER_3_PAST_1
+                                                                               : SCENE_SEQ_CORNER_3_PAST_2));
         out[n++] = h;
       } else {
         h.sequence = static_cast<std::int32_t>(resting + off);
@@ -211,9 +210,10 @@ void UpdateFollowCamera(std::uint32_t now) {
     p.end_tick = static_cast<std::int32_t>(now) + kFollowTicks;
     const Vector3 raise(0, 240, 0);
     const Vector3 c1 = UDPATH_Vector({UDSCENE_GetSquareEdgePoint(started.from).x, 0,
-                                      UDSCENE_GetSquareEdgePoint(started.from).z}) + raise;
-    const Vector3 c2 = UDPATH_Vector({UDSCENE_GetSquareEdgePoint(started.to).x, 0,
-                                      UDSCENE_GetSquareEdgePoint(started.to).z}) + raise;
+                                      UDSCENE_GetSquareEdgePoint(started.from).z}) +
+                       raise;
+    const Vector3 c2 =
+        UDPATH_Vector({UDSCENE_GetSquareEdgePoint(started.to).x, 0, UDSCENE_GetSquareEdgePoint(started.to).z}) + raise;
     UDPATH_SetSegment(&p, 0, p.start_position, c1, c2, end.position, 0.0005f);
     p.look_at = OnBoardPlane(p.start_position, end.direction);
     camera_pending = 1;
@@ -251,10 +251,18 @@ void StartRecord(int h) {
       at.heading -= BOARD_PI / 2;
       constexpr float reach = BOARD_CORNER_REACH;
       switch (r.from) {
-        case 0: at.x += reach, at.z -= reach; break;
-        case 10: at.x -= reach, at.z -= reach; break;
-        case 20: at.x -= reach, at.z += reach; break;
-        default: at.x += reach, at.z += reach; break;
+        case 0:
+          at.x += reach, at.z -= reach;
+          break;
+        case 10:
+          at.x -= reach, at.z -= reach;
+          break;
+        case 20:
+          at.x -= reach, at.z += reach;
+          break;
+        default:
+          at.x += reach, at.z += reach;
+          break;
       }
     }
     if (seq) StartAt(seq, SCENE_HOP_LABEL, at, kEndHold);
@@ -334,8 +342,8 @@ void StartShuffle() {
       if (slot == BOARD_TOKEN_SLOTS) slot = 0;
       scene_slots[square][slot] = static_cast<std::int8_t>(arriving);
       shuffle_arriving_seat = arriving;
-      shuffle_arriving_element = static_cast<std::int32_t>(UDSCENE_TokenSequence(
-          TokenOf(arriving), SCENE_SEQ_INTO_SLOT + 12 * square_layout_kinds[square] + 2 * slot));
+      shuffle_arriving_element = static_cast<std::int32_t>(
+          UDSCENE_TokenSequence(TokenOf(arriving), SCENE_SEQ_INTO_SLOT + 12 * square_layout_kinds[square] + 2 * slot));
       StartAt(static_cast<LE_DATA_DataId>(shuffle_arriving_element), SCENE_RESTING_LABEL, SlotWalkStart(square),
               kEndHold);
     }
@@ -417,8 +425,8 @@ void ShowRestingTokens() {
 
 void UpdateShownSquares() {
   for (int seat = 0; seat < GAME_MAX_SEATS; ++seat) {
-    const bool walking =
-        seat == jail_walk_mover && jail_walk_state > JAIL_WALK_IDLE && jail_walk_state < JAIL_WALK_UNLOAD;
+    const bool walking = seat == jail_walk_mover && jail_walk_state > JAIL_WALK_IDLE &&
+                         jail_walk_state < JAIL_WALK_UNLOAD;
     scene_shown_squares[seat] = walking ? jail_walk_square : mirror_game_state.seats[seat].square;
   }
 }
@@ -431,8 +439,8 @@ int UDSCENE_BuildHopList(int seat, int kind, int from, int to, HopRecord* out) {
   if (kind == NOTIFY_MOVE_BACK) {
     const int v = to <= 10 ? 0 : to <= 30 ? 1 : 2;
     const int camera = UDSCENE_GetCloseCamera(to);
-    out[0] = {0, 0, camera, static_cast<std::int32_t>(UDSCENE_TokenSequence(token, SCENE_SEQ_BACK_THREE + v)), to,
-              to, 0};
+    out[0] = {0,  0,  camera, static_cast<std::int32_t>(UDSCENE_TokenSequence(token, SCENE_SEQ_BACK_THREE + v)),
+              to, to, 0};
     out[1] = {1, 0, camera, 0, to, to, 0};
     if (!option_animations) {
       out[0] = out[1];
@@ -455,8 +463,7 @@ int UDSCENE_BuildHopList(int seat, int kind, int from, int to, HopRecord* out) {
 }
 
 void UDSCENE_BuildMoveAnimation(int seat, int kind, int from, int to) {
-  if (seat < 0 || seat >= GAME_MAX_SEATS || from < 0 || from > BOARD_SQUARE_OUT || to < 0 ||
-      to > BOARD_SQUARE_OUT)
+  if (seat < 0 || seat >= GAME_MAX_SEATS || from < 0 || from > BOARD_SQUARE_OUT || to < 0 || to > BOARD_SQUARE_OUT)
     return;
   if (kind != NOTIFY_MOVE_FORWARD && kind != NOTIFY_MOVE_BACK && kind != NOTIFY_MOVE_DIRECT) return;
   // Only a direct move reaches the cell or leaves the game.
@@ -634,4 +641,3 @@ constexpr UDSCENE_TokenSequencer kEngineSequencer = {EngineStart,      LE_SEQNCR
 
 UDSCENE_TokenSequencer udscene_sequencer = kEngineSequencer;
 void UDSCENE_UseEngineSequencer() { udscene_sequencer = kEngineSequencer; }
-

@@ -37,7 +37,7 @@ enum : int {
   SCENE_SEQ_CORNER_3_PAST_2 = 2,
   SCENE_SEQ_CORNER_3_PAST_1 = 3,
   SCENE_SEQ_CORNER_4 = 4,
-  SCENE_SEQ_RESTING = 23,  // + squares: the hop of 1-10 squares along a side
+  SCENE_SEQ_RESTING = 23,     // + squares: the hop of 1-10 squares along a side
   SCENE_SEQ_BACK_THREE = 34,  // + the board third 0-2
   SCENE_SEQ_INTO_SLOT = 37,   // + 12 layout kind + 2 slot; + 1 walks out again
   SCENE_SEQ_ARRESTED = 97,
@@ -85,20 +85,20 @@ extern std::int32_t follow_camera_hop;  // the record the follow camera last bui
 // The states of the jail walk (jail_walk_state), run one after another.
 enum JailWalkState : std::int32_t {
   JAIL_WALK_IDLE = 0,
-  JAIL_WALK_PLAN_OUT = 1,       // the outbound path and its camera
-  JAIL_WALK_SET_OFF = 2,        // the escort sets off
-  JAIL_WALK_DRIVE_OUT = 3,      // to the token's square
-  JAIL_WALK_ARRIVE = 4,         // the escort stops there
-  JAIL_WALK_ARREST = 5,         // the token's arrest
-  JAIL_WALK_LOAD = 6,           // the token is taken aboard
-  JAIL_WALK_PLAN_BACK = 7,      // the return path and its camera
-  JAIL_WALK_DRIVE_BACK = 8,     // back to the jail, the token aboard
-  JAIL_WALK_ARRIVE_BACK = 9,    // the escort stops; the token goes to the cell
-  JAIL_WALK_INTO_CELL = 10,     // until the token is in the cell
-  JAIL_WALK_UNLOAD = 11,        // the token rests in the cell
-  JAIL_WALK_AT_JAIL = 12,       // the escort's closing sequence
-  JAIL_WALK_CLOSING = 13,       // until it has ended
-  JAIL_WALK_END = 14,           // and above: stopped, back to idle
+  JAIL_WALK_PLAN_OUT = 1,     // the outbound path and its camera
+  JAIL_WALK_SET_OFF = 2,      // the escort sets off
+  JAIL_WALK_DRIVE_OUT = 3,    // to the token's square
+  JAIL_WALK_ARRIVE = 4,       // the escort stops there
+  JAIL_WALK_ARREST = 5,       // the token's arrest
+  JAIL_WALK_LOAD = 6,         // the token is taken aboard
+  JAIL_WALK_PLAN_BACK = 7,    // the return path and its camera
+  JAIL_WALK_DRIVE_BACK = 8,   // back to the jail, the token aboard
+  JAIL_WALK_ARRIVE_BACK = 9,  // the escort stops; the token goes to the cell
+  JAIL_WALK_INTO_CELL = 10,   // until the token is in the cell
+  JAIL_WALK_UNLOAD = 11,      // the token rests in the cell
+  JAIL_WALK_AT_JAIL = 12,     // the escort's closing sequence
+  JAIL_WALK_CLOSING = 13,     // until it has ended
+  JAIL_WALK_END = 14,         // and above: stopped, back to idle
 };
 extern std::int32_t jail_walk_state;  // JailWalkState
 extern std::int32_t jail_walk_from, jail_walk_square, jail_walk_seat;

@@ -69,9 +69,7 @@ LE_MATH_Matrix3D AsEngine(const Matrix4& m) {
   return out;
 }
 
-void Place(LE_DATA_DataId id, const Matrix4& m) {
-  udscene_sequencer.move_matrix(id, SCENE_JAIL_LABEL, AsEngine(m));
-}
+void Place(LE_DATA_DataId id, const Matrix4& m) { udscene_sequencer.move_matrix(id, SCENE_JAIL_LABEL, AsEngine(m)); }
 
 void StartEscort(LE_DATA_DataId id, const Matrix4& m, int end_mode) {
   if (jail_escort_element) udscene_sequencer.stop(static_cast<LE_DATA_DataId>(jail_escort_element), SCENE_JAIL_LABEL);
@@ -333,19 +331,26 @@ int UDSCENE_JailCamera(int p, bool outbound) {
   const int side = p / 10;
   if (outbound) {
     switch (side) {
-      case kSideFromGo: return p < 6 ? UDSCENE_GetWideCamera(p) : 20;
-      case kSideFromJail: return p > 14 ? 29 : 21;
-      case kSideFromParking: return p > 24 ? 32 : p > 21 ? 23 : 17;
+      case kSideFromGo:
+        return p < 6 ? UDSCENE_GetWideCamera(p) : 20;
+      case kSideFromJail:
+        return p > 14 ? 29 : 21;
+      case kSideFromParking:
+        return p > 24 ? 32 : p > 21 ? 23 : 17;
       default:
         if (p == 30) return GAME_PresentRandom() % 2 == 0 ? 18 : 35;
         return p > 34 ? 26 : 25;
     }
   }
   switch (side) {
-    case kSideFromGo: return 16;
-    case kSideFromJail: return p > 13 ? 16 : 6;
-    case kSideFromParking: return 29;
-    default: return p > 34 ? 21 : 38;
+    case kSideFromGo:
+      return 16;
+    case kSideFromJail:
+      return p > 13 ? 16 : 6;
+    case kSideFromParking:
+      return 29;
+    default:
+      return p > 34 ? 21 : 38;
   }
 }
 

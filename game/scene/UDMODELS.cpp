@@ -49,10 +49,8 @@ void LoadGroup(std::uint16_t set, std::initializer_list<ItemRange> ranges) {
 void UDSCENE_LoadModels() {
   SetTextureSet(0);
   scene_texture_set = 0;
-  if (render_settings[1] & 1)
-    UDUTILS_SelectBoardMesh();
-  else
-    board_mesh_element = 0;
+  if (render_settings[1] & 1) UDUTILS_SelectBoardMesh();
+  else board_mesh_element = 0;
   LoadGroup(1, {{6, 226}});
   LoadGroup(2, {{233, 244}, {4, 5}});
   LoadGroup(3, {{227, 232}});

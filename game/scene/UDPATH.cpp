@@ -138,8 +138,7 @@ void UDPATH_Evaluate(MotionPath* path) {
       break;
     case MOTION_ORIENT_TANGENT:
       if (path->position_mode != MOTION_POSITION_BEZIER) {
-        path->current_direction =
-            DirectionOr(path->end_position - path->start_position, path->current_direction);
+        path->current_direction = DirectionOr(path->end_position - path->start_position, path->current_direction);
         path->current_up = {0, 1, 0};
       }
       break;

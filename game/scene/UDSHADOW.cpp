@@ -38,12 +38,9 @@ int UDUTILS_MakeShadowTexture(Surface* model) {
   Device3D* device = pGlobalData ? pGlobalData->device : nullptr;
   if (!model || !model->surface || !device) return 0;
   plat::PixelFormat format;
-  if (device->HasTextureFormat(plat::FormatARGB4444()))
-    format = plat::FormatARGB4444();
-  else if (device->HasTextureFormat(plat::FormatARGB8888()))
-    format = plat::FormatARGB8888();
-  else
-    return 0;
+  if (device->HasTextureFormat(plat::FormatARGB4444())) format = plat::FormatARGB4444();
+  else if (device->HasTextureFormat(plat::FormatARGB8888())) format = plat::FormatARGB8888();
+  else return 0;
   int w = 0, h = 0;
   model->GetSize(w, h);
   Surface made;

@@ -62,14 +62,14 @@ struct UDSOUND_WaitList {
   GameBusyHold hold;  // one raise of the busy count while clips are listed
 };
 struct UDSOUND_HeldClip {
-  LE_DATA_DataId id;  // 0 none
+  LE_DATA_DataId id;     // 0 none
   std::int32_t speaker;  // UDSOUND_HOST or a token 0-10
   std::int32_t volume;
 };
 
 extern UDSOUND_VoiceSlots voice_slots;  // the clip last started for each speaker
 extern UDSOUND_WaitList voice_wait_list;
-extern UDSOUND_HeldClip held_voice_clip;  // starts once the waited-for clips end
+extern UDSOUND_HeldClip held_voice_clip;       // starts once the waited-for clips end
 extern std::int32_t sound_frame_ready;         // set after the modules' update hooks
 extern std::int32_t sound_started_this_frame;  // cleared before them
 extern LE_DATA_DataId music_playing_item;

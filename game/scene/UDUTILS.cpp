@@ -22,11 +22,7 @@ int UDUTILS_AddDataPaths() {
   char program[LE_DIRINI_MAX_PATH + 1];
   UDUTILS_GetProgramFolder(program, sizeof program);
   const std::string folders[] = {
-      program,
-      "CD:\\",
-      std::string(program) + "Dat_Est\\",
-      "CD:\\Dat_Est\\",
-      std::string(program) + "AVI\\",
+      program,      "CD:\\", std::string(program) + "Dat_Est\\", "CD:\\Dat_Est\\", std::string(program) + "AVI\\",
       "CD:\\AVI\\",
   };
   for (const std::string& folder : folders)
@@ -46,18 +42,18 @@ struct RenderKey {
   int bit;
 };
 constexpr RenderKey kRenderKeys[] = {
-    {"Classic Board", "UseHighResMesh", 0},     {"Classic Board", "UseHighResTextures", 1},
-    {"Classic Board", "UseDithering", 2},       {"Classic Board", "UseBilinearFiltering", 3},
-    {"City Board", "UseHighResMesh", 4},        {"City Board", "UseHighResTextures", 5},
-    {"City Board", "UseDithering", 6},          {"City Board", "UseBilinearFiltering", 7},
-    {"General", "Use3DBoard", 8},               {"General", "UseBackground", 9},
+    {"Classic Board", "UseHighResMesh", 0}, {"Classic Board", "UseHighResTextures", 1},
+    {"Classic Board", "UseDithering", 2},   {"Classic Board", "UseBilinearFiltering", 3},
+    {"City Board", "UseHighResMesh", 4},    {"City Board", "UseHighResTextures", 5},
+    {"City Board", "UseDithering", 6},      {"City Board", "UseBilinearFiltering", 7},
+    {"General", "Use3DBoard", 8},           {"General", "UseBackground", 9},
 };
 constexpr const char* kSoundSection = "Sound";
 constexpr const char* kOptionsSection = "Options";
 
 // The presentation options' keys, in the order of PresentationOption.
-constexpr const char* kOptionKeys[GAME_PRESENTATION_OPTIONS] = {"TokenVoices", "HostLines", "Animations",
-                                                                  "AutoCamera", "Effects"};
+constexpr const char* kOptionKeys[GAME_PRESENTATION_OPTIONS] = {"TokenVoices", "HostLines", "Animations", "AutoCamera",
+                                                                "Effects"};
 // The render bits of dithering and filtering on the classic and the city board.
 constexpr std::uint8_t kDitheringBits = 0x44, kFilteringBits = 0x88;
 
@@ -205,4 +201,3 @@ void UDUTILS_GetProgramFolder(char* buffer, std::size_t size) {
   std::memcpy(buffer, path.data(), n);
   buffer[n] = '\0';
 }
-

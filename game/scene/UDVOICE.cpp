@@ -84,9 +84,9 @@ struct Group {
   int low, high;
   int squares[3];
 };
-constexpr Group kGroups[] = {{1, 3, {1, 3, -1}},      {6, 9, {6, 8, 9}},       {11, 14, {11, 13, 14}},
-                             {16, 19, {16, 18, 19}},  {21, 24, {21, 23, 24}},  {26, 29, {26, 27, 29}},
-                             {31, 34, {31, 32, 34}},  {37, 39, {37, 39, -1}}};
+constexpr Group kGroups[] = {{1, 3, {1, 3, -1}},     {6, 9, {6, 8, 9}},      {11, 14, {11, 13, 14}},
+                             {16, 19, {16, 18, 19}}, {21, 24, {21, 23, 24}}, {26, 29, {26, 27, 29}},
+                             {31, 34, {31, 32, 34}}, {37, 39, {37, 39, -1}}};
 
 // Whether one owner holds the square's whole colour group, the square
 // counted as the buyer's when there is one (its new owner arrives later).
@@ -165,8 +165,16 @@ void UDSOUND_SayLanding(int seat, int square) {
       if (rules.double_salary) TokenOrHost(*s, kEventStartDoubleSalary, kLineDoubleSalary);
       else Host(kLinePassedGo);
       break;
-    case 2: case 17: case 33: Host(49); break;
-    case 7: case 22: case 36: Host(48); break;
+    case 2:
+    case 17:
+    case 33:
+      Host(49);
+      break;
+    case 7:
+    case 22:
+    case 36:
+      Host(48);
+      break;
     case 4:
       if (computer) Token(*s, Worth(seat) < 1000 ? kEventIncomeTaxPoor : kEventIncomeTaxRich);
       else Host(61);
@@ -183,8 +191,13 @@ void UDSOUND_SayLanding(int seat, int square) {
       if (Random() % 100 < 20) Host(rules.free_parking ? 54 : 53);
       else Token(*s, rules.free_parking ? kEventParkingPot : kEventParking);
       break;
-    case 30: case SQUARE_JAIL: case SQUARE_OUT: break;
-    case 38: TokenOrHost(*s, kEventLuxuryTax, 60); break;
+    case 30:
+    case SQUARE_JAIL:
+    case SQUARE_OUT:
+      break;
+    case 38:
+      TokenOrHost(*s, kEventLuxuryTax, 60);
+      break;
     default: {
       // The custom boards take the classic board's names.
       const int board = display_board > 0 && display_board < UDSOUND_BOARDS ? display_board : 0;
@@ -233,16 +246,22 @@ void UDSOUND_SayRent(int seat, int square) {
     return;
   }
   const std::int64_t worth = Worth(seat);
-  const std::int32_t mask =
-      udsound_queries.lots_owned_mask ? udsound_queries.lots_owned_mask(&mirror_game_state, static_cast<std::uint8_t>(seat)) : 0;
-  const std::int64_t rent100 =
-      100 * static_cast<std::int64_t>(udsound_queries.square_rent ? udsound_queries.square_rent(mirror_game_state, square, mask) : 0);
+  const std::int32_t mask = udsound_queries.lots_owned_mask
+                                ? udsound_queries.lots_owned_mask(&mirror_game_state, static_cast<std::uint8_t>(seat))
+                                : 0;
+  const std::int64_t rent100 = 100 * static_cast<std::int64_t>(
+                                         udsound_queries.square_rent
+                                             ? udsound_queries.square_rent(mirror_game_state, square, mask)
+                                             : 0);
   struct Step {
     int percent;
     int event;
   };
-  constexpr Step kSteps[] = {{75, kEventRentRuinous}, {50, kEventRentHalf}, {25, kEventRentQuarter},
-                             {10, kEventRentTenth},   {4, kEventRentSmall}};
+  constexpr Step kSteps[] = {{75, kEventRentRuinous},
+                             {50, kEventRentHalf},
+                             {25, kEventRentQuarter},
+                             {10, kEventRentTenth},
+                             {4, kEventRentSmall}};
   int event = kEventRentTrifling;
   for (const Step& step : kSteps) {
     if (rent100 >= step.percent * worth) {

@@ -225,7 +225,8 @@ void PlaceLotPicture() {
   if (Shown() && auction_lot >= 0) {
     id = auction_lot >= AUCTION_LOT_HOUSE
              ? kBuildingPictures + static_cast<LE_DATA_DataId>(auction_lot)
-             : kDeeds + static_cast<LE_DATA_DataId>(auction_lot + BOARD_OWNABLE_LOTS * std::clamp(display_board, 0, kBoards - 1));
+             : kDeeds + static_cast<LE_DATA_DataId>(auction_lot +
+                                                    BOARD_OWNABLE_LOTS * std::clamp(display_board, 0, kBoards - 1));
   }
   if (id == lot_picture.id) return;
   Stop(lot_picture);
@@ -510,13 +511,18 @@ void UDAUCTION_HandleAuctionMessage(const GameMessage* m) {
   auction_current_bid = step.bid;
   if (!Shown()) return;
   switch (step.step) {
-    case AUCTION_GOING_ONCE_STEP: auction_step = AUCTION_GOING_ONCE; break;
-    case AUCTION_GOING_TWICE_STEP: auction_step = AUCTION_GOING_TWICE; break;
+    case AUCTION_GOING_ONCE_STEP:
+      auction_step = AUCTION_GOING_ONCE;
+      break;
+    case AUCTION_GOING_TWICE_STEP:
+      auction_step = AUCTION_GOING_TWICE;
+      break;
     case AUCTION_SOLD_STEP:
       auction_step = AUCTION_CLOSING;
       auction_sold = 1;
       break;
-    default: return;
+    default:
+      return;
   }
   auction_step_due = 1;
 }

@@ -76,14 +76,33 @@ constexpr std::uint32_t kThumb = 0xFFFFFF, kEntryFill = 0xFFFFFF, kEntryInk = 0x
 
 // Chat window parts.
 enum ChatPart {
-  kTitle, kBody, kLog, kEntry, kLogUp, kLogDown, kLogTrack, kEveryone, kOptions, kPhrases, kMinimise, kClose, kGripPart,
-  kBox, kBackMinus, kBackPlus, kTextMinus, kTextPlus, kFontMinus, kFontPlus, kChatParts
+  kTitle,
+  kBody,
+  kLog,
+  kEntry,
+  kLogUp,
+  kLogDown,
+  kLogTrack,
+  kEveryone,
+  kOptions,
+  kPhrases,
+  kMinimise,
+  kClose,
+  kGripPart,
+  kBox,
+  kBackMinus,
+  kBackPlus,
+  kTextMinus,
+  kTextPlus,
+  kFontMinus,
+  kFontPlus,
+  kChatParts
 };
 constexpr UDCHAT_Offsets kChatOffsets[kChatParts] = {
-    {0, 0, -1, 18},      {0, 18, -1, -1},     {6, 18, -20, -18},   {5, -18, -20, -4},   {-18, 18, -1, 35},
-    {-18, -35, -1, -18}, {-17, 35, -2, -35},  {-76, 2, -60, 16},   {-58, 2, -42, 16},   {-40, 2, -24, 16},
-    {-21, 1, -1, 18},    {0, 0, 19, 18},      {-20, -18, -1, -1},  {-120, 16, -22, 68}, {-113, 18, -97, 33},
-    {-43, 18, -26, 33},  {-113, 34, -97, 49}, {-43, 34, -26, 49},  {-113, 50, -97, 65}, {-43, 50, -26, 65}};
+    {0, 0, -1, 18},      {0, 18, -1, -1},     {6, 18, -20, -18},  {5, -18, -20, -4},   {-18, 18, -1, 35},
+    {-18, -35, -1, -18}, {-17, 35, -2, -35},  {-76, 2, -60, 16},  {-58, 2, -42, 16},   {-40, 2, -24, 16},
+    {-21, 1, -1, 18},    {0, 0, 19, 18},      {-20, -18, -1, -1}, {-120, 16, -22, 68}, {-113, 18, -97, 33},
+    {-43, 18, -26, 33},  {-113, 34, -97, 49}, {-43, 34, -26, 49}, {-113, 50, -97, 65}, {-43, 50, -26, 65}};
 // Phrase window parts.
 enum PhrasePart { pTitle, pBody, pList, pUp, pDown, pTrack, pTab0, pMinimise = pTab0 + 6, pClose, pGrip, kPhraseParts };
 constexpr UDCHAT_Offsets kPhraseOffsets[kPhraseParts] = {
@@ -335,7 +354,7 @@ void DrawFrame(LE_DATA_DataId body, LE_DATA_DataId title, const UDCHAT_Window& w
 
 LE_DATA_DataId MakeBitmap(const plat::Rect& r, bool opaque, int alpha_step, std::uint32_t fill) {
   const LE_DATA_DataId id = LE_GRAFIX_ObjectCreateWithAlpha(S16(Width(r)), S16(Height(r)), opaque ? 1 : 0,
-                                                           chat_alpha_ramp[std::clamp(alpha_step, 0, 16)]);
+                                                            chat_alpha_ramp[std::clamp(alpha_step, 0, 16)]);
   if (id != LED_EI && fill != kTransparent) LE_GRAFIX_FillRect(id, 0, 0, S16(Width(r)), S16(Height(r)), fill);
   return id;
 }
@@ -786,7 +805,8 @@ int HandlePhraseInput(const LE_QUEUE_MessageRecord* m) {
         }
         if (Inside(phrase_rects[pList], x, y)) {
           const int row = phrase_first_row + (y - phrase_rects[pList].top) / std::max(1, line_height);
-          if (row < CurrentCategory().count && (y - phrase_rects[pList].top) / std::max(1, line_height) < phrase_fit_rows) {
+          if (row < CurrentCategory().count &&
+              (y - phrase_rects[pList].top) / std::max(1, line_height) < phrase_fit_rows) {
             if (row == chat_selected_phrase) {
               SendSelectedPhrase();
             } else {
@@ -846,14 +866,15 @@ void Housekeep() {
 // ---- Interface ----
 
 bool UDCHAT_IsRemoteHuman(int seat) {
-  return seat >= 0 && seat < SeatCount() && !seat_is_local[seat] && mirror_game_state.seats[seat].kind == SEAT_KIND_HUMAN;
+  return seat >= 0 && seat < SeatCount() && !seat_is_local[seat] &&
+         mirror_game_state.seats[seat].kind == SEAT_KIND_HUMAN;
 }
 
 std::uint8_t UDCHAT_FindSender() {
   const int count = SeatCount();
   if (count <= 0) return SEAT_UNSEATED;
   int s = mirror_game_state.current_seat < count ? mirror_game_state.current_seat : count - 1;
-  for (int i = 0; i < count; ++i, s = s > 0 ? s - 1 : count - 1)
+  for (int i = 0; i<count; ++i, s = s> 0 ? s - 1 : count - 1)
     if (seat_is_local[s] && mirror_game_state.seats[s].kind == SEAT_KIND_HUMAN) return static_cast<std::uint8_t>(s);
   return SEAT_UNSEATED;
 }

@@ -11,11 +11,11 @@
 #include "platform/types.h"
 
 constexpr int UDCHAT_HISTORY_LINES = 512;
-constexpr int UDCHAT_LINE_CHARS = 256;        // a typed or received text, terminator included
-constexpr int UDCHAT_FORMATTED_CHARS = 361;   // a log line: name, private word and text
+constexpr int UDCHAT_LINE_CHARS = 256;       // a typed or received text, terminator included
+constexpr int UDCHAT_FORMATTED_CHARS = 361;  // a log line: name, private word and text
 constexpr int UDCHAT_RECALL_ENTRIES = 100;
 constexpr int UDCHAT_CATEGORIES = 6;
-constexpr int UDCHAT_PHRASES = 104;           // phrase n is text 3000 + n
+constexpr int UDCHAT_PHRASES = 104;  // phrase n is text 3000 + n
 constexpr int UDCHAT_MIN_FONT_POINTS = 7;
 constexpr int UDCHAT_MAX_FONT_POINTS = 14;
 constexpr int UDCHAT_ALPHA_STEPS = 17;
@@ -78,7 +78,8 @@ std::vector<std::u16string> UDCHAT_WrapText(std::u16string_view text, int width,
                                             UDCHAT_MeasureFunction measure = UDCHAT_MeasureInFont);
 // The first row of the wrapped text, ended with "..." (within the width)
 // when the text takes more than one row.
-std::u16string UDCHAT_FitRow(std::u16string_view text, int width, UDCHAT_MeasureFunction measure = UDCHAT_MeasureInFont);
+std::u16string UDCHAT_FitRow(std::u16string_view text, int width,
+                             UDCHAT_MeasureFunction measure = UDCHAT_MeasureInFont);
 
 // ---- Layout ----
 struct UDCHAT_Window {

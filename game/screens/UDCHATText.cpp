@@ -64,7 +64,9 @@ std::u16string UDCHAT_FitRow(std::u16string_view text, int width, UDCHAT_Measure
 }
 
 plat::Rect UDCHAT_AnchoredRect(const UDCHAT_Window& w, const UDCHAT_Offsets& o) {
-  const auto along = [](int origin, int size, int offset) { return offset >= 0 ? origin + offset : origin + size + offset; };
+  const auto along = [](int origin, int size, int offset) {
+    return offset >= 0 ? origin + offset : origin + size + offset;
+  };
   return plat::Rect{along(w.x, w.w, o.left), along(w.y, w.h, o.top), along(w.x, w.w, o.right),
                     along(w.y, w.h, o.bottom)};
 }

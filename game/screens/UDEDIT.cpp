@@ -53,10 +53,18 @@ int UDEDIT_HandleMessage(UDEDIT_Field* field, const LE_QUEUE_MessageRecord* m) {
   if (m->type != UIMSG_KEY_DOWN) return 0;
   const std::size_t before = field->caret;
   switch (m->a) {
-    case LE_KEYBRD_KEY_LEFT: field->caret = Before(s, field->caret); break;
-    case LE_KEYBRD_KEY_RIGHT: field->caret = After(s, field->caret); break;
-    case LE_KEYBRD_KEY_HOME: field->caret = 0; break;
-    case LE_KEYBRD_KEY_END: field->caret = s.size(); break;
+    case LE_KEYBRD_KEY_LEFT:
+      field->caret = Before(s, field->caret);
+      break;
+    case LE_KEYBRD_KEY_RIGHT:
+      field->caret = After(s, field->caret);
+      break;
+    case LE_KEYBRD_KEY_HOME:
+      field->caret = 0;
+      break;
+    case LE_KEYBRD_KEY_END:
+      field->caret = s.size();
+      break;
     case LE_KEYBRD_KEY_BACKSPACE:
       if (field->read_only || field->caret == 0) return 0;
       field->caret = Before(s, field->caret);
@@ -67,7 +75,8 @@ int UDEDIT_HandleMessage(UDEDIT_Field* field, const LE_QUEUE_MessageRecord* m) {
       s.erase(field->caret, After(s, field->caret) - field->caret);
       return 1;
     }
-    default: return 0;
+    default:
+      return 0;
   }
   return field->caret != before ? 1 : 0;
 }

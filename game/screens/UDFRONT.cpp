@@ -61,8 +61,18 @@ constexpr int kBoldWeight = 700;
 
 // The first and last button of each screen 1-11.
 constexpr int kScreenRange[UDFRONT_SCREENS + 1][2] = {
-    {0, UDFRONT_BUTTONS - 1}, {0, 2}, {3, 5}, {6, 24}, {25, 28}, {29, 53},
-    {54, 57}, {58, 59}, {60, 63}, {64, 70}, {71, 72}, {73, 144},
+    {0, UDFRONT_BUTTONS - 1},
+    {0, 2},
+    {3, 5},
+    {6, 24},
+    {25, 28},
+    {29, 53},
+    {54, 57},
+    {58, 59},
+    {60, 63},
+    {64, 70},
+    {71, 72},
+    {73, 144},
 };
 
 using namespace front_button;
@@ -91,10 +101,9 @@ constexpr int kBoardThumbnailX = 295 + 65, kBoardThumbnailY = 294 + 10;
 LE_DATA_DataId board_thumbnail_shown = 0;
 
 void ShowBoardThumbnail(bool frame_steady) {
-  const LE_DATA_DataId wanted =
-      frame_steady && front_board_choice >= 0 && front_board_choice <= 10
-          ? kBoardThumbnails + static_cast<LE_DATA_DataId>(front_board_choice)
-          : 0;
+  const LE_DATA_DataId wanted = frame_steady && front_board_choice >= 0 && front_board_choice <= 10
+                                    ? kBoardThumbnails + static_cast<LE_DATA_DataId>(front_board_choice)
+                                    : 0;
   if (wanted == board_thumbnail_shown) return;
   if (board_thumbnail_shown) LE_SEQNCR_Stop(board_thumbnail_shown, kBoardThumbnailLabel);
   board_thumbnail_shown = wanted;
@@ -171,10 +180,9 @@ constexpr FrontRect kNameRowRects[kNameRows] = {
     {36, 370, 133, 480}, {141, 371, 238, 481}, {242, 371, 339, 481}, {345, 372, 442, 482},
 };
 constexpr std::int32_t kTokenButtonItems[UDFRONT_TOKENS][3] = {
-    {0x3004b, 0x3004a, 0x3004c}, {0x3005a, 0x30059, 0x3005b}, {0x3003c, 0x3003b, 0x3003d},
-    {0x3003f, 0x3003e, 0x30040}, {0x30057, 0x30056, 0x30058}, {0x30054, 0x30053, 0x30055},
-    {0x3004e, 0x3004d, 0x3004f}, {0x30042, 0x30041, 0x30043}, {0x30048, 0x30047, 0x30049},
-    {0x30051, 0x30050, 0x30052}, {0x30045, 0x30044, 0x30046},
+    {0x3004b, 0x3004a, 0x3004c}, {0x3005a, 0x30059, 0x3005b}, {0x3003c, 0x3003b, 0x3003d}, {0x3003f, 0x3003e, 0x30040},
+    {0x30057, 0x30056, 0x30058}, {0x30054, 0x30053, 0x30055}, {0x3004e, 0x3004d, 0x3004f}, {0x30042, 0x30041, 0x30043},
+    {0x30048, 0x30047, 0x30049}, {0x30051, 0x30050, 0x30052}, {0x30045, 0x30044, 0x30046},
 };
 constexpr int kTokenColumns[3] = {77, 225, 376};
 constexpr int kTokenRows[4] = {252, 311, 371, 432};
@@ -182,8 +190,8 @@ constexpr std::int32_t kFirstTokenPictureItem = 0x3002d;
 
 // The panels drawn at run time: button, width, height.
 constexpr int kPanels[][3] = {
-    {kHallPanel, 779, 279}, {kTypedNamePanel, 496, 54}, {kRemovePanel, 600, 100}, {kBoardNamePanel, 130, 13},
-    {RULES_TEXT_PANEL, 793, 375},
+    {kHallPanel, 779, 279},     {kTypedNamePanel, 496, 54},   {kRemovePanel, 600, 100},
+    {kBoardNamePanel, 130, 13}, {RULES_TEXT_PANEL, 793, 375},
 };
 constexpr int kLabelWidth = 67, kLabelHeight = 14;
 
@@ -211,9 +219,7 @@ std::u16string NameWithoutCursor() {
   return name;
 }
 
-void SetTypedName(const std::u16string& name) {
-  plat::WStrCopy(front_typed_name, UDFRONT_NAME_CHARS, name.c_str());
-}
+void SetTypedName(const std::u16string& name) { plat::WStrCopy(front_typed_name, UDFRONT_NAME_CHARS, name.c_str()); }
 
 // Characters of a text, a surrogate pair counting once.
 int CharCount(const std::u16string& s) {
@@ -509,14 +515,29 @@ void PlayScreenPrompt(int screen) {
       line = screen == FRONT_HALL_OF_FAME ? 107 : 108;
       front_prompt_mode = 3;
       break;
-    case FRONT_NAME_LIST: line = 109; break;
-    case FRONT_NAME_ENTRY: line = 110; break;
-    case FRONT_TOKEN: line = computer_level_choice > 0 ? 113 : 112; break;
-    case FRONT_ROSTER: line = SeatCount() < 2 ? 116 : SeatCount() < 6 ? 117 : 118; break;
-    case FRONT_COMPUTER_LEVEL: line = 115; break;
-    case FRONT_BOARD: line = 119; break;
-    case FRONT_RULES_CHOICE: line = 123; break;
-    default: break;
+    case FRONT_NAME_LIST:
+      line = 109;
+      break;
+    case FRONT_NAME_ENTRY:
+      line = 110;
+      break;
+    case FRONT_TOKEN:
+      line = computer_level_choice > 0 ? 113 : 112;
+      break;
+    case FRONT_ROSTER:
+      line = SeatCount() < 2 ? 116 : SeatCount() < 6 ? 117 : 118;
+      break;
+    case FRONT_COMPUTER_LEVEL:
+      line = 115;
+      break;
+    case FRONT_BOARD:
+      line = 119;
+      break;
+    case FRONT_RULES_CHOICE:
+      line = 123;
+      break;
+    default:
+      break;
   }
   front_prompt_line = line;
 }
@@ -655,7 +676,8 @@ void Click(int button) {
     case kPreviousBoard:
     case kNextBoard:
       B(button).wanted_item = B(button).appear_item;
-      if (button == kPreviousBoard) front_board_choice = front_board_choice <= 0 ? UDFRONT_BOARDS - 1 : front_board_choice - 1;
+      if (button == kPreviousBoard)
+        front_board_choice = front_board_choice <= 0 ? UDFRONT_BOARDS - 1 : front_board_choice - 1;
       else front_board_choice = front_board_choice >= UDFRONT_BOARDS - 1 ? 0 : front_board_choice + 1;
       DrawBoardName(front_board_choice);
       break;
@@ -784,8 +806,8 @@ void UDFRONT_AnimateButtons() {
     if (b.shown_item != 0 && b.wanted_item == b.shown_item &&
         (b.shown_item == b.appear_item || b.shown_item == b.vanish_item)) {
       LE_SEQNCR_ElementRecord element{};
-      const int found = LE_SEQNCR_GetElementInfo(static_cast<LE_DATA_DataId>(b.shown_item), label, 0, &element,
-                                                 nullptr, nullptr, nullptr, nullptr);
+      const int found = LE_SEQNCR_GetElementInfo(static_cast<LE_DATA_DataId>(b.shown_item), label, 0, &element, nullptr,
+                                                 nullptr, nullptr, nullptr);
       if (found && element.time >= element.end_time)
         b.wanted_item = b.shown_item == b.appear_item ? b.after_appear_item : b.after_vanish_item;
     }
@@ -835,8 +857,8 @@ void UDFRONT_Init() {
     B(panel[0]).normal_item = static_cast<std::int32_t>(
         LE_GRAFIX_ObjectCreate(static_cast<std::int16_t>(panel[1]), static_cast<std::int16_t>(panel[2]), 0));
   for (int row = 0; row < kNameRows; ++row)
-    B(kFirstNameLabel + row).normal_item =
-        static_cast<std::int32_t>(LE_GRAFIX_ObjectCreate(kLabelWidth, kLabelHeight, 0));
+    B(kFirstNameLabel + row).normal_item = static_cast<std::int32_t>(
+        LE_GRAFIX_ObjectCreate(kLabelWidth, kLabelHeight, 0));
   for (FrontEndButton& b : front_end_buttons) b.after_appear_item = b.normal_item;
   DrawRemovePrompt();
   notice_bitmap = LE_GRAFIX_ObjectCreate(kNoticeW, kNoticeH, 0);
@@ -1128,4 +1150,3 @@ void UDFRONT_HandleSetupMessage(const GameMessage* message) {
       break;
   }
 }
-

@@ -34,16 +34,45 @@ constexpr int UDFRONT_BUTTONS = 145;
 // Buttons of the front end's table (front_end_buttons), by index.
 namespace front_button {
 enum : int {
-  kHallBackground = 0, kHallPanel = 1, kContinue = 2, kThisMachine = 3, kNetworkGame = 4, kLoadGame = 5,
-  kNameListBack = 6, kNewName = 7, kNextNames = 8, kFirstNameRow = 9, kFirstNameLabel = 17,
-  kNameEntryBack = 25, kTypedNamePanel = 26, kNameDecoration = 27, kNameOk = 28,
-  kTokenBack = 29, kTokenDecoration = 30, kFirstTokenPicture = 31, kFirstTokenButton = 42, kTokenOk = 53,
-  kAddPerson = 54, kAddComputer = 55, kRemovePlayer = 56, kStart = 57,
-  kRemovePanel = 58, kRemoveBack = 59,
-  kLevelBack = 60, kLevel1 = 61, kLevel3 = 63,
-  kClassicBoard = 64, kCustomBoards = 65, kBoardFrame = 66, kBoardNamePanel = 67, kPreviousBoard = 68,
-  kNextBoard = 69, kBoardOk = 70,
-  kStandardRules = 71, kHouseRules = 72, kRulesAccept = 75,
+  kHallBackground = 0,
+  kHallPanel = 1,
+  kContinue = 2,
+  kThisMachine = 3,
+  kNetworkGame = 4,
+  kLoadGame = 5,
+  kNameListBack = 6,
+  kNewName = 7,
+  kNextNames = 8,
+  kFirstNameRow = 9,
+  kFirstNameLabel = 17,
+  kNameEntryBack = 25,
+  kTypedNamePanel = 26,
+  kNameDecoration = 27,
+  kNameOk = 28,
+  kTokenBack = 29,
+  kTokenDecoration = 30,
+  kFirstTokenPicture = 31,
+  kFirstTokenButton = 42,
+  kTokenOk = 53,
+  kAddPerson = 54,
+  kAddComputer = 55,
+  kRemovePlayer = 56,
+  kStart = 57,
+  kRemovePanel = 58,
+  kRemoveBack = 59,
+  kLevelBack = 60,
+  kLevel1 = 61,
+  kLevel3 = 63,
+  kClassicBoard = 64,
+  kCustomBoards = 65,
+  kBoardFrame = 66,
+  kBoardNamePanel = 67,
+  kPreviousBoard = 68,
+  kNextBoard = 69,
+  kBoardOk = 70,
+  kStandardRules = 71,
+  kHouseRules = 72,
+  kRulesAccept = 75,
 };
 }  // namespace front_button
 constexpr int UDFRONT_TOKENS = 11;
@@ -130,9 +159,9 @@ enum FrontRulesButton : int {
   RULES_ACCEPT = 75,
   RULES_STANDARD = 76,
   RULES_ALTERNATE = 77,
-  RULES_FIRST_LAMP = 78,   // rows 0-15: 2 lamps, then 4 each, up to 139
+  RULES_FIRST_LAMP = 78,     // rows 0-15: 2 lamps, then 4 each, up to 139
   RULES_FIRST_TOGGLE = 140,  // rows 16-20: one lamp each
-  RULES_LAST_LAMP = 144,   // row 20: laid out, never shown
+  RULES_LAST_LAMP = 144,     // row 20: laid out, never shown
 };
 constexpr int UDFRONT_RULES_ROWS = 21;
 constexpr int UDFRONT_TEXT_RULES_LABELS = 3119;  // + row

@@ -80,9 +80,9 @@ namespace {
 bool WriteRecord(int record, const PlayerRecord& r) {
   const std::string name = UDFRONT_EncodeRecordName(r.name), wins = std::to_string(r.wins),
                     worth = std::to_string(r.worth);
-  return plat::WritePrivateProfileKeys(
-      SectionOf(record).c_str(), {{kNameKey, name.c_str()}, {kWinsKey, wins.c_str()}, {kWorthKey, worth.c_str()}},
-      IniFile());
+  return plat::WritePrivateProfileKeys(SectionOf(record).c_str(),
+                                       {{kNameKey, name.c_str()}, {kWinsKey, wins.c_str()}, {kWorthKey, worth.c_str()}},
+                                       IniFile());
 }
 
 int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
@@ -230,8 +230,7 @@ int UDFRONT_DrawHallOfFame(LE_DATA_DataId bitmap) {
     LANG_DrawText(bitmap, static_cast<std::int16_t>(kNameX - LE_FONTS_GetStringWidth(names[i]) / 2), y, kWhite,
                   names[i]);
     LE_FONTS_SetPointSize(kPoints);
-    LANG_DrawText(bitmap, static_cast<std::int16_t>(kWinsX - LE_FONTS_GetStringWidth(wins[i]) / 2), y, kWhite,
-                  wins[i]);
+    LANG_DrawText(bitmap, static_cast<std::int16_t>(kWinsX - LE_FONTS_GetStringWidth(wins[i]) / 2), y, kWhite, wins[i]);
     LANG_DrawText(bitmap, static_cast<std::int16_t>(kWorthRight - LE_FONTS_GetStringWidth(worth[i])), y, kWhite,
                   worth[i]);
   }
@@ -245,7 +244,8 @@ int UDFRONT_ReadKnownNames() {
   for (const PlayerRecord& r : UDFRONT_ReadPlayerRecords()) {
     if (r.name.empty() || known_name_count >= UDFRONT_KNOWN_NAMES) continue;
     bool taken = false;
-    for (int s = 0; s < SeatCount() && !taken; ++s) taken = UDFRONT_SameRecordName(r.name, mirror_game_state.seats[s].name);
+    for (int s = 0; s < SeatCount() && !taken; ++s)
+      taken = UDFRONT_SameRecordName(r.name, mirror_game_state.seats[s].name);
     if (taken) continue;
     std::u16string shown = r.name.substr(0, kListedNameChars);
     if (!shown.empty() && shown.back() >= 0xD800 && shown.back() < 0xDC00) shown.pop_back();

@@ -53,8 +53,8 @@ struct RulesRow {
   bool money;
 };
 
-#define RULE_FIELD(f)                                                     \
-  [](const HouseRules& r) { return static_cast<std::int32_t>(r.f); },    \
+#define RULE_FIELD(f)                                                 \
+  [](const HouseRules& r) { return static_cast<std::int32_t>(r.f); }, \
       [](HouseRules& r, std::int32_t v) { r.f = static_cast<decltype(r.f)>(v); }
 
 // Row 9 sets the failed rolls allowed in jail before the fine is due; row 11
@@ -81,7 +81,11 @@ const RulesRow kRows[UDFRONT_RULES_ROWS] = {
     {RULE_FIELD(free_parking), 0, {}, 0, false},
     // Row 19 stands for both deal rules: get reads 1 only while both are on.
     {[](const HouseRules& r) { return static_cast<std::int32_t>(r.immunity_deals && r.future_rent_deals); },
-     [](HouseRules& r, std::int32_t v) { r.immunity_deals = r.future_rent_deals = v ? 1 : 0; }, 0, {}, 0, false},
+     [](HouseRules& r, std::int32_t v) { r.immunity_deals = r.future_rent_deals = v ? 1 : 0; },
+     0,
+     {},
+     0,
+     false},
     {RULE_FIELD(free_deal), 0, {}, 0, false},
 };
 #undef RULE_FIELD
@@ -182,8 +186,7 @@ void LayOutRows() {
   B(RULES_STANDARD).x = B(RULES_ALTERNATE).x = kPresetX;
   B(RULES_STANDARD).y = last_y + gap;
   B(RULES_ALTERNATE).y = last_y + 2 * gap + kPresetH;
-  for (int b : {RULES_STANDARD, RULES_ALTERNATE})
-    B(b).hit = {B(b).x, B(b).y, B(b).x + kPresetW, B(b).y + kPresetH};
+  for (int b : {RULES_STANDARD, RULES_ALTERNATE}) B(b).hit = {B(b).x, B(b).y, B(b).x + kPresetW, B(b).y + kPresetH};
   for (int button = RULES_FIRST_LAMP; button <= RULES_LAST_LAMP; ++button) {
     const int row = UDFRONT_RulesRowOfButton(button);
     const FrontPoint at = rules_label_positions[row];
@@ -304,8 +307,7 @@ void UDFRONT_DrawRulesValues() {
     if (button != FirstLamp(row) || row == kHiddenRow) continue;
     const FrontPoint at = rules_label_positions[row];
     const std::u16string label = LabelText(row, rules_shown_copy);
-    const std::vector<std::u16string> lines =
-        UDFRONT_WrapText(label.c_str(), kLabelWidth, kLabelMaxLines, 256);
+    const std::vector<std::u16string> lines = UDFRONT_WrapText(label.c_str(), kLabelWidth, kLabelMaxLines, 256);
     for (std::size_t i = 0; i < lines.size(); ++i)
       LANG_DrawText(bitmap, static_cast<std::int16_t>(at.x + kLabelOffset - kPanelX),
                     static_cast<std::int16_t>(at.y - kPanelY + static_cast<int>(i) * kLabelLineStep), kWhite,

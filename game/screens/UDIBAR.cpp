@@ -101,23 +101,26 @@ void PlaceTokensAfterLoad(int player) {
 
 const plat::Rect* UDIBAR_ButtonRects(int state) {
   switch (state) {
-    case IBAR_BUY_OR_AUCTION: return ibar_button_rects_buy;
-    case IBAR_INCOME_TAX: return ibar_button_rects_tax;
-    case IBAR_TRADE_REVIEW: return ibar_button_rects_trade;
-    default: return ibar_button_rects;
+    case IBAR_BUY_OR_AUCTION:
+      return ibar_button_rects_buy;
+    case IBAR_INCOME_TAX:
+      return ibar_button_rects_tax;
+    case IBAR_TRADE_REVIEW:
+      return ibar_button_rects_trade;
+    default:
+      return ibar_button_rects;
   }
 }
 
 int UDIBAR_SlotButton(int slot, int state) {
   // By slot; IBAR_SLOT_GAME_OVER_A quits, IBAR_SLOT_GAME_OVER_B starts a new game.
   static const IbarButton kButton[IBAR_SLOTS] = {
-      IBAR_BUTTON_MORTGAGE, IBAR_BUTTON_MAIN, IBAR_BUTTON_CAMERA, IBAR_BUTTON_MAIN,
-      IBAR_BUTTON_SELL, IBAR_BUTTON_MAIN, IBAR_BUTTON_MORTGAGE, IBAR_BUTTON_BUILD,
-      IBAR_BUTTON_MORTGAGE, IBAR_BUTTON_SELL, IBAR_BUTTON_MAIN, IBAR_BUTTON_MAIN,
-      IBAR_BUTTON_MORTGAGE, IBAR_BUTTON_VIEW, IBAR_BUTTON_MENU, IBAR_BUTTON_SELL,
-      IBAR_BUTTON_MAIN, IBAR_BUTTON_MAIN, IBAR_BUTTON_VIEW, IBAR_BUTTON_TRADE,
-      IBAR_BUTTON_UNMORTGAGE, IBAR_BUTTON_SELL, IBAR_BUTTON_NONE, IBAR_BUTTON_MORTGAGE,
-      IBAR_BUTTON_MAIN, IBAR_BUTTON_MAIN, IBAR_BUTTON_NONE, IBAR_BUTTON_NONE,
+      IBAR_BUTTON_MORTGAGE,   IBAR_BUTTON_MAIN,     IBAR_BUTTON_CAMERA,   IBAR_BUTTON_MAIN,     IBAR_BUTTON_SELL,
+      IBAR_BUTTON_MAIN,       IBAR_BUTTON_MORTGAGE, IBAR_BUTTON_BUILD,    IBAR_BUTTON_MORTGAGE, IBAR_BUTTON_SELL,
+      IBAR_BUTTON_MAIN,       IBAR_BUTTON_MAIN,     IBAR_BUTTON_MORTGAGE, IBAR_BUTTON_VIEW,     IBAR_BUTTON_MENU,
+      IBAR_BUTTON_SELL,       IBAR_BUTTON_MAIN,     IBAR_BUTTON_MAIN,     IBAR_BUTTON_VIEW,     IBAR_BUTTON_TRADE,
+      IBAR_BUTTON_UNMORTGAGE, IBAR_BUTTON_SELL,     IBAR_BUTTON_NONE,     IBAR_BUTTON_MORTGAGE, IBAR_BUTTON_MAIN,
+      IBAR_BUTTON_MAIN,       IBAR_BUTTON_NONE,     IBAR_BUTTON_NONE,
   };
   (void)state;
   return slot >= 0 && slot < IBAR_SLOTS ? kButton[slot] : IBAR_BUTTON_NONE;
@@ -152,10 +155,22 @@ bool UDIBAR_IsLocalHuman(int seat) { return IsSeat(seat) && local_human_seats[se
 
 bool UDIBAR_IsDecision(int state) {
   switch (state) {
-    case IBAR_ROLL: case IBAR_RAISE_CASH: case IBAR_END_TURN: case IBAR_BUY_OR_AUCTION: case IBAR_DRAW_CARD:
-    case IBAR_JAIL_ROLL_PAY_CARD: case IBAR_JAIL_ROLL_PAY: case IBAR_JAIL_PAY_CARD: case IBAR_JAIL_PAY:
-    case IBAR_TRADE_REVIEW: case IBAR_RECEIVED_MORTGAGES: case IBAR_INCOME_TAX: case IBAR_BUILDING_AUCTION_OFFER:
-    case IBAR_BUILDING_AUCTION_OFFER_HOTELS: case IBAR_PLACE_WON_BUILDING: case IBAR_PLACE_WON_HOTEL:
+    case IBAR_ROLL:
+    case IBAR_RAISE_CASH:
+    case IBAR_END_TURN:
+    case IBAR_BUY_OR_AUCTION:
+    case IBAR_DRAW_CARD:
+    case IBAR_JAIL_ROLL_PAY_CARD:
+    case IBAR_JAIL_ROLL_PAY:
+    case IBAR_JAIL_PAY_CARD:
+    case IBAR_JAIL_PAY:
+    case IBAR_TRADE_REVIEW:
+    case IBAR_RECEIVED_MORTGAGES:
+    case IBAR_INCOME_TAX:
+    case IBAR_BUILDING_AUCTION_OFFER:
+    case IBAR_BUILDING_AUCTION_OFFER_HOTELS:
+    case IBAR_PLACE_WON_BUILDING:
+    case IBAR_PLACE_WON_HOTEL:
     case IBAR_HOTEL_BREAK_UP:
       return true;
     default:
@@ -221,11 +236,21 @@ void UDIBAR_WantSlots() {
       want(IBAR_SLOT_UNMORTGAGE), ibar_available_actions |= with_bits_for_mortgages ? IBAR_ACT_UNMORTGAGE : 0;
   };
   switch (ibar_state) {
-    case IBAR_ROLL: property_buttons(true); want(IBAR_SLOT_ROLL); break;
-    case IBAR_PICK_BUILD: case IBAR_PICK_SELL: case IBAR_PICK_MORTGAGE: case IBAR_PICK_UNMORTGAGE:
+    case IBAR_ROLL:
+      property_buttons(true);
+      want(IBAR_SLOT_ROLL);
+      break;
+    case IBAR_PICK_BUILD:
+    case IBAR_PICK_SELL:
+    case IBAR_PICK_MORTGAGE:
+    case IBAR_PICK_UNMORTGAGE:
       want(IBAR_SLOT_DONE);
       break;
-    case IBAR_MANAGE: case IBAR_END_TURN: property_buttons(true); want(IBAR_SLOT_DONE); break;
+    case IBAR_MANAGE:
+    case IBAR_END_TURN:
+      property_buttons(true);
+      want(IBAR_SLOT_DONE);
+      break;
     case IBAR_RAISE_CASH:
       if (sellable_lots) want(IBAR_SLOT_SELL), ibar_available_actions |= IBAR_ACT_SELL;
       if (can_mortgage) want(IBAR_SLOT_MORTGAGE), ibar_available_actions |= IBAR_ACT_MORTGAGE;
@@ -239,38 +264,74 @@ void UDIBAR_WantSlots() {
       if (ibar_lot_action_flags & IBAR_ACT_UNMORTGAGE) want(IBAR_SLOT_UNMORTGAGE);
       want(IBAR_SLOT_DONE);
       break;
-    case IBAR_VIEW_OTHER: if (!ibar_follows_game) want(IBAR_SLOT_DONE); break;
-    case IBAR_BUY_OR_AUCTION: want(IBAR_SLOT_DECLINE); want(IBAR_SLOT_BUY); break;
-    case IBAR_DRAW_CARD: want(IBAR_SLOT_DONE); break;
+    case IBAR_VIEW_OTHER:
+      if (!ibar_follows_game) want(IBAR_SLOT_DONE);
+      break;
+    case IBAR_BUY_OR_AUCTION:
+      want(IBAR_SLOT_DECLINE);
+      want(IBAR_SLOT_BUY);
+      break;
+    case IBAR_DRAW_CARD:
+      want(IBAR_SLOT_DONE);
+      break;
     case IBAR_JAIL_ROLL_PAY_CARD:
       want(IBAR_SLOT_USE_JAIL_CARD);
       want(IBAR_SLOT_ROLL);
       want(IBAR_SLOT_PAY_FINE);
       break;
-    case IBAR_JAIL_ROLL_PAY: want(IBAR_SLOT_ROLL); want(IBAR_SLOT_PAY_FINE); break;
-    case IBAR_JAIL_PAY_CARD: want(IBAR_SLOT_USE_JAIL_CARD); want(IBAR_SLOT_PAY_FINE); break;
-    case IBAR_JAIL_PAY: want(IBAR_SLOT_PAY_FINE); break;
+    case IBAR_JAIL_ROLL_PAY:
+      want(IBAR_SLOT_ROLL);
+      want(IBAR_SLOT_PAY_FINE);
+      break;
+    case IBAR_JAIL_PAY_CARD:
+      want(IBAR_SLOT_USE_JAIL_CARD);
+      want(IBAR_SLOT_PAY_FINE);
+      break;
+    case IBAR_JAIL_PAY:
+      want(IBAR_SLOT_PAY_FINE);
+      break;
     case IBAR_TRADE_REVIEW:
       want(IBAR_SLOT_TRADE_ANSWER_A);
       want(IBAR_SLOT_TRADE_ANSWER_B);
       want(IBAR_SLOT_TRADE_ANSWER_C);
       break;
-    case IBAR_RECEIVED_MORTGAGES: property_buttons(false); want(IBAR_SLOT_DONE); break;
-    case IBAR_INCOME_TAX: want(IBAR_SLOT_TAX_FIXED); want(IBAR_SLOT_TAX_PERCENT); break;
-    case IBAR_BUILDING_AUCTION_OFFER: want(IBAR_SLOT_HOUSE_AUCTION); break;
-    case IBAR_BUILDING_AUCTION_OFFER_HOTELS: want(IBAR_SLOT_HOTEL_AUCTION); break;
-    case IBAR_PLACE_WON_BUILDING: want(IBAR_SLOT_PLACE_HOUSE); break;
-    case IBAR_PLACE_WON_HOTEL: want(IBAR_SLOT_PLACE_HOTEL); break;
-    case IBAR_HOTEL_BREAK_UP: want(IBAR_SLOT_SELL); ibar_available_actions = IBAR_ACT_SELL; break;
-    case IBAR_GAME_OVER: want(IBAR_SLOT_GAME_OVER_A); want(IBAR_SLOT_GAME_OVER_B); break;
-    default: break;
+    case IBAR_RECEIVED_MORTGAGES:
+      property_buttons(false);
+      want(IBAR_SLOT_DONE);
+      break;
+    case IBAR_INCOME_TAX:
+      want(IBAR_SLOT_TAX_FIXED);
+      want(IBAR_SLOT_TAX_PERCENT);
+      break;
+    case IBAR_BUILDING_AUCTION_OFFER:
+      want(IBAR_SLOT_HOUSE_AUCTION);
+      break;
+    case IBAR_BUILDING_AUCTION_OFFER_HOTELS:
+      want(IBAR_SLOT_HOTEL_AUCTION);
+      break;
+    case IBAR_PLACE_WON_BUILDING:
+      want(IBAR_SLOT_PLACE_HOUSE);
+      break;
+    case IBAR_PLACE_WON_HOTEL:
+      want(IBAR_SLOT_PLACE_HOTEL);
+      break;
+    case IBAR_HOTEL_BREAK_UP:
+      want(IBAR_SLOT_SELL);
+      ibar_available_actions = IBAR_ACT_SELL;
+      break;
+    case IBAR_GAME_OVER:
+      want(IBAR_SLOT_GAME_OVER_A);
+      want(IBAR_SLOT_GAME_OVER_B);
+      break;
+    default:
+      break;
   }
   // Another player's placement or break-up is pending: no property buttons here.
   if (ibar_player != ibar_requested_player &&
       (ibar_requested_state == IBAR_PLACE_WON_BUILDING || ibar_requested_state == IBAR_PLACE_WON_HOTEL ||
        ibar_requested_state == IBAR_HOTEL_BREAK_UP)) {
-    for (int slot
-         : {IBAR_SLOT_BUILD, IBAR_SLOT_SELL, IBAR_SLOT_MORTGAGE, IBAR_SLOT_UNMORTGAGE}) ibar_slot_wanted[slot] = 0;
+    for (int slot : {IBAR_SLOT_BUILD, IBAR_SLOT_SELL, IBAR_SLOT_MORTGAGE, IBAR_SLOT_UNMORTGAGE})
+      ibar_slot_wanted[slot] = 0;
     ibar_available_actions = 0;
   }
 }

@@ -35,7 +35,7 @@ constexpr std::int32_t IBAR_RECEIVED_MORTGAGES = 18;
 constexpr std::int32_t IBAR_INCOME_TAX = 19;
 constexpr std::int32_t IBAR_BUILDING_AUCTION_OFFER = 20;  // houses
 constexpr std::int32_t IBAR_BUILDING_AUCTION_OFFER_HOTELS = 21;
-constexpr std::int32_t IBAR_PLACE_WON_BUILDING = 22;      // a house
+constexpr std::int32_t IBAR_PLACE_WON_BUILDING = 22;  // a house
 constexpr std::int32_t IBAR_PLACE_WON_HOTEL = 23;
 constexpr std::int32_t IBAR_HOTEL_BREAK_UP = 24;
 constexpr std::int32_t IBAR_GAME_OVER = 25;
@@ -53,7 +53,7 @@ enum IbarButton : int {
   IBAR_BUTTON_MORTGAGE = 5,  // also the third choice of several prompts
   IBAR_BUTTON_MAIN = 6,      // the decision of the state
   IBAR_BUTTON_CAMERA = 7,
-  IBAR_BUTTON_VIEW = 8,      // board / status panel
+  IBAR_BUTTON_VIEW = 8,  // board / status panel
 };
 // The button slots: the pictures the bar shows, each on a button.
 enum IbarSlot : int {
@@ -61,7 +61,7 @@ enum IbarSlot : int {
   IBAR_SLOT_DECLINE = 0,  // send the lot to auction
   IBAR_SLOT_BUY = 1,
   IBAR_SLOT_CAMERA = 2,
-  IBAR_SLOT_DONE = 3,     // done, end turn, draw card
+  IBAR_SLOT_DONE = 3,  // done, end turn, draw card
   IBAR_SLOT_SELL = 4,
   IBAR_SLOT_TAX_FIXED = 5,
   IBAR_SLOT_TAX_PERCENT = 6,
@@ -100,7 +100,7 @@ constexpr int IBAR_CASH_SOUND_TICKS = 20;
 constexpr int IBAR_MASK_REFRESH_TICKS = 60;
 
 extern std::int32_t offered_deed_sprite;  // the picture of the lot offered for purchase
-extern std::int32_t ibar_player;  // 0-5, IBAR_BANK, -1 before the first frame
+extern std::int32_t ibar_player;          // 0-5, IBAR_BANK, -1 before the first frame
 extern std::int32_t ibar_follows_game;
 extern std::int32_t game_running;
 extern std::int32_t tokens_need_placing;

@@ -62,7 +62,7 @@ Element jail_places[2];
 Element panel_token[GAME_MAX_SEATS], panel_picture[GAME_MAX_SEATS], panel_bars[GAME_MAX_SEATS],
     panel_text[GAME_MAX_SEATS];
 bool money_popup_shown = false;
-int card_shown = -1;  // the card index of the presentation
+int card_shown = -1;                                   // the card index of the presentation
 LE_DATA_DataId counter_bitmaps[2] = {LED_EI, LED_EI};  // houses, hotels
 LE_DATA_DataId panel_bitmaps[GAME_MAX_SEATS] = {LED_EI, LED_EI, LED_EI, LED_EI, LED_EI, LED_EI},
                name_bitmaps[GAME_MAX_SEATS] = {LED_EI, LED_EI, LED_EI, LED_EI, LED_EI, LED_EI};
@@ -74,7 +74,9 @@ std::uint32_t trade_hover_since = 0, strip_hover_since = 0;
 std::uint32_t Now() { return timers_clock.load(); }
 bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
-bool BarMode() { return screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_BOARD || screen_mode == SCREEN_TRADE; }
+bool BarMode() {
+  return screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_BOARD || screen_mode == SCREEN_TRADE;
+}
 bool StripMode() { return screen_mode == SCREEN_BOARD || screen_mode == SCREEN_TRADE; }
 std::int16_t S16(int v) { return static_cast<std::int16_t>(v); }
 
@@ -117,9 +119,7 @@ bool Ended(const Element& e) {
   return r.time >= r.end_time;
 }
 
-LE_DATA_DataId MakeBitmap(int w, int h) {
-  return w > 0 && h > 0 ? LE_GRAFIX_ObjectCreate(S16(w), S16(h), 0) : LED_EI;
-}
+LE_DATA_DataId MakeBitmap(int w, int h) { return w > 0 && h > 0 ? LE_GRAFIX_ObjectCreate(S16(w), S16(h), 0) : LED_EI; }
 bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJECT; }
 void Free(LE_DATA_DataId& id) {
   if (Usable(id)) LE_DATA_FreeItem(id);
@@ -175,22 +175,41 @@ void DrawMoneyPopup(std::uint32_t now) {
 // ---- 5. Button slots ----
 std::uint16_t SlotLabel(int k) {
   switch (k) {
-    case IBAR_SLOT_DECLINE: case IBAR_SLOT_SELL: case IBAR_SLOT_TAX_PERCENT: case IBAR_SLOT_BANKRUPT:
-    case IBAR_SLOT_MORTGAGE: case IBAR_SLOT_PAY_FINE: case IBAR_SLOT_USE_JAIL_CARD:
+    case IBAR_SLOT_DECLINE:
+    case IBAR_SLOT_SELL:
+    case IBAR_SLOT_TAX_PERCENT:
+    case IBAR_SLOT_BANKRUPT:
+    case IBAR_SLOT_MORTGAGE:
+    case IBAR_SLOT_PAY_FINE:
+    case IBAR_SLOT_USE_JAIL_CARD:
       return 1001;
-    case IBAR_SLOT_BUY: case IBAR_SLOT_DONE: case IBAR_SLOT_TAX_FIXED: case IBAR_SLOT_ROLL:
-    case IBAR_SLOT_HOUSE_AUCTION: case IBAR_SLOT_HOTEL_AUCTION:
+    case IBAR_SLOT_BUY:
+    case IBAR_SLOT_DONE:
+    case IBAR_SLOT_TAX_FIXED:
+    case IBAR_SLOT_ROLL:
+    case IBAR_SLOT_HOUSE_AUCTION:
+    case IBAR_SLOT_HOTEL_AUCTION:
       return 1002;
-    case IBAR_SLOT_BUILD: case IBAR_SLOT_UNMORTGAGE: return 1000;
-    default: return 999;
+    case IBAR_SLOT_BUILD:
+    case IBAR_SLOT_UNMORTGAGE:
+      return 1000;
+    default:
+      return 999;
   }
 }
 bool AlwaysActive(int k) {
   switch (k) {
-    case IBAR_SLOT_CAMERA: case IBAR_SLOT_SHOW_BOARD: case IBAR_SLOT_MENU: case IBAR_SLOT_GAME_OVER_A:
-    case IBAR_SLOT_SHOW_STATUS: case IBAR_SLOT_TRADE: case IBAR_SLOT_GAME_OVER_B: case IBAR_SLOT_NEVER_SHOWN:
+    case IBAR_SLOT_CAMERA:
+    case IBAR_SLOT_SHOW_BOARD:
+    case IBAR_SLOT_MENU:
+    case IBAR_SLOT_GAME_OVER_A:
+    case IBAR_SLOT_SHOW_STATUS:
+    case IBAR_SLOT_TRADE:
+    case IBAR_SLOT_GAME_OVER_B:
+    case IBAR_SLOT_NEVER_SHOWN:
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 // The camera, board, menu, status and trade buttons keep their look.
@@ -383,8 +402,8 @@ void DrawDeedPopups(std::uint32_t now) {
   if (Rested(square, &strip_hover_value, &strip_hover_since, now) && square < GAME_SQUARES) {
     const int lot = GAME_SquareLot(square);
     const std::int32_t card_picture = strip_card_picture[square];
-    const bool offered =
-        lot >= 0 && (card_picture == IBAR_CARD_SELECTABLE + lot || card_picture == IBAR_CARD_PAYABLE + lot);
+    const bool offered = lot >= 0 &&
+                         (card_picture == IBAR_CARD_SELECTABLE + lot || card_picture == IBAR_CARD_PAYABLE + lot);
     if (offered) id = UDIBAR_DeedPicture(square);
   }
   PlaceReleased(strip_deed, id, kDeedPopupLabel, 540, 130);
@@ -481,8 +500,8 @@ void DrawMarker() {
 }
 
 void ForgetElements() {
-  for (Element* e : {&background, &popup, &offered_deed, &trade_deed, &strip_deed, &card, &bank_panel, &marker_token,
-                     &marker_name})
+  for (Element* e :
+       {&background, &popup, &offered_deed, &trade_deed, &strip_deed, &card, &bank_panel, &marker_token, &marker_name})
     *e = Element{};
   for (Element& e : slot_elements) e = Element{};
   for (Element& e : strip_cards) e = Element{};

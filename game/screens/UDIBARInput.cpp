@@ -62,9 +62,7 @@ void SendAsLocal(const V& values) {
   Send(LocalSender(), values);
 }
 
-bool ShownSquareIs(int square) {
-  return IsSeat(ibar_player) && mirror_game_state.seats[ibar_player].square == square;
-}
+bool ShownSquareIs(int square) { return IsSeat(ibar_player) && mirror_game_state.seats[ibar_player].square == square; }
 
 bool TradeAllowed() {
   return screen_mode != SCREEN_TRADE && game_running && IsSeat(ibar_player) && !ShownSquareIs(SQUARE_OUT) &&
@@ -196,8 +194,12 @@ void UDIBAR_StepCamera() {
     // views of the shown player's square.
     const auto to = static_cast<CameraGroup>((CAMERA_PresetGroup(preset) + 1) % CAMERA_GROUP_COUNT);
     switch (to) {
-      case CAMERA_GROUP_OVERVIEW: next = camera_cycle_count++ % CAMERA_OVERVIEW_PRESETS; break;
-      case CAMERA_GROUP_CLOSE: next = UDSCENE_GetCloseCamera(square); break;
+      case CAMERA_GROUP_OVERVIEW:
+        next = camera_cycle_count++ % CAMERA_OVERVIEW_PRESETS;
+        break;
+      case CAMERA_GROUP_CLOSE:
+        next = UDSCENE_GetCloseCamera(square);
+        break;
       default:
         next = UDSCENE_GetWideCamera(square);
         if (next == CAMERA_PRESET_JAIL_CORNER) next = camera_cycle_count++ % CAMERA_OVERVIEW_PRESETS;
@@ -256,11 +258,10 @@ void UDIBAR_PressButton(int button) {
     case IBAR_BUTTON_SELL:
       if (active && (offered & IBAR_ACT_SELL) && (ManageState(state) || state == IBAR_RAISE_CASH))
         EnterPick(IBAR_PICK_SELL, kHostLineSell, IBAR_SLOT_SELL);
-      else if (active
-               && state == IBAR_TRADE_REVIEW) SendAsShown(ActionAnswerTrade{.accept = 0,
-                                                                            .outcome = TRADE_OUTCOME_COUNTER});
-      else if (active && state >= IBAR_JAIL_ROLL_PAY_CARD
-               && state <= IBAR_JAIL_PAY) SendAsShown(ActionJailChoice{JAIL_CHOICE_PAY});
+      else if (active && state == IBAR_TRADE_REVIEW)
+        SendAsShown(ActionAnswerTrade{.accept = 0, .outcome = TRADE_OUTCOME_COUNTER});
+      else if (active && state >= IBAR_JAIL_ROLL_PAY_CARD && state <= IBAR_JAIL_PAY)
+        SendAsShown(ActionJailChoice{JAIL_CHOICE_PAY});
       else if (state == IBAR_SQUARE_ACTIONS && active && (flags & IBAR_ACT_SELL))
         SendLotAction(ACTION_SELL_BUILDING, ibar_selected_square, true);
       else if (state == IBAR_GAME_OVER) Send(ACTION_RESET_GAME, GAME_FirstLocalSeat());
@@ -270,9 +271,8 @@ void UDIBAR_PressButton(int button) {
         EnterPick(IBAR_PICK_MORTGAGE, kHostLineMortgage, IBAR_SLOT_MORTGAGE);
       else if (active && state == IBAR_BUY_OR_AUCTION) SendAsShown(ActionBuy{.buy = 0});
       else if (active && state == IBAR_INCOME_TAX) SendAsLocal(ActionIncomeTax{INCOME_TAX_PERCENT});
-      else if (active
-               && state == IBAR_TRADE_REVIEW) SendAsShown(ActionAnswerTrade{.accept = 1,
-                                                                            .outcome = TRADE_OUTCOME_ACCEPTED});
+      else if (active && state == IBAR_TRADE_REVIEW)
+        SendAsShown(ActionAnswerTrade{.accept = 1, .outcome = TRADE_OUTCOME_ACCEPTED});
       else if (active && (state == IBAR_JAIL_ROLL_PAY_CARD || state == IBAR_JAIL_PAY_CARD))
         SendAsLocal(ActionJailChoice{JAIL_CHOICE_CARD});
       else if (state == IBAR_SQUARE_ACTIONS && active && (flags & IBAR_ACT_MORTGAGE))
@@ -291,23 +291,49 @@ void UDIBAR_PressButton(int button) {
       }
       if (!active) break;
       switch (state) {
-        case IBAR_ROLL: SendAsLocal(ACTION_ROLL); break;
-        case IBAR_PICK_BUILD: case IBAR_PICK_SELL: case IBAR_PICK_MORTGAGE: case IBAR_PICK_UNMORTGAGE:
+        case IBAR_ROLL:
+          SendAsLocal(ACTION_ROLL);
+          break;
+        case IBAR_PICK_BUILD:
+        case IBAR_PICK_SELL:
+        case IBAR_PICK_MORTGAGE:
+        case IBAR_PICK_UNMORTGAGE:
           LeavePick(true);
           break;
-        case IBAR_RAISE_CASH: SendAsShown(ACTION_GO_BANKRUPT); break;
-        case IBAR_END_TURN: SendAsLocal(ACTION_END_TURN); break;
-        case IBAR_SQUARE_ACTIONS: LeavePick(false); break;
-        case IBAR_BUY_OR_AUCTION: SendAsShown(ActionBuy{.buy = 1}); break;
-        case IBAR_DRAW_CARD: SendAsLocal(ACTION_DRAW_CARD); break;
-        case IBAR_JAIL_ROLL_PAY_CARD: case IBAR_JAIL_ROLL_PAY: SendAsLocal(ActionJailChoice{JAIL_CHOICE_ROLL}); break;
-        case IBAR_TRADE_REVIEW: SendAsShown(ActionAnswerTrade{.accept = 0, .outcome = TRADE_OUTCOME_REJECTED}); break;
-        case IBAR_RECEIVED_MORTGAGES: SendAsShown(ACTION_DONE_RECEIVED_LOTS); break;
-        case IBAR_INCOME_TAX: SendAsShown(ActionIncomeTax{INCOME_TAX_FIXED}); break;
-        case IBAR_BUILDING_AUCTION_OFFER: case IBAR_BUILDING_AUCTION_OFFER_HOTELS:
+        case IBAR_RAISE_CASH:
+          SendAsShown(ACTION_GO_BANKRUPT);
+          break;
+        case IBAR_END_TURN:
+          SendAsLocal(ACTION_END_TURN);
+          break;
+        case IBAR_SQUARE_ACTIONS:
+          LeavePick(false);
+          break;
+        case IBAR_BUY_OR_AUCTION:
+          SendAsShown(ActionBuy{.buy = 1});
+          break;
+        case IBAR_DRAW_CARD:
+          SendAsLocal(ACTION_DRAW_CARD);
+          break;
+        case IBAR_JAIL_ROLL_PAY_CARD:
+        case IBAR_JAIL_ROLL_PAY:
+          SendAsLocal(ActionJailChoice{JAIL_CHOICE_ROLL});
+          break;
+        case IBAR_TRADE_REVIEW:
+          SendAsShown(ActionAnswerTrade{.accept = 0, .outcome = TRADE_OUTCOME_REJECTED});
+          break;
+        case IBAR_RECEIVED_MORTGAGES:
+          SendAsShown(ACTION_DONE_RECEIVED_LOTS);
+          break;
+        case IBAR_INCOME_TAX:
+          SendAsShown(ActionIncomeTax{INCOME_TAX_FIXED});
+          break;
+        case IBAR_BUILDING_AUCTION_OFFER:
+        case IBAR_BUILDING_AUCTION_OFFER_HOTELS:
           SendAsShown(ACTION_JOIN_BUILDING_AUCTION);
           break;
-        default: break;
+        default:
+          break;
       }
       break;
     case IBAR_BUTTON_CAMERA:
@@ -332,8 +358,15 @@ void UDIBAR_PressButton(int button) {
 void UDIBAR_ClickCard(int s) {
   if (s < 0 || s >= GAME_SQUARES) return;
   switch (ibar_state) {
-    case IBAR_ROLL: case IBAR_MANAGE: case IBAR_RAISE_CASH: case IBAR_END_TURN: case IBAR_BUY_OR_AUCTION:
-    case IBAR_JAIL_ROLL_PAY_CARD: case IBAR_JAIL_ROLL_PAY: case IBAR_JAIL_PAY_CARD: case IBAR_JAIL_PAY: {
+    case IBAR_ROLL:
+    case IBAR_MANAGE:
+    case IBAR_RAISE_CASH:
+    case IBAR_END_TURN:
+    case IBAR_BUY_OR_AUCTION:
+    case IBAR_JAIL_ROLL_PAY_CARD:
+    case IBAR_JAIL_ROLL_PAY:
+    case IBAR_JAIL_PAY_CARD:
+    case IBAR_JAIL_PAY: {
       const int shown = ibar_follows_game ? ibar_requested_player : ibar_player;
       if (!IsSeat(shown) || mirror_game_state.lots[s].owner != shown) break;
       ibar_follows_game = 0;
@@ -343,12 +376,26 @@ void UDIBAR_ClickCard(int s) {
       UDIBAR_UpdateLotActionFlags();
       break;
     }
-    case IBAR_PICK_BUILD: SendLotAction(ACTION_BUILD, s, true); break;
-    case IBAR_PICK_SELL: case IBAR_HOTEL_BREAK_UP: SendLotAction(ACTION_SELL_BUILDING, s, true); break;
-    case IBAR_PICK_MORTGAGE: case IBAR_PICK_UNMORTGAGE: SendLotAction(ACTION_TOGGLE_MORTGAGE, s, true); break;
-    case IBAR_RECEIVED_MORTGAGES: SendLotAction(ACTION_TOGGLE_MORTGAGE, s, false); break;
-    case IBAR_PLACE_WON_BUILDING: case IBAR_PLACE_WON_HOTEL: SendLotAction(ACTION_BUILD, s, false); break;
-    default: break;
+    case IBAR_PICK_BUILD:
+      SendLotAction(ACTION_BUILD, s, true);
+      break;
+    case IBAR_PICK_SELL:
+    case IBAR_HOTEL_BREAK_UP:
+      SendLotAction(ACTION_SELL_BUILDING, s, true);
+      break;
+    case IBAR_PICK_MORTGAGE:
+    case IBAR_PICK_UNMORTGAGE:
+      SendLotAction(ACTION_TOGGLE_MORTGAGE, s, true);
+      break;
+    case IBAR_RECEIVED_MORTGAGES:
+      SendLotAction(ACTION_TOGGLE_MORTGAGE, s, false);
+      break;
+    case IBAR_PLACE_WON_BUILDING:
+    case IBAR_PLACE_WON_HOTEL:
+      SendLotAction(ACTION_BUILD, s, false);
+      break;
+    default:
+      break;
   }
 }
 

@@ -127,8 +127,9 @@ UDIBAR_StripSets UDIBAR_StripCardSets(int state, int seat) {
       break;
     case IBAR_SQUARE_ACTIONS:
       if (IsSquare(ibar_selected_square) && GAME_SquareLot(ibar_selected_square) >= 0)
-        (mirror_game_state.lots[ibar_selected_square].mortgaged ? sets.payable : sets.selectable) =
-            lot_bit_table[ibar_selected_square];
+        (mirror_game_state.lots[ibar_selected_square].mortgaged
+             ? sets.payable
+             : sets.selectable) = lot_bit_table[ibar_selected_square];
       break;
     case IBAR_RECEIVED_MORTGAGES:
       sets.payable = received_mortgaged_lots;

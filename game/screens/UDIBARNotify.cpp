@@ -254,8 +254,8 @@ void UDIBAR_DrawMoneyPopupText(LE_DATA_DataId bitmap) {
 
 int UDIBAR_RaiseCashLine(int seat) {
   if (!IsSeat(seat)) return 0;
-  const bool bar_mode =
-      screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_BOARD || screen_mode == SCREEN_TRADE;
+  const bool bar_mode = screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_BOARD ||
+                        screen_mode == SCREEN_TRADE;
   const std::uint32_t now = Now();
   if (now - raise_cash_line_tick[seat] <= IBAR_RAISE_CASH_LINE_TICKS || !bar_mode || held_voice_clip.id) return 0;
   UDSOUND_PlayHostLine(kHostLineRaiseCash, kHostLineMode);
@@ -279,7 +279,8 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
     case NOTIFY_TURN_START: {
       const auto notice = GAME_Read<SeatValues>(*m);
       UDSOUND_SayTurnStart(notice.seat);
-      if (IsSeat(notice.seat)) UDBOARD_SetCameraPreset(UDSCENE_GetCloseCamera(mirror_game_state.seats[notice.seat].square));
+      if (IsSeat(notice.seat))
+        UDBOARD_SetCameraPreset(UDSCENE_GetCloseCamera(mirror_game_state.seats[notice.seat].square));
       // The shuffle holds the game's messages until it has run.
       UDSCENE_StartSlotShuffle();
       game_running = 1;
@@ -293,8 +294,8 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
       const auto notice = GAME_Read<NotifyPromptJail>(*m);
       GAME_SelectLocalPlayer(notice.seat);
       UDBOARD_SetCameraPreset(UDBOARD_GetCameraPreset(1, 1));
-      if (notice.may_roll && UDIBAR_IsLocalHuman(notice.seat)) UDSOUND_PlayHostLine(kHostLineJailMayRoll,
-                                                                                    kHostLineMode);
+      if (notice.may_roll && UDIBAR_IsLocalHuman(notice.seat))
+        UDSOUND_PlayHostLine(kHostLineJailMayRoll, kHostLineMode);
       UDIBAR_SetIbarState(JailState(m), notice.seat);
       break;
     }
@@ -420,8 +421,8 @@ void UDIBAR_HandleActionResult(const GameMessage* m) {
   if (result.action == ACTION_ANSWER_TRADE) ibar_follows_game = 1;
   const int seat = result.seat;
   // A person's settled debt asks nothing more of them.
-  if (result.action == NOTIFY_PROMPT_PAY && result.accepted && seat == ibar_requested_player
-      && ibar_requested_state == IBAR_RAISE_CASH) {
+  if (result.action == NOTIFY_PROMPT_PAY && result.accepted && seat == ibar_requested_player &&
+      ibar_requested_state == IBAR_RAISE_CASH) {
     UDIBAR_SetIbarState(IBAR_IDLE, seat);
     return;
   }
@@ -433,19 +434,26 @@ void UDIBAR_HandleActionResult(const GameMessage* m) {
   }
   int pressed = IBAR_SLOT_NONE;
   switch (result.action) {
-    case ACTION_END_TURN: case ACTION_DONE_RECEIVED_LOTS: pressed = IBAR_SLOT_DONE; break;
+    case ACTION_END_TURN:
+    case ACTION_DONE_RECEIVED_LOTS:
+      pressed = IBAR_SLOT_DONE;
+      break;
     case ACTION_DRAW_CARD:
       pressed = IBAR_SLOT_DONE;
       prompted_card = -1;
       UDSOUND_NoteCardDrawn();
       break;
-    case ACTION_ROLL: pressed = IBAR_SLOT_ROLL; break;
+    case ACTION_ROLL:
+      pressed = IBAR_SLOT_ROLL;
+      break;
     case ACTION_JAIL_CHOICE:
       pressed = result.detail == JAIL_CHOICE_ROLL  ? IBAR_SLOT_ROLL
                 : result.detail == JAIL_CHOICE_PAY ? IBAR_SLOT_PAY_FINE
                                                    : IBAR_SLOT_USE_JAIL_CARD;
       break;
-    case ACTION_GO_BANKRUPT: pressed = IBAR_SLOT_BANKRUPT; break;
+    case ACTION_GO_BANKRUPT:
+      pressed = IBAR_SLOT_BANKRUPT;
+      break;
     case ACTION_BUY:
       pressed = result.detail ? IBAR_SLOT_BUY : IBAR_SLOT_DECLINE;
       if (IsSeat(seat)) {
@@ -462,7 +470,8 @@ void UDIBAR_HandleActionResult(const GameMessage* m) {
     case ACTION_JOIN_BUILDING_AUCTION:
       pressed = ibar_state == IBAR_BUILDING_AUCTION_OFFER ? IBAR_SLOT_HOUSE_AUCTION : IBAR_SLOT_HOTEL_AUCTION;
       break;
-    default: return;
+    default:
+      return;
   }
   // Another seat's answer leaves a person's open decision on the bar.
   if (seat != ibar_requested_player && UDIBAR_PersonHereAsked()) return;

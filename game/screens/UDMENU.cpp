@@ -254,13 +254,26 @@ void SlotButtonClick(int button) {
 
 void ShowPage(int page) {
   switch (page) {
-    case MENU_PAGE_SAVE_LOAD: UDMENU_ShowSaveLoadPage(); break;
-    case MENU_PAGE_MAIN: UDMENU_ShowMainPage(); break;
-    case MENU_PAGE_OPTIONS: UDMENU_ShowOptionsPage(); break;
-    case MENU_PAGE_CREDITS: UDMENU_ShowCredits(); break;
-    case MENU_PAGE_HELP: UDMENU_ShowHelpPage(); break;
-    case MENU_PAGE_BOARDS: UDMENU_ShowBoardsPage(); break;
-    default: break;
+    case MENU_PAGE_SAVE_LOAD:
+      UDMENU_ShowSaveLoadPage();
+      break;
+    case MENU_PAGE_MAIN:
+      UDMENU_ShowMainPage();
+      break;
+    case MENU_PAGE_OPTIONS:
+      UDMENU_ShowOptionsPage();
+      break;
+    case MENU_PAGE_CREDITS:
+      UDMENU_ShowCredits();
+      break;
+    case MENU_PAGE_HELP:
+      UDMENU_ShowHelpPage();
+      break;
+    case MENU_PAGE_BOARDS:
+      UDMENU_ShowBoardsPage();
+      break;
+    default:
+      break;
   }
 }
 
@@ -361,7 +374,9 @@ void UDMENU_ShowCreditsAtOnce() {
   menu_page_ready = 1;
 }
 
-int UDMENU_ReturnMode(int mode) { return mode == SCREEN_AUCTION ? SCREEN_BOARD : mode > SCREEN_TRADE ? SCREEN_BOARD : mode; }
+int UDMENU_ReturnMode(int mode) {
+  return mode == SCREEN_AUCTION ? SCREEN_BOARD : mode > SCREEN_TRADE ? SCREEN_BOARD : mode;
+}
 void UDMENU_ReturnToMode(int mode) { UDBOARD_SetScreenMode(UDMENU_ReturnMode(mode)); }
 
 void UDMENU_ShowMainPage() {
@@ -383,12 +398,23 @@ void UDMENU_HideMainPage() {
 void UDMENU_HidePage(int page) {
   switch (page) {
     case MENU_PAGE_MAIN:
-    case MENU_PAGE_SAVE_LOAD: UDMENU_HideMainPage(); break;
-    case MENU_PAGE_OPTIONS: UDMENU_HideOptionsPage(); break;
-    case MENU_PAGE_CREDITS: UDMENU_HideCredits(); break;
-    case MENU_PAGE_HELP: UDMENU_HideHelpPage(1); break;
-    case MENU_PAGE_BOARDS: UDMENU_HideCustomBoards(); break;
-    default: break;
+    case MENU_PAGE_SAVE_LOAD:
+      UDMENU_HideMainPage();
+      break;
+    case MENU_PAGE_OPTIONS:
+      UDMENU_HideOptionsPage();
+      break;
+    case MENU_PAGE_CREDITS:
+      UDMENU_HideCredits();
+      break;
+    case MENU_PAGE_HELP:
+      UDMENU_HideHelpPage(1);
+      break;
+    case MENU_PAGE_BOARDS:
+      UDMENU_HideCustomBoards();
+      break;
+    default:
+      break;
   }
 }
 
@@ -404,7 +430,8 @@ void UDMENU_ShowSaveLoadPage() { UDMENU_ShowLoadSlots(); }
 
 int UDMENU_HitTest(int x, int y, int group) {
   switch (group) {
-    case MENU_HIT_TABS: return UDTABS_HitMenuTab(x, y);
+    case MENU_HIT_TABS:
+      return UDTABS_HitMenuTab(x, y);
     case MENU_HIT_MAIN:
       if (!menu_main_shown) return -1;
       for (int b = 0; b < MENU_MAIN_BUTTONS; ++b)
@@ -420,7 +447,8 @@ int UDMENU_HitTest(int x, int y, int group) {
       for (int b = 0; b < 2; ++b)
         if (Inside(slot_button_rects[b], x, y)) return b;
       return -1;
-    default: return menu::HitOptionsOrCredits(x, y, group);
+    default:
+      return menu::HitOptionsOrCredits(x, y, group);
   }
 }
 
@@ -443,8 +471,12 @@ void UDMENU_MainButtonClick(int index, int group) {
       menu_page_ready = 1;
       UDMENU_HideMainPage();
       break;
-    case MENU_BUTTON_LOAD: UDMENU_ShowLoadSlots(); break;
-    case MENU_BUTTON_SAVE: UDMENU_ShowSaveSlots(); break;
+    case MENU_BUTTON_LOAD:
+      UDMENU_ShowLoadSlots();
+      break;
+    case MENU_BUTTON_SAVE:
+      UDMENU_ShowSaveSlots();
+      break;
     case MENU_BUTTON_QUIT:
       quit_asked = 1;
       UDIBAR_OpenQuitPopup();
@@ -455,7 +487,8 @@ void UDMENU_MainButtonClick(int index, int group) {
       UDMENU_ReturnToMode(menu_return_mode);
       UDIBAR_SelectMenuPage(-1);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -513,9 +546,10 @@ int UDMENU_LoadGameFile(int slot) {
   save_slot_records[slot] = record;
   load_asking_seat = AskingSeat();
   // The slot's board goes with the game: the host plays it, and tells the other machines.
-  const char* folder_end = std::find(record.custom_folder, record.custom_folder + sizeof record.custom_folder - 1, '\0');
-  const auto folder_bytes =
-      static_cast<std::uint32_t>(record.board == GAME_BOARD_CUSTOM ? folder_end - record.custom_folder : 0);
+  const char* folder_end = std::find(record.custom_folder, record.custom_folder + sizeof record.custom_folder - 1,
+                                     '\0');
+  const auto folder_bytes = static_cast<std::uint32_t>(
+      record.board == GAME_BOARD_CUSTOM ? folder_end - record.custom_folder : 0);
   if (!NET_Post(static_cast<std::uint8_t>(load_asking_seat), SEAT_HOST,
                 ActionLoadGame{.board = record.board, .keep_screen = kLoadKeepsScreen, .has_board = 1},
                 folder_bytes ? record.custom_folder : nullptr, folder_bytes, block)) {

@@ -70,11 +70,16 @@ int BoardOfRow(int row) {
 int ReasonText(CustomBoardCheck check) {
   switch (check) {
     case CUSTOM_BOARD_BAD_NAME:
-    case CUSTOM_BOARD_NAME_TOO_LONG: return kTextBadName;
-    case CUSTOM_BOARD_UNOPENABLE: return kTextUnopenable;
-    case CUSTOM_BOARD_OTHER_VERSION: return kTextOtherVersion;
-    case CUSTOM_BOARD_NOT_A_BOARD: return kTextNotABoard;
-    default: return 0;
+    case CUSTOM_BOARD_NAME_TOO_LONG:
+      return kTextBadName;
+    case CUSTOM_BOARD_UNOPENABLE:
+      return kTextUnopenable;
+    case CUSTOM_BOARD_OTHER_VERSION:
+      return kTextOtherVersion;
+    case CUSTOM_BOARD_NOT_A_BOARD:
+      return kTextNotABoard;
+    default:
+      return 0;
   }
 }
 
@@ -183,7 +188,7 @@ void UDMENU_ListCustomBoards() {
     const std::u16string wide = plat::Utf8ToWide(name);
     plat::WStrCopy(board_file_names[b], UDMENU_BOARD_NAME_CHARS, wide.c_str());
     board_checks[b] = wide.size() >= UDMENU_BOARD_NAME_CHARS ? CUSTOM_BOARD_NAME_TOO_LONG
-                                                              : GAME_CheckCustomBoard(name, nullptr);
+                                                             : GAME_CheckCustomBoard(name, nullptr);
   }
   for (int b = board_count; b < CUSTOM_BOARDS_MAX; ++b) board_file_names[b][0] = 0;
   for (LE_DATA_DataId& bitmap : title_bitmaps)
@@ -250,10 +255,17 @@ void UDMENU_LoadCustomBoard(int index, int group) {
       UDSOUND_PlayClickSound();
       ChooseBoard();
       break;
-    case MENU_BOARD_CLOSE: Close(); break;
-    case MENU_BOARD_PREVIOUS: UDMENU_PreviousBoards(); break;
-    case MENU_BOARD_NEXT: UDMENU_NextBoards(); break;
-    default: break;
+    case MENU_BOARD_CLOSE:
+      Close();
+      break;
+    case MENU_BOARD_PREVIOUS:
+      UDMENU_PreviousBoards();
+      break;
+    case MENU_BOARD_NEXT:
+      UDMENU_NextBoards();
+      break;
+    default:
+      break;
   }
 }
 
@@ -274,6 +286,4 @@ int UDMENU_HitBoards(int x, int y, int group) {
   return -1;
 }
 
-bool UDMENU_BoardButtonShown(int button) {
-  return button >= 0 && button < MENU_BOARD_BUTTONS && button_shown[button];
-}
+bool UDMENU_BoardButtonShown(int button) { return button >= 0 && button < MENU_BOARD_BUTTONS && button_shown[button]; }

@@ -218,7 +218,8 @@ int UDMENU_ShowQuickHelp(int text) {
 void UDMENU_ShowQuickHelpBox() {
   if (!Usable(box_bitmap)) box_bitmap = LE_GRAFIX_ObjectCreate(QUICK_HELP_BOX_W, QUICK_HELP_BOX_H, 0);
   for (int b = 0; b < QUICK_HELP_BUTTONS; ++b)
-    if (!Usable(box_buttons[b].bitmap)) box_buttons[b] = UDMENU_MakeTextButton(kBoxTexts[b], kBoxButtonX[b], kBoxButtonY);
+    if (!Usable(box_buttons[b].bitmap))
+      box_buttons[b] = UDMENU_MakeTextButton(kBoxTexts[b], kBoxButtonX[b], kBoxButtonY);
   if (!quick_help_box_shown && Usable(box_bitmap)) LE_SEQNCR_StartXY(box_bitmap, kBoxPriority, kBoxX, kBoxY);
   quick_help_box_shown = 1;
   quick_help_page = 0;
@@ -252,26 +253,36 @@ void UDMENU_OpenHelp(int index, int group) {
     if (!help_page_shown || quick_help_box_shown) return;
     UDSOUND_PlayClickSound();
     switch (index) {
-      case MENU_HELP_QUICK: OpenText(HELP_TEXT_QUICK); break;
-      case MENU_HELP_FILE: OpenText(HELP_TEXT_FILE); break;
+      case MENU_HELP_QUICK:
+        OpenText(HELP_TEXT_QUICK);
+        break;
+      case MENU_HELP_FILE:
+        OpenText(HELP_TEXT_FILE);
+        break;
       case MENU_HELP_RESUME:
         UDMENU_ReturnToMode(menu_return_mode);
         UDIBAR_SelectMenuPage(-1);
         UDMENU_HideHelpPage(1);
         break;
-      default: break;
+      default:
+        break;
     }
     return;
   }
   if (group != MENU_HIT_QUICK_HELP || !quick_help_box_shown) return;
   switch (index) {
-    case QUICK_HELP_PREVIOUS: PreviousPage(); break;
-    case QUICK_HELP_NEXT: NextPage(); break;
+    case QUICK_HELP_PREVIOUS:
+      PreviousPage();
+      break;
+    case QUICK_HELP_NEXT:
+      NextPage();
+      break;
     case QUICK_HELP_CLOSE:
       UDMENU_HideQuickHelpBox();
       if (help_page_shown) ShowButtons(true);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -66,7 +66,9 @@ int credits_w = 0, credits_picture_h = 0;
 bool toggle_on_shown[MENU_TOGGLES] = {};
 
 int SecondLeft(int t) { return kToggleLeft[t] + kHalfW; }
-plat::Rect ToggleRect(int t) { return {kToggleLeft[t], kToggleTop[t], kToggleLeft[t] + 2 * kHalfW, kToggleTop[t] + kHalfH}; }
+plat::Rect ToggleRect(int t) {
+  return {kToggleLeft[t], kToggleTop[t], kToggleLeft[t] + 2 * kHalfW, kToggleTop[t] + kHalfH};
+}
 int TuneTop(int tune) { return kToggleTop[MENU_TOGGLE_MUSIC] + kHalfH + kTuneDrop + tune_row_h * tune; }
 plat::Rect TuneRect(int tune) { return {kTuneLeft, TuneTop(tune), kTuneLeft + kTuneW, TuneTop(tune) + tune_row_h}; }
 std::uint16_t TogglePriority(int t) { return static_cast<std::uint16_t>(kTogglePriority + t); }
@@ -125,7 +127,8 @@ void ApplyOptions() {
 void DrawCredits() {
   if (!Usable(credits_bitmap)) return;
   LE_GRAFIX_FillRect(credits_bitmap, 0, 0, S16(credits_w), S16(UDMENU_CREDITS_HEIGHT), kTransparent);
-  if (credits_picture_y < UDMENU_CREDITS_HEIGHT) LE_GRAFIX_BlitUAP(credits_bitmap, 0, S16(credits_picture_y), kCreditsPicture);
+  if (credits_picture_y < UDMENU_CREDITS_HEIGHT)
+    LE_GRAFIX_BlitUAP(credits_bitmap, 0, S16(credits_picture_y), kCreditsPicture);
   if (menu_credits_shown) LE_SEQNCR_Redraw(credits_bitmap, kCreditsPriority);
 }
 
@@ -186,8 +189,10 @@ int HitOptionsOrCredits(int x, int y, int group) {
       for (int tune = 0; tune < UDUTILS_MUSIC_TUNES; ++tune)
         if (Inside(TuneRect(tune), x, y)) return tune;
       return -1;
-    case MENU_HIT_CREDITS: return menu_credits_shown && y < UDMENU_CREDITS_HEIGHT ? 0 : -1;
-    default: return -1;
+    case MENU_HIT_CREDITS:
+      return menu_credits_shown && y < UDMENU_CREDITS_HEIGHT ? 0 : -1;
+    default:
+      return -1;
   }
 }
 
@@ -219,7 +224,8 @@ void UDMENU_ShowOptionsPage() {
   for (int t = 0; t < MENU_TOGGLES; ++t) {
     ShowToggle(t, option_pending[t] != 0);
     if (Usable(label_bitmaps[t]))
-      LE_SEQNCR_StartXY(label_bitmaps[t], kLabelPriority, SecondLeft(t) + kHalfW + kLabelGap, kToggleTop[t] + kLabelDrop);
+      LE_SEQNCR_StartXY(label_bitmaps[t], kLabelPriority, SecondLeft(t) + kHalfW + kLabelGap,
+                        kToggleTop[t] + kLabelDrop);
   }
   for (int tune = 0; tune < UDUTILS_MUSIC_TUNES; ++tune) {
     DrawTune(tune);
@@ -252,7 +258,9 @@ void UDMENU_OptionsClick(int index, int group) {
       option_pending[index] = option_pending[index] ? 0 : 1;
       ShowToggle(index, option_pending[index] != 0);
       break;
-    case MENU_HIT_TUNES: PickTune(index); break;
+    case MENU_HIT_TUNES:
+      PickTune(index);
+      break;
     case MENU_HIT_OPTIONS_OK:
       UDSOUND_PlayClickSound();
       ApplyOptions();
@@ -260,7 +268,8 @@ void UDMENU_OptionsClick(int index, int group) {
       UDIBAR_SelectMenuPage(-1);
       UDMENU_HideOptionsPage();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 const UDBRASS_CurrencySystem currency_systems[UDBRASS_CURRENCY_SYSTEMS] = {
-    {1, "\xC2\xA3 %d", "%d"}, {100, "F %d", "%d"},  {20, "DM %d", "%d"},   {100, "%d", "%d"},
-    {100, "f %d", "%d"},      {20, "KR %d", "%d"},  {20, "%d MK", "%d"},   {20, "%d KR.", "%d"},
-    {20, "KR. %d", "%d"},     {20, "F %d", "%d"},   {10, "$ %d", "%d"},    {1, "$ %d", "%d"},
+    {1, "\xC2\xA3 %d", "%d"},     {100, "F %d", "%d"}, {20, "DM %d", "%d"}, {100, "%d", "%d"},
+    {100, "f %d", "%d"},          {20, "KR %d", "%d"}, {20, "%d MK", "%d"}, {20, "%d KR.", "%d"},
+    {20, "KR. %d", "%d"},         {20, "F %d", "%d"},  {10, "$ %d", "%d"},  {1, "$ %d", "%d"},
     {1, "\xE2\x82\xAC %d", "%d"}, {1, "$ %d", "%d"},
 };
 
@@ -37,7 +37,8 @@ void UDBRASS_FormatMoneyIn(int system, std::int32_t amount, char16_t* out, int w
   if (system < 0 || system >= UDBRASS_CURRENCY_SYSTEMS) system = UDBRASS_CURRENCY_IN_FORCE;
   const UDBRASS_CurrencySystem& c = currency_systems[system];
   // 32-bit signed multiplication that wraps as the game's integers do.
-  const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(amount) * static_cast<std::uint32_t>(c.factor));
+  const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(amount) *
+                                                 static_cast<std::uint32_t>(c.factor));
   char narrow[32];
   std::snprintf(narrow, sizeof narrow, with_symbol ? c.with_symbol : c.without_symbol, static_cast<int>(product));
   Widen(narrow, out, UDBRASS_MONEY_CHARS);

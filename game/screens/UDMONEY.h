@@ -10,8 +10,8 @@ constexpr int UDBRASS_CURRENCY_SYSTEMS = 14;
 constexpr int UDBRASS_CURRENCY_IN_FORCE = 13;
 
 struct UDBRASS_CurrencySystem {
-  std::int32_t factor;       // currency units per game unit
-  const char* with_symbol;   // one %d
+  std::int32_t factor;      // currency units per game unit
+  const char* with_symbol;  // one %d
   const char* without_symbol;
 };
 extern const UDBRASS_CurrencySystem currency_systems[UDBRASS_CURRENCY_SYSTEMS];

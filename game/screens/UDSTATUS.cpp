@@ -134,7 +134,9 @@ bool AnswersBuildPick(int s) {
   return UDSTATUS_LotQualifies(s, ibar_state, ibar_player);
 }
 
-bool StrictlyInside(const plat::Rect& r, int x, int y) { return x > r.left && x < r.right && y > r.top && y < r.bottom; }
+bool StrictlyInside(const plat::Rect& r, int x, int y) {
+  return x > r.left && x < r.right && y > r.top && y < r.bottom;
+}
 
 void HoverCalculatorGrid(int x, int y) {
   const int square = UDSTATUS_HitTestAt(STATUS_HIT_CALC_GRID, x, y);
@@ -169,13 +171,16 @@ bool UDSTATUS_LotQualifies(int square, int state, int seat) {
   if (!IsSquare(square) || !IsSeat(seat) || GAME_SquareLot(square) < 0) return false;
   const auto p = static_cast<std::uint8_t>(seat);
   switch (state) {
-    case IBAR_PICK_BUILD: return (GAME_BuildableLotsMask(p) & lot_bit_table[square]) != 0;
-    case IBAR_PICK_SELL: return (GAME_SellableLotsMask(p) & lot_bit_table[square]) != 0;
+    case IBAR_PICK_BUILD:
+      return (GAME_BuildableLotsMask(p) & lot_bit_table[square]) != 0;
+    case IBAR_PICK_SELL:
+      return (GAME_SellableLotsMask(p) & lot_bit_table[square]) != 0;
     case IBAR_PICK_MORTGAGE:
       return mirror_game_state.lots[square].owner == seat && UDIBAR_CanMortgageSquare(square) != 0;
     case IBAR_PICK_UNMORTGAGE:
       return mirror_game_state.lots[square].owner == seat && mirror_game_state.lots[square].mortgaged != 0;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -183,16 +188,20 @@ std::int32_t UDSTATUS_PickMask(int state, int seat) {
   if (!IsSeat(seat)) return 0;
   const auto p = static_cast<std::uint8_t>(seat);
   switch (state) {
-    case IBAR_PICK_BUILD: return GAME_BuildableLotsMask(p);
-    case IBAR_PICK_SELL: return GAME_SellableLotsMask(p);
-    case IBAR_PICK_MORTGAGE: return UDIBAR_MortgageableLots(seat);
+    case IBAR_PICK_BUILD:
+      return GAME_BuildableLotsMask(p);
+    case IBAR_PICK_SELL:
+      return GAME_SellableLotsMask(p);
+    case IBAR_PICK_MORTGAGE:
+      return UDIBAR_MortgageableLots(seat);
     case IBAR_PICK_UNMORTGAGE: {
       std::int32_t mask = UDIBAR_PayableLots(seat);
       if (ibar_requested_state == IBAR_RECEIVED_MORTGAGES && ibar_requested_player == seat)
         mask &= ~received_mortgaged_lots;
       return mask;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -205,19 +214,27 @@ bool UDSTATUS_LocalPicker() {
 int UDSTATUS_HitTestAt(int kind, int x, int y) {
   switch (kind) {
     case STATUS_HIT_SUB_PAGE:
-    case STATUS_HIT_MAIN_TAB: return UDTABS_HitStatusTab(kind, x, y);
-    case STATUS_HIT_MORTGAGE_LOT: return HitPickLot(x, y, AnswersMortgagePick);
-    case STATUS_HIT_BUILD_LOT: return HitPickLot(x, y, AnswersBuildPick);
-    case STATUS_HIT_RENT_DEAL: return status_tab == kTabPlayers ? HitDealIcon(status_rent_icons, x, y) : -1;
+    case STATUS_HIT_MAIN_TAB:
+      return UDTABS_HitStatusTab(kind, x, y);
+    case STATUS_HIT_MORTGAGE_LOT:
+      return HitPickLot(x, y, AnswersMortgagePick);
+    case STATUS_HIT_BUILD_LOT:
+      return HitPickLot(x, y, AnswersBuildPick);
+    case STATUS_HIT_RENT_DEAL:
+      return status_tab == kTabPlayers ? HitDealIcon(status_rent_icons, x, y) : -1;
     case STATUS_HIT_IMMUNITY_DEAL:
       return status_tab == kTabPlayers ? HitDealIcon(status_immunity_icons, x, y) : -1;
     case STATUS_HIT_CALC_MENU:
     case STATUS_HIT_CALC_KEYS:
     case STATUS_HIT_CALC_TOKENS:
-    case STATUS_HIT_CALC_GRID: return StatusCalcHit(kind, x, y);
-    case STATUS_HIT_HISTORY_ARROW: return status_tab == kTabBank ? StatusArrowHit(kind, x, y) : -1;
-    case STATUS_HIT_POPUP_ARROW: return status_tab == kTabPlayers ? StatusArrowHit(kind, x, y) : -1;
-    default: return -1;
+    case STATUS_HIT_CALC_GRID:
+      return StatusCalcHit(kind, x, y);
+    case STATUS_HIT_HISTORY_ARROW:
+      return status_tab == kTabBank ? StatusArrowHit(kind, x, y) : -1;
+    case STATUS_HIT_POPUP_ARROW:
+      return status_tab == kTabPlayers ? StatusArrowHit(kind, x, y) : -1;
+    default:
+      return -1;
   }
 }
 

@@ -71,7 +71,8 @@ constexpr LE_DATA_DataId STATUS_PANEL_BACKGROUND = 0x50089, STATUS_PROPERTIES_BA
                          STATUS_DEED_FRAME = 0x200C6, STATUS_VALUE_BACKGROUND = 0x200D0, STATUS_OWNER_SWATCH = 0x200C7,
                          STATUS_PLATE_WIDE = 0x20349, STATUS_PLATE_NARROW = 0x2034F, STATUS_MONEY_ICON = 0x20355,
                          STATUS_CARD_MORTGAGED = 0x305CA, STATUS_CARD_NORMAL = 0x305E6, STATUS_JAIL_CARD = 0x50992,
-                         STATUS_FUTURE_RENT_ICON = 0x51027, STATUS_IMMUNITY_ICON = 0x51053, STATUS_DEED_PICTURE = 0x50CD0;
+                         STATUS_FUTURE_RENT_ICON = 0x51027, STATUS_IMMUNITY_ICON = 0x51053,
+                         STATUS_DEED_PICTURE = 0x50CD0;
 constexpr int STATUS_PROPERTIES_X = 5, STATUS_PROPERTIES_Y = 229;
 constexpr int STATUS_CARD_W = 36, STATUS_CARD_H = 42;
 constexpr int STATUS_VALUE_W = 52, STATUS_VALUE_H = 13;
@@ -224,7 +225,7 @@ struct StatusTextLine {
 // The lines a wrapped text takes from y while a line starts above bottom;
 // line_height receives the height of every line.
 std::vector<StatusTextLine> UDSTATUS_LayOutWrappedText(const char16_t* text, int y, int width, int bottom,
-                                                     int* line_height);
+                                                       int* line_height);
 // Draws the text wrapped (white), and the height it takes; Measure gives the
 // same height without drawing.
 int UDSTATUS_DrawWrappedText(LE_DATA_DataId bitmap, const char16_t* text, int x, int y, int width, int bottom);
@@ -297,8 +298,7 @@ extern StatusButton status_arrows[2];
 extern LE_DATA_DataId status_page_bitmap;
 
 // Where the history viewer stands, in file record indices.
-extern std::int32_t history_buffer_first, history_loaded_end, history_top, history_shown_end,
-    history_scroll_offset;
+extern std::int32_t history_buffer_first, history_loaded_end, history_top, history_shown_end, history_scroll_offset;
 // The records in the buffer and their file indices.
 extern std::vector<AccountHistoryRecord> history_buffer;
 extern std::vector<std::size_t> history_buffer_index;

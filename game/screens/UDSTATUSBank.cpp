@@ -31,8 +31,8 @@ LE_DATA_DataId deals_popup_bitmap = LED_EI;
 
 namespace {
 
-constexpr std::uint16_t kBackgroundLabel = 50, kPageLabel = 51, kRowLabel = 55, kBuildingLabel = 56,
-                        kMarkerLabel = 60, kPopupBackgroundLabel = 610, kPopupLabel = 611, kArrowLabel = 620;
+constexpr std::uint16_t kBackgroundLabel = 50, kPageLabel = 51, kRowLabel = 55, kBuildingLabel = 56, kMarkerLabel = 60,
+                        kPopupBackgroundLabel = 610, kPopupLabel = 611, kArrowLabel = 620;
 constexpr LE_DATA_DataId kPageBackgrounds[4] = {0x2000C, 0x2000E, 0x2000D, 0x2000B};
 constexpr LE_DATA_DataId kRowPicture = 0x20001, kHousePicture = 0x20321, kHotelPicture = 0x20322,
                          kOwnedMarker = 0x50F17, kMortgagedMarker = 0x50E3D, kCard50 = 0x50818, kCard200 = 0x508F1,
@@ -59,10 +59,10 @@ struct CardPlace {
   int square, left, top;
 };
 constexpr CardPlace kCardPlaces[BOARD_OWNABLE_LOTS] = {
-    {1, 38, 100},  {3, 38, 49},   {6, 107, 151}, {8, 107, 100}, {9, 107, 49},  {11, 176, 151}, {13, 176, 100},
-    {14, 176, 49}, {16, 245, 151}, {18, 245, 100}, {19, 245, 49}, {21, 314, 151}, {23, 314, 100}, {24, 314, 49},
-    {26, 383, 151}, {27, 383, 100}, {29, 383, 49}, {31, 452, 151}, {32, 452, 100}, {34, 452, 49}, {37, 521, 100},
-    {39, 521, 49}, {5, 583, 100},  {15, 583, 49}, {25, 648, 100}, {35, 648, 49}, {12, 714, 100}, {28, 714, 49},
+    {1, 38, 100},   {3, 38, 49},    {6, 107, 151},  {8, 107, 100},  {9, 107, 49},   {11, 176, 151}, {13, 176, 100},
+    {14, 176, 49},  {16, 245, 151}, {18, 245, 100}, {19, 245, 49},  {21, 314, 151}, {23, 314, 100}, {24, 314, 49},
+    {26, 383, 151}, {27, 383, 100}, {29, 383, 49},  {31, 452, 151}, {32, 452, 100}, {34, 452, 49},  {37, 521, 100},
+    {39, 521, 49},  {5, 583, 100},  {15, 583, 49},  {25, 648, 100}, {35, 648, 49},  {12, 714, 100}, {28, 714, 49},
 };
 constexpr int kDeedsTitle = 3111, kDeedsTitleCentre = 393, kDeedsTitleY = 27;
 
@@ -106,7 +106,9 @@ int Width(const std::u16string& s) { return s.empty() ? 0 : LE_FONTS_GetStringWi
 void Draw(LE_DATA_DataId id, int x, int y, const std::u16string& s) {
   if (Usable(id) && !s.empty()) LE_FONTS_DrawString(id, S16(x), S16(y), kPageText, s.c_str());
 }
-void DrawCentred(LE_DATA_DataId id, int centre, int y, const std::u16string& s) { Draw(id, centre - Width(s) / 2, y, s); }
+void DrawCentred(LE_DATA_DataId id, int centre, int y, const std::u16string& s) {
+  Draw(id, centre - Width(s) / 2, y, s);
+}
 void Fill(LE_DATA_DataId id, int x, int y, int w, int h, std::uint32_t rgb) {
   if (Usable(id) && w > 0 && h > 0) LE_GRAFIX_FillRect(id, S16(x), S16(y), S16(w), S16(h), rgb);
 }
@@ -318,8 +320,8 @@ void DrawPopupEntries() {
 
 // The down arrow shows while entries lie below the lines on show.
 void ShowPopupArrows() {
-  ShowArrow(ARROW_DOWN, deals_popup_count - deals_popup_scroll > DEALS_POPUP_LINES ? CALC_BUTTON_NORMAL
-                                                                                   : CALC_BUTTON_HIDDEN);
+  ShowArrow(ARROW_DOWN,
+            deals_popup_count - deals_popup_scroll > DEALS_POPUP_LINES ? CALC_BUTTON_NORMAL : CALC_BUTTON_HIDDEN);
   ShowArrow(ARROW_UP, deals_popup_scroll > 0 ? CALC_BUTTON_NORMAL : CALC_BUTTON_HIDDEN);
 }
 
@@ -371,7 +373,8 @@ void UDSTATUS_ShowBuildingsPage() {
     }
     const int row_top = kRowTop + kRowStep * colour;
     for (int m = 0; m < hotels; ++m)
-      LE_SEQNCR_StartXY(kHotelPicture, kBuildingLabel, kBuildingsLeft + m * hotel_w + kHouseInset, row_top + kHotelDrop);
+      LE_SEQNCR_StartXY(kHotelPicture, kBuildingLabel, kBuildingsLeft + m * hotel_w + kHouseInset,
+                        row_top + kHotelDrop);
     for (int r = 0; r < houses; ++r) {
       int line = 0;
       const int x = UDSTATUS_HouseX(r, houses, rules.bank_houses, &line);
@@ -518,8 +521,7 @@ void StatusHideBankBackground() {
 void UDSTATUS_ShowDealsPopup(int kind, int plate_position) {
   if (kind != DEALS_IMMUNITY && kind != DEALS_FUTURE_RENT) return;
   if (plate_position < 0 || plate_position >= GAME_MAX_SEATS) return;
-  const StatusDealIcon& icon =
-      (kind == DEALS_IMMUNITY ? status_immunity_icons : status_rent_icons)[plate_position];
+  const StatusDealIcon& icon = (kind == DEALS_IMMUNITY ? status_immunity_icons : status_rent_icons)[plate_position];
   const int seat = icon.seat;
   if (!IsSeat(seat)) return;
   UDSTATUS_HideDealsPopup();
@@ -585,7 +587,8 @@ void UDSTATUS_HideDealsPopup() {
 void StatusSetUpBank() {
   status_page_bitmap = LE_GRAFIX_ObjectCreate(STATUS_PAGE_W, STATUS_PAGE_H, 0);
   deals_popup_bitmap = LE_GRAFIX_ObjectCreate(kPopupW, kPopupH, 0);
-  for (int i = 0; i < 2; ++i) status_arrows[i] = StatusButton{CALC_BUTTON_HIDDEN, kArrowNormal[i], kArrowPressed[i], kHistoryArrowRects[i]};
+  for (int i = 0; i < 2; ++i)
+    status_arrows[i] = StatusButton{CALC_BUTTON_HIDDEN, kArrowNormal[i], kArrowPressed[i], kHistoryArrowRects[i]};
   background_shown = 0;
   page_shown = houses_shown = hotels_shown = deeds_shown = owned_shown = mortgaged_shown = cards_shown = false;
   popup_background_shown = deals_popup_shown = false;

@@ -137,7 +137,8 @@ void ShowGrid() {
   if (Usable(calc_grid_bitmap))
     for (int lot = 0; lot < BOARD_OWNABLE_LOTS; ++lot) {
       const plat::Rect c = CellOf(lot);
-      LE_GRAFIX_BlitUAP(calc_grid_bitmap, S16(c.left), S16(c.top), STATUS_CARD_NORMAL + static_cast<LE_DATA_DataId>(lot));
+      LE_GRAFIX_BlitUAP(calc_grid_bitmap, S16(c.left), S16(c.top),
+                        STATUS_CARD_NORMAL + static_cast<LE_DATA_DataId>(lot));
     }
   if (!calc_grid_shown && Usable(calc_grid_bitmap)) LE_SEQNCR_StartXY(calc_grid_bitmap, kGridLabel, kGridX, kGridY);
   calc_grid_shown = true;
@@ -253,7 +254,8 @@ std::u16string UDSTATUS_MeasureText(int measure, int lot, int seat) {
       if (!lot_ok || next < 0 || (measure == MEASURE_WEIGHTED_RENT && from < 0)) return {};
       const int next_from = UDSTATUS_RollingSquare(next);
       if (!Ahead(next_from, lot)) break;
-      amount = measure == MEASURE_RENT_NEXT_ROLL ? OwnersRent(lot) : Truncated(OwnersRent(lot) * square_landing_weight[lot]);
+      amount = measure == MEASURE_RENT_NEXT_ROLL ? OwnersRent(lot)
+                                                 : Truncated(OwnersRent(lot) * square_landing_weight[lot]);
       break;
     }
     case MEASURE_MOST_TO_PAY:
@@ -283,7 +285,8 @@ std::u16string UDSTATUS_MeasureText(int measure, int lot, int seat) {
       if (from < 0) return {};
       amount = AI_GetRentRoll(mirror_game_state, seat);
       break;
-    default: return {};
+    default:
+      return {};
   }
   return UDBRASS_MoneyText(amount, 0);
 }
@@ -308,14 +311,18 @@ void StatusSetUpCalculator() {
   for (int i = 0; i < MEASURE_COUNT; ++i) {
     StatusButton& b = calc_menu_buttons[i];
     const int left = kMenuLeft + kMenuStepX * (i % 2), top = kMenuTop + kMenuStepY * (i / 2);
-    b = StatusButton{CALC_BUTTON_HIDDEN, kMenuNormal + static_cast<LE_DATA_DataId>(i),
-                     kMenuPressed + static_cast<LE_DATA_DataId>(i), {left, top, left + kMenuW, top + kMenuH}};
+    b = StatusButton{CALC_BUTTON_HIDDEN,
+                     kMenuNormal + static_cast<LE_DATA_DataId>(i),
+                     kMenuPressed + static_cast<LE_DATA_DataId>(i),
+                     {left, top, left + kMenuW, top + kMenuH}};
     help_texts[i] = Text(kHelpTexts[i]);
   }
   for (int i = 0; i < CALC_DIGITS; ++i) {
     const int left = kDigitLeft + kDigitStepX * (i % 3), top = kDigitTop + kDigitStepY * (i / 3);
-    calc_keys[i] = StatusButton{CALC_BUTTON_HIDDEN, kDigitNormal + static_cast<LE_DATA_DataId>(i),
-                                kDigitPressed + static_cast<LE_DATA_DataId>(i), {left, top, left + kDigitW, top + kDigitH}};
+    calc_keys[i] = StatusButton{CALC_BUTTON_HIDDEN,
+                                kDigitNormal + static_cast<LE_DATA_DataId>(i),
+                                kDigitPressed + static_cast<LE_DATA_DataId>(i),
+                                {left, top, left + kDigitW, top + kDigitH}};
   }
   calc_keys[CALC_RESET_KEY] = StatusButton{CALC_BUTTON_HIDDEN, kResetNormal, kResetPressed, kResetRect};
   calc_prompt_bitmap = LE_GRAFIX_ObjectCreate(kPromptW, kPromptH, 0);
@@ -461,8 +468,11 @@ void UDSTATUS_CalculatorClick(const LE_QUEUE_MessageRecord* m) {
       }
       return;
     case CALC_ANSWERED:
-    case CALC_HOLDING: calc_step = CALC_HOLDING; return;
-    default: return;
+    case CALC_HOLDING:
+      calc_step = CALC_HOLDING;
+      return;
+    default:
+      return;
   }
 }
 
@@ -494,6 +504,7 @@ int StatusCalcHit(int kind, int x, int y) {
         if (Inside(CellOf(lot), x - kGridX, y - kGridY)) return StatusLotSquare(lot);
       return -1;
     }
-    default: return -1;
+    default:
+      return -1;
   }
 }

@@ -71,7 +71,7 @@ std::u16string Text(int number) {
 }
 
 LE_DATA_DataId deed_shown_picture = 0;  // the deed picture of the card on show
-int empty_beep_page = -1;  // the players sub-page that beeped for having no seats
+int empty_beep_page = -1;               // the players sub-page that beeped for having no seats
 
 // Lowers the current font a point at a time (bold) while the text is wider
 // than the room, down to the floor; then cuts the text to the room.
@@ -452,7 +452,8 @@ void UDSTATUS_ShowPlayerAssets() {
     for (int deck = 0; deck < GAME_DECKS; ++deck) {
       if (mirror_game_state.decks[deck].jail_card_holder != b) continue;
       jail_cards_shown[deck] = STATUS_JAIL_CARD + deck;
-      LE_SEQNCR_StartXY(jail_cards_shown[deck], STATUS_CARD_LABEL, plate_x + kJailCardX, kJailCardY + kJailCardStep * deck);
+      LE_SEQNCR_StartXY(jail_cards_shown[deck], STATUS_CARD_LABEL, plate_x + kJailCardX,
+                        kJailCardY + kJailCardStep * deck);
     }
     // 4. The deal icons, right-aligned inside the plate.
     const int icon_x = plate_x + layout.width - kDealIconSize - kDealIconInset;

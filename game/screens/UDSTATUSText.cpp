@@ -50,7 +50,7 @@ int UDSTATUS_FitWords(const char16_t* text, int start, int width, int count, cha
 }
 
 std::vector<StatusTextLine> UDSTATUS_LayOutWrappedText(const char16_t* text, int y, int width, int bottom,
-                                                     int* line_height) {
+                                                       int* line_height) {
   std::vector<StatusTextLine> lines;
   const int height = LE_FONTS_GetStringHeight(kHeightSample);
   if (line_height) *line_height = height;
@@ -59,8 +59,8 @@ std::vector<StatusTextLine> UDSTATUS_LayOutWrappedText(const char16_t* text, int
   std::u16string buffer(static_cast<std::size_t>(length) + 1, 0);
   int at = 0;
   while (at < length && y + static_cast<int>(lines.size()) * height < bottom) {
-    const int taken = std::max(1, UDSTATUS_FitWords(text, at, width, length - at, buffer.data(),
-                                                    static_cast<int>(buffer.size())));
+    const int taken = std::max(
+        1, UDSTATUS_FitWords(text, at, width, length - at, buffer.data(), static_cast<int>(buffer.size())));
     // A line feed only ends a line; another control character is a line of its own.
     const char16_t last = text[at + taken - 1];
     if (last != kLineFeed) {

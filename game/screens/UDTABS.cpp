@@ -19,10 +19,8 @@ constexpr int kHoldEndMode = 2;
 // Labels while up or released, and while pressed.
 const std::uint16_t kMainUp[3] = {B + 2, B + 4, B + 6}, kMainPressed[3] = {B + 3, B + 5, B + 7};
 const std::uint16_t kSubUp[4] = {B + 8, B + 6, B + 4, B + 2}, kSubPressed[4] = {B + 9, B + 7, B + 5, B + 3};
-const std::uint16_t kMenuUp[MENU_PAGE_TABS] = {B + 6, B + 8, B + 4, B + 1}, kMenuPressed[MENU_PAGE_TABS] = {B + 7,
-                                                                                                            B + 9,
-                                                                                                            B + 5,
-                                                                                                            B + 3};
+const std::uint16_t kMenuUp[MENU_PAGE_TABS] = {B + 6, B + 8, B + 4, B + 1},
+                    kMenuPressed[MENU_PAGE_TABS] = {B + 7, B + 9, B + 5, B + 3};
 
 constexpr LE_DATA_DataId kMainBackgrounds[2] = {0x5029B, 0x5029C};
 struct SubPictures {
@@ -30,11 +28,17 @@ struct SubPictures {
   LE_DATA_DataId up[4], pressed[4], released[4];
 };
 const SubPictures kSubPictures[3] = {
-    {{0x50286, 0x50287}, {0x501A4, 0x50198, 0x50195, 0x5017C}, {0x501A5, 0x50199, 0x50196, 0x5017D},
+    {{0x50286, 0x50287},
+     {0x501A4, 0x50198, 0x50195, 0x5017C},
+     {0x501A5, 0x50199, 0x50196, 0x5017D},
      {0x501A6, 0x5019A, 0x50197, 0x5017E}},
-    {{0x5022C, 0x5022D}, {0x501A1, 0x5019B, 0x50179, 0x50182}, {0x501A2, 0x5019C, 0x5017A, 0x50183},
+    {{0x5022C, 0x5022D},
+     {0x501A1, 0x5019B, 0x50179, 0x50182},
+     {0x501A2, 0x5019C, 0x5017A, 0x50183},
      {0x501A3, 0x5019D, 0x5017B, 0x50184}},
-    {{0x50006, 0x50007}, {0x500FE, 0x50104, 0x50101, 0x500FB}, {0x500FF, 0x50105, 0x50102, 0x500FC},
+    {{0x50006, 0x50007},
+     {0x500FE, 0x50104, 0x50101, 0x500FB},
+     {0x500FF, 0x50105, 0x50102, 0x500FC},
      {0x500FD, 0x50103, 0x50100, 0x500FA}},
 };
 
@@ -105,10 +109,15 @@ void ShowSubPage(int tab, int s) {
       UDSTATUS_HidePlayerAssets();
       UDSTATUS_HideNamePlates();
       break;
-    case STATUS_TAB_LOTS: UDSTATUS_HideLotGrid(); break;
-    default: UDSTATUS_HideBankPage(status_sub_page); break;
+    case STATUS_TAB_LOTS:
+      UDSTATUS_HideLotGrid();
+      break;
+    default:
+      UDSTATUS_HideBankPage(status_sub_page);
+      break;
   }
-  if (status_sub_page != s) Release(status_sub_tabs[status_sub_page], kSubUp[status_sub_page], kSubPressed[status_sub_page]);
+  if (status_sub_page != s)
+    Release(status_sub_tabs[status_sub_page], kSubUp[status_sub_page], kSubPressed[status_sub_page]);
   kSubPageShows[tab][s]();
   Press(status_sub_tabs[s], kSubUp[s], kSubPressed[s]);
   if (tab == STATUS_TAB_PLAYERS) {
@@ -136,7 +145,8 @@ void UDTABS_Init() {
   status_main_tabs[0] = {0x5019E, 0x5019F, 0x501A0, {54, 510, 131, 550}, 40, TAB_HIDDEN};
   status_main_tabs[1] = {0x5017F, 0x50180, 0x50181, {147, 510, 221, 550}, 132, TAB_HIDDEN};
   status_main_tabs[2] = {0x50176, 0x50177, 0x50178, {240, 510, 311, 550}, 226, TAB_HIDDEN};
-  const plat::Rect sub_rects[4] = {{495, 510, 551, 550}, {565, 510, 623, 550}, {635, 510, 695, 550}, {705, 510, 767, 550}};
+  const plat::Rect sub_rects[4] = {
+      {495, 510, 551, 550}, {565, 510, 623, 550}, {635, 510, 695, 550}, {705, 510, 767, 550}};
   const std::int16_t sub_x[4] = {485, 540, 609, 676};
   for (int i = 0; i < 4; ++i) status_sub_tabs[i] = {0, 0, 0, sub_rects[i], sub_x[i], TAB_HIDDEN};
   menu_page_tabs[0] = {0x5018E, 0x50190, 0x5018F, {31, 494, 201, 553}, 31, TAB_HIDDEN};
@@ -260,8 +270,8 @@ int UDTABS_HitMenuTab(int x, int y) {
 
 void UDTABS_HandleEvent(const LE_QUEUE_MessageRecord* m, bool card_hit) {
   if (!m) return;
-  const bool bar_mode =
-      screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_BOARD || screen_mode == SCREEN_TRADE;
+  const bool bar_mode = screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_BOARD ||
+                        screen_mode == SCREEN_TRADE;
   // A switch asked for earlier runs at this message, before the click.
   if (status_tab_pending == 0 && bar_mode && status_tabs_shown) UDIBAR_SwitchTab(status_tab_request);
   const bool click = m->type == UIMSG_LEFT_BUTTON_DOWN;
@@ -311,8 +321,8 @@ void UDTABS_Update() {
     for (int i = 0; i < 3; ++i) Hide(status_main_tabs[i], kMainUp[i], kMainPressed[i]);
     status_tabs_shown = 0;
   }
-  const bool bar_mode =
-      screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_BOARD || screen_mode == SCREEN_TRADE;
+  const bool bar_mode = screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_BOARD ||
+                        screen_mode == SCREEN_TRADE;
   if (!bar_mode && MenuTabsAvailable() && !menu_tabs_shown) UDTABS_ShowMenuRow();
   else if (bar_mode && menu_tabs_shown) UDTABS_HideMenuRow();
 }

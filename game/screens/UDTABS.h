@@ -29,11 +29,11 @@ constexpr int STATUS_REQUEST_SUB_PAGE = 3;
 extern PageTabButton status_main_tabs[3];
 extern PageTabButton status_sub_tabs[4];
 extern PageTabButton menu_page_tabs[MENU_PAGE_TABS];
-extern std::int32_t status_tab;             // current main tab 0-2
-extern std::int32_t status_sub_page;        // current sub-page 0-3
+extern std::int32_t status_tab;       // current main tab 0-2
+extern std::int32_t status_sub_page;  // current sub-page 0-3
 extern std::int32_t status_remembered_sub_page[3];
-extern std::int32_t status_tab_request;     // 0-2 a main tab, 3-6 sub-page 0-3
-extern std::int32_t status_tab_pending;     // 0 while a switch to the request is pending
+extern std::int32_t status_tab_request;  // 0-2 a main tab, 3-6 sub-page 0-3
+extern std::int32_t status_tab_pending;  // 0 while a switch to the request is pending
 extern std::int32_t status_tabs_shown;
 extern std::int32_t menu_tabs_shown;
 

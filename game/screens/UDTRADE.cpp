@@ -43,8 +43,12 @@ namespace {
 constexpr std::int32_t kOutcomeCounter = TRADE_OUTCOME_COUNTER;
 
 bool IsSeat(std::int32_t s) { return s >= 0 && s < GAME_MAX_SEATS; }
-int SeatCount() { return mirror_game_state.seat_count < GAME_MAX_SEATS ? mirror_game_state.seat_count : GAME_MAX_SEATS; }
-bool Plays(int seat) { return IsSeat(seat) && seat < SeatCount() && mirror_game_state.seats[seat].square <= SQUARE_JAIL; }
+int SeatCount() {
+  return mirror_game_state.seat_count < GAME_MAX_SEATS ? mirror_game_state.seat_count : GAME_MAX_SEATS;
+}
+bool Plays(int seat) {
+  return IsSeat(seat) && seat < SeatCount() && mirror_game_state.seats[seat].square <= SQUARE_JAIL;
+}
 bool LocalHuman(std::int32_t seat) { return IsSeat(seat) && local_human_seats[seat] != 0; }
 bool Computer(std::int32_t seat) { return IsSeat(seat) && mirror_game_state.seats[seat].kind != SEAT_KIND_HUMAN; }
 std::uint32_t Now() { return timers_clock.load(); }
@@ -55,9 +59,7 @@ void PlayLine(int line) {
   ++trade_lines_played;
 }
 
-void SetPair() {
-  trade_pair_code = trade_proposer * TRADE_PAIR_FACTOR + trade_partner;
-}
+void SetPair() { trade_pair_code = trade_proposer * TRADE_PAIR_FACTOR + trade_partner; }
 
 // Every stored item is sent from the seat that edits now.
 void ResendFrom(std::int32_t seat) {
@@ -137,8 +139,7 @@ void OnEditor(const GameMessage& m) {
   if (LocalHuman(editor) && trade_proposed_here) {
     trade_proposed_here = 0;
     UDTRADE_SendTradeItems();
-    NET_Post(static_cast<std::uint8_t>(editor), SEAT_HOST,
-             ActionSubmitTrade{.step = SUBMIT_TRADE_SUBMIT, .seat = 1});
+    NET_Post(static_cast<std::uint8_t>(editor), SEAT_HOST, ActionSubmitTrade{.step = SUBMIT_TRADE_SUBMIT, .seat = 1});
   }
 }
 
@@ -276,17 +277,28 @@ void UDTRADE_Update() {
 void UDTRADE_HandleTradeMessage(const GameMessage* m) {
   if (!m) return;
   switch (m->code) {
-    case NOTIFY_TRADE_OPEN: OnOpen(*m); break;
+    case NOTIFY_TRADE_OPEN:
+      OnOpen(*m);
+      break;
     case NOTIFY_TRADE_ITEM: {
       GameMessage item = *m;
       OnItem(&item);
       break;
     }
-    case NOTIFY_TRADE_EDITOR: OnEditor(*m); break;
-    case NOTIFY_TRADE_REVIEW: OnReview(*m); break;
-    case NOTIFY_TRADE_CLOSED: OnClosed(*m); break;
-    case NOTIFY_ACTION_RESULT: OnResult(*m); break;
-    default: break;
+    case NOTIFY_TRADE_EDITOR:
+      OnEditor(*m);
+      break;
+    case NOTIFY_TRADE_REVIEW:
+      OnReview(*m);
+      break;
+    case NOTIFY_TRADE_CLOSED:
+      OnClosed(*m);
+      break;
+    case NOTIFY_ACTION_RESULT:
+      OnResult(*m);
+      break;
+    default:
+      break;
   }
 }
 

@@ -10,24 +10,24 @@
 #include "game/core/GameMessage.h"
 #include "game/core/GameState.h"
 
-constexpr std::int32_t TRADE_NO_SEAT = 6;      // proposer and partner: none
-constexpr std::int32_t TRADE_NO_SENDER = -1;   // no local trade is being prepared
-constexpr std::int32_t TRADE_NO_PAIR = -1;     // pair code not yet computed
+constexpr std::int32_t TRADE_NO_SEAT = 6;     // proposer and partner: none
+constexpr std::int32_t TRADE_NO_SENDER = -1;  // no local trade is being prepared
+constexpr std::int32_t TRADE_NO_PAIR = -1;    // pair code not yet computed
 constexpr int TRADE_MAX_ITEMS = 105;
 constexpr int TRADE_MAX_DEAL_USES = 99;
-constexpr int TRADE_PAIR_FACTOR = 10;          // pair code = proposer x 10 + partner
+constexpr int TRADE_PAIR_FACTOR = 10;  // pair code = proposer x 10 + partner
 // The cadences of the screen, in milliseconds.
 constexpr std::uint32_t TRADE_REDRAW_MS = 500, TRADE_SLIDE_STEP_MS = 24, TRADE_NUDGE_MS = 5000;
 
 // The host lines the trade plays.
 enum TradeHostLine : int {
-  TRADE_LINE_PARTNER_SET = 81,          // two seats: the other is the partner
+  TRADE_LINE_PARTNER_SET = 81,  // two seats: the other is the partner
   TRADE_LINE_BOTH_MUST_GIVE = 82,
   TRADE_LINE_CHOOSE_PARTNER = 84,
   TRADE_LINE_ACCEPTED = 85,
   TRADE_LINE_REJECTED = 86,
-  TRADE_LINE_PERSON_WAITS = 131,        // a person's offer waits for a person here
-  TRADE_LINE_COMPUTER_WAITS = 132,      // a computer player's offer waits
+  TRADE_LINE_PERSON_WAITS = 131,    // a person's offer waits for a person here
+  TRADE_LINE_COMPUTER_WAITS = 132,  // a computer player's offer waits
 };
 constexpr int TRADE_VOICE_MODE = 0;
 
@@ -40,11 +40,11 @@ enum TradePicker : int { TRADE_PICKER_FUTURE_RENT = 0, TRADE_PICKER_IMMUNITY = 1
 
 // What storing an item did.
 enum TradeStoreResult : int {
-  TRADE_STORE_IGNORED = 0,   // not an item kind, or a deal of 0 uses matching nothing
+  TRADE_STORE_IGNORED = 0,  // not an item kind, or a deal of 0 uses matching nothing
   TRADE_STORE_ADDED = 1,
   TRADE_STORE_REPLACED = 2,
-  TRADE_STORE_REMOVED = 3,   // a deal of 0 uses took its match out
-  TRADE_STORE_LIST_FULL = 4, // refused: the list holds TRADE_MAX_ITEMS
+  TRADE_STORE_REMOVED = 3,    // a deal of 0 uses took its match out
+  TRADE_STORE_LIST_FULL = 4,  // refused: the list holds TRADE_MAX_ITEMS
 };
 
 // Roles: seats 0-5, TRADE_NO_SEAT none.
@@ -71,8 +71,13 @@ extern GameMessage trade_items[TRADE_MAX_ITEMS];
 extern std::int32_t trade_item_count;
 // Cash: [0] proposer after the trade, [1] partner after, [2] offered by
 // the proposer, [3] offered by the partner.
-enum TradeCashPlate : int { TRADE_CASH_PROPOSER = 0, TRADE_CASH_PARTNER = 1, TRADE_CASH_PROPOSER_OFFERS = 2,
-                            TRADE_CASH_PARTNER_OFFERS = 3, TRADE_CASH_PLATES = 4 };
+enum TradeCashPlate : int {
+  TRADE_CASH_PROPOSER = 0,
+  TRADE_CASH_PARTNER = 1,
+  TRADE_CASH_PROPOSER_OFFERS = 2,
+  TRADE_CASH_PARTNER_OFFERS = 3,
+  TRADE_CASH_PLATES = 4
+};
 extern std::int32_t trade_cash_values[TRADE_CASH_PLATES];
 extern std::int32_t trade_active_side;
 extern std::int32_t trade_picker_count;

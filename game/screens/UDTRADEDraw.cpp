@@ -162,7 +162,8 @@ void DrawName(int side, std::int32_t seat) {
 }
 
 void StartSides() {
-  if (IsSeat(trade_proposer)) Start(sides[0], TRADE_PIC_PROPOSER_SIDE + Colour(trade_proposer), TRADE_LABEL_SIDES, 0, 0);
+  if (IsSeat(trade_proposer))
+    Start(sides[0], TRADE_PIC_PROPOSER_SIDE + Colour(trade_proposer), TRADE_LABEL_SIDES, 0, 0);
   else Start(sides[0], TRADE_PIC_NO_PROPOSER, TRADE_LABEL_SIDES, kNoPartyX, 0);
   if (IsSeat(trade_partner)) Start(sides[1], TRADE_PIC_PARTNER_SIDE + Colour(trade_partner), TRADE_LABEL_SIDES, 0, 0);
   else Start(sides[1], TRADE_PIC_NO_PARTNER, TRADE_LABEL_SIDES, 0, 0);
@@ -200,15 +201,16 @@ void ShowScreen() {
     LE_DATA_DataId id;
     std::uint16_t label;
     int x;
-  } fixed[6] = {{TRADE_PIC_BACKGROUND, TRADE_LABEL_BACKGROUND, 0},   {TRADE_PIC_FRAME, TRADE_LABEL_FRAME, 0},
-                {TRADE_PIC_KEYPAD_FIXED, TRADE_LABEL_KEYPAD_FIXED, 1}, {TRADE_PIC_OFFER_PANEL, TRADE_LABEL_OFFER_PANEL, 0},
-                {TRADE_PIC_HELP_BACK, TRADE_LABEL_PANEL_BACKS, 0},    {TRADE_PIC_PICKER_BACK, TRADE_LABEL_PANEL_BACKS, 0}};
+  } fixed[6] = {
+      {TRADE_PIC_BACKGROUND, TRADE_LABEL_BACKGROUND, 0},     {TRADE_PIC_FRAME, TRADE_LABEL_FRAME, 0},
+      {TRADE_PIC_KEYPAD_FIXED, TRADE_LABEL_KEYPAD_FIXED, 1}, {TRADE_PIC_OFFER_PANEL, TRADE_LABEL_OFFER_PANEL, 0},
+      {TRADE_PIC_HELP_BACK, TRADE_LABEL_PANEL_BACKS, 0},     {TRADE_PIC_PICKER_BACK, TRADE_LABEL_PANEL_BACKS, 0}};
   for (int i = 0; i < 6; ++i) Start(fixed_pictures[i], fixed[i].id, fixed[i].label, fixed[i].x, 0);
   const HouseRules& r = mirror_game_state.rules;
   DrawNoDealsNote(!r.future_rent_deals && !r.immunity_deals);
-  if (r.future_rent_deals || r.immunity_deals) StartLooping(deal_rules[0], TRADE_PIC_DEALS_ALLOWED, TRADE_LABEL_DEALS_ALLOWED);
-  if (r.future_rent_deals)
-    StartLooping(deal_rules[1], TRADE_PIC_FUTURE_RENT_ALLOWED, TRADE_LABEL_FUTURE_RENT_ALLOWED);
+  if (r.future_rent_deals || r.immunity_deals)
+    StartLooping(deal_rules[0], TRADE_PIC_DEALS_ALLOWED, TRADE_LABEL_DEALS_ALLOWED);
+  if (r.future_rent_deals) StartLooping(deal_rules[1], TRADE_PIC_FUTURE_RENT_ALLOWED, TRADE_LABEL_FUTURE_RENT_ALLOWED);
   if (r.immunity_deals) StartLooping(deal_rules[2], TRADE_PIC_IMMUNITY_ALLOWED, TRADE_LABEL_IMMUNITY_ALLOWED);
   for (std::int32_t& v : trade_cash_shown) v = 0;
 }
@@ -247,10 +249,14 @@ bool PlateWanted(int plate) {
   if (!Shown()) return false;
   const bool partner = IsSeat(trade_partner);
   switch (plate) {
-    case TRADE_CASH_PROPOSER: return true;
-    case TRADE_CASH_PARTNER: return partner;
-    case TRADE_CASH_PROPOSER_OFFERS: return trade_cash_values[plate] != 0;
-    default: return trade_cash_values[plate] != 0 && partner;
+    case TRADE_CASH_PROPOSER:
+      return true;
+    case TRADE_CASH_PARTNER:
+      return partner;
+    case TRADE_CASH_PROPOSER_OFFERS:
+      return trade_cash_values[plate] != 0;
+    default:
+      return trade_cash_values[plate] != 0 && partner;
   }
 }
 
@@ -292,8 +298,7 @@ void DrawBits(Element (&icons)[4], std::int32_t state, std::int32_t* drawn, LE_D
     if (on && !icons[bit].id)
       Start(icons[bit], id, static_cast<std::uint16_t>(TRADE_LABEL_ICONS + bit), place[bit][kind][0],
             place[bit][kind][1]);
-    else if (!on)
-      Stop(icons[bit]);
+    else if (!on) Stop(icons[bit]);
   }
   *drawn = state;
 }

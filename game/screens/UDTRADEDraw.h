@@ -37,10 +37,10 @@ enum TradeLabel : std::uint16_t {
   TRADE_LABEL_PROPOSE = 202,
   TRADE_LABEL_PROPOSER_TOKEN = 274,
   TRADE_LABEL_PARTNER_TOKEN = 275,
-  TRADE_LABEL_ICONS = 275,       // + bit number of a jail card's or deal's state
-  TRADE_LABEL_DEEDS = 324,       // + 50 x stack + the deed's label offset
+  TRADE_LABEL_ICONS = 275,  // + bit number of a jail card's or deal's state
+  TRADE_LABEL_DEEDS = 324,  // + 50 x stack + the deed's label offset
   TRADE_LABEL_CASH_PLATES = 474,
-  TRADE_LABEL_SLIDE = 626,       // + 50 x destination stack
+  TRADE_LABEL_SLIDE = 626,  // + 50 x destination stack
   TRADE_LABEL_FRAME = 1000,
 };
 
@@ -57,11 +57,11 @@ extern const std::int32_t trade_plate_place[4][2], trade_cash_icon_place[4][2];
 extern const std::int32_t trade_jail_icon_place[4][2][2], trade_deal_button_place[4][2][2];
 
 // What the screen shows now.
-extern std::int32_t trade_shown_pair;          // TRADE_NO_PAIR while the screen is down
-extern std::int32_t trade_cash_shown[4];       // the value each plate shows; -1 right after it came into view
+extern std::int32_t trade_shown_pair;     // TRADE_NO_PAIR while the screen is down
+extern std::int32_t trade_cash_shown[4];  // the value each plate shows; -1 right after it came into view
 extern std::int32_t trade_jail_drawn[2], trade_deals_drawn[2];
 constexpr std::int32_t TRADE_SLIDE_NONE = 0;
-extern std::int32_t trade_slide_step;          // TRADE_SLIDE_NONE; 1-3 the quarter of the way the sliding deed is at
+extern std::int32_t trade_slide_step;  // TRADE_SLIDE_NONE; 1-3 the quarter of the way the sliding deed is at
 extern std::int32_t trade_slide_square;
 // The square whose deed the input moves into or out of an offer: the next
 // redraw slides it there (-1 none). Deeds the host's items move just appear.

@@ -24,7 +24,7 @@
 #include "game/screens/UDTRADEDraw.h"
 
 const TradeRect trade_hot_spots[TRADE_SPOTS][2] = {
-    {{19, 395, 52, 425}, {9, 425, 61, 440}},      // cash, proposer
+    {{19, 395, 52, 425}, {9, 425, 61, 440}},       // cash, proposer
     {{619, 395, 652, 425}, {609, 425, 661, 440}},  // cash, partner
     {{219, 358, 252, 388}, {209, 388, 261, 403}},  // offered cash, proposer
     {{419, 358, 452, 388}, {409, 388, 461, 403}},  // offered cash, partner
@@ -42,10 +42,10 @@ const TradeRect trade_deal_button_rects[TRADE_PICKERS][TRADE_PLACES] = {
     {{104, 422, 165, 437}, {704, 422, 765, 437}, {304, 385, 365, 400}, {504, 385, 565, 400}},  // immunity
 };
 const int trade_stack_order[TRADE_OWNABLE_SQUARES] = {5,  15, 25, 35, 12, 28, 1,  3,  6,  8,  9,  11, 13, 14,
-                                                       16, 18, 19, 21, 23, 24, 26, 27, 29, 31, 32, 34, 37, 39};
+                                                      16, 18, 19, 21, 23, 24, 26, 27, 29, 31, 32, 34, 37, 39};
 const TradeRect trade_keypad_rects[TRADE_KEYS] = {
-    {7, 10, 31, 43},   {32, 10, 56, 43},   {57, 10, 81, 43},    {82, 10, 106, 43}, {107, 10, 131, 43},
-    {132, 10, 156, 43}, {157, 10, 183, 43}, {7, 43, 57, 59},     {68, 43, 118, 59}, {129, 43, 179, 59},
+    {7, 10, 31, 43},    {32, 10, 56, 43},   {57, 10, 81, 43}, {82, 10, 106, 43}, {107, 10, 131, 43},
+    {132, 10, 156, 43}, {157, 10, 183, 43}, {7, 43, 57, 59},  {68, 43, 118, 59}, {129, 43, 179, 59},
 };
 const std::int32_t trade_keypad_amounts[TRADE_KEY_AMOUNTS] = {500, 100, 50, 20, 10, 5, 1};
 
@@ -62,7 +62,7 @@ std::int32_t trade_keypad_remembered[TRADE_SIDES] = {};
 namespace {
 
 constexpr std::uint32_t kTextGrey = 0xDCDCDC;  // RGB 220, 220, 220
-constexpr int kLotArea = 100;                   // hit = area x 100 + square
+constexpr int kLotArea = 100;                  // hit = area x 100 + square
 constexpr int kTokenBoxW = 44, kTokenBoxH = 28, kTokenBoxX = 126;
 constexpr int kListRowX = 5, kListRowTop = 4, kListTitleY = 12, kListHotRight = 179, kListHotAbove = 5,
               kListHotBelow = 24;
@@ -71,7 +71,9 @@ constexpr int kNoSeat = TRADE_NO_SEAT;
 
 bool IsSeat(std::int32_t s) { return s >= 0 && s < GAME_MAX_SEATS; }
 int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
-bool InGame(int seat) { return IsSeat(seat) && seat < SeatCount() && mirror_game_state.seats[seat].square <= SQUARE_JAIL; }
+bool InGame(int seat) {
+  return IsSeat(seat) && seat < SeatCount() && mirror_game_state.seats[seat].square <= SQUARE_JAIL;
+}
 bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJECT && id != 0; }
 std::int16_t S16(int v) { return static_cast<std::int16_t>(v); }
 
@@ -159,8 +161,8 @@ void PressJailCard(int deck, int x, int y) {
 // The deal buttons of the holdings (hand a live deal over) and of the offers
 // (take a granted deal out).
 void PressDealButtons(int picker, int x, int y) {
-  const std::int32_t flags = trade_view.deal_flags[picker == TRADE_PICKER_FUTURE_RENT ? TRADE_FLAGS_FUTURE_RENT
-                                                                                      : TRADE_FLAGS_IMMUNITY];
+  const std::int32_t flags =
+      trade_view.deal_flags[picker == TRADE_PICKER_FUTURE_RENT ? TRADE_FLAGS_FUTURE_RENT : TRADE_FLAGS_IMMUNITY];
   const TradeRect* r = trade_deal_button_rects[picker];
   struct Button {
     int place;
@@ -240,8 +242,8 @@ void ViewingPress(int x, int y) {
       {TRADE_PICKER_IMMUNITY, TRADE_PLACE_PARTNER_OFFERS, TRADE_OFFERED_BY_PARTNER, TRADE_SIDE_PARTNER},
   };
   for (const Button& b : kButtons) {
-    const int flags = trade_view.deal_flags[b.picker == TRADE_PICKER_FUTURE_RENT ? TRADE_FLAGS_FUTURE_RENT
-                                                                                 : TRADE_FLAGS_IMMUNITY];
+    const int flags =
+        trade_view.deal_flags[b.picker == TRADE_PICKER_FUTURE_RENT ? TRADE_FLAGS_FUTURE_RENT : TRADE_FLAGS_IMMUNITY];
     if (!(flags & b.bit) || !trade_deal_button_rects[b.picker][b.place].Contains(x, y)) continue;
     trade_picker_mode[b.picker] = DEAL_PICKER_VIEW;
     UDTRADE_ShowPicker(b.picker, b.side);
@@ -270,8 +272,7 @@ void KeypadPressed(LE_DATA_DataId picture, bool run_frame) {
 
 bool PressedPictureRuns(LE_DATA_DataId picture) {
   LE_SEQNCR_ElementRecord r;
-  return LE_SEQNCR_GetElementInfo(picture, TRADE_KEYPAD_LABEL_PRESSED, 0, &r, nullptr, nullptr, nullptr, nullptr) !=
-         0;
+  return LE_SEQNCR_GetElementInfo(picture, TRADE_KEYPAD_LABEL_PRESSED, 0, &r, nullptr, nullptr, nullptr, nullptr) != 0;
 }
 
 }  // namespace
@@ -473,8 +474,8 @@ void UDTRADE_OpenCashEntry(int side) {
 
 std::int32_t UDTRADE_CashAfter(std::int32_t cash, std::int32_t gives, std::int32_t gets) {
   const std::int64_t v = static_cast<std::int64_t>(cash) - gives + gets;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 void UDTRADE_CashEntryInput(int kind, int x_or_char, int y) {
@@ -542,10 +543,12 @@ void UDTRADE_CashEntryInput(int kind, int x_or_char, int y) {
   const GameState& g = mirror_game_state;
   const std::int32_t gives0 = trade_cash_values[TRADE_CASH_PROPOSER_OFFERS],
                      gives1 = trade_cash_values[TRADE_CASH_PARTNER_OFFERS];
-  trade_cash_values[TRADE_CASH_PROPOSER] =
-      IsSeat(trade_proposer) ? UDTRADE_CashAfter(g.seats[trade_proposer].cash, gives0, gives1) : 0;
-  trade_cash_values[TRADE_CASH_PARTNER] =
-      IsSeat(trade_partner) ? UDTRADE_CashAfter(g.seats[trade_partner].cash, gives1, gives0) : 0;
+  trade_cash_values[TRADE_CASH_PROPOSER] = IsSeat(trade_proposer)
+                                               ? UDTRADE_CashAfter(g.seats[trade_proposer].cash, gives0, gives1)
+                                               : 0;
+  trade_cash_values[TRADE_CASH_PARTNER] = IsSeat(trade_partner)
+                                              ? UDTRADE_CashAfter(g.seats[trade_partner].cash, gives1, gives0)
+                                              : 0;
 }
 
 void UDTRADE_CloseCashEntry() {

@@ -20,11 +20,11 @@ struct TradeRect {
 enum TradeSide : std::int32_t { TRADE_SIDE_PROPOSER = 0, TRADE_SIDE_PARTNER = 1, TRADE_SIDES = 2 };
 
 enum TradeHotSpot : int {
-  TRADE_SPOT_CASH_PROPOSER,       // open the keypad for the proposer's cash
+  TRADE_SPOT_CASH_PROPOSER,  // open the keypad for the proposer's cash
   TRADE_SPOT_CASH_PARTNER,
-  TRADE_SPOT_OFFERED_PROPOSER,    // take the proposer's offered cash back
+  TRADE_SPOT_OFFERED_PROPOSER,  // take the proposer's offered cash back
   TRADE_SPOT_OFFERED_PARTNER,
-  TRADE_SPOT_NEW_FUTURE_RENT,     // the help panel's "new deal" buttons
+  TRADE_SPOT_NEW_FUTURE_RENT,  // the help panel's "new deal" buttons
   TRADE_SPOT_NEW_IMMUNITY,
   TRADE_SPOT_PROPOSE,
   TRADE_SPOT_CANCEL,
@@ -135,13 +135,13 @@ std::int32_t UDTRADE_CashAfter(std::int32_t cash, std::int32_t gives, std::int32
 // ---- Deal pickers ----
 
 enum DealPickerMode : std::int32_t {
-  DEAL_PICKER_START = 0,       // a press on a deed area chooses the receiving party
-  DEAL_PICKER_LOTS = 1,        // presses on deeds toggle lots
-  DEAL_PICKER_COUNT = 2,       // the use count is typed
+  DEAL_PICKER_START = 0,  // a press on a deed area chooses the receiving party
+  DEAL_PICKER_LOTS = 1,   // presses on deeds toggle lots
+  DEAL_PICKER_COUNT = 2,  // the use count is typed
   DEAL_PICKER_CONFIRM = 3,
-  DEAL_PICKER_HAND_OVER = 4,   // a party's live deals, marked to hand over
-  DEAL_PICKER_TAKE_OUT = 5,    // the deals a party grants in the offer, marked to take out
-  DEAL_PICKER_VIEW = 6,        // the same, only viewed
+  DEAL_PICKER_HAND_OVER = 4,  // a party's live deals, marked to hand over
+  DEAL_PICKER_TAKE_OUT = 5,   // the deals a party grants in the offer, marked to take out
+  DEAL_PICKER_VIEW = 6,       // the same, only viewed
 };
 static_assert(static_cast<int>(DEAL_PICKER_VIEW) == static_cast<int>(TRADE_PICKER_VIEWING));
 
@@ -155,7 +155,7 @@ extern const TradeRect trade_picker_ok_rect, trade_picker_up_rect, trade_picker_
 struct TradePickerRow {
   char16_t text[TRADE_PICKER_ROW_CHARS] = {};  // always ended by a 0
   std::int32_t lot_mask = 0;
-  std::int32_t uses = 0;                       // the count the row stands for
+  std::int32_t uses = 0;  // the count the row stands for
   std::int32_t marked = 0;
 };
 extern TradePickerRow trade_picker_rows[TRADE_PICKER_ROWS];

@@ -27,10 +27,13 @@ std::int32_t ReceiverByte(std::int32_t seat) { return static_cast<std::uint8_t>(
 bool SameItem(const TradeItemValues& a, const TradeItemValues& b) {
   if (a.kind != b.kind) return false;
   switch (a.kind) {
-    case TRADE_ITEM_CASH: return true;
+    case TRADE_ITEM_CASH:
+      return true;
     case TRADE_ITEM_LOT:
-    case TRADE_ITEM_JAIL_CARD: return a.value == b.value && a.receiver == b.receiver;
-    default: return a.receiver == b.receiver && a.lot_mask == b.lot_mask;
+    case TRADE_ITEM_JAIL_CARD:
+      return a.value == b.value && a.receiver == b.receiver;
+    default:
+      return a.receiver == b.receiver && a.lot_mask == b.lot_mask;
   }
 }
 
@@ -38,8 +41,7 @@ TradeItemValues Values(const GameMessage& m) { return GAME_Read<TradeItemValues>
 
 }  // namespace
 
-std::int32_t UDTRADE_CapDealUses(std::int32_t receiver, std::int32_t kind, std::int32_t lot_mask,
-                                 std::int32_t uses) {
+std::int32_t UDTRADE_CapDealUses(std::int32_t receiver, std::int32_t kind, std::int32_t lot_mask, std::int32_t uses) {
   // With the receiver's live deal on the same lots a deal comes to at most 99 uses.
   uses = std::clamp(uses, -TRADE_MAX_DEAL_USES, TRADE_MAX_DEAL_USES);
   for (const DealRecord& d : mirror_game_state.deals) {

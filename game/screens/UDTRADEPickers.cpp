@@ -35,7 +35,7 @@ namespace {
 
 // What tells the twins apart.
 struct PickerKind {
-  int header_text;     // the mode texts follow: 0, 1 (two, by side), 2, 3, 4, 5, 6
+  int header_text;  // the mode texts follow: 0, 1 (two, by side), 2, 3, 4, 5, 6
   std::int32_t item_kind;
   std::int32_t deal_kind;
   int flags_word;
@@ -50,8 +50,8 @@ constexpr int kModeTextOffset[] = {1, 2, 4, 5, 6, 7, 8};  // mode 1 adds the sid
 constexpr int kTextOk = 933;
 
 // Colours as the engine takes them: 0xBBGGRR.
-constexpr std::uint32_t kTransparent = 0x00FF00, kGrey = 0xDCDCDC, kWhite = 0xFFFFFF, kBlack = 0,
-                        kMarked = 0x0000B4, kButtonFace = 0xBEBEBE, kButtonLight = 0xDEDEDE, kButtonDark = 0x646464;
+constexpr std::uint32_t kTransparent = 0x00FF00, kGrey = 0xDCDCDC, kWhite = 0xFFFFFF, kBlack = 0, kMarked = 0x0000B4,
+                        kButtonFace = 0xBEBEBE, kButtonLight = 0xDEDEDE, kButtonDark = 0x646464;
 constexpr int kWrapWidth = 176, kTextTop = 15, kTextGap = 3;
 constexpr int kPoints = 8, kWeight = 700;
 constexpr int kRowH = 14, kRowTop = 114, kRowLeft = 614, kRowRight = 764, kRowTextX = 16, kRowTextTop = 113;
@@ -134,9 +134,10 @@ std::vector<int> SquaresInBitOrder(std::int32_t mask) {
 }
 
 void StoreDeal(int picker, std::int32_t giver, std::int32_t receiver, std::int32_t uses, std::int32_t mask) {
-  GameMessage m = GAME_Make(ACTION_SET_TRADE_ITEM, static_cast<std::uint8_t>(trade_sender_seat), SEAT_HOST,
-                            TradeItemValues{.giver = giver, .receiver = receiver, .kind = kKinds[picker].item_kind,
-                                            .value = uses, .lot_mask = mask});
+  GameMessage m = GAME_Make(
+      ACTION_SET_TRADE_ITEM, static_cast<std::uint8_t>(trade_sender_seat), SEAT_HOST,
+      TradeItemValues{
+          .giver = giver, .receiver = receiver, .kind = kKinds[picker].item_kind, .value = uses, .lot_mask = mask});
   UDTRADE_StoreTradeItem(&m);
 }
 
@@ -181,8 +182,8 @@ void DrawTexts(int picker) {
 }
 
 void DrawOkButton() {
-  const TradeRect r{trade_picker_ok_rect.left - TRADE_PICKER_X, trade_picker_ok_rect.top, trade_picker_ok_rect.right - TRADE_PICKER_X,
-                    trade_picker_ok_rect.bottom};
+  const TradeRect r{trade_picker_ok_rect.left - TRADE_PICKER_X, trade_picker_ok_rect.top,
+                    trade_picker_ok_rect.right - TRADE_PICKER_X, trade_picker_ok_rect.bottom};
   const int w = r.right - r.left, h = r.bottom - r.top;
   Fill(r.left, r.top, w, h, kButtonFace);
   Fill(r.left, r.top, w, kBevel, kButtonLight);
@@ -295,7 +296,9 @@ void UDTRADE_ShowPicker(int picker, int side) {
       trade_picker_lots = 0;
       trade_picker_count = 0;
       break;
-    case DEAL_PICKER_COUNT: DrawCount(); break;
+    case DEAL_PICKER_COUNT:
+      DrawCount();
+      break;
     case DEAL_PICKER_HAND_OVER:
       ClearRows();
       for (const DealRecord& d : mirror_game_state.deals)
@@ -312,7 +315,8 @@ void UDTRADE_ShowPicker(int picker, int side) {
           AddDealRow(v.value, v.lot_mask);
       }
       break;
-    default: break;
+    default:
+      break;
   }
   DrawTexts(picker);
   DrawOkButton();
@@ -433,7 +437,8 @@ void UDTRADE_PickerInput(int picker, int kind, int x, int y) {
         return;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   if (press) Scroll(x, y);
   DrawList(picker);

@@ -140,7 +140,9 @@ TradeView UDTRADE_ComputeView() {
   }
   for (int p = 0; p < 2; ++p) {
     v.lots_after[p] = v.holds[p] | v.holds_mortgaged[p] | v.offers[1 - p] | v.offers_mortgaged[1 - p];
-    v.cash_after[p] = IsSeat(seats[p]) ? UDTRADE_CashAfter(g.seats[seats[p]].cash, v.cash_offered[p], v.cash_offered[1 - p]) : 0;
+    v.cash_after[p] = IsSeat(seats[p])
+                          ? UDTRADE_CashAfter(g.seats[seats[p]].cash, v.cash_offered[p], v.cash_offered[1 - p])
+                          : 0;
   }
   if (g.rules.future_rent_deals || g.rules.immunity_deals) {
     UDTRADE_DropSettledDeals(v.lots_after);

@@ -11,7 +11,9 @@ namespace menu {
 constexpr std::uint32_t kTransparent = 0x00FF00, kWhite = 0xFFFFFF, kRed = 0x0000FF;
 
 inline bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJECT && id != 0; }
-inline bool Inside(const plat::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+inline bool Inside(const plat::Rect& r, int x, int y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 inline std::int16_t S16(int v) { return static_cast<std::int16_t>(v); }
 
 // The options and credits pages' bitmaps (menu start-up) and their freeing.

@@ -84,8 +84,8 @@ void SetCountdown(int n, std::uint8_t tick_reload, std::uint16_t reload, std::ui
 void Init2DRenderer(int number, int w, int h) {
   LE_REND2D_InitRenderer(number, w / 2, h / 2, 0.0f, 1.0f, grafix_virtual_screen_rect.left,
                          grafix_virtual_screen_rect.top, grafix_virtual_screen_rect.right,
-                         grafix_virtual_screen_rect.bottom, 1000, 1, &grafix_render_surface,
-                         &grafix_primary_surface, kNotifyMask);
+                         grafix_virtual_screen_rect.bottom, 1000, 1, &grafix_render_surface, &grafix_primary_surface,
+                         kNotifyMask);
 }
 
 }  // namespace
@@ -267,8 +267,8 @@ int GAME_Tick() {
 
 int GAME_HandleEngineEvent(const LE_QUEUE_MessageRecord* message) {
   GAME_RouteEvent(message);
-  if (message && message->type == UIMSG_KEY_DOWN && message->a == kKeyF4 &&
-      keybrd_key_down[LE_KEYBRD_KEY_CONTROL] && plat::IsAltDown())
+  if (message && message->type == UIMSG_KEY_DOWN && message->a == kKeyF4 && keybrd_key_down[LE_KEYBRD_KEY_CONTROL] &&
+      plat::IsAltDown())
     return 0;
   return quit_requested ? 0 : 1;
 }

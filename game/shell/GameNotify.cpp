@@ -39,8 +39,8 @@ constexpr int kHostLineMode = 3;
 bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 
 void StartNewGameOnScreens() {
-  LOG_Info("the game starts with %d players on board %d",
-               static_cast<int>(mirror_game_state.seat_count), static_cast<int>(display_board));
+  LOG_Info("the game starts with %d players on board %d", static_cast<int>(mirror_game_state.seat_count),
+           static_cast<int>(display_board));
   GAME_UpdateVoiceCapture();
   UDFRONT_RegisterPlayerRecords();
   UDBOARD_SetScreenMode(SCREEN_BOARD);
@@ -59,8 +59,7 @@ void EndGameOnScreens(const GameMessage* m) {
   game_running = 0;
   if (IsSeat(over.winner))
     LOG_Info("the game is over: %s wins", plat::WideToUtf8(mirror_game_state.seats[over.winner].name).c_str());
-  else
-    LOG_Info("the game is over: no winner");
+  else LOG_Info("the game is over: no winner");
   GAME_SelectLocalPlayerInMask(0xFF);
   UDSOUND_PlayHostLine(kHostLineGameOver, kHostLineMode);
   UDIBAR_SetIbarState(IBAR_GAME_OVER, over.winner);
@@ -90,10 +89,14 @@ void AddChatLine(const GameMessage* m) {
 
 const char* TradeOutcomeWord(std::int32_t outcome) {
   switch (outcome) {
-    case TRADE_OUTCOME_ACCEPTED: return "accepted";
-    case TRADE_OUTCOME_REJECTED: return "rejected";
-    case TRADE_OUTCOME_COUNTER: return "countered";
-    default: return "ended";
+    case TRADE_OUTCOME_ACCEPTED:
+      return "accepted";
+    case TRADE_OUTCOME_REJECTED:
+      return "rejected";
+    case TRADE_OUTCOME_COUNTER:
+      return "countered";
+    default:
+      return "ended";
   }
 }
 
@@ -153,7 +156,8 @@ void RouteNotification(const GameMessage* m) {
       GAME_UpdateVoiceCapture();
       BoardSnapshot snapshot;
       GAME_ReadBoardSnapshot(m->text, &snapshot);
-      if (snapshot.reason == BOARD_SNAPSHOT_LOADED) LOG_Info("a loaded game is in play: %s", GAME_DescribePosition().c_str());
+      if (snapshot.reason == BOARD_SNAPSHOT_LOADED)
+        LOG_Info("a loaded game is in play: %s", GAME_DescribePosition().c_str());
       break;
     }
     case NOTIFY_SEAT_COUNT:
@@ -194,8 +198,8 @@ void RouteNotification(const GameMessage* m) {
       UDMENU_HandleActionResult(notice.action, notice.accepted, notice.seat);
       if (notice.action == ACTION_RESET_GAME || notice.action == ACTION_OPEN_TRADE) UDTRADE_HandleTradeMessage(m);
       if (notice.action == ACTION_START_GAME && notice.accepted != 0) UDFRONT_HandleSetupMessage(m);
-      if (notice.action == ACTION_SAVE_GAME
-          && notice.accepted == 0) GAME_ForgetSaveRequest(static_cast<std::uint8_t>(notice.seat));
+      if (notice.action == ACTION_SAVE_GAME && notice.accepted == 0)
+        GAME_ForgetSaveRequest(static_cast<std::uint8_t>(notice.seat));
       break;
     }
     case NOTIFY_VOICE: {
@@ -251,7 +255,8 @@ void GAME_PlayVoiceData(const GameMessage* m) {
 }
 
 void GAME_NetworkNotice(int text_number, std::int32_t a, std::int32_t b, std::int32_t c, const char16_t* name) {
-  GameMessage m = GAME_Make(SEAT_HOST, SEAT_ALL, NotifyText{.text = text_number, .value1 = a, .value2 = b, .value3 = c});
+  GameMessage m = GAME_Make(SEAT_HOST, SEAT_ALL,
+                            NotifyText{.text = text_number, .value1 = a, .value2 = b, .value3 = c});
   GAME_SetMessageText(&m, name);
   static char16_t text[GAME_EXPANDED_TEXT_CHARS];
   GAME_ExpandMessageText(&m, text);

@@ -127,7 +127,8 @@ bool GAME_ReadSlot(int slot, std::vector<std::uint8_t>* game, SaveSlotRecord* re
   if (!read || size < kTrailerBytes + SAVE_SLOT_RECORD_BYTES + 1) return false;
   const std::uint8_t* trailer = bytes.data() + size - kTrailerBytes;
   const std::size_t game_size = plat::GetLE32(trailer);
-  if (plat::GetLE32(trailer + 4) != kSlotTag || game_size != size - kTrailerBytes - SAVE_SLOT_RECORD_BYTES) return false;
+  if (plat::GetLE32(trailer + 4) != kSlotTag || game_size != size - kTrailerBytes - SAVE_SLOT_RECORD_BYTES)
+    return false;
   if (!GAME_ReadSlotRecord(bytes.data() + game_size, SAVE_SLOT_RECORD_BYTES, record)) return false;
   bytes.resize(game_size);
   *game = std::move(bytes);
@@ -162,13 +163,14 @@ int GAME_WriteSaveFiles(const GameMessage* m) {
   GAME_WriteSlotRecord(record, file.data() + size);
   plat::PutLE32(file.data() + size + SAVE_SLOT_RECORD_BYTES, static_cast<std::uint32_t>(size));
   plat::PutLE32(file.data() + size + SAVE_SLOT_RECORD_BYTES + 4, kSlotTag);
-  if (!plat::ReplaceFile(GAME_SaveFileName(save_slot), file.data(), file.size(), plat::Trust::Trusted,
-                         save_write_step, save_write_step_user)) {
+  if (!plat::ReplaceFile(GAME_SaveFileName(save_slot), file.data(), file.size(), plat::Trust::Trusted, save_write_step,
+                         save_write_step_user)) {
     UDSOUND_PlayErrorSound();
     return 0;
   }
   save_slot_records[save_slot] = record;
-  if (m->code == NOTIFY_SAVED_GAME) LOG_Info("saved the game in slot %d: %s", save_slot + 1, GAME_DescribePosition().c_str());
+  if (m->code == NOTIFY_SAVED_GAME)
+    LOG_Info("saved the game in slot %d: %s", save_slot + 1, GAME_DescribePosition().c_str());
   return 1;
 }
 

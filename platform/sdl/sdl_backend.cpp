@@ -24,46 +24,90 @@ std::uint32_t VirtualKeyOf(SDL_Keycode key) {
   if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
   if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (key - SDLK_KP_1);
   switch (key) {
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
-    case SDLK_PAUSE: return VK_PAUSE;
-    case SDLK_CAPSLOCK: return VK_CAPITAL;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_END: return VK_END;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_KP_0: return VK_NUMPAD0;
-    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
-    case SDLK_KP_PLUS: return VK_ADD;
-    case SDLK_KP_MINUS: return VK_SUBTRACT;
-    case SDLK_KP_PERIOD: return VK_DECIMAL;
-    case SDLK_KP_DIVIDE: return VK_DIVIDE;
-    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
-    case SDLK_SCROLLLOCK: return VK_SCROLL;
-    case SDLK_SEMICOLON: return VK_OEM_1;
-    case SDLK_EQUALS: return VK_OEM_PLUS;
-    case SDLK_COMMA: return VK_OEM_COMMA;
-    case SDLK_MINUS: return VK_OEM_MINUS;
-    case SDLK_PERIOD: return VK_OEM_PERIOD;
-    case SDLK_SLASH: return VK_OEM_2;
-    case SDLK_BACKQUOTE: return VK_OEM_3;
-    case SDLK_LEFTBRACKET: return VK_OEM_4;
-    case SDLK_BACKSLASH: return VK_OEM_5;
-    case SDLK_RIGHTBRACKET: return VK_OEM_6;
-    case SDLK_QUOTE: return VK_OEM_7;
-    default: return 0;
+    case SDLK_BACKSPACE:
+      return VK_BACK;
+    case SDLK_TAB:
+      return VK_TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return VK_RETURN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return VK_MENU;
+    case SDLK_PAUSE:
+      return VK_PAUSE;
+    case SDLK_CAPSLOCK:
+      return VK_CAPITAL;
+    case SDLK_ESCAPE:
+      return VK_ESCAPE;
+    case SDLK_SPACE:
+      return VK_SPACE;
+    case SDLK_PAGEUP:
+      return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+      return VK_NEXT;
+    case SDLK_END:
+      return VK_END;
+    case SDLK_HOME:
+      return VK_HOME;
+    case SDLK_LEFT:
+      return VK_LEFT;
+    case SDLK_UP:
+      return VK_UP;
+    case SDLK_RIGHT:
+      return VK_RIGHT;
+    case SDLK_DOWN:
+      return VK_DOWN;
+    case SDLK_INSERT:
+      return VK_INSERT;
+    case SDLK_DELETE:
+      return VK_DELETE;
+    case SDLK_KP_0:
+      return VK_NUMPAD0;
+    case SDLK_KP_MULTIPLY:
+      return VK_MULTIPLY;
+    case SDLK_KP_PLUS:
+      return VK_ADD;
+    case SDLK_KP_MINUS:
+      return VK_SUBTRACT;
+    case SDLK_KP_PERIOD:
+      return VK_DECIMAL;
+    case SDLK_KP_DIVIDE:
+      return VK_DIVIDE;
+    case SDLK_NUMLOCKCLEAR:
+      return VK_NUMLOCK;
+    case SDLK_SCROLLLOCK:
+      return VK_SCROLL;
+    case SDLK_SEMICOLON:
+      return VK_OEM_1;
+    case SDLK_EQUALS:
+      return VK_OEM_PLUS;
+    case SDLK_COMMA:
+      return VK_OEM_COMMA;
+    case SDLK_MINUS:
+      return VK_OEM_MINUS;
+    case SDLK_PERIOD:
+      return VK_OEM_PERIOD;
+    case SDLK_SLASH:
+      return VK_OEM_2;
+    case SDLK_BACKQUOTE:
+      return VK_OEM_3;
+    case SDLK_LEFTBRACKET:
+      return VK_OEM_4;
+    case SDLK_BACKSLASH:
+      return VK_OEM_5;
+    case SDLK_RIGHTBRACKET:
+      return VK_OEM_6;
+    case SDLK_QUOTE:
+      return VK_OEM_7;
+    default:
+      return 0;
   }
 }
 
@@ -206,8 +250,8 @@ class SdlBackend final : public detail::WindowBackend {
     if (!window || !frame.pixels) return false;
     const int bits = static_cast<int>(frame.format.bitCount);
     if (bits != 16 && bits != 32) return false;
-    const Uint32 format = SDL_MasksToPixelFormatEnum(bits, frame.format.rMask, frame.format.gMask,
-                                                     frame.format.bMask, 0);
+    const Uint32 format = SDL_MasksToPixelFormatEnum(bits, frame.format.rMask, frame.format.gMask, frame.format.bMask,
+                                                     0);
     if (format == SDL_PIXELFORMAT_UNKNOWN) return false;
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (!target) return false;
@@ -215,8 +259,9 @@ class SdlBackend final : public detail::WindowBackend {
     if (target->format->BytesPerPixel == 4) {
       // Only what changed since the last frame is converted, scaled and sent.
       if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
-      const ScaleTarget to{target->pixels, target->w, target->h, target->pitch, target->format->Rmask,
-                           target->format->Gmask, target->format->Bmask};
+      const ScaleTarget to{
+          target->pixels,       target->w, target->h, target->pitch, target->format->Rmask, target->format->Gmask,
+          target->format->Bmask};
       if (FrameScaler::Takes(frame, to)) {
         const std::vector<Rect>& changed = scaler_.Update(frame, to);
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
@@ -228,8 +273,8 @@ class SdlBackend final : public detail::WindowBackend {
       if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     }
     scaler_.Forget();
-    SDL_Surface* source =
-        SDL_CreateRGBSurfaceWithFormatFrom(frame.pixels, frame.width, frame.height, bits, frame.pitch, format);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(frame.pixels, frame.width, frame.height, bits, frame.pitch,
+                                                             format);
     if (!source) return false;
     bool ok = (target->w == frame.width && target->h == frame.height)
                   ? SDL_BlitSurface(source, nullptr, target, nullptr) == 0
@@ -258,10 +303,8 @@ class SdlBackend final : public detail::WindowBackend {
 
   void Minimize(void* native, bool minimise) override {
     if (!native) return;
-    if (minimise)
-      SDL_MinimizeWindow(static_cast<SDL_Window*>(native));
-    else
-      SDL_RestoreWindow(static_cast<SDL_Window*>(native));
+    if (minimise) SDL_MinimizeWindow(static_cast<SDL_Window*>(native));
+    else SDL_RestoreWindow(static_cast<SDL_Window*>(native));
   }
 
   ~SdlBackend() override {
@@ -312,18 +355,25 @@ class SdlBackend final : public detail::WindowBackend {
       case SDL_WINDOWEVENT:
         if (native && e.window.windowID != SDL_GetWindowID(static_cast<SDL_Window*>(native))) break;
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({WM_ACTIVATEAPP, 1, 0}); break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({WM_ACTIVATEAPP, 0, 0}); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out.push_back({WM_ACTIVATEAPP, 1, 0});
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            out.push_back({WM_ACTIVATEAPP, 0, 0});
+            break;
           case SDL_WINDOWEVENT_EXPOSED:
             // The window's picture is shown again as it stands.
             if (shown_window_ && native) SDL_UpdateWindowSurface(shown_window_);
             out.push_back({WM_PAINT, 0, 0});
             break;
-          case SDL_WINDOWEVENT_MOVED: out.push_back({WM_MOVE, 0, ClientPoint(e.window.data1, e.window.data2)}); break;
+          case SDL_WINDOWEVENT_MOVED:
+            out.push_back({WM_MOVE, 0, ClientPoint(e.window.data1, e.window.data2)});
+            break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             out.push_back({WM_SIZE, 0, ClientPoint(e.window.data1, e.window.data2)});
             break;
-          default: break;
+          default:
+            break;
         }
         break;
       case SDL_KEYDOWN:

@@ -46,11 +46,10 @@ class Painter {
                             static_cast<int>(cmd.ClipRect.w - cmd.ClipRect.y)};
         SDL_RenderSetClipRect(renderer_, &clip);
         const ImDrawVert* base = v + cmd.VtxOffset;
-        SDL_RenderGeometryRaw(renderer_, static_cast<SDL_Texture*>(cmd.GetTexID()), &base->pos.x,
-                              sizeof(ImDrawVert), reinterpret_cast<const SDL_Color*>(&base->col), sizeof(ImDrawVert),
-                              &base->uv.x, sizeof(ImDrawVert), list->VtxBuffer.Size - static_cast<int>(cmd.VtxOffset),
-                              list->IdxBuffer.Data + cmd.IdxOffset, static_cast<int>(cmd.ElemCount),
-                              sizeof(ImDrawIdx));
+        SDL_RenderGeometryRaw(renderer_, static_cast<SDL_Texture*>(cmd.GetTexID()), &base->pos.x, sizeof(ImDrawVert),
+                              reinterpret_cast<const SDL_Color*>(&base->col), sizeof(ImDrawVert), &base->uv.x,
+                              sizeof(ImDrawVert), list->VtxBuffer.Size - static_cast<int>(cmd.VtxOffset),
+                              list->IdxBuffer.Data + cmd.IdxOffset, static_cast<int>(cmd.ElemCount), sizeof(ImDrawIdx));
       }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -122,8 +121,7 @@ int DrawControls(Dialog& dialog, std::vector<std::vector<char>>& text_buffers) {
       }
       case DialogControlKind::Button:
         // As wide as its text needs, and never narrower than 80.
-        if (ImGui::Button(c.text.c_str(),
-                          ImVec2(std::max(80.0f, ImGui::CalcTextSize(c.text.c_str()).x + 16.0f), 0)))
+        if (ImGui::Button(c.text.c_str(), ImVec2(std::max(80.0f, ImGui::CalcTextSize(c.text.c_str()).x + 16.0f), 0)))
           pressed = c.id;
         ImGui::SameLine();
         break;

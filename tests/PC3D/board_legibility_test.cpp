@@ -32,8 +32,7 @@ struct Box {
 std::vector<Box> painted;
 
 // Notes where the texts go, in texels of the file's picture.
-void NoteTextBox(meshwriter::Canvas&, int x0, int y0, int x1, int y1, std::u16string_view, std::uint32_t, double,
-                 int) {
+void NoteTextBox(meshwriter::Canvas&, int x0, int y0, int x1, int y1, std::u16string_view, std::uint32_t, double, int) {
   painted.push_back({x0, y0 / kFileSqueeze, x1, (y1 + kFileSqueeze - 1) / kFileSqueeze});
 }
 
@@ -155,23 +154,22 @@ TEST_F(BoardLegibilityTest, TheClosePresetsMatchTheirPictures) {
   Mesh mesh;
   ASSERT_EQ(mesh.LoadHmd(block), 1);
   const auto& slots = meshwriter::BoardImageSlots(kCityHigh);
-  const std::vector<meshwriter::Canvas> pictures =
-      meshwriter::BoardPictures(kCityHigh, board, datawriter::PaintBoardText, 2);
+  const std::vector<meshwriter::Canvas> pictures = meshwriter::BoardPictures(kCityHigh, board,
+                                                                             datawriter::PaintBoardText, 2);
   const int first = meshwriter::BoardPhotoCount(kCityHigh), count = meshwriter::BoardPictureCount(kCityHigh);
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const int j = static_cast<int>(i) - first;
-    const meshwriter::Canvas c =
-        j >= 0 && j < count
-            ? meshwriter::BoardSquaresPicture(kCityHigh, j, board, datawriter::PaintBoardText, kFileScale)
-                  .SqueezedRows(kFileSqueeze)
-            : pictures[i];
+    const meshwriter::Canvas c = j >= 0 && j < count ? meshwriter::BoardSquaresPicture(
+                                                           kCityHigh, j, board, datawriter::PaintBoardText, kFileScale)
+                                                           .SqueezedRows(kFileSqueeze)
+                                                     : pictures[i];
     auto* e = new TextureEntry(meshwriter::PageWord(slots[i].x, slots[i].y), 0, slots[i].x, slots[i].y, c.width(),
                                c.height());
     for (int y = 0; y < c.height(); ++y)
       for (int x = 0; x < c.width(); ++x) {
         const std::uint32_t v = c.At(x, y);
-        e->Pixels()[static_cast<std::size_t>(y) * c.width() + x] =
-            static_cast<std::uint16_t>((v >> 8 & 0xF800) | (v >> 5 & 0x07E0) | (v >> 3 & 0x001F));
+        e->Pixels()[static_cast<std::size_t>(y) * c.width() + x] = static_cast<std::uint16_t>(
+            (v >> 8 & 0xF800) | (v >> 5 & 0x07E0) | (v >> 3 & 0x001F));
       }
     e->BuildLevels();
     ASSERT_EQ(mesh.ReplaceTexture(e), 1);

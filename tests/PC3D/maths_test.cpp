@@ -134,9 +134,7 @@ TEST(Matrix4Projection, CotangentOfHalfTheFieldOfView) {
 }
 
 TEST(MakeOrientation, RowsRightUpForward) {
-  const struct {
-    Vector3 direction, up;
-  } identities[] = {{{0, 0, 1}, {0, 0, 5}}, {{0, 0, 2}, {0, 3, 0}}};
+  const struct { Vector3 direction, up; } identities[] = {{{0, 0, 1}, {0, 0, 5}}, {{0, 0, 2}, {0, 3, 0}}};
   for (const auto& c : identities) {
     Matrix4 m;
     MakeOrientation(m, c.direction, c.up);
@@ -145,12 +143,13 @@ TEST(MakeOrientation, RowsRightUpForward) {
   Matrix4 m;
   MakeOrientation(m, {0, 1, 0}, {0, 2, 0});
   for (float v : m.e) EXPECT_FALSE(std::isnan(v));
-  ExpectNear(Naive(m, [&] {
-               Matrix4 t;
-               for (int r = 0; r < 4; ++r)
-                 for (int c = 0; c < 4; ++c) t.e[c * 4 + r] = m.e[r * 4 + c];
-               return t;
-             }()),
+  ExpectNear(Naive(m,
+                   [&] {
+                     Matrix4 t;
+                     for (int r = 0; r < 4; ++r)
+                       for (int c = 0; c < 4; ++c) t.e[c * 4 + r] = m.e[r * 4 + c];
+                     return t;
+                   }()),
              identityMatrix, 1e-5f);
   EXPECT_NEAR(m.e[9], 1, 1e-6f);  // forward is the direction
 }

@@ -15,8 +15,8 @@ TEST_F(MeshDrawTest, ATileWithAHouseMatchesItsPictureFromEachCamera) {
     const char* name;
     Vector3 eye;
   };
-  const Camera cameras[] = {{"mesh_house_front", {0, 90, -160}}, {"mesh_house_corner", {140, 120, 110}},
-                            {"mesh_house_above", {1, 200, -1}}};
+  const Camera cameras[] = {
+      {"mesh_house_front", {0, 90, -160}}, {"mesh_house_corner", {140, 120, 110}}, {"mesh_house_above", {1, 200, -1}}};
   auto block = TileWithHouse();
   Mesh mesh;
   ASSERT_EQ(mesh.LoadHmd(block), 1);

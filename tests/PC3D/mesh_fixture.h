@@ -47,7 +47,8 @@ inline Triangle Textured(Vec3i a, Vec3i b, Vec3i c, std::uint16_t page, const in
   Triangle t = Flat(a, b, c, 0xFFFFFF, normal);
   t.textured = true;
   t.page = page;
-  for (int k = 0; k < 3; ++k) t.u[k] = static_cast<std::uint8_t>(uv[2 * k]), t.v[k] = static_cast<std::uint8_t>(uv[2 * k + 1]);
+  for (int k = 0; k < 3; ++k)
+    t.u[k] = static_cast<std::uint8_t>(uv[2 * k]), t.v[k] = static_cast<std::uint8_t>(uv[2 * k + 1]);
   return t;
 }
 

@@ -26,8 +26,8 @@ TEST_F(MeshItemTest, AnHmdItemBecomesAMeshAndABadOneFailsToLoad) {
   datawriter::Bytes bad = meshwriter::HouseModel();
   bad[4 * 3] = 0xFF;  // a block count past the end
   ASSERT_TRUE(LE_DATA_InitDatafile(
-      Write("m.dat", {datawriter::Item{16, meshwriter::HouseModel()}, datawriter::Item{16, bad}}).c_str(), kGroup,
-      0, nullptr));
+      Write("m.dat", {datawriter::Item{16, meshwriter::HouseModel()}, datawriter::Item{16, bad}}).c_str(), kGroup, 0,
+      nullptr));
   const void* data = LE_DATA_Use(Id(0));
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(LE_DATA_GetCurrentType(Id(0)), LE_DATA_DataMESHX);

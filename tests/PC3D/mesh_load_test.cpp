@@ -36,15 +36,23 @@ TEST_F(MeshTest, VerticesMergeOnPositionNormalAndUv) {
   };
   const Vec3i kSide{4096, 0, 0};
   const std::vector<Case> cases = {
-      {"shared edge", {Textured(P0, P1, P2, kPage0, {0, 0, 64, 0, 64, 64}),
-                       Textured(P0, P2, P3, kPage0, {0, 0, 64, 64, 0, 64})}, 4, 1},
-      {"shared edge, other uv", {Textured(P0, P1, P2, kPage0, {0, 0, 64, 0, 64, 64}),
-                                 Textured(P0, P2, P3, kPage0, {1, 0, 64, 64, 0, 64})}, 5, 1},
+      {"shared edge",
+       {Textured(P0, P1, P2, kPage0, {0, 0, 64, 0, 64, 64}), Textured(P0, P2, P3, kPage0, {0, 0, 64, 64, 0, 64})},
+       4,
+       1},
+      {"shared edge, other uv",
+       {Textured(P0, P1, P2, kPage0, {0, 0, 64, 0, 64, 64}), Textured(P0, P2, P3, kPage0, {1, 0, 64, 64, 0, 64})},
+       5,
+       1},
       {"other flat normal", {Flat(P0, P1, P2, 0x0000FF), Flat(P0, P2, P3, 0x0000FF, kSide)}, 6, 1},
-      {"untextured over textured", {Textured(P0, P1, P2, kPage0, {0, 0, 64, 0, 64, 64}),
-                                    Flat(P0, P1, P2, 0x00FF00)}, 3, 2},
-      {"textured over untextured", {Flat(P0, P1, P2, 0x00FF00),
-                                    Textured(P0, P1, P2, kPage0, {0, 0, 64, 0, 64, 64})}, 6, 2},
+      {"untextured over textured",
+       {Textured(P0, P1, P2, kPage0, {0, 0, 64, 0, 64, 64}), Flat(P0, P1, P2, 0x00FF00)},
+       3,
+       2},
+      {"textured over untextured",
+       {Flat(P0, P1, P2, 0x00FF00), Textured(P0, P1, P2, kPage0, {0, 0, 64, 0, 64, 64})},
+       6,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,20 +116,28 @@ TEST_F(MeshTest, TexturesAreFoundByTheFirstCornerInTheCurrentSet) {
       {"inside", {Picture(0, 0, 64, 64)}, {10, 10, 20, 10, 10, 20}, kPage0, nullptr, 0},
       {"far edge included", {Picture(0, 0, 64, 64)}, {64, 64, 0, 0, 0, 64}, kPage0, nullptr, 0},
       {"beyond the edge", {Picture(0, 0, 64, 64)}, {65, 0, 0, 0, 0, 64}, kPage0, nullptr, -1},
-      {"newest of two wins", {Picture(0, 0, 64, 64), Picture(16, 0, 64, 64)}, {40, 10, 0, 0, 0, 64}, kPage0,
-       nullptr, 16},
+      {"newest of two wins",
+       {Picture(0, 0, 64, 64), Picture(16, 0, 64, 64)},
+       {40, 10, 0, 0, 0, 64},
+       kPage0,
+       nullptr,
+       16},
       {"other page word", {Picture(0, 0, 64, 64)}, {10, 10, 0, 0, 0, 64}, kPage0 | 0x20, nullptr, -1},
-      {"images read after the polygons", {Picture(0, 0, 64, 64)}, {10, 10, 0, 0, 0, 64}, kPage0,
-       ReadPolygonsFirst, -1},
-      {"images in the chain's second set", {Picture(0, 0, 64, 64)}, {10, 10, 0, 0, 0, 64}, kPage0,
-       ChainImagesAfterPolygons, 0},
+      {"images read after the polygons", {Picture(0, 0, 64, 64)}, {10, 10, 0, 0, 0, 64}, kPage0, ReadPolygonsFirst, -1},
+      {"images in the chain's second set",
+       {Picture(0, 0, 64, 64)},
+       {10, 10, 0, 0, 0, 64},
+       kPage0,
+       ChainImagesAfterPolygons,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     meshwriter::MeshWriter w;
     for (const Image& im : c.images) w.AddImage(im);
     Triangle t = Textured(P0, P1, P2, c.page, {0, 0, 0, 0, 0, 0});
-    for (int k = 0; k < 3; ++k) t.u[k] = static_cast<std::uint8_t>(c.uv[2 * k]), t.v[k] = static_cast<std::uint8_t>(c.uv[2 * k + 1]);
+    for (int k = 0; k < 3; ++k)
+      t.u[k] = static_cast<std::uint8_t>(c.uv[2 * k]), t.v[k] = static_cast<std::uint8_t>(c.uv[2 * k + 1]);
     w.AddTriangle(t);
     w.AddTriangle(Flat(P0, P1, P3, 0x123456));  // keeps the mesh from being empty
     auto block = Write(w);
@@ -148,10 +164,10 @@ TEST_F(MeshTest, ImagesBecomeSixteenBitTexturesThroughTheirPalette) {
   meshwriter::MeshWriter w;
   Image im = Picture(0, 0, 4, 2);
   im.texels = {0, 1, 2, 3, 3, 2, 1, 0};
-  im.palette[0] = 0x7FFF;                  // white
-  im.palette[1] = 31;                      // red
-  im.palette[2] = 31 << 5;                 // green
-  im.palette[3] = 31 << 10 | 0x8000;       // blue; the top bit means nothing
+  im.palette[0] = 0x7FFF;             // white
+  im.palette[1] = 31;                 // red
+  im.palette[2] = 31 << 5;            // green
+  im.palette[3] = 31 << 10 | 0x8000;  // blue; the top bit means nothing
   w.AddImage(im);
   w.AddTriangle(Textured(P0, P1, P2, kPage0, {0, 0, 4, 0, 4, 2}));
   auto block = Write(w);
@@ -196,8 +212,10 @@ TEST_F(MeshTest, PartsGroupTrianglesByTextureAndColour) {
   };
   const std::vector<Case> cases = {
       {"colours A, B, A", {Flat(P0, P1, P2, 0x0000FF), Flat(P0, P2, P3, 0x00FF00), Flat(P1, P2, P3, 0x0000FF)}, 2, 2},
-      {"one texture, white", {Textured(P0, P1, P2, kPage0, {0, 0, 64, 0, 64, 64}),
-                              Textured(P0, P2, P3, kPage0, {0, 0, 64, 64, 0, 64})}, 1, 0},
+      {"one texture, white",
+       {Textured(P0, P1, P2, kPage0, {0, 0, 64, 0, 64, 64}), Textured(P0, P2, P3, kPage0, {0, 0, 64, 64, 0, 64})},
+       1,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,8 +223,7 @@ TEST_F(MeshTest, PartsGroupTrianglesByTextureAndColour) {
     ASSERT_EQ(LoadOverImage(c.triangles, mesh), 1);
     EXPECT_EQ(mesh.PartCount(), c.parts);
     EXPECT_EQ(mesh.MaterialCount(), c.materials);
-    for (std::size_t i = 0; i < mesh.PartCount(); ++i)
-      EXPECT_EQ(mesh.GetPart(i)->Indices().size() % 3, 0u);
+    for (std::size_t i = 0; i < mesh.PartCount(); ++i) EXPECT_EQ(mesh.GetPart(i)->Indices().size() % 3, 0u);
   }
   // A reload replaces the mesh's materials instead of adding to them.
   meshwriter::MeshWriter w;
@@ -243,8 +260,11 @@ TEST(MeshWriter, RefusesWhatTheFormatCannotHold) {
   Image odd = Picture(0, 0, 63, 8), wide = Picture(32, 0, 194, 8), tall = Picture(0, 200, 8, 64),
         off = Picture(1024, 0, 8, 8), short_texels = Picture(0, 0, 8, 8);
   short_texels.texels.pop_back();
-  const Case cases[] = {{"odd width", odd}, {"past the page's right", wide}, {"past the page's bottom", tall},
-                        {"outside the layout", off}, {"too few texels", short_texels}};
+  const Case cases[] = {{"odd width", odd},
+                        {"past the page's right", wide},
+                        {"past the page's bottom", tall},
+                        {"outside the layout", off},
+                        {"too few texels", short_texels}};
   for (const Case& c : cases) {
     meshwriter::MeshWriter w;
     w.AddImage(c.image);
@@ -333,7 +353,8 @@ TEST_F(MeshTest, BuiltModelsLoadWhole) {
     for (std::size_t p = 0; p < mesh.PartCount(); ++p) {
       const auto& idx = mesh.GetPart(p)->Indices();
       for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
-        const MeshVertex &a = mesh.Vertices()[idx[i]], &b = mesh.Vertices()[idx[i + 1]], &d = mesh.Vertices()[idx[i + 2]];
+        const MeshVertex &a = mesh.Vertices()[idx[i]], &b = mesh.Vertices()[idx[i + 1]],
+                         &d = mesh.Vertices()[idx[i + 2]];
         const Vector3 n = Cross(Vector3{b.x - a.x, b.y - a.y, b.z - a.z}, Vector3{d.x - a.x, d.y - a.y, d.z - a.z});
         EXPECT_GT(Dot(n, {a.nx, a.ny, a.nz}), 0.0f) << i;
         EXPECT_GT(Dot({a.nx, a.ny, a.nz}, {a.x - cx, a.y - cy, a.z - cz}), 0.0f) << i;  // points outward

@@ -55,7 +55,8 @@ TEST_F(MeshTest, BlocksThatDoNotHoldTogetherAreRefusedWhole) {
       {"set names no primitive header", [](Layout& l) { l.Set(l.S1() + 1, l.P() + 5); }},
       {"set offset past the end", [](Layout& l) { l.Set(5, 0x7FFFFFFF); }},
       {"chain into itself", [](Layout& l) { l.Set(l.S1(), l.S1()); }},
-      {"chain through two sets and back", [](Layout& l) {
+      {"chain through two sets and back",
+       [](Layout& l) {
          l.Set(l.S0(), l.S1());
          l.Set(l.S1(), l.S0());
        }},
@@ -66,12 +67,10 @@ TEST_F(MeshTest, BlocksThatDoNotHoldTogetherAreRefusedWhole) {
       {"entry length of nothing", [](Layout& l) { l.Set(l.S1() + 4, 0x80010000); }},
       {"packet count past the end", [](Layout& l) { l.Set(l.S1() + 4, 0x80000002 | 0x7FFF0000); }},
       {"packet offset past the end", [](Layout& l) { l.Set(l.S1() + 5, 0x7FFFFFF0); }},
-      {"vertex index past the end", [](Layout& l) {
-         l.Set(l.Packets() + 1, 0xFFFF0000 | (Word(l.block, l.Packets() + 1) & 0xFFFF));
-       }},
-      {"normal index past the end", [](Layout& l) {
-         l.Set(l.Packets() + 1, 0x0000FFFF | (Word(l.block, l.Packets() + 1) & 0xFFFF0000));
-       }},
+      {"vertex index past the end",
+       [](Layout& l) { l.Set(l.Packets() + 1, 0xFFFF0000 | (Word(l.block, l.Packets() + 1) & 0xFFFF)); }},
+      {"normal index past the end",
+       [](Layout& l) { l.Set(l.Packets() + 1, 0x0000FFFF | (Word(l.block, l.Packets() + 1) & 0xFFFF0000)); }},
       {"image records past the entry", [](Layout& l) { l.Set(l.S0() + 4, 0x80020007); }},
       {"texels past the end", [](Layout& l) { l.Set(l.ImageRecord() + 2, 0x7FFFFFFF); }},
       {"palette past the end", [](Layout& l) { l.Set(l.ImageRecord() + 5, 0x7FFFFFFF); }},

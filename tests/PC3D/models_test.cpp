@@ -40,7 +40,8 @@ struct Model {
 
 std::vector<Model> Models() {
   std::vector<Model> m;
-  for (int b = 0; b < meshwriter::kBoardMeshes; ++b) m.push_back({"board " + std::to_string(b), Board(b), Model::kSolid});
+  for (int b = 0; b < meshwriter::kBoardMeshes; ++b)
+    m.push_back({"board " + std::to_string(b), Board(b), Model::kSolid});
   for (int t = 0; t < meshwriter::kTokens; ++t) {
     m.push_back({"token " + std::to_string(t), meshwriter::TokenModel(t), Model::kSolid});
     m.push_back({"shadow " + std::to_string(t), meshwriter::TokenShadowModel(t), Model::kFlat});
@@ -71,7 +72,8 @@ TEST_F(ModelsTest, EveryBuiltModelLoadsWholeWithItsWindingAgreeingWithItsNormals
     for (std::size_t p = 0; p < mesh.PartCount(); ++p) {
       const auto& idx = mesh.GetPart(p)->Indices();
       for (std::size_t i = 0; i + 2 < idx.size(); i += 3, ++triangles) {
-        const MeshVertex &a = mesh.Vertices()[idx[i]], &b = mesh.Vertices()[idx[i + 1]], &c = mesh.Vertices()[idx[i + 2]];
+        const MeshVertex &a = mesh.Vertices()[idx[i]], &b = mesh.Vertices()[idx[i + 1]],
+                         &c = mesh.Vertices()[idx[i + 2]];
         const Vector3 n = Cross(Vector3{b.x - a.x, b.y - a.y, b.z - a.z}, Vector3{c.x - a.x, c.y - a.y, c.z - a.z});
         const Vector3 normal{a.nx + b.nx + c.nx, a.ny + b.ny + c.ny, a.nz + b.nz + c.nz};
         if (Dot(n, normal) <= 0) ++wrong;
@@ -139,7 +141,8 @@ TEST_F(ModelsTest, BoardImagesSitAtTheirReplacementKeys) {
     ASSERT_EQ(mesh.LoadHmd(block), 1);
     const auto& slots = meshwriter::BoardImageSlots(b);
     EXPECT_EQ(textureCache.size(), slots.size());
-    for (const auto& s : slots) EXPECT_TRUE(TextureInCache(meshwriter::PageWord(s.x, s.y), 0, s.x, s.y)) << s.x << "," << s.y;
+    for (const auto& s : slots)
+      EXPECT_TRUE(TextureInCache(meshwriter::PageWord(s.x, s.y), 0, s.x, s.y)) << s.x << "," << s.y;
     for (const auto& s : slots) {
       auto* replacement = new TextureEntry(meshwriter::PageWord(s.x, s.y), 0, s.x, s.y, 256, 256);
       EXPECT_EQ(mesh.ReplaceTexture(replacement), 1) << s.x << "," << s.y;

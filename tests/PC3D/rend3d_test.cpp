@@ -228,8 +228,8 @@ class Rend3DWith2DTest : public Rend3DTest {
     plat::PutLE32(bitmap.data() + 8, LE_GRAFIX_OBJECT_OPAQUE);
     plat::PutLE16(bitmap.data() + 14, 255);  // alpha
     for (int i = 0; i < kW * kH; ++i) plat::PutLE16(bitmap.data() + 16 + 2 * i, 0xF800);
-    picture =
-        LE_DATA_CreateMemoryItem(static_cast<std::uint32_t>(bitmap.size()), LE_DATA_DataNative, LE_DATA_GROUP_MEMORY);
+    picture = LE_DATA_CreateMemoryItem(static_cast<std::uint32_t>(bitmap.size()), LE_DATA_DataNative,
+                                       LE_DATA_GROUP_MEMORY);
     ASSERT_NE(picture, LED_EI);
     std::memcpy(LE_DATA_UseForWriting(picture), bitmap.data(), bitmap.size());
     ASSERT_EQ(LE_SEQNCR_StartXYAfter(picture, kPictureLabel, LED_EI, 0, 0, x, y, picture_renderers), 1);
@@ -370,17 +370,20 @@ TEST_F(Rend3DTest, LightAndCameraChangesRedrawTheWholeViewOnce) {
     bool shows = true;  // false: the picture stays as it was
   };
   const Case cases[] = {
-      {"ambient", [] {
+      {"ambient",
+       [] {
          const float grey[3] = {0.6f, 0.6f, 0.6f};
          LE_REND3D_SetAmbientLight(1, grey);
        }},
-      {"light colour", [] {
+      {"light colour",
+       [] {
          const float c[4] = {0.5f, 0.5f, 0.2f, 1};
          EXPECT_EQ(LE_REND3D_SetLightColour(1, 0, c), 1);
        }},
       {"new light, off", [] { EXPECT_EQ(LE_REND3D_CreateLight(1, 3), 1); }, false},
       {"the new light on", [] { EXPECT_EQ(LE_REND3D_SetLightFlags(1, 3, 1), 1); }},
-      {"camera", [] {
+      {"camera",
+       [] {
          const LE_MATH_Vector3D eye{0, 200, -190}, direction{0, -0.7f, 0.7f}, up{0, 1, 0};
          LE_SEQNCR_SetCamera(&eye, &direction, &up, Bits(0.785398163f), Bits(10), Bits(2000), 1);
        }},
@@ -430,9 +433,9 @@ TEST_F(Rend3DTest, TheCameraFollowsTheElementOfItsNotifyCode) {
   LE_MATH_Matrix3D m;
   const LE_MATH_Vector3D at{10, 120, -250};
   LE_MATH_Translate3D(&at, &m);
-  ASSERT_EQ(LE_SEQNCR_StartFull(kToken, 7, LED_EI, 0, 0, 0, LED_EI, 0, 0, 3, &m, 0, 3, 0, 0, 0, 0, 0, nullptr, 0, 0,
-                                0, 0, 0),
-            1);
+  ASSERT_EQ(
+      LE_SEQNCR_StartFull(kToken, 7, LED_EI, 0, 0, 0, LED_EI, 0, 0, 3, &m, 0, 3, 0, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0),
+      1);
   LE_SEQNCR_SetCameraFull(3, nullptr, nullptr, nullptr, 0, 0, 0, LED_EI, 0, 0, 0, 1);
   LE_SEQNCR_RunFrame(1);
   EXPECT_EQ(Renderer().GetCameraMode(), 3);

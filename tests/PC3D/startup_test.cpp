@@ -92,8 +92,8 @@ TEST_F(DisplayTest, AFileThatIsNotSettingsIsRewritten) {
 // The selected resolution: used when listed, else the default after the two messages.
 struct ResolutionCase {
   const char* name;
-  const char* use;        // UseSelectedResolution, null = absent
-  const char* selected;   // SelectedResolution
+  const char* use;       // UseSelectedResolution, null = absent
+  const char* selected;  // SelectedResolution
   int width, height, bits;
   bool warned;
   const char* use_after;
@@ -127,7 +127,8 @@ TEST_F(DisplayTest, TheSelectedResolutionIsUsedWhenListedElseTheDefault) {
     EXPECT_EQ(static_cast<int>(rt.format.bitCount), c.bits);
     EXPECT_EQ(boxes.size(), c.warned ? 2u : 0u);
     if (c.warned && boxes.size() == 2) {
-      EXPECT_EQ(boxes[0].rfind("FATAL ERROR!: The selected display driver does not support the requested video mode", 0), 0u);
+      EXPECT_EQ(
+          boxes[0].rfind("FATAL ERROR!: The selected display driver does not support the requested video mode", 0), 0u);
       EXPECT_EQ(boxes[1].rfind("Warning: Failed to set the selected display mode", 0), 0u);
     }
     EXPECT_EQ(Setting("UseSelectedResolution"), c.use_after);
@@ -329,9 +330,10 @@ TEST_F(DisplayTest, TextureFormatsAreSortedAndChosenByDepthAndAlpha) {
     int bits, alpha;
     int found;
     plat::PixelFormat format;
-  } cases[] = {{16, 0, 1, plat::FormatRGB565()}, {24, 0, 1, plat::FormatRGB565()}, {8, 0, 1, plat::FormatRGB565()},
-               {16, 1, 0, plat::PixelFormat{}}, {16, 4, 1, plat::FormatARGB4444()},
-               {16 + 256, 0, 1, plat::FormatRGB565()}, {16, 8, 0, plat::PixelFormat{}}};
+  } cases[] = {{16, 0, 1, plat::FormatRGB565()},   {24, 0, 1, plat::FormatRGB565()},
+               {8, 0, 1, plat::FormatRGB565()},    {16, 1, 0, plat::PixelFormat{}},
+               {16, 4, 1, plat::FormatARGB4444()}, {16 + 256, 0, 1, plat::FormatRGB565()},
+               {16, 8, 0, plat::PixelFormat{}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bits * 100 + c.alpha);
     plat::PixelFormat out;

@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::uint16_t kGroup = 8;
 constexpr LE_DATA_DataId Id(std::uint32_t item) { return LE_DATA_IdFromGroupItem(kGroup, item); }
-constexpr int kToken = 2;  // the kite
+constexpr int kToken = 2;                                                   // the kite
 constexpr std::uint32_t kCornerHop = 1, kIntoCell = 2, kEscortWaiting = 3;  // items of the fixture's file
 constexpr plat::Rect kView{0, 0, 800, 450};
 

@@ -19,7 +19,8 @@ struct PixelBuffer {
   int width = 0, height = 0, bits = 0;
   std::vector<std::uint8_t> bytes;
 
-  PixelBuffer(int w, int h, int b) : width(w), height(h), bits(b), bytes(static_cast<std::size_t>(Pitch()) * h, kGuard) {}
+  PixelBuffer(int w, int h, int b)
+      : width(w), height(h), bits(b), bytes(static_cast<std::size_t>(Pitch()) * h, kGuard) {}
   int Pitch() const { return LE_BLT_Pitch(width, bits); }
   int Bytes() const { return bits / 8; }
   std::uint8_t* Data() { return bytes.data(); }
@@ -46,10 +47,8 @@ struct PixelBuffer {
 // The screen formats the tests draw in: 5-6-5 at 16 bits, X-R-G-B above.
 inline void SetScreenFormat(int depth) {
   grafix_screen_depth = depth;
-  if (depth == 16)
-    LI_BLT_SetScreenMasks(0xF800, 0x07E0, 0x001F);
-  else
-    LI_BLT_SetScreenMasks(0xFF0000, 0x00FF00, 0x0000FF);
+  if (depth == 16) LI_BLT_SetScreenMasks(0xF800, 0x07E0, 0x001F);
+  else LI_BLT_SetScreenMasks(0xFF0000, 0x00FF00, 0x0000FF);
 }
 
 // Saves and restores the screen format and key limits around each test.
@@ -140,10 +139,10 @@ struct TestImages {
       int r, g, b;
       std::uint32_t alpha;
     } kColours[16] = {
-        {255, 0, 255, 0},   {200, 40, 40, 0},   {40, 40, 200, 64},  {120, 60, 20, 128}, {20, 180, 180, 200},
-        {250, 250, 250, 255}, {230, 30, 30, 255}, {40, 200, 60, 255}, {30, 30, 230, 255}, {240, 220, 20, 255},
-        {20, 20, 20, 255},  {255, 140, 0, 255}, {150, 0, 200, 255}, {0, 120, 60, 255},  {90, 90, 90, 255},
-        {255, 255, 255, 255},
+        {255, 0, 255, 0},    {200, 40, 40, 0},     {40, 40, 200, 64},  {120, 60, 20, 128},
+        {20, 180, 180, 200}, {250, 250, 250, 255}, {230, 30, 30, 255}, {40, 200, 60, 255},
+        {30, 30, 230, 255},  {240, 220, 20, 255},  {20, 20, 20, 255},  {255, 140, 0, 255},
+        {150, 0, 200, 255},  {0, 120, 60, 255},    {90, 90, 90, 255},  {255, 255, 255, 255},
     };
     for (int i = 0; i < 256; ++i) {
       const auto& c = kColours[i % 16];

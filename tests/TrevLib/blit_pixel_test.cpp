@@ -28,9 +28,9 @@ TEST_F(BlitPixel, RgbValuesBecomeScreenPixels) {
     std::uint32_t rgb, pixel;
   };
   const Case cases[] = {
-      {16, 0x0000FF00, 0x07E0}, {16, 0x00FFFFFF, 0xFFFF}, {16, 0x000000FF, 0xF800},
-      {16, 0x00FF0000, 0x001F}, {16, 0x00070307, 0x0000},  // low bits are dropped, never rounded
-      {16, 0xFF000000, 0x0000},                            // bits 24-31 are ignored
+      {16, 0x0000FF00, 0x07E0},     {16, 0x00FFFFFF, 0xFFFF},     {16, 0x000000FF, 0xF800},
+      {16, 0x00FF0000, 0x001F},     {16, 0x00070307, 0x0000},  // low bits are dropped, never rounded
+      {16, 0xFF000000, 0x0000},                                // bits 24-31 are ignored
       {32, 0x00112233, 0x00332211}, {24, 0x00112233, 0x00332211},
   };
   for (const Case& c : cases) {
@@ -70,7 +70,11 @@ TEST_F(BlitPixel, NearestPaletteIndexSkipsEntryZeroAndKeepsTheFirstOfTies) {
     std::uint16_t expected;
   };
   const Case cases[] = {
-      {"identical entries give the lower", 16, {{0, 0}, {0xFF0000, 255}, {0xFF0000, 255}, {0x00FF00, 255}}, 0xFF0000FF, 1},
+      {"identical entries give the lower",
+       16,
+       {{0, 0}, {0xFF0000, 255}, {0xFF0000, 255}, {0x00FF00, 255}},
+       0xFF0000FF,
+       1},
       {"one entry gives 0", 16, {{0xFF, 255}}, 0xFF0000FF, 0},
       {"no entries give 0", 16, {}, 0xFF0000FF, 0},
       {"an exact entry 0 is never chosen", 32, {{0x00FF00, 255}, {0x0000FF, 255}, {0xFF0000, 255}}, 0xFF00FF00, 1},
@@ -128,10 +132,10 @@ class ConvertRows : public BlitPixel {
   }
   int Convert(const PixelBuffer& from, PixelBuffer& to, int convert, int bottom_up = 0, std::int16_t x = 0,
               std::int16_t y = 0, std::uint16_t width_limit = 65535) {
-    return LE_BLT_ConvertRows(from.bytes.data(), from.Pitch(), from.bits, convert, static_cast<std::uint16_t>(from.width),
-                              static_cast<std::uint16_t>(from.height), 0, 4, to.Data(), to.Pitch(), to.bits,
-                              static_cast<std::uint16_t>(to.width), static_cast<std::uint16_t>(to.height), 0, 4, x, y,
-                              width_limit, 65535, bottom_up);
+    return LE_BLT_ConvertRows(from.bytes.data(), from.Pitch(), from.bits, convert,
+                              static_cast<std::uint16_t>(from.width), static_cast<std::uint16_t>(from.height), 0, 4,
+                              to.Data(), to.Pitch(), to.bits, static_cast<std::uint16_t>(to.width),
+                              static_cast<std::uint16_t>(to.height), 0, 4, x, y, width_limit, 65535, bottom_up);
   }
 };
 
@@ -231,8 +235,7 @@ TEST_F(ConvertRows, TheBlockIsCutToTheDestinationAndTheLimits) {
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 3; ++x) {
         const bool drawn = x >= x0 && x < x0 + c.drawn_columns && y >= y0 && y < y0 + c.drawn_rows;
-        const std::uint32_t expected =
-            drawn ? from.Get(c.first_source_column + x - x0, y - y0) : 0xA5A5A5u;
+        const std::uint32_t expected = drawn ? from.Get(c.first_source_column + x - x0, y - y0) : 0xA5A5A5u;
         EXPECT_EQ(to.Get(x, y), expected) << c.what << " at " << x << "," << y;
       }
     EXPECT_TRUE(to.PaddingIntact()) << c.what;

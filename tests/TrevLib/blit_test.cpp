@@ -38,60 +38,59 @@ struct Member {
   int (*stretched)(const Call&);
 };
 
-#define PAL_MEMBER(kind, depth)                                                                                  \
-  Member {                                                                                                       \
-    kind, depth,                                                                                                 \
-        [](const Call& c) {                                                                                      \
-          return LE_BLT_##kind##depth(static_cast<const std::uint8_t*>(c.source), c.source_width, c.source_height, \
-                                      c.palette, c.source_rect, c.dest, c.dest_width, c.dest_height, c.clip,     \
-                                      c.origin, c.x, c.y);                                                       \
-        },                                                                                                       \
-        [](const Call& c) {                                                                                      \
-          return LE_BLT_##kind##Stretch##depth(static_cast<const std::uint8_t*>(c.source), c.source_width,        \
-                                               c.source_height, c.palette, c.source_rect, c.dest, c.dest_width,  \
-                                               c.dest_height, c.clip, c.dest_rect);                              \
-        }                                                                                                        \
+#define PAL_MEMBER(kind, depth)                                                                                        \
+  Member {                                                                                                             \
+    kind, depth,                                                                                                       \
+        [](const Call& c) {                                                                                            \
+          return LE_BLT_##kind##depth(static_cast<const std::uint8_t*>(c.source), c.source_width, c.source_height,     \
+                                      c.palette, c.source_rect, c.dest, c.dest_width, c.dest_height, c.clip, c.origin, \
+                                      c.x, c.y);                                                                       \
+        },                                                                                                             \
+        [](const Call& c) {                                                                                            \
+          return LE_BLT_##kind##Stretch##depth(static_cast<const std::uint8_t*>(c.source), c.source_width,             \
+                                               c.source_height, c.palette, c.source_rect, c.dest, c.dest_width,        \
+                                               c.dest_height, c.clip, c.dest_rect);                                    \
+        }                                                                                                              \
   }
-#define TRANSLUCENT_MEMBER(depth)                                                                                 \
+#define TRANSLUCENT_MEMBER(depth)                                                                                \
   Member {                                                                                                       \
     PalTranslucent, depth,                                                                                       \
         [](const Call& c) {                                                                                      \
-          return LE_BLT_PalTranslucent##depth(static_cast<const std::uint8_t*>(c.source), c.source_width,         \
-                                              c.source_height, c.palette, c.count, c.source_rect, c.dest,         \
-                                              c.dest_width, c.dest_height, c.clip, c.origin, c.x, c.y);           \
+          return LE_BLT_PalTranslucent##depth(static_cast<const std::uint8_t*>(c.source), c.source_width,        \
+                                              c.source_height, c.palette, c.count, c.source_rect, c.dest,        \
+                                              c.dest_width, c.dest_height, c.clip, c.origin, c.x, c.y);          \
         },                                                                                                       \
         [](const Call& c) {                                                                                      \
-          return LE_BLT_PalTranslucentStretch##depth(static_cast<const std::uint8_t*>(c.source), c.source_width,  \
-                                                     c.source_height, c.palette, c.count, c.source_rect, c.dest,  \
-                                                     c.dest_width, c.dest_height, c.clip, c.dest_rect);           \
+          return LE_BLT_PalTranslucentStretch##depth(static_cast<const std::uint8_t*>(c.source), c.source_width, \
+                                                     c.source_height, c.palette, c.count, c.source_rect, c.dest, \
+                                                     c.dest_width, c.dest_height, c.clip, c.dest_rect);          \
         }                                                                                                        \
   }
-#define NATIVE_MEMBER(kind, depth)                                                                               \
-  Member {                                                                                                       \
-    kind, depth,                                                                                                 \
-        [](const Call& c) {                                                                                      \
-          return LE_BLT_##kind##depth(c.source, c.source_width, c.source_height, c.source_rect, c.dest,          \
-                                      c.dest_width, c.dest_height, c.clip, c.origin, c.x, c.y);                  \
-        },                                                                                                       \
-        [](const Call& c) {                                                                                      \
-          return LE_BLT_##kind##Stretch##depth(c.source, c.source_width, c.source_height, c.source_rect, c.dest, \
-                                               c.dest_width, c.dest_height, c.clip, c.dest_rect);                \
-        }                                                                                                        \
+#define NATIVE_MEMBER(kind, depth)                                                                                    \
+  Member {                                                                                                            \
+    kind, depth,                                                                                                      \
+        [](const Call& c) {                                                                                           \
+          return LE_BLT_##kind##depth(c.source, c.source_width, c.source_height, c.source_rect, c.dest, c.dest_width, \
+                                      c.dest_height, c.clip, c.origin, c.x, c.y);                                     \
+        },                                                                                                            \
+        [](const Call& c) {                                                                                           \
+          return LE_BLT_##kind##Stretch##depth(c.source, c.source_width, c.source_height, c.source_rect, c.dest,      \
+                                               c.dest_width, c.dest_height, c.clip, c.dest_rect);                     \
+        }                                                                                                             \
   }
-#define ALPHA_MEMBER(depth)                                                                                      \
-  Member {                                                                                                       \
-    NativeAlpha, depth,                                                                                          \
-        [](const Call& c) {                                                                                      \
-          return LE_BLT_NativeAlpha##depth(c.source, c.source_width, c.source_height, c.alpha, c.source_rect,    \
-                                           c.dest, c.dest_width, c.dest_height, c.clip, c.origin, c.x, c.y);     \
-        },                                                                                                       \
-        [](const Call& c) {                                                                                      \
-          return LE_BLT_NativeAlphaStretch##depth(c.source, c.source_width, c.source_height, c.alpha,            \
-                                                  c.source_rect, c.dest, c.dest_width, c.dest_height, c.clip,    \
-                                                  c.dest_rect);                                                  \
-        }                                                                                                        \
+#define ALPHA_MEMBER(depth)                                                                                           \
+  Member {                                                                                                            \
+    NativeAlpha, depth,                                                                                               \
+        [](const Call& c) {                                                                                           \
+          return LE_BLT_NativeAlpha##depth(c.source, c.source_width, c.source_height, c.alpha, c.source_rect, c.dest, \
+                                           c.dest_width, c.dest_height, c.clip, c.origin, c.x, c.y);                  \
+        },                                                                                                            \
+        [](const Call& c) {                                                                                           \
+          return LE_BLT_NativeAlphaStretch##depth(c.source, c.source_width, c.source_height, c.alpha, c.source_rect,  \
+                                                  c.dest, c.dest_width, c.dest_height, c.clip, c.dest_rect);          \
+        }                                                                                                             \
   }
-#define DEPTH_MEMBERS(depth)                                                                                  \
+#define DEPTH_MEMBERS(depth)                                                                                          \
   PAL_MEMBER(PalOpaque, depth), PAL_MEMBER(PalKeyed, depth), TRANSLUCENT_MEMBER(depth), NATIVE_MEMBER(Native, depth), \
       NATIVE_MEMBER(NativeKeyed, depth), ALPHA_MEMBER(depth)
 
@@ -216,10 +215,10 @@ TEST_F(Blit, PalettePicturesCopyAtEightBits) {
   std::fill(dest.bytes.begin(), dest.bytes.end(), 14);
   for (std::int16_t at : {0, 1, 6}) {
     const std::int16_t x = static_cast<std::int16_t>(at * 2 - 1), y = at;
-    ASSERT_EQ(LE_BLT_ConvertRows(images.indices.bytes.data(), images.indices.Pitch(), 8, 0, TestImages::kWidth,
-                                 TestImages::kHeight, 0, 4, dest.Data(), dest.Pitch(), 8, 14, 9, 0, 4, x, y, 65535,
-                                 65535, 0),
-              1);
+    ASSERT_EQ(
+        LE_BLT_ConvertRows(images.indices.bytes.data(), images.indices.Pitch(), 8, 0, TestImages::kWidth,
+                           TestImages::kHeight, 0, 4, dest.Data(), dest.Pitch(), 8, 14, 9, 0, 4, x, y, 65535, 65535, 0),
+        1);
   }
   EXPECT_TRUE(MatchesGolden("blit/copied_PalettePicture8", PaletteToRgba(dest, images.stored)));
 }
@@ -286,9 +285,8 @@ TEST_F(Blit, LargeShrinksDoNotWrapTheStepCounter) {
   for (const Case& c : cases) {
     PixelBuffer dest(4, 1, 16);
     const plat::Rect source_rect{0, 0, 1200, 1}, dest_rect{0, 0, c.dest_columns, 1};
-    ASSERT_EQ(LE_BLT_NativeStretch16(source.bytes.data(), 1200, 1, &source_rect, dest.Data(), 4, 1, nullptr,
-                                     &dest_rect),
-              1);
+    ASSERT_EQ(
+        LE_BLT_NativeStretch16(source.bytes.data(), 1200, 1, &source_rect, dest.Data(), 4, 1, nullptr, &dest_rect), 1);
     for (int x = 0; x < c.dest_columns; ++x) EXPECT_EQ(dest.Get(x, 0), c.shown[x]) << c.dest_columns << " columns";
   }
 }
@@ -301,10 +299,9 @@ TEST(BlitSteps, EachDrawnPixelsSourceIsTheOneTheStepTableReaches) {
     std::int32_t source_limit, source_start, source_length, dest_limit, dest_start, dest_length;
   };
   std::vector<Axis> axes = {
-      {10, 0, 10, 800, 0, 800},     {800, 0, 800, 10, 0, 10},    {7, 0, 7, 7, 0, 7},
-      {20, -5, 20, 100, 3, 60},     {20, 0, 20, 100, -17, 60},   {20, -3, 20, 50, -9, 31},
-      {1200, 0, 1200, 4, 0, 4},     {2, 0, 2, 3000, 0, 3000},    {64, 10, 64, 500, 450, 200},
-      {3, 0, 3, 1, 0, 1},           {50, 49, 5, 40, 0, 40},      {50, 60, 5, 40, 0, 40},
+      {10, 0, 10, 800, 0, 800},         {800, 0, 800, 10, 0, 10}, {7, 0, 7, 7, 0, 7},       {20, -5, 20, 100, 3, 60},
+      {20, 0, 20, 100, -17, 60},        {20, -3, 20, 50, -9, 31}, {1200, 0, 1200, 4, 0, 4}, {2, 0, 2, 3000, 0, 3000},
+      {64, 10, 64, 500, 450, 200},      {3, 0, 3, 1, 0, 1},       {50, 49, 5, 40, 0, 40},   {50, 60, 5, 40, 0, 40},
       {600, -599, 600, 800, -799, 800},
   };
   for (std::uint32_t seed = 1; seed < 200; ++seed) {  // and a spread of odd ones
@@ -319,8 +316,8 @@ TEST(BlitSteps, EachDrawnPixelsSourceIsTheOneTheStepTableReaches) {
                                       << a.dest_limit << " " << a.dest_start << " " << a.dest_length);
     LI_BLT_BuildStepTable(table.get(), a.source_limit, a.source_start, a.source_length, a.dest_limit, a.dest_start,
                           a.dest_length);
-    const LE_BLT_StepPlan plan =
-        LI_BLT_PlanSteps(a.source_limit, a.source_start, a.source_length, a.dest_limit, a.dest_start, a.dest_length);
+    const LE_BLT_StepPlan plan = LI_BLT_PlanSteps(a.source_limit, a.source_start, a.source_length, a.dest_limit,
+                                                  a.dest_start, a.dest_length);
     ASSERT_EQ(plan.count, table->count);
     if (table->count == 0) continue;
     EXPECT_EQ(plan.first_dest, table->first_dest);
@@ -339,7 +336,8 @@ TEST_F(Blit, AStretchDrawsAtMostItsStepTable) {
   source.Set(1, 0, 0x2222);
   PixelBuffer dest(3000, 1, 16);
   const plat::Rect source_rect{0, 0, 2, 1}, dest_rect{0, 0, 3000, 1};
-  ASSERT_EQ(LE_BLT_NativeStretch16(source.bytes.data(), 2, 1, &source_rect, dest.Data(), 3000, 1, nullptr, &dest_rect), 1);
+  ASSERT_EQ(LE_BLT_NativeStretch16(source.bytes.data(), 2, 1, &source_rect, dest.Data(), 3000, 1, nullptr, &dest_rect),
+            1);
   EXPECT_EQ(dest.Get(0, 0), 0x1111u);
   EXPECT_EQ(dest.Get(BLT_MAX_STRETCH_STEPS - 1, 0), 0x2222u);
   EXPECT_EQ(dest.Get(BLT_MAX_STRETCH_STEPS, 0), 0xA5A5u);
@@ -355,9 +353,11 @@ TEST_F(Blit, AStretchClipRectangleIsCutToTheDestinationRectangle) {
     const plat::Rect dest_rect{2, 2, 7, 6};       // a shrink
     const plat::Rect clip{-50, -50, 5000, 5000};  // far beyond both
     const plat::Rect equal{2, 2, 12, 9};          // the same size as the picture: the unscaled twin
-    ASSERT_EQ(depth == 16   ? LE_BLT_NativeStretch16(native.bytes.data(), 10, 7, &kWhole, dest.Data(), 12, 9, &clip, &dest_rect)
-              : depth == 24 ? LE_BLT_NativeStretch24(native.bytes.data(), 10, 7, &kWhole, dest.Data(), 12, 9, &clip, &dest_rect)
-                            : LE_BLT_NativeStretch32(native.bytes.data(), 10, 7, &kWhole, dest.Data(), 12, 9, &clip, &dest_rect),
+    ASSERT_EQ(depth == 16
+                  ? LE_BLT_NativeStretch16(native.bytes.data(), 10, 7, &kWhole, dest.Data(), 12, 9, &clip, &dest_rect)
+              : depth == 24
+                  ? LE_BLT_NativeStretch24(native.bytes.data(), 10, 7, &kWhole, dest.Data(), 12, 9, &clip, &dest_rect)
+                  : LE_BLT_NativeStretch32(native.bytes.data(), 10, 7, &kWhole, dest.Data(), 12, 9, &clip, &dest_rect),
               1);
     for (int y = 0; y < 9; ++y)
       for (int x = 0; x < 12; ++x) {
@@ -368,9 +368,8 @@ TEST_F(Blit, AStretchClipRectangleIsCutToTheDestinationRectangle) {
       }
     const plat::Rect small_clip{3, 3, 5, 4};
     PixelBuffer twin = Background(12, 9, depth);
-    ASSERT_EQ(depth == 16
-                  ? LE_BLT_PalOpaqueStretch16(images.indices.bytes.data(), 10, 7, images.palette, &kWhole, twin.Data(),
-                                              12, 9, &small_clip, &equal)
+    ASSERT_EQ(depth == 16   ? LE_BLT_PalOpaqueStretch16(images.indices.bytes.data(), 10, 7, images.palette, &kWhole,
+                                                        twin.Data(), 12, 9, &small_clip, &equal)
               : depth == 24 ? LE_BLT_PalOpaqueStretch24(images.indices.bytes.data(), 10, 7, images.palette, &kWhole,
                                                         twin.Data(), 12, 9, &small_clip, &equal)
                             : LE_BLT_PalOpaqueStretch32(images.indices.bytes.data(), 10, 7, images.palette, &kWhole,
@@ -379,10 +378,11 @@ TEST_F(Blit, AStretchClipRectangleIsCutToTheDestinationRectangle) {
     for (int y = 0; y < 9; ++y)
       for (int x = 0; x < 12; ++x) {
         const bool inside = x >= 3 && x < 5 && y == 3;
-        const std::uint32_t expected =
-            inside ? images.palette[images.indices.Get(x - 2, y - 2)].colour & (depth == 24 ? 0xFFFFFFu : 0xFFFFFFFFu)
-                   : Background(12, 9, depth).Get(x, y);
-        EXPECT_EQ(twin.Get(x, y) & (depth == 16 ? 0xFFFFu : 0xFFFFFFFFu), expected & (depth == 16 ? 0xFFFFu : 0xFFFFFFFFu))
+        const std::uint32_t expected = inside ? images.palette[images.indices.Get(x - 2, y - 2)].colour &
+                                                    (depth == 24 ? 0xFFFFFFu : 0xFFFFFFFFu)
+                                              : Background(12, 9, depth).Get(x, y);
+        EXPECT_EQ(twin.Get(x, y) & (depth == 16 ? 0xFFFFu : 0xFFFFFFFFu),
+                  expected & (depth == 16 ? 0xFFFFu : 0xFFFFFFFFu))
             << depth << " bits at " << x << "," << y;
       }
     EXPECT_TRUE(dest.PaddingIntact());
@@ -542,7 +542,7 @@ TEST_F(Blit, NativeAlphaClampsItsAlphaAndKeepsPureGreen) {
     std::uint16_t source, dest, expected;
   };
   const Case cases[] = {
-      {300, 0x1234, 0xFFFF, 0x1234}, {-1, 0x1234, 0xFFFF, 0x1234}, {255, 0x07E0, 0xFFFF, 0xFFFF},
+      {300, 0x1234, 0xFFFF, 0x1234}, {-1, 0x1234, 0xFFFF, 0x1234},  {255, 0x07E0, 0xFFFF, 0xFFFF},
       {0, 0x1234, 0xABCD, 0xABCD},   {128, 0xF800, 0x0000, 0x7800}, {128, 0x0000, 0xFFFF, 0x7BEF},
       {300, 0x07E0, 0x5555, 0x5555},
   };
@@ -551,7 +551,8 @@ TEST_F(Blit, NativeAlphaClampsItsAlphaAndKeepsPureGreen) {
     source.Set(0, 0, c.source);
     dest.Set(0, 0, c.dest);
     const plat::Rect rect{0, 0, 1, 1};
-    ASSERT_EQ(LE_BLT_NativeAlpha16(source.bytes.data(), 1, 1, c.alpha, &rect, dest.Data(), 1, 1, nullptr, nullptr, 0, 0), 1);
+    ASSERT_EQ(
+        LE_BLT_NativeAlpha16(source.bytes.data(), 1, 1, c.alpha, &rect, dest.Data(), 1, 1, nullptr, nullptr, 0, 0), 1);
     EXPECT_EQ(dest.Get(0, 0), c.expected) << "alpha " << c.alpha << " source " << std::hex << c.source;
   }
 }
@@ -629,24 +630,24 @@ TEST_F(Blit, EntryPointsCutTheBlockAtEveryEdgeOfBothImages) {
   };
 #define ENTRY_PAL(kind, depth, ...)                                                                                \
   Case {                                                                                                           \
-    #kind #depth, depth, [](PixelBuffer& d, const TestImages& i, const PixelBuffer&, std::int16_t x, std::int16_t y, \
+#kind #depth, depth, [](PixelBuffer& d, const TestImages& i, const PixelBuffer&, std::int16_t x, std::int16_t y, \
                             const plat::Rect* r) {                                                                 \
       return LE_BLT_Draw##kind##depth(d.Data(), static_cast<std::uint16_t>(d.width),                                \
                                       static_cast<std::uint16_t>(d.height), x, y, i.indices.bytes.data(),           \
                                       TestImages::kWidth, TestImages::kHeight, r, i.palette __VA_ARGS__);           \
-    }                                                                                                              \
+    } \
   }
 #define ENTRY_NATIVE(kind, depth, ...)                                                                             \
   Case {                                                                                                           \
-    #kind #depth, depth, [](PixelBuffer& d, const TestImages&, const PixelBuffer& n, std::int16_t x, std::int16_t y, \
+#kind #depth, depth, [](PixelBuffer& d, const TestImages&, const PixelBuffer& n, std::int16_t x, std::int16_t y, \
                             const plat::Rect* r) {                                                                 \
       return LE_BLT_Draw##kind##depth(d.Data(), static_cast<std::uint16_t>(d.width),                                \
                                       static_cast<std::uint16_t>(d.height), x, y, n.bytes.data(), TestImages::kWidth, \
                                       TestImages::kHeight, r __VA_ARGS__);                                          \
-    }                                                                                                              \
+    } \
   }
-#define ENTRIES(depth)                                                                                            \
-  ENTRY_PAL(PalOpaque, depth), ENTRY_PAL(PalKeyed, depth), ENTRY_PAL(PalTranslucent, depth, , 6),                 \
+#define ENTRIES(depth)                                                                            \
+  ENTRY_PAL(PalOpaque, depth), ENTRY_PAL(PalKeyed, depth), ENTRY_PAL(PalTranslucent, depth, , 6), \
       ENTRY_NATIVE(Native, depth), ENTRY_NATIVE(NativeKeyed, depth), ENTRY_NATIVE(NativeAlpha, depth, , 200)
   const Case cases[] = {ENTRIES(16), ENTRIES(24), ENTRIES(32)};
 #undef ENTRIES
@@ -672,7 +673,8 @@ TEST_F(Blit, EntryPointsCutTheBlockAtEveryEdgeOfBothImages) {
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 9; ++x) EXPECT_EQ(drawn.Get(x, y), big.Get(x, y)) << c.name << " at " << x << "," << y;
     // Nothing below the source's last row: big shows rows 3-6 only.
-    for (int x = 0; x < 40; ++x) EXPECT_EQ(big.Get(x, 2 + 4), Background(40, 40, c.depth).Get(x, 6)) << c.name << " column " << x;
+    for (int x = 0; x < 40; ++x)
+      EXPECT_EQ(big.Get(x, 2 + 4), Background(40, 40, c.depth).Get(x, 6)) << c.name << " column " << x;
     const plat::Rect negative{-3, -2, 4, 3};
     PixelBuffer corner = Background(9, 6, c.depth);
     ASSERT_EQ(c.draw(corner, images, native, -2, -1, &negative), 1) << c.name;

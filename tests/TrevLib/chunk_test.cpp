@@ -310,9 +310,8 @@ TEST_F(Chunk, OnlyTheFirstPlacementOfTheElementsDimensionIsUsed) {
   const LE_SEQNCR_ElementRecord* e = StartItem(id);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->dimension, 3);  // the first placement decides the dimension
-  const LE_DATA_DataId id2 = Chunky(cw::Grouping(t)
-                                        .Add(cw::Transform2D(10, 20, 0, 0, 0, 0, 0))
-                                        .Add(cw::Transform2D(99, 99, 0, 0, 2, 2, 0)));
+  const LE_DATA_DataId id2 = Chunky(
+      cw::Grouping(t).Add(cw::Transform2D(10, 20, 0, 0, 0, 0, 0)).Add(cw::Transform2D(99, 99, 0, 0, 2, 2, 0)));
   e = StartItem(id2);
   ASSERT_NE(e, nullptr);
   const LE_SEQNCR_Position2DRecord* p = LE_SEQNCR_Position2D(e);
@@ -384,8 +383,8 @@ TEST_F(Chunk, ModelsAndMeshesCarryTheirItems) {
   EXPECT_EQ(model->content_data_id, LE_DATA_IdFromGroupItem(16, 0x11));
   EXPECT_EQ(LE_SEQNCR_Position3D(model)->further_ids[0], LE_DATA_IdFromGroupItem(16, 0x12));
   EXPECT_EQ(LE_SEQNCR_Position3D(model)->further_ids[1], LED_EI);
-  const LE_SEQNCR_ElementRecord* mesh =
-      StartItem(Chunky(cw::Mesh(t, 0x13).Add(cw::MeshFrames(4, 5, 0.25f)).Add(cw::BoundsSize3D(2.0f))), 2);
+  const LE_SEQNCR_ElementRecord* mesh = StartItem(
+      Chunky(cw::Mesh(t, 0x13).Add(cw::MeshFrames(4, 5, 0.25f)).Add(cw::BoundsSize3D(2.0f))), 2);
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->type, LE_SEQNCR_TYPE_3DMESH);
   const LE_SEQNCR_Position3DRecord* p = LE_SEQNCR_Position3D(mesh);
@@ -420,8 +419,8 @@ TEST_F(Chunk, CamerasNeedAPositionAndGetDefaultSettings) {
 TEST_F(Chunk, SoundsOpenTheirWaveOrTheirLastFileName) {
   const LE_DATA_DataId wave = WaveItem(90);
   Timing t;
-  const LE_SEQNCR_ElementRecord* e =
-      StartItem(Chunky(cw::Sound(t, Rel(wave)).Add(cw::Dimension(0)).Add(cw::Settings(0x56220F28))), 1);
+  const LE_SEQNCR_ElementRecord* e = StartItem(
+      Chunky(cw::Sound(t, Rel(wave)).Add(cw::Dimension(0)).Add(cw::Settings(0x56220F28))), 1);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->end_time, 90);
   EXPECT_EQ(e->frame_step, 1);
@@ -439,8 +438,8 @@ TEST_F(Chunk, SoundsOpenTheirWaveOrTheirLastFileName) {
     ~FreePaths() { LE_DIRINI_FreePathList(&dirini_global_paths); }
   } free_paths;
   ASSERT_EQ(LE_DIRINI_AddPath(folder.game_path().c_str(), &dirini_global_paths), 1);
-  const LE_DATA_DataId by_name =
-      Chunky(cw::Sound(t, 0).Add(cw::FileName("missing.wav", 1)).Add(cw::FileName("real.wav", 2)));
+  const LE_DATA_DataId by_name = Chunky(
+      cw::Sound(t, 0).Add(cw::FileName("missing.wav", 1)).Add(cw::FileName("real.wav", 2)));
   e = StartItem(by_name, 2);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->end_time, 90);
@@ -489,8 +488,9 @@ TEST_F(Chunk, TweekersBlendTheirTwoKeysIntoTheirParent) {
   EXPECT_EQ(p->world_matrix.m[2][0], 100.0f);
 
   // Any other mode sets key A; mode 0 takes the extra transform away.
-  const LE_DATA_DataId set = Chunky(cw::Grouping(parent).Add(cw::Dimension(2)).Add(
-      cw::Tweeker(tweek, 1).Add(cw::Offset2D(7, 8)).Add(cw::Offset2D(100, 50))));
+  const LE_DATA_DataId set = Chunky(cw::Grouping(parent)
+                                        .Add(cw::Dimension(2))
+                                        .Add(cw::Tweeker(tweek, 1).Add(cw::Offset2D(7, 8)).Add(cw::Offset2D(100, 50))));
   e = StartItem(set, 2);
   Frame(5);
   EXPECT_EQ(LE_SEQNCR_Position2D(e)->world_matrix.m[2][0], 7.0f);
@@ -504,8 +504,9 @@ TEST_F(Chunk, ASoundTweekerSetsTheStreamVolume) {
   tweek.end = 4;
   tweek.parent_clock = true;
   tweek.end_mode = 2;
-  const LE_DATA_DataId id = Chunky(cw::Sound(sound, Rel(wave)).Add(cw::Dimension(0)).Add(
-      cw::Tweeker(tweek, 2).Add(cw::Volume(20)).Add(cw::Volume(60))));
+  const LE_DATA_DataId id = Chunky(cw::Sound(sound, Rel(wave))
+                                       .Add(cw::Dimension(0))
+                                       .Add(cw::Tweeker(tweek, 2).Add(cw::Volume(20)).Add(cw::Volume(60))));
   ASSERT_EQ(LE_SOUND_InitRenderer(3), 1);  // plays it, so that its time follows the sound
   LE_SEQNCR_StartXYAfter(id, 1, LED_EI, 0, 0, 0, 0, 0x9);
   Frame();
@@ -539,15 +540,14 @@ TEST_F(Chunk, ASequenceWrittenByTheToolBecomesTheExpectedTree) {
     t.end_mode = 2;
     return t;
   };
-  const cw::Chunk sequence =
-      cw::Grouping(top)
-          .Add(cw::Offset2D(10, 10))
-          .Add(cw::Annotation("authoring text is passed over"))
-          .Add(cw::Bitmap(at(0, 3), Rel(picture)).Add(cw::Offset2D(1, 1)))
-          .Add(cw::Grouping(at(0, 1)).Add(cw::Bitmap(at(0, 2), Rel(picture))))
-          .Add(cw::Sound(at(1, 4), Rel(wave)).Add(cw::Dimension(0)))
-          .Add(cw::Camera(at(2, 5), 1, 100, 0))
-          .Add(cw::Grouping(at(3, 6)).Add(cw::Dimension(3)).Add(cw::Mesh(at(0, 7), 0x21)));
+  const cw::Chunk sequence = cw::Grouping(top)
+                                 .Add(cw::Offset2D(10, 10))
+                                 .Add(cw::Annotation("authoring text is passed over"))
+                                 .Add(cw::Bitmap(at(0, 3), Rel(picture)).Add(cw::Offset2D(1, 1)))
+                                 .Add(cw::Grouping(at(0, 1)).Add(cw::Bitmap(at(0, 2), Rel(picture))))
+                                 .Add(cw::Sound(at(1, 4), Rel(wave)).Add(cw::Dimension(0)))
+                                 .Add(cw::Camera(at(2, 5), 1, 100, 0))
+                                 .Add(cw::Grouping(at(3, 6)).Add(cw::Dimension(3)).Add(cw::Mesh(at(0, 7), 0x21)));
   const LE_DATA_DataId id = Chunky(sequence);
   LE_SEQNCR_ElementRecord* e = StartItem(id);
   ASSERT_NE(e, nullptr);
@@ -563,12 +563,12 @@ TEST_F(Chunk, ASequenceWrittenByTheToolBecomesTheExpectedTree) {
   };
   walk(e, 0);
   const std::vector<std::string> expected = {
-      "1/1/2",                          // the top grouping, 2D from its offset
-      " 1/1/2", "  3/2/2",              // a grouping holding a bitmap
-      " 3/3/2",                         // a bitmap
-      " 5/4/0",                         // a sound without position
-      " 7/5/2",                         // a camera
-      " 1/6/3", "  9/7/3",              // a 3D grouping holding a mesh
+      "1/1/2",              // the top grouping, 2D from its offset
+      " 1/1/2", "  3/2/2",  // a grouping holding a bitmap
+      " 3/3/2",             // a bitmap
+      " 5/4/0",             // a sound without position
+      " 7/5/2",             // a camera
+      " 1/6/3", "  9/7/3",  // a 3D grouping holding a mesh
   };
   EXPECT_EQ(tree, expected);
   const LE_SEQNCR_ElementRecord* bitmap = e->first_child->next_sibling;
@@ -664,10 +664,8 @@ TEST_F(Chunk, PreloadingLocksTheBitmapsAndSoundsOfAGrouping) {
   const LE_DATA_DataId picture = BitmapItem(2, 2);
   const LE_DATA_DataId wave = WaveItem(10);
   Timing t;
-  const LE_DATA_DataId seq = Chunky(cw::Grouping(t)
-                                        .Add(cw::Bitmap(t, Rel(picture)))
-                                        .Add(cw::Sound(t, Rel(wave)))
-                                        .Add(cw::Bitmap(t, Rel(picture))));
+  const LE_DATA_DataId seq = Chunky(
+      cw::Grouping(t).Add(cw::Bitmap(t, Rel(picture))).Add(cw::Sound(t, Rel(wave))).Add(cw::Bitmap(t, Rel(picture))));
   ASSERT_EQ(LE_SEQNCR_PreloadSequence(seq, 1), 1);
   EXPECT_EQ(LE_DATA_GetLockCount(picture), 3);
   EXPECT_EQ(LE_DATA_GetLockCount(wave), 2);

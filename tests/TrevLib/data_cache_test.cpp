@@ -139,12 +139,24 @@ TEST_F(DataCacheTest, TheListStaysConsistentUnderAnyMixOfOperations) {
   for (int step = 0; step < 2000; ++step) {
     const LE_DATA_DataId id = next(9) == 8 ? memory : Id(next(8));
     switch (next(6)) {
-      case 0: LE_DATA_Use(id); break;
-      case 1: LE_DATA_Lock(id); break;
-      case 2: LE_DATA_Unlock(id); break;
-      case 3: if (id != memory) LE_DATA_Unload(id); break;
-      case 4: if (id != memory) LE_DATA_UnlockAndUnload(id); break;
-      case 5: LE_DATA_UnloadAllUnlocked(); break;
+      case 0:
+        LE_DATA_Use(id);
+        break;
+      case 1:
+        LE_DATA_Lock(id);
+        break;
+      case 2:
+        LE_DATA_Unlock(id);
+        break;
+      case 3:
+        if (id != memory) LE_DATA_Unload(id);
+        break;
+      case 4:
+        if (id != memory) LE_DATA_UnlockAndUnload(id);
+        break;
+      case 5:
+        LE_DATA_UnloadAllUnlocked();
+        break;
     }
     ExpectListConsistent();
     if (HasFatalFailure()) return;
@@ -191,8 +203,8 @@ TEST_F(DataCacheTest, MemoryItemsAndTheRunTimeGroup) {
 
 TEST_F(DataCacheTest, IndexTablesLookUpKeysInTheirOwnGroup) {
   const Bytes table = datawriter::IndexTable({{7, 2}, {0x80000000u, 4}, {5, 3}, {0, 1}});
-  ASSERT_TRUE(LE_DATA_InitDatafile(Write("i.dat", {Item{11, table}, Item{9, Bytes(2, 0)}}).c_str(), kGroup, 0,
-                                   nullptr));
+  ASSERT_TRUE(
+      LE_DATA_InitDatafile(Write("i.dat", {Item{11, table}, Item{9, Bytes(2, 0)}}).c_str(), kGroup, 0, nullptr));
   struct Case {
     std::uint32_t key;
     LE_DATA_DataId expected;
@@ -217,8 +229,13 @@ TEST_F(DataCacheTest, ClosingAGroupUnloadsEvenLockedItems) {
 
 TEST_F(DataCacheTest, IdentifiersOutsideTheOpenGroupsAreRefused) {
   OpenUniform(2, 16);
-  const LE_DATA_DataId bad[] = {LED_EI, Id(2), Id(0xFFFF), LE_DATA_IdFromGroupItem(2, 0),
-                                LE_DATA_IdFromGroupItem(17, 0), 0xFFFF0000u, LE_DATA_IdFromGroupItem(16, 299)};
+  const LE_DATA_DataId bad[] = {LED_EI,
+                                Id(2),
+                                Id(0xFFFF),
+                                LE_DATA_IdFromGroupItem(2, 0),
+                                LE_DATA_IdFromGroupItem(17, 0),
+                                0xFFFF0000u,
+                                LE_DATA_IdFromGroupItem(16, 299)};
   for (LE_DATA_DataId id : bad) {
     SCOPED_TRACE(id);
     EXPECT_EQ(LE_DATA_Use(id), nullptr);
@@ -248,10 +265,9 @@ void* CountBeforeUnload(LE_DATA_NodeRecord*, void* data) {
 }
 
 TEST_F(DataCacheTest, LoadAndUnloadHooksConvertByType) {
-  ASSERT_TRUE(LE_DATA_InitDatafile(Write("h.dat", {Item{LE_DATA_DataBMP, Bytes{1, 2, 3}},
-                                                   Item{LE_DATA_DataUAP, Bytes{4}}})
-                                       .c_str(),
-                                   kGroup, 0, nullptr));
+  ASSERT_TRUE(LE_DATA_InitDatafile(
+      Write("h.dat", {Item{LE_DATA_DataBMP, Bytes{1, 2, 3}}, Item{LE_DATA_DataUAP, Bytes{4}}}).c_str(), kGroup, 0,
+      nullptr));
   data_after_load_hooks[LE_DATA_DataBMP] = DoubleAfterLoad;
   data_after_load_hooks[LE_DATA_DataUAP] = FailAfterLoad;
   data_before_unload_hooks[LE_DATA_DataNative] = CountBeforeUnload;

@@ -50,8 +50,8 @@ TEST_F(DataExternalTest, TheTypeComesFromTheExtension) {
     const char* name;
     int type;
   };
-  const Case cases[] = {{"a.tab", 2},  {"b.TAB", 2},     {"c.uap", 3},  {"d.Txt", 9}, {"e.hmd", 16},
-                        {"f.cnk", 12}, {"g.wav", 8},     {"h.b.wav", 8}, {"i.ukn", 10}, {"nodot", 10},
+  const Case cases[] = {{"a.tab", 2},  {"b.TAB", 2},      {"c.uap", 3},   {"d.Txt", 9},  {"e.hmd", 16},
+                        {"f.cnk", 12}, {"g.wav", 8},      {"h.b.wav", 8}, {"i.ukn", 10}, {"nodot", 10},
                         {"j.mx", 17},  {"k.unknown", 10}, {"l.", 10}};
   for (const Case& c : cases) {
     folder.Write(c.name, "xyz");
@@ -99,8 +99,7 @@ TEST_F(DataExternalTest, ChangesAreSavedOnlyWhenTheUserSaysYes) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].title, "Estatory - Save File?");
   EXPECT_EQ(shown[0].text, "Do you want to save changes (10 bytes, type LE_DATA_DataString) to file " +
-                               Path("edit.str") +
-                               "?  Picking NO will discard them and leave the file unchanged.");
+                               Path("edit.str") + "?  Picking NO will discard them and leave the file unchanged.");
   EXPECT_EQ(folder.Read("edit.str"), "0123456789");
 
   // Yes: written back.

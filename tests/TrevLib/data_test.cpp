@@ -22,10 +22,9 @@ TEST_F(DataTest, EveryItemTypeReadsBackByteForByte) {
   std::fill(std::begin(data_after_load_hooks), std::end(data_after_load_hooks), nullptr);
   std::fill(std::begin(data_before_unload_hooks), std::end(data_before_unload_hooks), nullptr);
   std::vector<Item> items;
-  for (int type = 0; type < LE_DATA_DATA_TYPE_COUNT; ++type)
-    items.push_back(Item{type, Pattern(1 + 977 * type, type)});
-  items.push_back(Item{});                                       // an empty entry in the middle
-  items.push_back(Item{LE_DATA_DataWave, Bytes(4 << 20, 0)});    // inflates far past the window
+  for (int type = 0; type < LE_DATA_DATA_TYPE_COUNT; ++type) items.push_back(Item{type, Pattern(1 + 977 * type, type)});
+  items.push_back(Item{});                                     // an empty entry in the middle
+  items.push_back(Item{LE_DATA_DataWave, Bytes(4 << 20, 0)});  // inflates far past the window
   items.push_back(Item{LE_DATA_DataChunky, Pattern(100000, 7)});
   ASSERT_TRUE(LE_DATA_InitDatafile(Write("all.dat", items).c_str(), kGroup, 0, nullptr));
   ASSERT_EQ(data_groups[kGroup].count, items.size());
@@ -201,8 +200,8 @@ TEST_F(DataTest, TheFileStaysOpenExactlyAsLongAsAnItemIsAttached) {
     return n;
   };
   const int before = open_files();
-  ASSERT_TRUE(LE_DATA_InitDatafile(Write("o.dat", {Item{9, Pattern(8, 1)}, Item{9, Pattern(8, 2)}}).c_str(), kGroup,
-                                   0, nullptr));
+  ASSERT_TRUE(LE_DATA_InitDatafile(Write("o.dat", {Item{9, Pattern(8, 1)}, Item{9, Pattern(8, 2)}}).c_str(), kGroup, 0,
+                                   nullptr));
   EXPECT_EQ(open_files(), before + 1);
   EXPECT_EQ(LE_DATA_FreeItem(Id(0)), 1);
   EXPECT_EQ(open_files(), before + 1);

@@ -218,8 +218,10 @@ TEST_F(DirIniTest, ShutDownWritesTheListBackWithNoGap) {
   LI_DIRINI_RemoveSystem();
   EXPECT_EQ(dirini_global_paths, nullptr);
   // The program's folder is written as "CD:".
-  EXPECT_EQ(home.Read("Estatory.ini"), before + "Path0=one\\\r\nPath1=two\\\r\nPath2=CD:\\\r\n"
-                                                "Path3=Dat_Est\\\r\nPath4=avi\\\r\n" + after);
+  EXPECT_EQ(home.Read("Estatory.ini"), before +
+                                           "Path0=one\\\r\nPath1=two\\\r\nPath2=CD:\\\r\n"
+                                           "Path3=Dat_Est\\\r\nPath4=avi\\\r\n" +
+                                           after);
 
   // The next run reads them back in order, then adds the program's folder.
   LI_DIRINI_InitSystem("Estatory.ini");

@@ -110,7 +110,8 @@ TEST_F(ErrorDeathTest, FatalMessagesEndTheProcessWithMinusTwo) {
                         {3, LE_ERROR_ID_ABORT}};
   for (const auto& c : cases) {
     answer = c.answer;
-    EXPECT_EXIT(LE_ERROR_Message("fatal", c.level, 1), ::testing::ExitedWithCode(254), "") << c.level << " " << c.answer;
+    EXPECT_EXIT(LE_ERROR_Message("fatal", c.level, 1), ::testing::ExitedWithCode(254), "")
+        << c.level << " " << c.answer;
   }
   answer = LE_ERROR_ID_ABORT;
   EXPECT_EXIT(LE_ERROR_Message("abort", 3, 0), ::testing::ExitedWithCode(254), "");

@@ -135,10 +135,10 @@ TEST_P(FontsTest, FontFilesByName) {
     int height;
   };
   const Case cases[] = {
-      {"Arial.ttf", "Arial", 1, "Arial", -27},        // 20 points
-      {"coure.fon", nullptr, 1, "Courier", -13},      // the table's face and size
+      {"Arial.ttf", "Arial", 1, "Arial", -27},    // 20 points
+      {"coure.fon", nullptr, 1, "Courier", -13},  // the table's face and size
       {"sserife.fon", "ignored", 1, "MS Sans Serif", -11},
-      {"VGASYS.FON", "X", 0, "System", -13},          // system names are compared exactly
+      {"VGASYS.FON", "X", 0, "System", -13},  // system names are compared exactly
       {"missing.ttf", "X", 0, "System", -13},
       {"..\\..\\etc\\passwd", "X", 0, "System", -13},
   };
@@ -171,7 +171,8 @@ TEST_P(FontsTest, IntoBitmapObjects) {
   LE_FONTS_SetPointSize(12);
   const char16_t* text = u"Wide text Wg";
   const int tw = LE_FONTS_GetStringWidth(text), th = LE_FONTS_GetStringHeight(text);
-  const LE_DATA_DataId whole = LE_GRAFIX_ObjectCreate(static_cast<std::int16_t>(tw + 2), static_cast<std::int16_t>(th), 1);
+  const LE_DATA_DataId whole = LE_GRAFIX_ObjectCreate(static_cast<std::int16_t>(tw + 2), static_cast<std::int16_t>(th),
+                                                      1);
   LE_FONTS_DrawString(whole, 1, 0, 0xFFFFFF, text);
   const std::vector<std::uint32_t> reference = Pixels(whole);
   const std::uint32_t white = LE_BLT_RGBToPixel(0xFFFFFF), black = LE_BLT_RGBToPixel(0);

@@ -79,17 +79,17 @@ class RecordedSteps {
   std::vector<LI_MAIN_Step> saved_init_, saved_remove_;
 };
 
-const std::vector<std::string> kInitOrder = {
-    "CoInitialize",         "LI_RAST_InitSystem",   "LI_MEMORY_InitSystem", "LI_QUEUE_InitSystem",
-    "LI_TIMERS_InitSystem", "LI_CHUNK_InitSystem",  "LI_MATH_InitSystem",   "LI_DATA_InitSystem",
-    "LI_DIRINI_InitSystem", "LE_GRAFIX_InitSystem", "LI_SOUND_InitSystem",  "LI_SOUND_EmptyHook",
-    "LI_REND2D_InitSystem", "LI_SEQNCR_InitSystem", "LI_REND3D_InitSystem", "LI_KEYBRD_InitSystem",
-    "LI_MOUSE_InitSystem",  "LI_FONTS_InitSystem"};
+const std::vector<std::string> kInitOrder = {"CoInitialize",         "LI_RAST_InitSystem",   "LI_MEMORY_InitSystem",
+                                             "LI_QUEUE_InitSystem",  "LI_TIMERS_InitSystem", "LI_CHUNK_InitSystem",
+                                             "LI_MATH_InitSystem",   "LI_DATA_InitSystem",   "LI_DIRINI_InitSystem",
+                                             "LE_GRAFIX_InitSystem", "LI_SOUND_InitSystem",  "LI_SOUND_EmptyHook",
+                                             "LI_REND2D_InitSystem", "LI_SEQNCR_InitSystem", "LI_REND3D_InitSystem",
+                                             "LI_KEYBRD_InitSystem", "LI_MOUSE_InitSystem",  "LI_FONTS_InitSystem"};
 const std::vector<std::string> kRemoveOrder = {
-    "LI_FONTS_RemoveSystem",  "LI_MOUSE_RemoveSystem",  "LI_SOUND_EmptyHook",       "LI_SEQNCR_RemoveSystem",
+    "LI_FONTS_RemoveSystem",  "LI_MOUSE_RemoveSystem",    "LI_SOUND_EmptyHook",     "LI_SEQNCR_RemoveSystem",
     "LI_REND2D_RemoveSystem", "LI_SOUND_RemoveRenderers", "LI_REND3D_RemoveSystem", "LI_GRAFIX_RemoveSystem",
-    "LI_SOUND_RemoveSystem",  "LI_DIRINI_RemoveSystem", "LI_DATA_RemoveSystem",     "LI_SOUND_EmptyHook",
-    "LI_CHUNK_RemoveSystem",  "LI_TIMERS_RemoveSystem", "LI_QUEUE_RemoveSystem",    "LI_MEMORY_RemoveSystem",
+    "LI_SOUND_RemoveSystem",  "LI_DIRINI_RemoveSystem",   "LI_DATA_RemoveSystem",   "LI_SOUND_EmptyHook",
+    "LI_CHUNK_RemoveSystem",  "LI_TIMERS_RemoveSystem",   "LI_QUEUE_RemoveSystem",  "LI_MEMORY_RemoveSystem",
     "CoUninitialize"};
 
 std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {

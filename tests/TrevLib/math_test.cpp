@@ -29,12 +29,10 @@ TEST(Math, TransformPoint2D) {
   projective.m[2][2] = 2.0f;
   LE_MATH_Rotate2D(kPi / 2, &rotate);
   const Case cases[] = {
-      {"translate", translate, {10, 20}, {15, 15}, 1},
-      {"w is 0", no_w, {10, 20}, {0, 0}, 0},
-      {"truncation toward zero", scale, {-7, 10}, {0, 2}, 1},  // -0.7 -> 0, 2.5 -> 2
+      {"translate", translate, {10, 20}, {15, 15}, 1},         {"w is 0", no_w, {10, 20}, {0, 0}, 0},
+      {"truncation toward zero", scale, {-7, 10}, {0, 2}, 1},   // -0.7 -> 0, 2.5 -> 2
       {"negative truncation", scale, {-17, -10}, {-1, -2}, 1},  // -1.7 -> -1, -2.5 -> -2
-      {"divided by w", projective, {10, 21}, {5, 10}, 1},
-      {"quarter turn", rotate, {10, 0}, {0, 10}, 1},
+      {"divided by w", projective, {10, 21}, {5, 10}, 1},      {"quarter turn", rotate, {10, 0}, {0, 10}, 1},
   };
   for (const Case& c : cases) {
     LE_MATH_Point2D out = {99, 99};
@@ -75,8 +73,8 @@ TEST(Math, RotationsTurnTheWayTheirMatricesSay) {
 }
 
 // A point through the 2D placement, step by step in double precision.
-void Place2D(double x, double y, double ox, double oy, double sx, double sy, double a, double px, double py,
-             double* rx, double* ry) {
+void Place2D(double x, double y, double ox, double oy, double sx, double sy, double a, double px, double py, double* rx,
+             double* ry) {
   x -= ox, y -= oy;
   if (sx != 0 || sy != 0) x *= sx, y *= sy;
   const double tx = x * std::cos(a) - y * std::sin(a), ty = x * std::sin(a) + y * std::cos(a);
@@ -122,8 +120,8 @@ TEST(Math, Build3DTransformScalesThenTurnsZXYThenMoves) {
 
   const LE_MATH_Vector3D in = {1, 2, 3};
   double x = (in.x - origin.x) * sx, y = (in.y - origin.y) * sy, z = (in.z - origin.z) * sz, t;
-  t = x * std::cos(az) - y * std::sin(az), y = x * std::sin(az) + y * std::cos(az), x = t;  // about z
-  t = y * std::cos(ax) - z * std::sin(ax), z = y * std::sin(ax) + z * std::cos(ax), y = t;  // about x
+  t = x * std::cos(az) - y * std::sin(az), y = x * std::sin(az) + y * std::cos(az), x = t;   // about z
+  t = y * std::cos(ax) - z * std::sin(ax), z = y * std::sin(ax) + z * std::cos(ax), y = t;   // about x
   t = x * std::cos(ay) + z * std::sin(ay), z = -x * std::sin(ay) + z * std::cos(ay), x = t;  // about y
   x += position.x, y += position.y, z += position.z;
 

@@ -126,16 +126,13 @@ TEST_F(Queue, ThrottleTable) {
     std::uint16_t reload;  // timers_reload[a] for UIMSG_TIMER
     int queued;
   } cases[] = {
-      {50, UIMSG_MOUSE_MOVE, 0, 0, 1},  {51, UIMSG_MOUSE_MOVE, 0, 0, 0},
-      {0, UIMSG_MOUSE_MOVE, 0, 0, 1},   {51, UIMSG_KEY_DOWN, 0, 0, 1},
-      {51, UIMSG_KEY_CHAR, 0, 0, 1},    {51, UIMSG_LEFT_BUTTON_DOWN, 0, 0, 1},
-      {51, UIMSG_ELEMENT_ENDED, 0, 0, 1}, {50, UIMSG_RESERVED_5, 0, 0, 1},
-      {51, UIMSG_RESERVED_5, 0, 0, 0},  {50, UIMSG_TIMER, 0, 0, 1},
-      {51, UIMSG_TIMER, 0, 0, 1},       // one-shot: never thinned
-      {50, UIMSG_TIMER, 1, 1, 1},       {51, UIMSG_TIMER, 1, 1, 0},  // repeating
-      {51, UIMSG_TIMER, 3, 500, 0},     {51, UIMSG_TIMER, 2, 0, 1},
-      {99, UIMSG_TIMER, 0, 0, 1},       {99, UIMSG_KEY_DOWN, 0, 0, 1},
-      {100, UIMSG_KEY_DOWN, 0, 0, 0},  // full
+      {50, UIMSG_MOUSE_MOVE, 0, 0, 1},    {51, UIMSG_MOUSE_MOVE, 0, 0, 0}, {0, UIMSG_MOUSE_MOVE, 0, 0, 1},
+      {51, UIMSG_KEY_DOWN, 0, 0, 1},      {51, UIMSG_KEY_CHAR, 0, 0, 1},   {51, UIMSG_LEFT_BUTTON_DOWN, 0, 0, 1},
+      {51, UIMSG_ELEMENT_ENDED, 0, 0, 1}, {50, UIMSG_RESERVED_5, 0, 0, 1}, {51, UIMSG_RESERVED_5, 0, 0, 0},
+      {50, UIMSG_TIMER, 0, 0, 1},         {51, UIMSG_TIMER, 0, 0, 1},  // one-shot: never thinned
+      {50, UIMSG_TIMER, 1, 1, 1},         {51, UIMSG_TIMER, 1, 1, 0},  // repeating
+      {51, UIMSG_TIMER, 3, 500, 0},       {51, UIMSG_TIMER, 2, 0, 1},      {99, UIMSG_TIMER, 0, 0, 1},
+      {99, UIMSG_KEY_DOWN, 0, 0, 1},      {100, UIMSG_KEY_DOWN, 0, 0, 0},  // full
       {100, UIMSG_TIMER, 0, 0, 0},
   };
   for (const Case& c : cases) {

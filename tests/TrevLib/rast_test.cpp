@@ -42,7 +42,7 @@ TEST_F(Rast, TheMmxQueryAnswersNo) {
 // bottom edges, and cut at the top and left.
 TEST_F(Rast, FiguresMatchTheirGoldenImages) {
   const Corners figures[] = {
-      {{8, 2, 3, 11, 16, 18, 21, 9}},    {{28, 2, 24, 14, 40, 14, 44, 2}}, {{18, 22, 18, 30, 4, 30, 4, 22}},
+      {{8, 2, 3, 11, 16, 18, 21, 9}},     {{28, 2, 24, 14, 40, 14, 44, 2}}, {{18, 22, 18, 30, 4, 30, 4, 22}},
       {{34, 24, 30, 36, 46, 44, 50, 32}}, {{-6, -4, -2, 6, 6, 3, 2, -7}},
   };
   struct Fixture {
@@ -66,11 +66,11 @@ TEST_F(Rast, FiguresMatchTheirGoldenImages) {
 
 TEST_F(Rast, FlatOrOutsideFiguresDrawNothing) {
   const Corners cases[] = {
-      {{0, 5, 3, 5, 9, 5, 12, 5}},           // every corner on one row
-      {{2, -20, 2, -10, 9, -10, 9, -20}},    // above row 0
-      {{-30, 2, -30, 9, -20, 9, -20, 2}},    // left of column 0
-      {{40, 2, 40, 9, 50, 9, 50, 2}},        // right of the clip width
-      {{0, 0, 0, 9, 5, 2, 9, 9}},            // corners out of order: a chain runs back up
+      {{0, 5, 3, 5, 9, 5, 12, 5}},         // every corner on one row
+      {{2, -20, 2, -10, 9, -10, 9, -20}},  // above row 0
+      {{-30, 2, -30, 9, -20, 9, -20, 2}},  // left of column 0
+      {{40, 2, 40, 9, 50, 9, 50, 2}},      // right of the clip width
+      {{0, 0, 0, 9, 5, 2, 9, 9}},          // corners out of order: a chain runs back up
   };
   for (int depth : {16, 24, 32}) {
     SetScreenFormat(depth);
@@ -139,7 +139,9 @@ TEST_F(Rast, IndexZeroIsDrawnOnlyAtTwentyFourBitsWithoutTranslucency) {
       if (depth != 24) LE_BLT_ConvertPalette(palette, 256);
       const std::uint8_t source[4] = {0, 0, 0, 0};  // 2 x 2 of index 0
       PixelBuffer dest(4, 4, depth);
-      const auto quad = depth == 16 ? LE_RAST_QuadPalette16 : depth == 24 ? LE_RAST_QuadPalette24 : LE_RAST_QuadPalette32;
+      const auto quad = depth == 16   ? LE_RAST_QuadPalette16
+                        : depth == 24 ? LE_RAST_QuadPalette24
+                                      : LE_RAST_QuadPalette32;
       quad(source, 2, 2, 2, palette, 256, count, dest.Data(), static_cast<std::uint16_t>(dest.Pitch()), 4, 4, 0, 0, 0,
            3, 3, 3, 3, 0);
       const bool drawn = depth == 24 && count == 0;
@@ -173,8 +175,9 @@ TEST_F(Rast, TranslucentEntriesBlendByDepth) {
     PixelBuffer dest(4, 4, c.depth);
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x) dest.Set(x, y, c.dest);
-    const auto quad =
-        c.depth == 16 ? LE_RAST_QuadPalette16 : c.depth == 24 ? LE_RAST_QuadPalette24 : LE_RAST_QuadPalette32;
+    const auto quad = c.depth == 16   ? LE_RAST_QuadPalette16
+                      : c.depth == 24 ? LE_RAST_QuadPalette24
+                                      : LE_RAST_QuadPalette32;
     quad(source, 4, 2, 1, palette, 256, 2, dest.Data(), static_cast<std::uint16_t>(dest.Pitch()), 4, 4, 0, 0, 0, 3, 3,
          3, 3, 0);
     EXPECT_EQ(dest.Get(1, 1), c.expected) << c.what;
@@ -244,8 +247,8 @@ TEST_F(Rast, SourcesSmallerThanTheirStatedSizeAreRefused) {
   LE_RAST_QuadNative16(native.bytes.data(), static_cast<std::uint16_t>(native.Pitch()), 0, 7, dest.Data(),
                        static_cast<std::uint16_t>(dest.Pitch()), 12, 9, 0, 0, 0, 8, 11, 8, 11, 0);
   // A destination pitch shorter than the clip width.
-  LE_RAST_QuadNative16(native.bytes.data(), static_cast<std::uint16_t>(native.Pitch()), 10, 7, dest.Data(), 8, 12, 9,
-                       0, 0, 0, 8, 11, 8, 11, 0);
+  LE_RAST_QuadNative16(native.bytes.data(), static_cast<std::uint16_t>(native.Pitch()), 10, 7, dest.Data(), 8, 12, 9, 0,
+                       0, 0, 8, 11, 8, 11, 0);
   EXPECT_EQ(dest.bytes, before);
 }
 

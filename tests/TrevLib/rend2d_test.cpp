@@ -135,14 +135,14 @@ TEST_P(Rend2D, EveryKindIsDrawnInEveryShapeAndCutAtEveryEdge) {
   };
   const float kPi = std::numbers::pi_v<float>;
   const LE_MATH_Matrix2D places[] = {
-      Place(-5, -4),                         // own size, cut left and top
-      Place(84, 62),                         // own size, cut right and bottom
-      Place(38, -6, 1.5f, 1.5f),             // stretched, cut at the top
-      Place(70, 20, 2.0f, 2.0f),             // stretched, cut at the right
-      Place(6, 52, 1.0f, 1.0f, kPi / 6),     // rotated, cut at the bottom
-      Place(44, 26, 1.0f, 1.0f, kPi / 2),    // a quarter turn
-      Place(64, 44, -1.0f, 1.0f),            // mirrored
-      Place(-8, 20, 1.25f, 1.25f, -kPi / 8), // rotated and stretched, cut at the left
+      Place(-5, -4),                          // own size, cut left and top
+      Place(84, 62),                          // own size, cut right and bottom
+      Place(38, -6, 1.5f, 1.5f),              // stretched, cut at the top
+      Place(70, 20, 2.0f, 2.0f),              // stretched, cut at the right
+      Place(6, 52, 1.0f, 1.0f, kPi / 6),      // rotated, cut at the bottom
+      Place(44, 26, 1.0f, 1.0f, kPi / 2),     // a quarter turn
+      Place(64, 44, -1.0f, 1.0f),             // mirrored
+      Place(-8, 20, 1.25f, 1.25f, -kPi / 8),  // rotated and stretched, cut at the left
   };
   for (const auto& [name, id] : kinds) {
     SCOPED_TRACE(name);
@@ -175,8 +175,12 @@ TEST_P(Rend2D, CornersLandWhereThePlacementPutsThem) {
     float sx, sy, angle;
   };
   const Case cases[] = {
-      {"own size", 1, 1, 0},      {"quarter turn", 1, 1, kPi / 2},  {"half turn", 1, 1, kPi},
-      {"mirrored", -1, 1, 0},     {"upside down", 1, -1, 0},        {"twice", 2, 2, 0},
+      {"own size", 1, 1, 0},
+      {"quarter turn", 1, 1, kPi / 2},
+      {"half turn", 1, 1, kPi},
+      {"mirrored", -1, 1, 0},
+      {"upside down", 1, -1, 0},
+      {"twice", 2, 2, 0},
       {"three quarters", 3, 3, -kPi / 2},
   };
   for (const Case& c : cases) {
@@ -189,7 +193,8 @@ TEST_P(Rend2D, CornersLandWhereThePlacementPutsThem) {
     const plat::RgbaImage shown = Screen();
     // The images of the image's corners.
     const auto land = [&](float x, float y) {
-      return std::pair<float, float>{x * m.m[0][0] + y * m.m[1][0] + m.m[2][0], x * m.m[0][1] + y * m.m[1][1] + m.m[2][1]};
+      return std::pair<float, float>{x * m.m[0][0] + y * m.m[1][0] + m.m[2][0],
+                                     x * m.m[0][1] + y * m.m[1][1] + m.m[2][1]};
     };
     const auto nearer = [&](int x, int y, std::pair<float, float> a, std::pair<float, float> b) {
       const float px = x + 0.5f, py = y + 0.5f;
@@ -223,7 +228,8 @@ TEST_P(Rend2D, ATranslucentImageBlendsByItsAlpha) {
   p.colours = {0, 0xFFFFFF, 0x0000FF};
   p.alphas = {0, 128, 255};
   for (std::size_t i = 0; i < p.indices.size(); ++i) p.indices[i] = i < 32 ? 1 : 2;
-  const std::vector<LE_DATA_DataId> ids = Open({{LE_DATA_DataUAP, datawriter::UapPicture(p, LE_GRAFIX_OBJECT_TRANSLUCENT, 2)}});
+  const std::vector<LE_DATA_DataId> ids = Open(
+      {{LE_DATA_DataUAP, datawriter::UapPicture(p, LE_GRAFIX_OBJECT_TRANSLUCENT, 2)}});
   for (const std::uint32_t ground : {0x000000u, 0xFFFFFFu}) {
     SCOPED_TRACE(ground);
     FillRender(ground);
@@ -440,7 +446,8 @@ TEST_P(Rend2D, APanUnderAnotherRenderersElementMatchesAFullRedraw) {
     Frame();
     const plat::RgbaImage redrawn = Screen();
     for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) ASSERT_EQ(At(panned, x, y), At(redrawn, x, y)) << "pan " << dx << " at " << x << "," << y;
+      for (int x = 0; x < kW; ++x)
+        ASSERT_EQ(At(panned, x, y), At(redrawn, x, y)) << "pan " << dx << " at " << x << "," << y;
   }
 }
 
@@ -488,11 +495,11 @@ TEST_P(Rend2D, VideoElementsAreDrawnInTheirBoundsAndEndWithTheirNotices) {
     const std::uint8_t settings[10] = {1, 0, 255, 1, 0, c.direct, 0, 0, 0, 0};
     chunkwriter::Timing t;
     t.end_mode = LE_SEQNCR_END_REMOVE;
-    const LE_DATA_DataId id =
-        Chunky(chunkwriter::Video(t, settings)
-                   .Add(chunkwriter::Bounds2D(c.bounds.left, c.bounds.top, c.bounds.right, c.bounds.bottom))
-                   .Add(chunkwriter::FileName("clip.avi"))
-                   .Add(chunkwriter::NotifyCode(9)));
+    const LE_DATA_DataId id = Chunky(
+        chunkwriter::Video(t, settings)
+            .Add(chunkwriter::Bounds2D(c.bounds.left, c.bounds.top, c.bounds.right, c.bounds.bottom))
+            .Add(chunkwriter::FileName("clip.avi"))
+            .Add(chunkwriter::NotifyCode(9)));
     Notices();
     ASSERT_TRUE(LE_SEQNCR_StartFull(id, 1, LED_EI, 0, 0, 0, LED_EI, 0, 0, 0, nullptr, 0, 0, 0, 0, 0,
                                     LE_SEQNCR_END_REMOVE, kMask, nullptr, 0, 0, 0, 0, 0));
@@ -578,14 +585,14 @@ TEST_P(Rend2D, APlacedSoundPansAndFadesByItsPlace) {
     int pan, volume;
   };
   const Case cases[] = {
-      {0, -100, 80},     {48, 0, 80},      {72, 50, 80},       {kW + 500, 100, 40},
-      {-250, -100, 60},  {kW + 1000, 100, 0}, {-3000, -100, 0},
+      {0, -100, 80},    {48, 0, 80},         {72, 50, 80},     {kW + 500, 100, 40},
+      {-250, -100, 60}, {kW + 1000, 100, 0}, {-3000, -100, 0},
   };
   const LE_DATA_DataId wave = WaveItem(600);
   chunkwriter::Timing t;
   t.end_mode = LE_SEQNCR_END_LOOP;
-  const LE_DATA_DataId sound =
-      Chunky(chunkwriter::Sound(t, Rel(wave)).Add(chunkwriter::Dimension(2)).Add(chunkwriter::Volume(80)));
+  const LE_DATA_DataId sound = Chunky(
+      chunkwriter::Sound(t, Rel(wave)).Add(chunkwriter::Dimension(2)).Add(chunkwriter::Volume(80)));
   std::uint16_t label = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);

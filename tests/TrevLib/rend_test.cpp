@@ -113,8 +113,8 @@ TEST_F(Rend, ASoundLastsAsLongAsItPlaysUnlessItLoops) {
   const LE_DATA_DataId wave = WaveItem(30);
   for (int end_mode : {1, 3}) {
     SCOPED_TRACE(end_mode);
-    LE_SEQNCR_StartFull(wave, 1, LED_EI, 0, 0, 0, LED_EI, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, end_mode, 0x1, nullptr, 0,
-                        0, 0, 0, 0);
+    LE_SEQNCR_StartFull(wave, 1, LED_EI, 0, 0, 0, LED_EI, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, end_mode, 0x1, nullptr, 0, 0,
+                        0, 0, 0);
     Frame();
     LE_SEQNCR_ElementRecord* e = Find(wave, 1);
     ASSERT_NE(e, nullptr);

@@ -151,8 +151,8 @@ class SeqncrFixture : public ::testing::Test {
 
   // A run-time item holding the bytes.
   static LE_DATA_DataId Item(const std::vector<std::uint8_t>& bytes, int type) {
-    const LE_DATA_DataId id =
-        LE_DATA_CreateMemoryItem(static_cast<std::uint32_t>(bytes.size()), type, LE_DATA_GROUP_MEMORY);
+    const LE_DATA_DataId id = LE_DATA_CreateMemoryItem(static_cast<std::uint32_t>(bytes.size()), type,
+                                                       LE_DATA_GROUP_MEMORY);
     EXPECT_NE(id, LED_EI);
     if (id != LED_EI && !bytes.empty()) std::memcpy(LE_DATA_UseForWriting(id), bytes.data(), bytes.size());
     return id;
@@ -222,8 +222,8 @@ class SeqncrFixture : public ::testing::Test {
   }
   // Starts with a notify code.
   static int StartNotify(LE_DATA_DataId id, std::uint16_t label, std::uint8_t code) {
-    return LE_SEQNCR_StartFull(id, label, LED_EI, 0, 0, 0, LED_EI, 0, 0, 0, nullptr, 0, code, 0, 0, 0, 0, 0, nullptr,
-                               0, 0, 0, 0, 0);
+    return LE_SEQNCR_StartFull(id, label, LED_EI, 0, 0, 0, LED_EI, 0, 0, 0, nullptr, 0, code, 0, 0, 0, 0, 0, nullptr, 0,
+                               0, 0, 0, 0);
   }
 
   std::vector<std::string> log;

@@ -62,7 +62,8 @@ TEST_F(Seqncr, AStopFindsElementsBelowOtherElementsOnlyWhenDeep) {
 
 TEST_F(Seqncr, AStartBelowAMissingParentIsDropped) {
   const LE_DATA_DataId child = Group(0);
-  LE_SEQNCR_StartFull(child, 2, LED_EI, 0, 0, 0, Group(0), 1, 0, 0, nullptr, 0, 9, 0, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0);
+  LE_SEQNCR_StartFull(child, 2, LED_EI, 0, 0, 0, Group(0), 1, 0, 0, nullptr, 0, 9, 0, 0, 0, 0, 0, nullptr, 0, 0, 0, 0,
+                      0);
   Frame();
   EXPECT_EQ(Count(child, 2, 1), 0);
   EXPECT_TRUE(Notices().empty());
@@ -100,9 +101,8 @@ TEST_F(Seqncr, EndModesRemoveHoldOrLoop) {
                         0, 0, 0, 0);
     Frames(12);
     const std::vector<Notice> notices = Notices();
-    const int ended = static_cast<int>(std::count_if(notices.begin(), notices.end(), [](const Notice& n) {
-      return n.type == UIMSG_ELEMENT_ENDED;
-    }));
+    const int ended = static_cast<int>(
+        std::count_if(notices.begin(), notices.end(), [](const Notice& n) { return n.type == UIMSG_ELEMENT_ENDED; }));
     EXPECT_EQ(ended, c.ended_notices);
     const LE_SEQNCR_ElementRecord* e = Find(id, 1);
     EXPECT_EQ(e != nullptr, c.exists_after);
@@ -232,8 +232,8 @@ TEST_F(Seqncr, CommandsLeftWaitingForGoneElementsNeverUseUpThePool) {
   Frame();
   for (int i = 0; i < LE_SEQNCR_DELAYED_POOL_SIZE; ++i) {
     locked[i] = Group(0);
-    LE_SEQNCR_StartFull(locked[i], 2, gone, 1, 0, 0, LED_EI, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, 0, 0,
-                        1, 0);
+    LE_SEQNCR_StartFull(locked[i], 2, gone, 1, 0, 0, LED_EI, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, 0, 0, 1,
+                        0);
   }
   LE_SEQNCR_Stop(gone, 1);
   Frame();
@@ -256,8 +256,8 @@ TEST_F(Seqncr, StartsThatFailOrAreCancelledGiveTheirLocksBack) {
   const LE_DATA_DataId seq = Group(0);
   const LE_DATA_DataId after = Group(0);
   const auto start_locked = [&](LE_DATA_DataId parent, LE_DATA_DataId after_id) {
-    return LE_SEQNCR_StartFull(seq, 1, after_id, 1, 0, 0, parent, 1, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, 0, 0,
-                               1, 0);
+    return LE_SEQNCR_StartFull(seq, 1, after_id, 1, 0, 0, parent, 1, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, 0,
+                               0, 1, 0);
   };
   const std::uint16_t base = LE_DATA_GetLockCount(seq);  // a run-time item holds one lock of its own
   ASSERT_TRUE(start_locked(Group(0), LED_EI));           // its parent does not exist
@@ -332,8 +332,8 @@ TEST_F(Seqncr, ReleasedCommandsAreDrawnByTheClocksFrame) {
     std::vector<std::string> after_release, after_clock;
   };
   const std::vector<Case> cases = {
-      {1, 0, {"add 0 1"}, {"prepare 0", "draw 0: 1"}},  // a tick: its frame draws what was released
-      {0, 0, {"add 0 1"}, {"prepare 0", "draw 0: 1"}},  // no tick: the clock draws it
+      {1, 0, {"add 0 1"}, {"prepare 0", "draw 0: 1"}},    // a tick: its frame draws what was released
+      {0, 0, {"add 0 1"}, {"prepare 0", "draw 0: 1"}},    // no tick: the clock draws it
       {1, 1, {"add 0 1", "prepare 0", "draw 0: 1"}, {}},  // paused: drawn at once, as the clock stands still
   };
   for (const Case& c : cases) {
@@ -652,8 +652,8 @@ TEST_F(Seqncr, AHiddenElementThatRunsOnlyWhileVisibleStartsAgainWhenShown) {
   group.end_mode = 2;
   Timing child;
   child.start = 1;
-  const LE_DATA_DataId id =
-      Chunky(chunkwriter::Grouping(group).Add(chunkwriter::Dimension(2)).Add(chunkwriter::Grouping(child)));
+  const LE_DATA_DataId id = Chunky(
+      chunkwriter::Grouping(group).Add(chunkwriter::Dimension(2)).Add(chunkwriter::Grouping(child)));
   LE_SEQNCR_Start(id, 1);
   Frames(3);
   LE_SEQNCR_ElementRecord* e = Find(id, 1);
@@ -693,9 +693,9 @@ TEST_F(Seqncr, AMoveWithTheSameMatrixChangesNothing) {
 TEST_F(Seqncr, ChildMatricesComposeWithTheirParents) {
   Timing t;
   t.end_mode = 2;
-  const LE_DATA_DataId id =
-      Chunky(chunkwriter::Grouping(t).Add(chunkwriter::Offset2D(100, 50)).Add(chunkwriter::Grouping(t).Add(
-          chunkwriter::Offset2D(1, 2))));
+  const LE_DATA_DataId id = Chunky(chunkwriter::Grouping(t)
+                                       .Add(chunkwriter::Offset2D(100, 50))
+                                       .Add(chunkwriter::Grouping(t).Add(chunkwriter::Offset2D(1, 2))));
   LE_SEQNCR_Start(id, 1);
   Frames(2);
   const LE_SEQNCR_ElementRecord* child = Find(id, 1)->first_child;
@@ -716,8 +716,10 @@ TEST_F(Seqncr, DataThatEndsAtOnceOrNeverDividesByNothing) {
       t.end_mode = mode;
       Timing tweek;
       tweek.end = end;
-      const LE_DATA_DataId id = Chunky(chunkwriter::Grouping(t).Add(chunkwriter::Dimension(2)).Add(
-          chunkwriter::Tweeker(tweek, 2).Add(chunkwriter::Offset2D(0, 0)).Add(chunkwriter::Offset2D(10, 10))));
+      const LE_DATA_DataId id = Chunky(
+          chunkwriter::Grouping(t)
+              .Add(chunkwriter::Dimension(2))
+              .Add(chunkwriter::Tweeker(tweek, 2).Add(chunkwriter::Offset2D(0, 0)).Add(chunkwriter::Offset2D(10, 10))));
       LE_SEQNCR_Start(id, 1);
       Frames(3);
       LE_SEQNCR_Stop(id, 1);

@@ -218,7 +218,9 @@ TEST_F(Sound, AStreamedSoundIsRefilledAndPlaysEverySampleInOrderThenSilence) {
   // 100 s of 16-bit mono at the device's rate: the mixed samples are the
   // sound's own.
   constexpr std::size_t kFrames = 22050 * 100;
-  const auto sample = [](std::size_t i) { return static_cast<std::int16_t>(static_cast<int>((i * 37) % 30000) - 15000); };
+  const auto sample = [](std::size_t i) {
+    return static_cast<std::int16_t>(static_cast<int>((i * 37) % 30000) - 15000);
+  };
   WaveFields fields;
   fields.rate = 22050;
   fields.bits = 16;
@@ -433,8 +435,8 @@ TEST_F(Sound, AStreamWithoutABufferIsAConverterWhoseOutputIsCopiedOut) {
   EXPECT_EQ(LE_SOUND_PauseStream(s, 1), 0);
   // More than the staging holds is refused.
   std::vector<std::uint8_t> big(s->source_capacity + 1, 0x80);
-  EXPECT_EQ(LE_SOUND_FeedStream(s, static_cast<std::uint32_t>(big.size()), big.data(), &accepted, 0, nullptr,
-                                nullptr, &waiting, 0, 1, 0),
+  EXPECT_EQ(LE_SOUND_FeedStream(s, static_cast<std::uint32_t>(big.size()), big.data(), &accepted, 0, nullptr, nullptr,
+                                &waiting, 0, 1, 0),
             0);
   EXPECT_EQ(LE_SOUND_CloseStream(s), 1);
 
@@ -606,8 +608,8 @@ TEST_F(Sound, ASoundInsideAGroupingPlaysToItsEndAndSendsItsEndNotice) {
     group.parent_clock = true;
     cw::Timing sound;
     sound.end_mode = 1;
-    const LE_DATA_DataId id =
-        Chunky(cw::Grouping(group).Add(c.placement).Add(cw::Sound(sound, Rel(wave)).Add(cw::NotifyCode(7))));
+    const LE_DATA_DataId id = Chunky(
+        cw::Grouping(group).Add(c.placement).Add(cw::Sound(sound, Rel(wave)).Add(cw::NotifyCode(7))));
     Notices();
     LE_SEQNCR_StartXYAfter(id, label, LED_EI, 0, 0, 0, 0, 0x8);
     Frame();

@@ -71,14 +71,14 @@ TEST_F(Timers, CountdownTable) {
     std::uint16_t count_after;  // timers_count after tick 14
   } cases[] = {
       {2, 1, 1, 1, {1, 3, 5, 7, 9, 11, 13}, 1},
-      {6, 0, 1, 1, {1}, 0},        // one-shot: posts once and stays off
-      {2, 1, 1, 0, {}, 1},         // silent: reloads without posting
+      {6, 0, 1, 1, {1}, 0},  // one-shot: posts once and stays off
+      {2, 1, 1, 0, {}, 1},   // silent: reloads without posting
       {1, 3, 3, 1, {3, 6, 9, 12}, 1},
       {6, 1, 1, 1, {1, 7, 13}, 1},
-      {2, 3, 2, 1, {3, 9}, 1},     // tick counter starts at 1: first step at tick 1
+      {2, 3, 2, 1, {3, 9}, 1},  // tick counter starts at 1: first step at tick 1
       {1, 1, 1, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 1},
-      {3, 0, 4, 1, {10}, 0},       // one-shot after 1 + 3 x 3 ticks
-      {1, 2, 0, 1, {}, 0},         // count 0: off
+      {3, 0, 4, 1, {10}, 0},  // one-shot after 1 + 3 x 3 ticks
+      {1, 2, 0, 1, {}, 0},    // count 0: off
   };
   for (const Case& c : cases) {
     ClearCountdowns();
@@ -122,12 +122,14 @@ TEST_F(Timers, FourTimersRunSideBySide) {
     for (const auto& message : TakeTimerMessages()) all.push_back(message);
   }
   // Within one tick the timers post in order 0-3.
-  const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {
-      {0, start + 1}, {2, start + 1}, {3, start + 1}, {0, start + 3}, {0, start + 5},
-      {3, start + 4}, {0, start + 7}, {3, start + 7}};
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {{0, start + 1}, {2, start + 1}, {3, start + 1},
+                                                                         {0, start + 3}, {0, start + 5}, {3, start + 4},
+                                                                         {0, start + 7}, {3, start + 7}};
   std::vector<std::pair<std::uint32_t, std::uint32_t>> sorted_expected = expected;
   // Order by clock, then timer.
-  auto by_clock = [](const auto& x, const auto& y) { return x.second != y.second ? x.second < y.second : x.first < y.first; };
+  auto by_clock = [](const auto& x, const auto& y) {
+    return x.second != y.second ? x.second < y.second : x.first < y.first;
+  };
   std::sort(sorted_expected.begin(), sorted_expected.end(), by_clock);
   EXPECT_EQ(all, sorted_expected);
   EXPECT_EQ(timers_count[2].load(), 0);
@@ -157,7 +159,7 @@ TEST_F(Timers, RepeatingExpiriesAreThinnedWhenTheQueueIsBusy) {
 TEST_F(Timers, ResolutionTable) {
   struct Case {
     std::uint32_t min, max, resolution;
-  } cases[] = {{1, 1000, 4}, {10, 1000, 10}, {1, 2, 2}, {0, 0, 1}, {4, 4, 4},
+  } cases[] = {{1, 1000, 4}, {10, 1000, 10},  {1, 2, 2}, {0, 0, 1},   {4, 4, 4},
                {5, 3, 5},    {0, 1000000, 4}, {1, 3, 3}, {16, 16, 16}};
   for (const Case& c : cases)
     EXPECT_EQ(LI_TIMERS_ChooseResolution(c.min, c.max), c.resolution) << c.min << ", " << c.max;

@@ -90,8 +90,8 @@ class Video : public SeqncrFixture {
   }
   std::string File(const std::vector<std::uint8_t>& bytes) {
     const std::string path = temp_.path() + "/v" + std::to_string(files_++) + ".avi";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   LE_VIDEO_PlayerRecord* Open(const std::vector<std::uint8_t>& bytes, int loop, int audio, int top_down = 1,
@@ -138,7 +138,7 @@ TEST_F(Video, FramesFollowTheSoundToTheEndAndTheSoundPlaysWhole) {
       if (finished) break;
       // The frame due is the sound's time in frames: never back, at most one
       // behind the clock (the sound starts on the first present).
-      const auto due = static_cast<std::int32_t>((ticks) * LE_TIMERS_TICK_MS * kFps / 1000);
+      const auto due = static_cast<std::int32_t>((ticks)*LE_TIMERS_TICK_MS * kFps / 1000);
       EXPECT_GE(frame, last);
       EXPECT_LE(std::abs(frame - due), 1) << "tick " << ticks;
       if (frame != last && frame < static_cast<std::int32_t>(kFrames)) ExpectColour(bits, frame, 0);
@@ -250,8 +250,7 @@ TEST_F(Video, WithoutTopDownAFramesPlaceCountsFromTheBottom) {
     int finished = 0;
     ASSERT_EQ(LE_VIDEO_PresentFrame(p, &frame, bits.data(), 0, 2, 0, 0, 0, &finished), 1);
     const std::int32_t top = top_down ? 2 : 2 * kH - 2;
-    for (std::int32_t y = 0; y < 3 * kH; ++y)
-      ASSERT_EQ(bits[y * kW + 1] == 0x12345678, y < top || y >= top + kH) << y;
+    for (std::int32_t y = 0; y < 3 * kH; ++y) ASSERT_EQ(bits[y * kW + 1] == 0x12345678, y < top || y >= top + kH) << y;
   }
 }
 
@@ -319,8 +318,9 @@ TEST_F(Video, AMissingCodecIsNamedInABoxAndNothingOpens) {
   });
   EXPECT_EQ(Open(b, 0, 0), nullptr);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], "Unable to locate the required video codec (QZ9x). Please install the video codec and play "
-                      "the video again.\n");
+  EXPECT_EQ(shown[0],
+            "Unable to locate the required video codec (QZ9x). Please install the video codec and play "
+            "the video again.\n");
 }
 
 // A video element of the sequencer: its frames decoded into its own bitmap
@@ -339,9 +339,8 @@ TEST_F(Video, AVideoElementPlaysToItsEndWithItsNotice) {
     const std::uint8_t settings[10] = {1, 0, 255, 1, static_cast<std::uint8_t>(audio_sync), 0, 0, 0, 0, 0};
     chunkwriter::Timing t;
     t.end_mode = 1;
-    const LE_DATA_DataId id = Chunky(chunkwriter::Video(t, settings)
-                                         .Add(chunkwriter::FileName(file))
-                                         .Add(chunkwriter::NotifyCode(9)));
+    const LE_DATA_DataId id = Chunky(
+        chunkwriter::Video(t, settings).Add(chunkwriter::FileName(file)).Add(chunkwriter::NotifyCode(9)));
     Notices();
     timers_clock = 0;
     LE_SEQNCR_Start(id, 1);
@@ -398,8 +397,8 @@ TEST_F(Video, AnUndecodableVideoElementEndsWithItsNotice) {
   const std::uint8_t settings[10] = {1, 0, 255, 1, 1, 0, 0, 0, 0, 0};
   chunkwriter::Timing t;
   t.end_mode = 1;
-  const LE_DATA_DataId id =
-      Chunky(chunkwriter::Video(t, settings).Add(chunkwriter::FileName("v0.avi")).Add(chunkwriter::NotifyCode(9)));
+  const LE_DATA_DataId id = Chunky(
+      chunkwriter::Video(t, settings).Add(chunkwriter::FileName("v0.avi")).Add(chunkwriter::NotifyCode(9)));
   Notices();
   LE_SEQNCR_Start(id, 1);
   bool ended = false;

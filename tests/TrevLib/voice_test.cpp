@@ -240,7 +240,8 @@ TEST_F(Voice, PacketsFromPeersAreCheckedAndKeyedByTheirSender) {
 
   // Ten talkers at most; a stop from one sender leaves the others playing.
   LE_VOICE_StopAllPlayback(&b_);
-  for (int s = 0; s < 11; ++s) LE_VOICE_ReceivePacket(chat.data(), static_cast<std::uint32_t>(chat.size()), 100 + s, &b_);
+  for (int s = 0; s < 11; ++s)
+    LE_VOICE_ReceivePacket(chat.data(), static_cast<std::uint32_t>(chat.size()), 100 + s, &b_);
   EXPECT_EQ(Talkers(), LE_VOICE_TALKERS);
   const std::vector<std::uint8_t> stop = data("STOP", 0);
   LE_VOICE_ReceivePacket(stop.data(), 8, 100 + LE_VOICE_TALKERS, &b_);  // never seated

@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (e.offset < last || e.offset + 8 + e.size > layout.movi_end) std::abort();
     last = e.offset + 8 + e.size;
   }
-  plat::VideoStreamFormat f{layout.video_handler, layout.compression, layout.width, layout.height, layout.bit_count,
-                            layout.video_extra};
+  plat::VideoStreamFormat f{layout.video_handler, layout.compression, layout.width,
+                            layout.height,        layout.bit_count,   layout.video_extra};
   auto decoder = plat::VideoDecoder::Open(f);
   if (!decoder) return 0;
   std::vector<std::uint8_t> target(32 * 16 * 2);

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0 || size > (1u << 20)) return 0;
   const datawriter::Bytes bytes(data, data + size);
   const std::vector<datawriter::Item> items = {
-      {LE_DATA_DataBMP, bytes},        {LE_DATA_DataUAP, bytes},          {LE_DATA_DataGBMTexture, bytes},
+      {LE_DATA_DataBMP, bytes},        {LE_DATA_DataUAP, bytes},           {LE_DATA_DataGBMTexture, bytes},
       {LE_DATA_DataGBMPicture, bytes}, {LE_DATA_DataGenericBitmap, bytes},
   };
   if (!datawriter::WriteFile(ScratchFile(), datawriter::BuildDataFile(items))) return 0;

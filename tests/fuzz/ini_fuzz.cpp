@@ -53,9 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> seen;
   for (const auto& entry : plat::IniSectionKeys(text, section)) {
     const auto& [name, got] = entry;
-    const bool first = std::none_of(seen.begin(), seen.end(), [&](const std::string& s) {
-      return plat::EqualNoCaseAscii(s, entry.first);
-    });
+    const bool first = std::none_of(seen.begin(), seen.end(),
+                                    [&](const std::string& s) { return plat::EqualNoCaseAscii(s, entry.first); });
     if (first && plat::IniLookup(text, section, name) != got) std::abort();
     seen.push_back(name);
   }

@@ -90,7 +90,7 @@ TEST_F(Decisions, ASaleSpreadsTheGroupEvenlyAndBreaksHotelsTheBankCannotFill) {
     int sold_from;
     int after[3];
   } cases[] = {
-      {{9, 6, 8}, 3, {3, 3, 2}, 32, 6, {3, 2, 2}},  // 8 houses, one sold from square 6
+      {{9, 6, 8}, 3, {3, 3, 2}, 32, 6, {3, 2, 2}},    // 8 houses, one sold from square 6
       {{39, 37, 0}, 2, {5, 5, 0}, 2, 39, {1, 1, 0}},  // two hotels, two houses in the bank
       {{39, 37, 0}, 2, {5, 4, 0}, 32, 39, {4, 4, 0}},
       {{39, 37, 0}, 2, {0, 0, 0}, 32, 39, {0, 0, 0}},  // nothing to sell changes nothing

@@ -26,9 +26,9 @@ TEST_F(Pacing, ActionsWaitTheirPauseOnlyWherePeopleWatch) {
     int min_pause;
     int max_pause;
     int code;
-    int seat;        // the current seat is 0
+    int seat;  // the current seat is 0
     int trade_open;
-    int expected;    // ticks before the action goes
+    int expected;  // ticks before the action goes
   } cases[] = {
       {"pacing off", 0, 3, 3, ACTION_ROLL, 0, 0, 0},
       {"the current seat waits", 1, 3, 3, ACTION_ROLL, 0, 0, 3},
@@ -158,11 +158,12 @@ TEST_F(Pacing, APromptWaitsWhileAnActionIsInFlight) {
 
 TEST_F(Pacing, OutOfRangeNumbersFromTheHostIndexNothing) {
   mirror_game_state.rules.ai_pacing = 0;
-  const int codes[] = {NOTIFY_PROMPT_ROLL, NOTIFY_PROMPT_END_TURN, NOTIFY_TURN_START, NOTIFY_PROMPT_JAIL,
-                       NOTIFY_PROMPT_PAY, NOTIFY_PROMPT_BUY, NOTIFY_PROMPT_CARD, NOTIFY_PROMPT_RECEIVED_LOTS,
-                       NOTIFY_PROMPT_INCOME_TAX, NOTIFY_PROMPT_RAISE_CASH, NOTIFY_PROMPT_BREAK_UP,
-                       NOTIFY_PROMPT_PLACE_BUILDING, NOTIFY_TRADE_OPEN, NOTIFY_TRADE_EDITOR, NOTIFY_MOVE_DIRECT,
-                       NOTIFY_SEAT_SAVE_DATA, NOTIFY_AUCTION_BID, NOTIFY_ACTION_RESULT};
+  const int codes[] = {NOTIFY_PROMPT_ROLL,       NOTIFY_PROMPT_END_TURN,      NOTIFY_TURN_START,
+                       NOTIFY_PROMPT_JAIL,       NOTIFY_PROMPT_PAY,           NOTIFY_PROMPT_BUY,
+                       NOTIFY_PROMPT_CARD,       NOTIFY_PROMPT_RECEIVED_LOTS, NOTIFY_PROMPT_INCOME_TAX,
+                       NOTIFY_PROMPT_RAISE_CASH, NOTIFY_PROMPT_BREAK_UP,      NOTIFY_PROMPT_PLACE_BUILDING,
+                       NOTIFY_TRADE_OPEN,        NOTIFY_TRADE_EDITOR,         NOTIFY_MOVE_DIRECT,
+                       NOTIFY_SEAT_SAVE_DATA,    NOTIFY_AUCTION_BID,          NOTIFY_ACTION_RESULT};
   // Whatever the numbers, only the seats this machine plays act, and no count
   // goes below zero.
   const auto expect_sane = [](const char* what) {
@@ -300,7 +301,7 @@ TEST_F(SessionReminders, TheEndOfTurnWaitsForTheSessionToClose) {
   EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_BUILD});
   Result(ACTION_BUILD, 1, 1);
   EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_RESOLVE});  // the session is asked again
-  mirror_game_state.seats[1].cash = 0;  // nothing more to build: the seat closes the session
+  mirror_game_state.seats[1].cash = 0;                         // nothing more to build: the seat closes the session
   Notify(NOTIFY_PROMPT_RAISE_CASH, 1);
   EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_END_RAISE_CASH});
   Result(ACTION_END_RAISE_CASH, 1, 1);

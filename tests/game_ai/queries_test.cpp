@@ -46,12 +46,12 @@ TEST_F(Queries, RentsFollowTheOwnersHoldings) {
     std::int32_t mask;
     std::int32_t rent;
   } cases[] = {
-      {12, mask, 70},                                   // both utilities
-      {12, lot_bit_table[12], 28},                      // judged with one
-      {5, mask, 100},                                   // three railroads: rent[3]
-      {1, mask, 4},                                     // a whole unbuilt group doubles rent[0]
+      {12, mask, 70},               // both utilities
+      {12, lot_bit_table[12], 28},  // judged with one
+      {5, mask, 100},               // three railroads: rent[3]
+      {1, mask, 4},                 // a whole unbuilt group doubles rent[0]
       {1, lot_bit_table[1], 2},
-      {39, mask, 0},                                    // nobody's
+      {39, mask, 0},  // nobody's
   };
   for (const Case& c : cases) EXPECT_EQ(AI_GetSquareRent(g, c.square, c.mask), c.rent) << c.square;
   g.lots[1].level = 1;

@@ -38,12 +38,9 @@ TEST_F(Series, TheGameSeedSwitchGivesANumberAboveZero) {
     std::uint32_t seed;
   };
   const Case cases[] = {
-      {u"estatory -drone -droneseed 7", false, 0},
-      {u"estatory -gameseedx 7", false, 0},
-      {u"estatory -GAMESEED 37 -watchgame", true, 37},
-      {u"estatory -gameseed 0", false, 0},
-      {u"estatory -gameseed seven", false, 0},
-      {u"estatory -gameseed 99999999999", false, 0},
+      {u"estatory -drone -droneseed 7", false, 0},     {u"estatory -gameseedx 7", false, 0},
+      {u"estatory -GAMESEED 37 -watchgame", true, 37}, {u"estatory -gameseed 0", false, 0},
+      {u"estatory -gameseed seven", false, 0},         {u"estatory -gameseed 99999999999", false, 0},
   };
   for (const Case& c : cases) {
     std::uint32_t seed = 0;

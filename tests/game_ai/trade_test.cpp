@@ -134,7 +134,8 @@ TEST_F(Trades, ACounterOfferBalancesItsCashWithinTheSteps) {
   EXPECT_EQ(ai_counter_pending, 1);
   const TradeOffer counter = ai_scratch_offer;
   EXPECT_TRUE(AI_OfferIsValid(mirror_game_state, counter));
-  EXPECT_GE(AI_EvaluateOffer(mirror_game_state, 1, 1, counter), AI_EvaluateOffer(mirror_game_state, 1, 1, ai_tracked_offer));
+  EXPECT_GE(AI_EvaluateOffer(mirror_game_state, 1, 1, counter),
+            AI_EvaluateOffer(mirror_game_state, 1, 1, ai_tracked_offer));
   // Steps of 1250, 625, ... 4 and a last 5, bent by the attitude factor of at most the hostile band's.
   double factor = 0;
   for (const TradeBand& b : ai_strategies[1].bands) factor = std::max(factor, b.factor);
@@ -204,8 +205,8 @@ TEST_F(Trades, BalancingAsksNoMoreThanThePartnerCanPay) {
     o.share[1].lots_given = lot_bit_table[9];
     o.share[0].lots_received = lot_bit_table[9];
     const std::int32_t keeps = AI_SeatMask(g, 1) & ~lot_bit_table[9];
-    g.seats[1].cash = 2497 - AI_RaisableValue(g, keeps, false, false) +
-                      AI_ReceivedMortgageCost(g, lot_bit_table[1]) + c.spare;
+    g.seats[1].cash = 2497 - AI_RaisableValue(g, keeps, false, false) + AI_ReceivedMortgageCost(g, lot_bit_table[1]) +
+                      c.spare;
     ASSERT_GT(g.seats[1].cash, 0);
     const std::uint8_t partner[1] = {1};
     EXPECT_EQ(AI_BalanceCash(g, 0, partner, 1, o, 2500, false), c.balanced);
@@ -253,7 +254,8 @@ TEST_F(Trades, OffersAreValidWhenEveryPartyGivesAndReceives) {
       {"empty", TradeOffer{}, false, false},
       {"lot for cash", Swap(1, 0, {9}, 100), true, true},
       {"a gift", Swap(1, 0, {9}, 0), false, true},
-      {"cash both ways nets to nothing", [] {
+      {"cash both ways nets to nothing",
+       [] {
          TradeOffer o = Swap(1, 0, {9}, 100);
          o.share[0].cash_in = 100;
          o.share[1].cash_out = 100;
@@ -288,7 +290,10 @@ TEST_F(Trades, TheTrackedTradeNetsCashOfEveryPairAndEveryParty) {
       {"three parties", {{0, 1, 0, 100}, {1, 2, 0, 30}, {2, 0, 0, 10}}, {-90, 70, 20}, 0},
       {"a lot moved and taken back", {{0, 1, 1, 6}, {0, 7, 1, 6}}, {0, 0, 0}, 0},
       {"a lot moved to another seat", {{0, 2, 1, 6}, {0, 1, 1, 6}}, {0, 0, 0}, lot_bit_table[6]},
-      {"seats, squares and decks that cannot be", {{9, 1, 0, 100}, {0, 12, 0, 5}, {0, 1, 1, 77}, {0, 1, 2, 5}}, {0, 0, 0}, 0},
+      {"seats, squares and decks that cannot be",
+       {{9, 1, 0, 100}, {0, 12, 0, 5}, {0, 1, 1, 77}, {0, 1, 2, 5}},
+       {0, 0, 0},
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -408,12 +413,12 @@ TEST_F(Trades, TheAttitudeFactorBlendsTheBandsAroundTheAttitude) {
     float attitude;
     double factor;
   } cases[] = {
-      {-5.0f, 1.0},                          // below -1: the lowest band alone
-      {-0.95f, 1.0},                         // still band 0
-      {-0.25f, 0.75 * 1.7 + 0.25 * 1.6},     // band 7, three quarters of the way
-      {0.0f, 1.9},                           // band 10 by a weight of 0: band 9
-      {0.25f, 0.25 * 2.2 + 0.75 * 2.1},      // band 12
-      {5.0f, 0.999 * 2.9 + 0.001 * 2.8},     // above 1: band 19
+      {-5.0f, 1.0},                       // below -1: the lowest band alone
+      {-0.95f, 1.0},                      // still band 0
+      {-0.25f, 0.75 * 1.7 + 0.25 * 1.6},  // band 7, three quarters of the way
+      {0.0f, 1.9},                        // band 10 by a weight of 0: band 9
+      {0.25f, 0.25 * 2.2 + 0.75 * 2.1},   // band 12
+      {5.0f, 0.999 * 2.9 + 0.001 * 2.8},  // above 1: band 19
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.attitude);

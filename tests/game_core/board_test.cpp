@@ -90,7 +90,7 @@ TEST(BoardTables, SnapshotBytes) {
   EXPECT_EQ(bytes[1], 0x05);
   EXPECT_EQ(bytes[4], 0xFE);
   EXPECT_EQ(bytes[7], 0xFF);
-  EXPECT_EQ(bytes[8], 0);  // seats beyond: zero words
+  EXPECT_EQ(bytes[8], 0);          // seats beyond: zero words
   EXPECT_EQ(bytes[28 + 3], 0x08);  // bit 27
   EXPECT_EQ(bytes[48], 0x04);
   EXPECT_EQ(bytes[51], 0x01);

@@ -36,8 +36,9 @@ TEST(CustomBoardHeader, TheVersionIsReadLittleEndianAndSizesAreBounded) {
   };
   for (const Case& c : cases) {
     CustomBoardHeader header;
-    EXPECT_EQ(GAME_ReadCustomBoardHeader(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size(), &header),
-              c.check)
+    EXPECT_EQ(
+        GAME_ReadCustomBoardHeader(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size(), &header),
+        c.check)
         << c.bytes.size();
   }
   const std::string ok = BoardFile(CUSTOM_BOARD_DATA_VERSION);
@@ -78,8 +79,9 @@ TEST(CustomBoardName, NamesThatCouldLeaveTheFolderOrNotFitTheRecordAreRefused) {
   // A folder from a saved game or the host is a board's folder or nothing.
   EXPECT_TRUE(GAME_IsCustomBoardFolder("custbrds\\Lakeside\\"));
   EXPECT_TRUE(GAME_IsCustomBoardFolder("custbrds\\" + longest + "\\"));
-  for (const std::string& bad : std::vector<std::string>{"", "custbrds\\", "custbrds\\\\", "custbrds\\Lakeside", "custbrds\\..\\",
-                                "custbrds\\a\\b\\", "Cities\\City01\\", "\\custbrds\\x\\", "custbrds\\" + longest + "a\\"})
+  for (const std::string& bad : std::vector<std::string>{"", "custbrds\\", "custbrds\\\\", "custbrds\\Lakeside",
+                                                         "custbrds\\..\\", "custbrds\\a\\b\\", "Cities\\City01\\",
+                                                         "\\custbrds\\x\\", "custbrds\\" + longest + "a\\"})
     EXPECT_FALSE(GAME_IsCustomBoardFolder(bad)) << bad;
 }
 
@@ -117,11 +119,11 @@ TEST_F(CustomBoardFiles, EachBoardIsCheckedThroughItsFileAndFolder) {
     const char* name;
     CustomBoardCheck check;
   };
-  for (const Case& c : {Case{"Good.brd", CUSTOM_BOARD_USABLE}, Case{"Older.brd", CUSTOM_BOARD_OTHER_VERSION},
-                        Case{"Short.brd", CUSTOM_BOARD_NOT_A_BOARD}, Case{"Huge.brd", CUSTOM_BOARD_NOT_A_BOARD},
-                        Case{"NoFolder.brd", CUSTOM_BOARD_UNOPENABLE}, Case{"Missing.brd", CUSTOM_BOARD_UNOPENABLE},
-                        Case{"LinkedFile.brd", CUSTOM_BOARD_UNOPENABLE},
-                        Case{"LinkedFolder.brd", CUSTOM_BOARD_UNOPENABLE}}) {
+  for (const Case& c :
+       {Case{"Good.brd", CUSTOM_BOARD_USABLE}, Case{"Older.brd", CUSTOM_BOARD_OTHER_VERSION},
+        Case{"Short.brd", CUSTOM_BOARD_NOT_A_BOARD}, Case{"Huge.brd", CUSTOM_BOARD_NOT_A_BOARD},
+        Case{"NoFolder.brd", CUSTOM_BOARD_UNOPENABLE}, Case{"Missing.brd", CUSTOM_BOARD_UNOPENABLE},
+        Case{"LinkedFile.brd", CUSTOM_BOARD_UNOPENABLE}, Case{"LinkedFolder.brd", CUSTOM_BOARD_UNOPENABLE}}) {
     std::string folder;
     EXPECT_EQ(GAME_CheckCustomBoard(c.name, &folder), c.check) << c.name;
     if (c.check == CUSTOM_BOARD_USABLE) {

@@ -129,8 +129,7 @@ TEST_F(LangTest, MissingNumbersShowTheirNumberAndTheFallback) {
 TEST_F(LangTest, WithoutTextZeroTheFixedSentenceFollowsTheNumber) {
   WriteLanguage({{7, u"Seven"}});
   ASSERT_EQ(LANG_Init(), 1);
-  EXPECT_EQ(std::u16string(LANG_GetText(5000)),
-            u"#5000 message not available.  (1:^1, 2:^2, 3:^3, A:^A, P:^P, S:^S)");
+  EXPECT_EQ(std::u16string(LANG_GetText(5000)), u"#5000 message not available.  (1:^1, 2:^2, 3:^3, A:^A, P:^P, S:^S)");
   EXPECT_EQ(std::u16string(LANG_GetText(0)), u"#0 message not available.  (1:^1, 2:^2, 3:^3, A:^A, P:^P, S:^S)");
 }
 

@@ -63,9 +63,8 @@ class PostedViews : public ::testing::Test {
 TEST_F(PostedViews, QueueTheSameRecordAsAPositionalPost) {
   const char16_t name[] = u"Ann";
   ASSERT_EQ(NET_PostMessageEx(NOTIFY_SEAT_INFO, SEAT_HOST, 4, 2, 7, 3, 1, 0, name, 0, nullptr), 1);
-  ASSERT_EQ(NET_Post(NOTIFY_SEAT_INFO, SEAT_HOST, 4, SeatInfoValues{.seat = 2, .token = 7, .colour = 3, .kind = 1},
-                     name),
-            1);
+  ASSERT_EQ(
+      NET_Post(NOTIFY_SEAT_INFO, SEAT_HOST, 4, SeatInfoValues{.seat = 2, .token = 7, .colour = 3, .kind = 1}, name), 1);
   const GameMessage positional = Pop(), viewed = Pop();
   EXPECT_EQ(viewed.code, positional.code);
   EXPECT_EQ(viewed.from, positional.from);

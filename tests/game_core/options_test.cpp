@@ -123,7 +123,10 @@ TEST(HouseRules, ClampTable) {
       {"time limit 30 becomes 0", [](auto& r) { r.time_limit = 30; }, [](auto& r) { return r.time_limit == 0; }},
       {"time limit 60 stays", [](auto& r) { r.time_limit = 60; }, [](auto& r) { return r.time_limit == 60; }},
       {"time limit above 43200", [](auto& r) { r.time_limit = 50000; }, [](auto& r) { return r.time_limit == 43200; }},
-      {"codec name ends at 19 characters", [](auto& r) { for (auto& c : r.voice_codec) c = u'x'; },
+      {"codec name ends at 19 characters",
+       [](auto& r) {
+         for (auto& c : r.voice_codec) c = u'x';
+       },
        [](auto& r) { return r.voice_codec[18] == u'x' && r.voice_codec[19] == 0; }},
       {"bank hotels, voice rate and bits are free",
        [](auto& r) { r.bank_hotels = 255, r.voice_rate = -1, r.voice_bits = 255; },
@@ -145,10 +148,10 @@ TEST(HouseRules, ClampTable) {
 
 TEST(HouseRules, OlderBytesOfTheMainChunk) {
   std::vector<std::uint8_t> rul1(56, 0);
-  rul1[36] = 5;   // hotel level
-  rul1[45] = 5;   // auction pace
-  rul1[50] = 1;   // two lots dealt, not free
-  rul1[51] = 1;   // bankruptcy limit 2
+  rul1[36] = 5;  // hotel level
+  rul1[45] = 5;  // auction pace
+  rul1[50] = 1;  // two lots dealt, not free
+  rul1[51] = 1;  // bankruptcy limit 2
   HouseRules r = Defaults();
   r.free_deal = 1;
   std::vector<std::uint8_t> only_main = Form({{"RUL1", rul1}});

@@ -34,10 +34,10 @@ std::vector<std::uint8_t> SampleForm() {
 TEST(Riff, WriterLaysOutChunksWithSizesAndPadding) {
   std::vector<std::uint8_t> bytes = SampleForm();
   const std::uint8_t expected[] = {
-      'R', 'I', 'F', 'F', 46, 0, 0, 0, 'T', 'E', 'S', 'T',        //
-      'O', 'D', 'D', '1', 3,  0, 0, 0, 'a', 'b', 'c', 0,          // padded to even
-      'R', 'I', 'F', 'F', 14, 0, 0, 0, 'I', 'N', 'N', 'R',        //
-      'D', 'A', 'T', '2', 2,  0, 0, 0, 'x', 'y',                  //
+      'R', 'I', 'F', 'F', 46, 0, 0, 0, 'T', 'E', 'S', 'T',  //
+      'O', 'D', 'D', '1', 3,  0, 0, 0, 'a', 'b', 'c', 0,    // padded to even
+      'R', 'I', 'F', 'F', 14, 0, 0, 0, 'I', 'N', 'N', 'R',  //
+      'D', 'A', 'T', '2', 2,  0, 0, 0, 'x', 'y',            //
       'L', 'A', 'S', 'T', 0,  0, 0, 0,
   };
   ASSERT_EQ(bytes.size(), sizeof expected);

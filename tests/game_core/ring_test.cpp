@@ -95,9 +95,12 @@ TEST_F(Ring, SendStateFollowsTheTarget) {
     std::uint8_t state;
   };
   const Case cases[] = {
-      {0, SEAT_ALL, PEER_TCP, NET_SEND_LOCAL},   {1, SEAT_ALL, PEER_NONE, NET_SEND_PENDING},
-      {1, 3, PEER_NONE, NET_SEND_LOCAL},         {1, 3, PEER_TCP, NET_SEND_PENDING},
-      {1, SEAT_HOST, PEER_DIRECTPLAY, NET_SEND_PENDING}, {0, 3, PEER_TCP, NET_SEND_LOCAL},
+      {0, SEAT_ALL, PEER_TCP, NET_SEND_LOCAL},
+      {1, SEAT_ALL, PEER_NONE, NET_SEND_PENDING},
+      {1, 3, PEER_NONE, NET_SEND_LOCAL},
+      {1, 3, PEER_TCP, NET_SEND_PENDING},
+      {1, SEAT_HOST, PEER_DIRECTPLAY, NET_SEND_PENDING},
+      {0, 3, PEER_TCP, NET_SEND_LOCAL},
   };
   for (const Case& c : cases) {
     NET_Reset();

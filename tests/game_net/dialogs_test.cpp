@@ -27,7 +27,7 @@ TEST(NetDialogs, ThePortIsTakenOnlyWhenItIsAPort) {
   struct Case {
     const char* text;
     std::uint16_t port;
-  } cases[] = {{"20000", 20000}, {"65535", 65535}, {"70000", 19991}, {"0", 19991},
+  } cases[] = {{"20000", 20000}, {"65535", 65535},  {"70000", 19991}, {"0", 19991},
                {"", 19991},      {"123456", 19991}, {"40000", 40000}};
   for (const Case& c : cases) {
     NetSystemChoice choice(true, 19991);

@@ -28,8 +28,12 @@ TEST_F(Startup, TheCommandLineAndTheDialogsChooseTheTransportAndTheRole) {
   } cases[] = {
       {"a TCP host from the command line alone", u"estatory -winsock -server", "", {"505"}, 1, 1},
       {"-server wins over -client", u"estatory -winsock -client -server", "", {"505"}, 1, 1},
-      {"-netchoose asks host or join, then the network", u"estatory -netchoose", "host=1;system=1",
-       {"501", "506", "505"}, 1, 1},
+      {"-netchoose asks host or join, then the network",
+       u"estatory -netchoose",
+       "host=1;system=1",
+       {"501", "506", "505"},
+       1,
+       1},
       {"no transport option: no network", u"estatory -server -playername Bo", "host=1", {}, 0, 1},
       {"cancel at 501", u"estatory -winsock", "", {"501"}, 0, 1},
       {"cancel at 506", u"estatory -netchoose -server", "", {"506"}, 0, 1},
@@ -157,8 +161,7 @@ TEST_F(Startup, AJoiningMachineTakesTheServerPlayerForItsHostWhateverTheNames) {
     std::int32_t host;  // 0: joining fails
   } cases[] = {
       {"the server first", {{4, u"H:table", plat::SESSION_PLAYER_SERVER}, {6, u"C:guest", 0}}, 4},
-      {"a guest named like a host first",
-       {{6, u"H:impostor", 0}, {4, u"C:table", plat::SESSION_PLAYER_SERVER}}, 4},
+      {"a guest named like a host first", {{6, u"H:impostor", 0}, {4, u"C:table", plat::SESSION_PLAYER_SERVER}}, 4},
       {"no server player", {{6, u"H:impostor", 0}, {8, u"H:other", 0}}, 0},
   };
   for (const auto& c : cases) {
@@ -179,7 +182,8 @@ TEST_F(Startup, AJoiningMachineTakesTheServerPlayerForItsHostWhateverTheNames) {
 // A session whose host has sent many notifications that wait unread.
 class Backlog : public ListedPlayers {
  public:
-  Backlog(std::uint32_t host, int waiting) : ListedPlayers({{host, u"H:table", plat::SESSION_PLAYER_SERVER}}), host_(host) {
+  Backlog(std::uint32_t host, int waiting)
+      : ListedPlayers({{host, u"H:table", plat::SESSION_PLAYER_SERVER}}), host_(host) {
     for (int k = 0; k < waiting; ++k) {
       std::vector<std::uint8_t> body;
       NET_EncodeMessage(GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, k), false, &body);

@@ -178,7 +178,13 @@ TEST_F(Tcp, TheHostHearsEachMachineByItsSlotAndKeepsPlayingForTheWellBehavedOneW
       {"a notification sent to the host", Frame(notice), false},
       {"an action only the rules make", Frame(internal), false},
       {"an action claiming to be the host", Frame(claim), false},
-      {"a body that is too short", [] { auto h = Header(5); h.insert(h.end(), 5, 9); return h; }(), false},
+      {"a body that is too short",
+       [] {
+         auto h = Header(5);
+         h.insert(h.end(), 5, 9);
+         return h;
+       }(),
+       false},
       {"a huge length", Header(0x7FFFFFF0u), true},
   };
   std::vector<std::uint8_t> negative = Header(0xFFFFFFFFu);
@@ -187,12 +193,14 @@ TEST_F(Tcp, TheHostHearsEachMachineByItsSlotAndKeepsPlayingForTheWellBehavedOneW
     rude.Send(step.bytes);
     good.Send(Frame(GAME_MakeMessage(ACTION_ROLL, 1, SEAT_HOST, 42)));
     std::vector<GameMessage> got;
-    ASSERT_TRUE(PumpUntil([&] {
-      for (const GameMessage& m : Drain()) got.push_back(m);
-      bool rolled = false;
-      for (const GameMessage& m : got) rolled |= m.code == ACTION_ROLL;
-      return rolled && (!step.drops_rude || tcp_peers[SlotOf(rude_address)].socket == plat::kInvalidSocket);
-    }, {&good}));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          for (const GameMessage& m : Drain()) got.push_back(m);
+          bool rolled = false;
+          for (const GameMessage& m : got) rolled |= m.code == ACTION_ROLL;
+          return rolled && (!step.drops_rude || tcp_peers[SlotOf(rude_address)].socket == plat::kInvalidSocket);
+        },
+        {&good}));
     // Only the good machine's roll came in, with its address; nothing of the
     // rude one's but, when it was dropped, its seat going to the computer.
     for (const GameMessage& m : got) {
@@ -315,9 +323,7 @@ TEST_F(Tcp, MachinesWithoutASeatThatSendNoWholeMessagePastTheIdleLimitAreDropped
   }
   ASSERT_EQ(slots.size(), 5u);
   NET_MarkPeersAnnounced();
-  const struct {
-    int seat, slot;
-  } held[] = {{0, slots[2]}, {1, slots[3]}};
+  const struct { int seat, slot; } held[] = {{0, slots[2]}, {1, slots[3]}};
   for (const auto& h : held) seat_addresses[h.seat] = tcp_peers[h.slot].address;
   const std::uint32_t limit_ms = NET_TCP_SEATLESS_IDLE_SECONDS * 1000;
   const std::vector<std::uint8_t> header = Header(NET_BODY_FIXED_BYTES);
@@ -370,17 +376,24 @@ TEST_F(Tcp, AMachineSendingBeyondItsBudgetIsDroppedAndToldWhileTheOthersAreHeard
     for (const GameMessage& m : Drain()) (m.i2 == 1 ? from_flooder : from_other) += m.code == ACTION_CHAT;
   };
   bool told = false;
-  ASSERT_TRUE(PumpUntil([&] {
-    count();
-    for (const GameMessage& m : flooder.Messages()) told = told || (m.code == NOTIFY_TEXT && m.i0 == NET_TEXT_TOO_FAST);
-    return told;
-  }, {&flooder}));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        count();
+        for (const GameMessage& m : flooder.Messages())
+          told = told || (m.code == NOTIFY_TEXT && m.i0 == NET_TEXT_TOO_FAST);
+        return told;
+      },
+      {&flooder}));
   other.Send(Frame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7, 0, 2)));
   ASSERT_TRUE(PumpUntil([&] {
     count();
     return from_other == 1;
   }));
-  for (int k = 0; k < 50; ++k) PumpUntil([&] { count(); return true; });
+  for (int k = 0; k < 50; ++k)
+    PumpUntil([&] {
+      count();
+      return true;
+    });
   EXPECT_EQ(from_flooder, static_cast<int>(NET_TCP_PEER_MESSAGES_PER_SECOND));
   EXPECT_EQ(PeersKnown(), 2) << "a flood is dropped, not the machine";
   fake_now += 1000;
@@ -458,10 +471,12 @@ TEST_F(Tcp, AThirtyFirstMachineTakesTheSlotOfTheOldestWithoutASeat) {
   NET_MarkPeersAnnounced();
   clients[30].Send(Frame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7)));
   std::vector<GameMessage> got;
-  ASSERT_TRUE(PumpUntil([&] {
-    for (const GameMessage& m : Drain()) got.push_back(m);
-    return !got.empty();
-  }, {&clients[30]}));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (const GameMessage& m : Drain()) got.push_back(m);
+        return !got.empty();
+      },
+      {&clients[30]}));
   EXPECT_EQ(got[0].code, ACTION_CHAT);
   EXPECT_FALSE(clients[30].closed);
 }
@@ -668,8 +683,8 @@ TEST_F(Tcp, PortsAfterAnOptionCountOnlyAbove0AsSigned16BitNumbers) {
     const char16_t* text;
     bool taken;
     std::uint16_t port;
-  } cases[] = {{u" 20000", true, 20000}, {u"0", false, 0},       {u"-5", false, 0},  {u"40000", false, 0},
-               {u"32767", true, 32767},  {u"65537", true, 1},    {u"", false, 0},    {u"  1x", true, 1}};
+  } cases[] = {{u" 20000", true, 20000}, {u"0", false, 0},    {u"-5", false, 0}, {u"40000", false, 0},
+               {u"32767", true, 32767},  {u"65537", true, 1}, {u"", false, 0},   {u"  1x", true, 1}};
   for (const Case& c : cases) {
     std::uint16_t port = 19991;
     EXPECT_EQ(NET_ReadPortAfter(c.text, 0, &port), c.taken) << std::string(c.text, c.text + 5).c_str();

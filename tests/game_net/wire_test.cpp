@@ -31,8 +31,8 @@ using Wire = NetCore;
 TEST_F(Wire, EncodedFramesCarryHeaderFieldsTextUpToItsLastByteAndOnlyBlobsThatFitTheirBlock) {
   struct Case {
     const char* what;
-    int last_text_byte;       // -1: no text
-    int zero_inside;          // a zero byte before the last one, -1: none
+    int last_text_byte;  // -1: no text
+    int zero_inside;     // a zero byte before the last one, -1: none
     std::string blob;
     std::int32_t offset;
     std::uint32_t size;
@@ -179,8 +179,11 @@ Fed Feed(const std::vector<std::uint8_t>& stream, std::size_t piece) {
         }
         break;
       }
-      case NetFrameReader::TOO_LONG: out.too_long = true; break;
-      case NetFrameReader::NEED_MORE: break;
+      case NetFrameReader::TOO_LONG:
+        out.too_long = true;
+        break;
+      case NetFrameReader::NEED_MORE:
+        break;
     }
   }
   return out;

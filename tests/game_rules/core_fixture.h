@@ -17,9 +17,7 @@
 class RulesCore : public ::testing::Test {
  protected:
   void SetUp() override { ResetGameCore(); }
-  void TearDown() override {
-    NET_Reset();
-  }
+  void TearDown() override { NET_Reset(); }
 
   // The messages waiting in the ring, oldest first; the ring is left empty.
   static std::vector<GameMessage> TakeAll() {

@@ -64,11 +64,30 @@ const BuildCase kBuilds[] = {
     {"utility", [] {}, 12, 1, 17, 17},
     {"group_mortgaged", [] { host_game_state.lots[9].mortgaged = 1; }, 6, 1, 35, 35},
     {"cost_before_ownership", [] { host_game_state.seats[0].cash = 99; }, 11, 1, 23, 23, 100},
-    {"uneven_building", [] { Level({6, 9}, 2); Level({8}, 1); }, 6, 1, 21, 21, 1},
-    {"uneven_selling", [] { Level({6, 9}, 1); Level({8}, 2); }, 6, 0, 21, 21, 2},
-    {"hotel_already", [] { Level({6, 8, 9}, 5); }, 6, 1, 29, 29},
+    {"uneven_building",
+     [] {
+       Level({6, 9}, 2);
+       Level({8}, 1);
+     },
+     6, 1, 21, 21, 1},
+    {"uneven_selling",
+     [] {
+       Level({6, 9}, 1);
+       Level({8}, 2);
+     },
+     6, 0, 21, 21, 2},
+    {"hotel_already",
+     [] {
+       Level({6, 8, 9}, 5);
+     },
+     6, 1, 29, 29},
     {"nothing_to_sell", [] {}, 6, 0, 32, 32},
-    {"no_hotel_left", [] { Level({6, 8, 9}, 4); TwelveHotels(); }, 6, 1, 18, 18, -1, 1},
+    {"no_hotel_left",
+     [] {
+       Level({6, 8, 9}, 4);
+       TwelveHotels();
+     },
+     6, 1, 18, 18, -1, 1},
     {"no_house_left",
      [] {
        Level({6, 8, 9}, 2);

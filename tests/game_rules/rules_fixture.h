@@ -33,8 +33,7 @@ class RulesGame : public ::testing::Test {
   // The stack from the top down (the top last written).
   static void SetStack(std::initializer_list<std::int32_t> types_top_first) {
     G().pending_depth = 0;
-    for (auto it = std::rbegin(types_top_first); it != std::rend(types_top_first); ++it)
-      RULE_PushPending(*it, 0, 0, 0);
+    for (auto it = std::rbegin(types_top_first); it != std::rend(types_top_first); ++it) RULE_PushPending(*it, 0, 0, 0);
   }
 
   static void Own(int square, int seat, int level = 0, bool mortgaged = false) {

@@ -43,8 +43,8 @@ TEST_P(ScriptedGame, Runs500TurnsWithoutARefusedActionAndTheInvariantsHold) {
   });
   host.StartGame(c.seats, rules);
   const bool done = host.RunUntil([&] { return host.Count(NOTIFY_TURN_START) >= 500; }, 100000);
-  EXPECT_TRUE(done) << "stopped at pending type " << rules_test::TopType() << " after "
-                    << host.Count(NOTIFY_TURN_START) << " turns";
+  EXPECT_TRUE(done) << "stopped at pending type " << rules_test::TopType() << " after " << host.Count(NOTIFY_TURN_START)
+                    << " turns";
   EXPECT_EQ(host.RefusedSeatActions(), 0);
   for (const auto& f : host.failures) ADD_FAILURE() << "message " << f.message_index << ": " << f.what;
   EXPECT_GT(host.Count(NOTIFY_AUCTION_STEP), 0);
@@ -56,9 +56,8 @@ TEST_P(ScriptedGame, Runs500TurnsWithoutARefusedActionAndTheInvariantsHold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoToSixSeats, ScriptedGame,
-                         ::testing::Values(GameCase{2, 11, 0, 0, 0}, GameCase{3, 12, 1, 1, 0},
-                                           GameCase{4, 13, 0, 1, 2}, GameCase{5, 14, 1, 0, 1},
-                                           GameCase{6, 15, 0, 1, 3}),
+                         ::testing::Values(GameCase{2, 11, 0, 0, 0}, GameCase{3, 12, 1, 1, 0}, GameCase{4, 13, 0, 1, 2},
+                                           GameCase{5, 14, 1, 0, 1}, GameCase{6, 15, 0, 1, 3}),
                          [](const auto& test_info) { return std::to_string(test_info.param.seats) + "_seats"; });
 
 }  // namespace

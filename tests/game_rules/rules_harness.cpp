@@ -115,9 +115,8 @@ struct CardMoney {
   int card;
   std::int32_t amount;
 };
-constexpr CardMoney kCardMoney[] = {{4, 150},  {5, 50},   {13, -15},  {65, 100}, {66, 100}, {67, 100},
-                                    {68, 10},  {70, -50}, {71, 200},  {72, 20},  {75, 45},  {78, -150},
-                                    {79, 25},  {80, -100}};
+constexpr CardMoney kCardMoney[] = {{4, 150},  {5, 50},   {13, -15}, {65, 100}, {66, 100},  {67, 100}, {68, 10},
+                                    {70, -50}, {71, 200}, {72, 20},  {75, 45},  {78, -150}, {79, 25},  {80, -100}};
 // Repairs: per house and per hotel.
 struct CardRepairs {
   int card;
@@ -174,8 +173,8 @@ class PaymentCheck {
         const LotState& lot = g.lots[square];
         const int card = g.card_in_effect;
         // The cards that change a rent (a doubled railway, a utility rolled for) are not foreseen.
-        if (lot.owner < seats && lot.owner != seat && !lot.mortgaged && !DealCovers(square) && card != 3 &&
-            card != 9 && card != 10 && lot_info_table[square].kind <= SQUARE_UTILITY)
+        if (lot.owner < seats && lot.owner != seat && !lot.mortgaged && !DealCovers(square) && card != 3 && card != 9 &&
+            card != 10 && lot_info_table[square].kind <= SQUARE_UTILITY)
           Expect(seat, lot.owner, RentOf(square), "the rent of square " + std::to_string(square));
         break;
       }
@@ -218,7 +217,8 @@ class PaymentCheck {
   // A payment (or a debt asked for) between the parties of a due must be its amount.
   template <typename Fail>
   void Settle(int payer, int payee, std::int32_t amount, Fail&& fail) {
-    auto due = std::find_if(dues_.begin(), dues_.end(), [&](const Due& d) { return d.payer == payer && d.payee == payee; });
+    auto due = std::find_if(dues_.begin(), dues_.end(),
+                            [&](const Due& d) { return d.payer == payer && d.payee == payee; });
     if (due == dues_.end()) return;
     if (due->amount != amount)
       fail("payment of " + std::to_string(amount) + " from " + std::to_string(payer) + " to " + std::to_string(payee) +
@@ -502,7 +502,8 @@ std::vector<const GameMessage*> RulesHost::Notes(int code) const {
 }
 
 int RulesHost::Count(int code) const {
-  return static_cast<int>(std::count_if(notes.begin(), notes.end(), [&](const GameMessage& m) { return m.code == code; }));
+  return static_cast<int>(
+      std::count_if(notes.begin(), notes.end(), [&](const GameMessage& m) { return m.code == code; }));
 }
 
 const GameMessage* RulesHost::Last(int code) const {

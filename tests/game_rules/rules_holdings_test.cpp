@@ -73,14 +73,10 @@ TEST_P(EvenBuilding, HoldsBothWaysWhenTheRuleIsOn) {
 }
 
 const EvenCase kEven[] = {
-    {"build_level", 1, {1, 1, 1}, 1, 6, 0},
-    {"build_ahead", 1, {1, 0, 0}, 1, 6, 21},
-    {"build_catching_up", 1, {1, 0, 1}, 1, 8, 0},
-    {"build_ahead_rule_off", 0, {1, 0, 0}, 1, 6, 0},
-    {"sell_behind", 1, {1, 2, 2}, 0, 6, 21},
-    {"sell_highest", 1, {1, 2, 2}, 0, 8, 0},
-    {"sell_behind_rule_off", 0, {1, 2, 2}, 0, 6, 0},
-    {"sell_nothing", 1, {0, 0, 0}, 0, 6, 32},
+    {"build_level", 1, {1, 1, 1}, 1, 6, 0},          {"build_ahead", 1, {1, 0, 0}, 1, 6, 21},
+    {"build_catching_up", 1, {1, 0, 1}, 1, 8, 0},    {"build_ahead_rule_off", 0, {1, 0, 0}, 1, 6, 0},
+    {"sell_behind", 1, {1, 2, 2}, 0, 6, 21},         {"sell_highest", 1, {1, 2, 2}, 0, 8, 0},
+    {"sell_behind_rule_off", 0, {1, 2, 2}, 0, 6, 0}, {"sell_nothing", 1, {0, 0, 0}, 0, 6, 32},
 };
 INSTANTIATE_TEST_SUITE_P(Table, EvenBuilding, ::testing::ValuesIn(kEven), [](const auto& i) { return i.param.name; });
 
@@ -449,8 +445,8 @@ TEST_F(Holdings, AGameOverGoesToTheRichestSeatAndATieToTheLowerSeat) {
 
 struct BankruptcyCase {
   const char* name;
-  int creditor;          // a seat or SEAT_HOST
-  bool raise_first;      // mortgages in a raise-cash session before giving up
+  int creditor;      // a seat or SEAT_HOST
+  bool raise_first;  // mortgages in a raise-cash session before giving up
 };
 
 class Bankruptcy : public Holdings, public ::testing::WithParamInterface<BankruptcyCase> {};

@@ -170,8 +170,8 @@ TEST_F(HostTick, APauseIsRefusedOnlyWhileATokenMovesOrATurnEnds) {
     std::int32_t top;
     bool pauses;
   } cases[] = {
-      {PENDING_ROLL, true},          {PENDING_MOVE, false},     {PENDING_TURN_END, false},
-      {PENDING_AFTER_MOVE, true},    {PENDING_AUCTION, true},   {PENDING_TRADE_EDIT, true},
+      {PENDING_ROLL, true},           {PENDING_MOVE, false},      {PENDING_TURN_END, false},
+      {PENDING_AFTER_MOVE, true},     {PENDING_AUCTION, true},    {PENDING_TRADE_EDIT, true},
       {PENDING_BUY_OR_AUCTION, true}, {PENDING_RAISE_CASH, true}, {PENDING_JAIL_CHOICE, true},
   };
   Begin(2);
@@ -296,11 +296,18 @@ TEST_P(SaveRefusals, LeaveTheGameAsItWas) {
 }
 
 const SaveRefusal kSaveRefusals[] = {
-    {"while_an_undo_is_possible", [] { Stack({PENDING_HOTEL_BREAKUP, PENDING_ROLL}); RULE_TakeSnapshot(); },
+    {"while_an_undo_is_possible",
+     [] {
+       Stack({PENDING_HOTEL_BREAKUP, PENDING_ROLL});
+       RULE_TakeSnapshot();
+     },
      0, 49},
     {"while_a_trade_is_open", [] { host_game_state.trade_open = 1; }, 0, 5},
     {"during_an_auction_below_a_wait",
-     [] { Stack({PENDING_RAISE_CASH, PENDING_AUCTION, PENDING_ROLL}); }, 0, 5},
+     [] {
+       Stack({PENDING_RAISE_CASH, PENDING_AUCTION, PENDING_ROLL});
+     },
+     0, 5},
     {"while_an_undo_is_possible_below_a_wait",
      [] {
        Stack({PENDING_HOTEL_BREAKUP, PENDING_ROLL});
@@ -308,10 +315,21 @@ const SaveRefusal kSaveRefusals[] = {
        RULE_PushPending(PENDING_RAISE_CASH, 0, 0, 0);
      },
      0, 49},
-    {"during_an_auction", [] { Stack({PENDING_AUCTION, PENDING_ROLL}); }, 0, 5},
+    {"during_an_auction",
+     [] {
+       Stack({PENDING_AUCTION, PENDING_ROLL});
+     },
+     0, 5},
     {"during_a_building_auction_offer_below_a_wait",
-     [] { Stack({PENDING_RAISE_CASH, PENDING_BUILDING_AUCTION_OFFER, PENDING_ROLL}); }, 0, 5},
-    {"during_a_move", [] { Stack({PENDING_MOVE, PENDING_AFTER_MOVE}); }, 0, 5},
+     [] {
+       Stack({PENDING_RAISE_CASH, PENDING_BUILDING_AUCTION_OFFER, PENDING_ROLL});
+     },
+     0, 5},
+    {"during_a_move",
+     [] {
+       Stack({PENDING_MOVE, PENDING_AFTER_MOVE});
+     },
+     0, 5},
     {"at_a_turn_start", [] { Stack({PENDING_TURN_START}); }, 0, 5},
     {"while_saving",
      [] {

@@ -151,8 +151,8 @@ const Attack kAttacks[] = {
     {"stranger_names_the_seat_it_takes_as_sender", ACTION_SET_SEAT, 2, kStranger, 2, 0, u"Mal", false, Dropped},
     {"seated_machine_takes_the_host_computer_seat", ACTION_SET_SEAT, 1, kSeatedMachine, 2, 0, u"Mal", false, Locked},
     {"seated_machine_renames_the_host_seat", ACTION_SET_SEAT, 1, kSeatedMachine, 0, 0, u"Mal", false, Locked},
-    {"seated_machine_hands_another_seat_to_the_computer", ACTION_DROP_SEAT, 1, kSeatedMachine, 0, 1, nullptr,
-     false, Refused},
+    {"seated_machine_hands_another_seat_to_the_computer", ACTION_DROP_SEAT, 1, kSeatedMachine, 0, 1, nullptr, false,
+     Refused},
     {"seated_machine_renames_its_own_seat", ACTION_SET_SEAT, 1, kSeatedMachine, 1, 0, u"Kim", false,
      [](const Hostile&) {
        EXPECT_EQ(std::u16string(host_game_state.seats[1].name), u"Kim");

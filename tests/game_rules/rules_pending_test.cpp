@@ -48,10 +48,10 @@ TEST_F(Pending, ASnapshotMovesWithItsEntryAndIsLostWithIt) {
 struct DebtCase {
   const char* name;
   std::uint8_t payer, payee;
-  std::int32_t cash;   // of the payer
-  int out;             // seat put out of the game, -1 none
+  std::int32_t cash;  // of the payer
+  int out;            // seat put out of the game, -1 none
   std::int32_t amount;
-  int text;            // text posted, 0 none
+  int text;  // text posted, 0 none
   bool paid;
 };
 
@@ -219,10 +219,8 @@ TEST_F(Pending, AnAcknowledgementAfterTheWaitEndedChangesNothing) {
     Start(3);
     host->SetAllScripts([] { return std::make_shared<rules_test::AckScript>(); });
     G().game_clock = 40;
-    if (c.trade)
-      host->Post(ACTION_OPEN_TRADE, 0);
-    else
-      RULE_WaitForAcknowledge(NOTIFY_AUCTION_BID);
+    if (c.trade) host->Post(ACTION_OPEN_TRADE, 0);
+    else RULE_WaitForAcknowledge(NOTIFY_AUCTION_BID);
     host->Pump();
     const std::int32_t top = c.trade ? PENDING_TRADE_EDIT : PENDING_ROLL;
     ASSERT_EQ(rules_test::TopType(), top);

@@ -327,8 +327,7 @@ TEST_F(Seats, TheLobbyStatusRecordHoldsEachSeatAndSquare) {
   EXPECT_EQ(status[0], 2);
   EXPECT_EQ(status[1], G().current_seat);
   EXPECT_EQ(plat::GetLE32(status + 84 + 92), static_cast<std::uint32_t>(Seat(1).cash));
-  EXPECT_EQ(plat::GetLE32(status + 88 + 92),
-            static_cast<std::uint32_t>(Seat(1).cash + 50 + 400 + 1000 + 350 + 1000));
+  EXPECT_EQ(plat::GetLE32(status + 88 + 92), static_cast<std::uint32_t>(Seat(1).cash + 50 + 400 + 1000 + 350 + 1000));
   EXPECT_EQ(status[93 + 92], 1);
   EXPECT_EQ(status[556 + 4 * 39], 1);
   EXPECT_EQ(status[557 + 4 * 39], 255);

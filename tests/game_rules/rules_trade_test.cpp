@@ -28,7 +28,8 @@ std::u16string English(const GameMessage& m) {
   if (it == texts.end()) return u"(no text " + plat::Utf8ToWide(std::to_string(m.i0)) + u")";
   mirror_game_state = host_game_state;
   char16_t out[512];
-  RULE_ExpandTemplate(&m, it->second.c_str(), [](int) -> const char16_t* { return u""; }, out, 512);
+  RULE_ExpandTemplate(
+      &m, it->second.c_str(), [](int) -> const char16_t* { return u""; }, out, 512);
   return out;
 }
 
@@ -123,10 +124,9 @@ bool PendingDeal(int kind, int grantor, int receiver, int uses) {
 }
 
 const ItemCase kItems[] = {
-    {"cash", [] {}, 0, 1, TRADE_ITEM_CASH, 100, 0, true,
-     [] { return host_game_state.seats[0].trade_cash[1] == 100; }},
-    {"cash_the_other_way_clears_the_first",
-     [] { host_game_state.seats[1].trade_cash[0] = 50; }, 0, 1, TRADE_ITEM_CASH, 100, 0, true,
+    {"cash", [] {}, 0, 1, TRADE_ITEM_CASH, 100, 0, true, [] { return host_game_state.seats[0].trade_cash[1] == 100; }},
+    {"cash_the_other_way_clears_the_first", [] { host_game_state.seats[1].trade_cash[0] = 50; }, 0, 1, TRADE_ITEM_CASH,
+     100, 0, true,
      [] { return host_game_state.seats[0].trade_cash[1] == 100 && host_game_state.seats[1].trade_cash[0] == 0; }},
     {"negative_cash", [] {}, 0, 1, TRADE_ITEM_CASH, -5, 0, false, nullptr},
     {"cash_from_a_seat_out", [] { host_game_state.seats[2].square = SQUARE_OUT; }, 2, 1, TRADE_ITEM_CASH, 5, 0, false,
@@ -150,8 +150,8 @@ const ItemCase kItems[] = {
     {"immunity_without_lots", [] {}, 0, 1, TRADE_ITEM_IMMUNITY, 3, 0, false, nullptr},
     {"future_rent_clamped", [] {}, 1, 0, TRADE_ITEM_FUTURE_RENT, 500, lot_bit_table[3], true,
      [] { return PendingDeal(DEAL_FUTURE_RENT, 1, 0, 127); }},
-    {"future_rent_without_the_rule", [] { host_game_state.rules.future_rent_deals = 0; }, 1, 0,
-     TRADE_ITEM_FUTURE_RENT, 2, lot_bit_table[3], false, nullptr},
+    {"future_rent_without_the_rule", [] { host_game_state.rules.future_rent_deals = 0; }, 1, 0, TRADE_ITEM_FUTURE_RENT,
+     2, lot_bit_table[3], false, nullptr},
     {"unknown_kind", [] {}, 0, 1, 5, 1, 0, false, nullptr},
     {"to_no_seat", [] {}, 0, 3, TRADE_ITEM_CASH, 1, 0, false, nullptr},
     {"to_a_negative_seat", [] {}, 0, -1, TRADE_ITEM_CASH, 1, 0, false, nullptr},
@@ -371,12 +371,9 @@ TEST_P(TradeMeans, CountCashKeptMortgageValuesAndHalfTheBuildings) {
 }
 
 const MeansCase kMeans[] = {
-    {"exactly_the_means", false, false, 0, true},
-    {"one_above", false, false, 1, false},
-    {"giving_a_lot_away_exactly", true, false, 0, true},
-    {"giving_a_lot_away_one_above", true, false, 1, false},
-    {"with_interest_exactly", false, true, 0, true},
-    {"with_interest_one_above", false, true, 1, false},
+    {"exactly_the_means", false, false, 0, true},        {"one_above", false, false, 1, false},
+    {"giving_a_lot_away_exactly", true, false, 0, true}, {"giving_a_lot_away_one_above", true, false, 1, false},
+    {"with_interest_exactly", false, true, 0, true},     {"with_interest_one_above", false, true, 1, false},
 };
 INSTANTIATE_TEST_SUITE_P(Table, TradeMeans, ::testing::ValuesIn(kMeans), [](const auto& i) { return i.param.name; });
 

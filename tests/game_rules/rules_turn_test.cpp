@@ -10,9 +10,9 @@ namespace {
 
 struct RentCase {
   const char* name;
-  int square;                           // landed on by seat 0 (seat 1 owns it)
-  std::function<void()> setup;          // further ownership
-  int first, second;                    // the dice
+  int square;                   // landed on by seat 0 (seat 1 owns it)
+  std::function<void()> setup;  // further ownership
+  int first, second;            // the dice
   int rent;
   int hotel_level = 5;
   int count_mortgaged = 1;
@@ -57,21 +57,78 @@ void Level(int q, int level) { host_game_state.lots[q].level = static_cast<std::
 
 const RentCase kRents[] = {
     {"street_alone", 6, [] {}, 1, 2, 6},
-    {"street_whole_group_doubled", 6, [] { Owned({8, 9}); }, 1, 2, 12},
-    {"street_group_with_mortgaged_lot_counted", 6, [] { Owned({8, 9}); Mortgage(9); }, 1, 2, 12},
-    {"street_group_with_mortgaged_lot_not_counted", 6, [] { Owned({8, 9}); Mortgage(9); }, 1, 2, 6, 5, 0},
+    {"street_whole_group_doubled", 6,
+     [] {
+       Owned({8, 9});
+     },
+     1, 2, 12},
+    {"street_group_with_mortgaged_lot_counted", 6,
+     [] {
+       Owned({8, 9});
+       Mortgage(9);
+     },
+     1, 2, 12},
+    {"street_group_with_mortgaged_lot_not_counted", 6,
+     [] {
+       Owned({8, 9});
+       Mortgage(9);
+     },
+     1, 2, 6, 5, 0},
     {"street_mortgaged", 6, [] { Mortgage(6); }, 1, 2, 0},
-    {"street_one_house", 39, [] { Owned({37}, 1); Level(39, 1); }, 1, 2, 200},
-    {"street_two_houses", 39, [] { Owned({37}, 2); Level(39, 2); }, 1, 2, 600},
-    {"street_three_houses", 39, [] { Owned({37}, 3); Level(39, 3); }, 1, 2, 1400},
-    {"street_four_houses", 39, [] { Owned({37}, 4); Level(39, 4); }, 1, 2, 1700},
-    {"street_hotel", 39, [] { Owned({37}, 5); Level(39, 5); }, 1, 2, 2000},
-    {"street_hotel_at_level_four", 39, [] { Owned({37}, 4); Level(39, 4); }, 1, 2, 2000, 4},
-    {"street_three_houses_hotel_at_four", 39, [] { Owned({37}, 3); Level(39, 3); }, 1, 2, 1400, 4},
+    {"street_one_house", 39,
+     [] {
+       Owned({37}, 1);
+       Level(39, 1);
+     },
+     1, 2, 200},
+    {"street_two_houses", 39,
+     [] {
+       Owned({37}, 2);
+       Level(39, 2);
+     },
+     1, 2, 600},
+    {"street_three_houses", 39,
+     [] {
+       Owned({37}, 3);
+       Level(39, 3);
+     },
+     1, 2, 1400},
+    {"street_four_houses", 39,
+     [] {
+       Owned({37}, 4);
+       Level(39, 4);
+     },
+     1, 2, 1700},
+    {"street_hotel", 39,
+     [] {
+       Owned({37}, 5);
+       Level(39, 5);
+     },
+     1, 2, 2000},
+    {"street_hotel_at_level_four", 39,
+     [] {
+       Owned({37}, 4);
+       Level(39, 4);
+     },
+     1, 2, 2000, 4},
+    {"street_three_houses_hotel_at_four", 39,
+     [] {
+       Owned({37}, 3);
+       Level(39, 3);
+     },
+     1, 2, 1400, 4},
     {"railway_one", 15, [] {}, 1, 2, 25},
     {"railway_two", 15, [] { Owned({5}); }, 1, 2, 50},
-    {"railway_three", 15, [] { Owned({5, 25}); }, 1, 2, 100},
-    {"railway_four", 15, [] { Owned({5, 25, 35}); }, 1, 2, 200},
+    {"railway_three", 15,
+     [] {
+       Owned({5, 25});
+     },
+     1, 2, 100},
+    {"railway_four", 15,
+     [] {
+       Owned({5, 25, 35});
+     },
+     1, 2, 200},
     {"utility_one", 12, [] {}, 2, 3, 20},
     {"utility_both", 12, [] { Owned({28}); }, 2, 3, 50},
     {"utility_both_high_roll", 28, [] { Owned({12}); }, 6, 5, 110},
@@ -117,10 +174,8 @@ TEST_P(SalaryTable, IsPaidOnPassingAndLandingOnTheStart) {
 }
 
 const SalaryCase kSalaries[] = {
-    {"passing", 0, 36, 2, 3, 1, 200},
-    {"passing_with_double_salary", 1, 36, 2, 3, 1, 200},
-    {"landing", 0, 35, 2, 3, 0, 200},
-    {"landing_with_double_salary", 1, 35, 2, 3, 0, 400},
+    {"passing", 0, 36, 2, 3, 1, 200},  {"passing_with_double_salary", 1, 36, 2, 3, 1, 200},
+    {"landing", 0, 35, 2, 3, 0, 200},  {"landing_with_double_salary", 1, 35, 2, 3, 0, 400},
     {"not_passing", 1, 1, 2, 3, 6, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Start, SalaryTable, ::testing::ValuesIn(kSalaries),
@@ -307,8 +362,8 @@ TEST_F(Jail, AChoiceOutOfRangeIsRefused) {
 struct TaxCase {
   const char* name;
   int square;
-  int percent;      // income_tax_percent of the rules
-  int choice;       // the income-tax choice, -1 none asked
+  int percent;  // income_tax_percent of the rules
+  int choice;   // the income-tax choice, -1 none asked
   std::int32_t cash;
   std::int32_t tax;
 };
@@ -348,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(BothTaxes, Taxes, ::testing::ValuesIn(kTaxes),
 
 TEST_F(Turn, IncomeTaxCountsTheLotsAndBuildingsTheSeatOwns) {
   Start();
-  Own(1, 0, 2);  // price 60, two houses at 50
+  Own(1, 0, 2);        // price 60, two houses at 50
   Own(3, 0, 0, true);  // mortgaged, price 60 counts all the same
   host->SetCash(0, 1000);
   Seat(0).square = 1;
@@ -597,12 +652,9 @@ TEST_P(GameOver, ComesAtTheLimitOrWithOneSeatLeft) {
 constexpr int kOverByWorth = 57;
 constexpr int kOverByBankruptcies = 59;
 const GameOverCase kGameOvers[] = {
-    {"two_left_without_a_limit", 4, 2, 0, 0},
-    {"one_left_without_a_limit", 4, 3, 0, kOverByWorth},
-    {"one_left_of_two", 2, 1, 0, kOverByWorth},
-    {"below_the_limit", 4, 1, 2, 0},
-    {"at_the_limit", 4, 2, 2, kOverByBankruptcies},
-    {"limit_of_one", 3, 1, 1, kOverByBankruptcies},
+    {"two_left_without_a_limit", 4, 2, 0, 0},       {"one_left_without_a_limit", 4, 3, 0, kOverByWorth},
+    {"one_left_of_two", 2, 1, 0, kOverByWorth},     {"below_the_limit", 4, 1, 2, 0},
+    {"at_the_limit", 4, 2, 2, kOverByBankruptcies}, {"limit_of_one", 3, 1, 1, kOverByBankruptcies},
 };
 INSTANTIATE_TEST_SUITE_P(Rules, GameOver, ::testing::ValuesIn(kGameOvers),
                          [](const auto& test_info) { return std::string(test_info.param.name); });

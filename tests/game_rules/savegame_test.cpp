@@ -171,8 +171,8 @@ void AboveTheStack(GameState& g, int type) {
 
 struct BadBlock {
   const char* name;
-  std::function<void(GameState&)> state;                    // changes the game before it is written
-  std::function<void(std::vector<std::uint8_t>&)> bytes;    // or the bytes after
+  std::function<void(GameState&)> state;                  // changes the game before it is written
+  std::function<void(std::vector<std::uint8_t>&)> bytes;  // or the bytes after
 };
 
 class BadBlocks : public SavedGame, public ::testing::WithParamInterface<BadBlock> {};
@@ -227,7 +227,12 @@ const BadBlock kBadBlocks[] = {
     {"owner_being_handed_over", [](GameState& g) { g.lots[1].owner = OWNER_HANDOVER; }, nullptr},
     {"owned_card_square", [](GameState& g) { g.lots[2].owner = 0; }, nullptr},
     {"houses_on_a_railway", [](GameState& g) { g.lots[5].level = 1; }, nullptr},
-    {"houses_of_the_bank", [](GameState& g) { g.lots[12].level = 1; g.lots[12].owner = SEAT_HOST; }, nullptr},
+    {"houses_of_the_bank",
+     [](GameState& g) {
+       g.lots[12].level = 1;
+       g.lots[12].owner = SEAT_HOST;
+     },
+     nullptr},
     {"above_a_hotel", [](GameState& g) { g.lots[6].level = 6; }, nullptr},
     // Lots 6, 8 and 9 (one colour group) are seat 0's, two houses on each.
     {"houses_on_a_group_split_between_owners", [](GameState& g) { g.lots[8].owner = 1; }, nullptr},
@@ -330,8 +335,8 @@ TEST_F(SavedGame, ALotBeingHandedOverGoesToTheSeatItsHandOverNames) {
 
 TEST_F(SavedGame, WhatMeansNothingIsNotKept) {
   GameState g = MidGame();
-  g.seats[4].cash = 99;               // a seat beyond the seat count
-  g.pending[10].type = PENDING_ROLL;  // an entry below the stack's depth
+  g.seats[4].cash = 99;                              // a seat beyond the seat count
+  g.pending[10].type = PENDING_ROLL;                 // an entry below the stack's depth
   std::memcpy(g.rules.voice_codec + 9, u"junk", 8);  // after the codec name's end
   const std::vector<std::uint8_t> bytes = Write(g);
   GameState read;

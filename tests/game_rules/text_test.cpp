@@ -11,10 +11,14 @@ namespace {
 
 const char16_t* Names(int number) {
   switch (number) {
-    case 900: return u"Bank";
-    case 901: return u"Guest";
-    case 902: return u"Everybody";
-    default: return u"";
+    case 900:
+      return u"Bank";
+    case 901:
+      return u"Guest";
+    case 902:
+      return u"Everybody";
+    default:
+      return u"";
   }
 }
 
@@ -51,8 +55,14 @@ TEST_F(Texts, TemplateCodes) {
     const char16_t* expected;
   };
   const Case cases[] = {
-      {u"^1 and ^2", u"-5 and 2"}, {u"^p pays", u"Ann pays"},  {u"^S", u"?"},      {u"^Z", u"^Z"},
-      {u"ab^", u"ab"},             {u"^T", u"Elm Row, Oak Lane"}, {u"", u""},     {u"^^", u"^^"},
+      {u"^1 and ^2", u"-5 and 2"},
+      {u"^p pays", u"Ann pays"},
+      {u"^S", u"?"},
+      {u"^Z", u"^Z"},
+      {u"ab^", u"ab"},
+      {u"^T", u"Elm Row, Oak Lane"},
+      {u"", u""},
+      {u"^^", u"^^"},
   };
   for (const Case& c : cases) EXPECT_EQ(Expand(c.templ, m), c.expected) << std::string(c.templ, c.templ + 2);
   m.i3 = 3;

@@ -110,7 +110,8 @@ TEST_F(Benchmark, TheQualityLadderStepsDownUntilTheBarIsMet) {
        {10},
        {{0, 0x3FF}, {0, 0x3FD}, {0, 0x3FE}, {0, 0x3FC}, {0, 0x1F0}},
        0x0F0},
-      {"the city boards too slow", {45, 10},
+      {"the city boards too slow",
+       {45, 10},
        {{0, 0x3FF}, {1, 0x3FF}, {1, 0x3DF}, {1, 0x3EF}, {1, 0x3CF}, {1, 0x10F}},
        0x00F},
   };

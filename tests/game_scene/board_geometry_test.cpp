@@ -15,8 +15,8 @@ TEST(BoardGeometry, SquarePointsRunAroundTheBoard) {
     float x, z;
   };
   const Case cases[] = {
-      {0, 0, 64.5f},     {9, 0, 420},      {10, 64.5f, 486}, {19, 420, 486}, {20, 486, 421.5f},
-      {29, 486, 66},     {30, 421.5f, 0},  {39, 66, 0},      {40, 64.5f, 466.5f}, {41, 64.5f, 104},
+      {0, 0, 64.5f}, {9, 0, 420},     {10, 64.5f, 486}, {19, 420, 486},      {20, 486, 421.5f},
+      {29, 486, 66}, {30, 421.5f, 0}, {39, 66, 0},      {40, 64.5f, 466.5f}, {41, 64.5f, 104},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.square);
@@ -136,8 +136,8 @@ TEST(BoardGeometry, SlotSpotsTurnBySideAndTurnOnlyTheNamedTokens) {
       const BoardSpot edge = UDSCENE_GetSquareEdgePoint(s);
       EXPECT_EQ(UDSCENE_GetSlotSpot(s, slot, 3).heading, edge.heading) << s << " " << slot;
       const int kind = s == 41 ? 0 : square_layout_kinds[s];
-      EXPECT_NEAR(UDSCENE_GetSlotSpot(s, slot, 0).heading - edge.heading,
-                  token_slot_offsets[kind][slot][2] * kPi / 180, 1e-5);
+      EXPECT_NEAR(UDSCENE_GetSlotSpot(s, slot, 0).heading - edge.heading, token_slot_offsets[kind][slot][2] * kPi / 180,
+                  1e-5);
     }
   // The turning tokens are exactly 0, 1, 2, 6, 7 and 9.
   int turning = 0;
@@ -150,12 +150,11 @@ TEST(BoardGeometry, SquareToCameraTables) {
     int square, close, half, wide;
   };
   const Case cases[] = {
-      {0, 15, 19, 27},  {1, 3, 19, 27},   {3, 3, 19, 27},   {4, 4, 19, 28},   {5, 4, 19, 28},
-      {6, 4, 20, 28},   {7, 5, 20, 29},   {9, 5, 20, 29},   {10, 16, 21, 30}, {11, 6, 21, 30},
-      {13, 6, 21, 30},  {14, 7, 21, 31},  {16, 7, 22, 31},  {17, 8, 22, 32},  {19, 8, 22, 32},
-      {20, 17, 23, 33}, {21, 9, 23, 33},  {24, 10, 23, 34}, {26, 10, 24, 34}, {27, 11, 24, 35},
-      {29, 11, 24, 35}, {30, 18, 25, 36}, {31, 12, 25, 36}, {34, 13, 25, 37}, {35, 13, 25, 37},
-      {36, 13, 26, 37}, {37, 14, 26, 38}, {39, 14, 26, 38}, {40, 16, 16, 16}, {41, 15, 15, 15},
+      {0, 15, 19, 27},  {1, 3, 19, 27},   {3, 3, 19, 27},   {4, 4, 19, 28},   {5, 4, 19, 28},   {6, 4, 20, 28},
+      {7, 5, 20, 29},   {9, 5, 20, 29},   {10, 16, 21, 30}, {11, 6, 21, 30},  {13, 6, 21, 30},  {14, 7, 21, 31},
+      {16, 7, 22, 31},  {17, 8, 22, 32},  {19, 8, 22, 32},  {20, 17, 23, 33}, {21, 9, 23, 33},  {24, 10, 23, 34},
+      {26, 10, 24, 34}, {27, 11, 24, 35}, {29, 11, 24, 35}, {30, 18, 25, 36}, {31, 12, 25, 36}, {34, 13, 25, 37},
+      {35, 13, 25, 37}, {36, 13, 26, 37}, {37, 14, 26, 38}, {39, 14, 26, 38}, {40, 16, 16, 16}, {41, 15, 15, 15},
       {-1, 15, 15, 15},
   };
   for (const Case& c : cases) {

@@ -33,8 +33,7 @@ TEST(BoardMeshes, ChosenByBoardAndDetail) {
     LE_DATA_DataId mesh;
   } cases[] = {{0, 0x01, kClassicHighMesh}, {0, 0xF0, kClassicMediumMesh}, {3, 0x10, kCityHighMesh},
                {3, 0x0F, kCityMediumMesh},  {-1, 0x10, kCityHighMesh},     {10, 0x00, kCityMediumMesh}};
-  for (const auto& c : cases)
-    EXPECT_EQ(UDUTILS_BoardMeshFor(c.board, c.bits), c.mesh) << c.board << " " << int(c.bits);
+  for (const auto& c : cases) EXPECT_EQ(UDUTILS_BoardMeshFor(c.board, c.bits), c.mesh) << c.board << " " << int(c.bits);
 }
 
 TEST(BoardTextureSets, FoldersAndFilesOfEachBoard) {
@@ -51,12 +50,12 @@ TEST(BoardTextureSets, FoldersAndFilesOfEachBoard) {
       {"classic high", kClassicHighMesh, 0, 0x03, "Cities\\City00\\", 16, "", "BRD01_256.bmp", "CT10_256.bmp", "High"},
       {"classic medium", kClassicMediumMesh, 0, 0x02, "Cities\\City00\\", 8, "", "BRD01_256.bmp", "CT11_256.bmp",
        "Medium"},
-      {"city 3 medium, low textures", kCityMediumMesh, 3, 0x00, "Cities\\City03\\", 14, "CT01_128.BMP",
-       "CT07_128.BMP", "CT11_128.bmp", "Medium"},
+      {"city 3 medium, low textures", kCityMediumMesh, 3, 0x00, "Cities\\City03\\", 14, "CT01_128.BMP", "CT07_128.BMP",
+       "CT11_128.bmp", "Medium"},
       {"city 3 high, low textures", kCityHighMesh, 3, 0x10, "Cities\\City03\\", 22, "CT01_128.BMP", "CT07_256.BMP",
        "CT10_128.bmp", "High"},
-      {"city 10 high", kCityHighMesh, 10, 0x30, "Cities\\City10\\", 22, "CT01_256.BMP", "CT07_256.BMP",
-       "CT10_256.bmp", "High"},
+      {"city 10 high", kCityHighMesh, 10, 0x30, "Cities\\City10\\", 22, "CT01_256.BMP", "CT07_256.BMP", "CT10_256.bmp",
+       "High"},
       {"custom", kCityHighMesh, -1, 0x30, "custbrds\\Mine\\", 22, "CT01_256.BMP", "CT07_256.BMP", "CT10_256.bmp",
        "High"},
   };
@@ -216,8 +215,8 @@ void WriteCustomBoard(const TempFolder& temp) {
   const auto pictures = meshwriter::BoardPictures(1, board, datawriter::PaintBoardText, 2);
   for (int j = 0; j < 10; ++j) {
     char name[64];
-    std::snprintf(name, sizeof name, j < 6 ? "custbrds/Test/Photos/CT%02d_256.BMP" : "custbrds/Test/Medium/CT%02d_256.BMP",
-                  j + 1);
+    std::snprintf(name, sizeof name,
+                  j < 6 ? "custbrds/Test/Photos/CT%02d_256.BMP" : "custbrds/Test/Medium/CT%02d_256.BMP", j + 1);
     const auto file = pictures[static_cast<std::size_t>(j)].ToBmp8();
     temp.Write(name, std::string(file.begin(), file.end()));
   }
@@ -242,8 +241,10 @@ TEST_F(BoardMeshes3D, EachBoardMatchesItsPictureAtAFixedPreset) {
     std::uint8_t bits;
     int replaced;  // the mesh's images, every one a file of 256 or more
   };
-  std::vector<Case> cases = {{"classic_high", 0, 0x0B, 16}, {"classic_medium", 0, 0x0A, 8},
-                             {"city03_medium", 3, 0xA0, 14}, {"custom_medium", -1, 0xA0, 14}};
+  std::vector<Case> cases = {{"classic_high", 0, 0x0B, 16},
+                             {"classic_medium", 0, 0x0A, 8},
+                             {"city03_medium", 3, 0xA0, 14},
+                             {"custom_medium", -1, 0xA0, 14}};
   for (int city = 1; city <= 10; ++city) {
     char name[32];
     std::snprintf(name, sizeof name, "city%02d_high", city);
@@ -274,7 +275,8 @@ TEST_F(BoardMeshes3D, EachBoardMatchesItsPictureAtAFixedPreset) {
     Matrix4 scale = identityMatrix;
     scale.e[0] = scale.e[5] = scale.e[10] = 0.1f;
     view.AddMesh(PC3DMeshOfItem(LE_DATA_Use(board_mesh_element)), scale);
-    view.SetCamera({p.eye.x, p.eye.y, p.eye.z}, {p.eye.x + p.direction.x, p.eye.y + p.direction.y, p.eye.z + p.direction.z},
+    view.SetCamera({p.eye.x, p.eye.y, p.eye.z},
+                   {p.eye.x + p.direction.x, p.eye.y + p.direction.y, p.eye.z + p.direction.z},
                    {p.up.x, p.up.y, p.up.z});
     view.PrepareFrame();
     view.DrawFrame();

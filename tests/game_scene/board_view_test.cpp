@@ -105,7 +105,7 @@ TEST_F(BoardView, ModesTakeEffectAtTheNextUpdate) {
     int mode, layout;
     LE_DATA_DataId background;
     int tabs;
-  } cases[] = {{SCREEN_BOARD, 0, 0, 0},       {SCREEN_STATUS_PANEL, 1, 0, 0}, {SCREEN_TRADE, 2, 0, 0},
+  } cases[] = {{SCREEN_BOARD, 0, 0, 0},           {SCREEN_STATUS_PANEL, 1, 0, 0},  {SCREEN_TRADE, 2, 0, 0},
                {SCREEN_GAME_MENU, 3, 0x30002, 1}, {SCREEN_AUCTION, 3, 0x30000, 0}, {SCREEN_RULES_SETUP, 3, 0x30002, 0},
                {SCREEN_FRONT_END, 3, 0x50003, 1}, {SCREEN_INTRO, 3, 0, 0}};
   for (const auto& c : cases) {
@@ -329,11 +329,16 @@ TEST_F(BoardView, PropertyEventsCutToTheSquaresCloseView) {
     Busy busy;
     bool cut;
   } cases[] = {
-      {"house built", 0, false, kNone, true},          {"house sold", 1, false, kNone, true},
-      {"mortgaged", 2, false, kNone, false},           {"paid off", 3, false, kNone, false},
-      {"mortgaged after a house", 2, true, kNone, true}, {"during a move", 0, false, kMoving, false},
-      {"while drifting", 0, false, kDrifting, true},   {"camera fixed", 0, false, kFixed, false},
-      {"wandering", 1, false, kWandering, false},      {"steered", 0, false, kSteered, false},
+      {"house built", 0, false, kNone, true},
+      {"house sold", 1, false, kNone, true},
+      {"mortgaged", 2, false, kNone, false},
+      {"paid off", 3, false, kNone, false},
+      {"mortgaged after a house", 2, true, kNone, true},
+      {"during a move", 0, false, kMoving, false},
+      {"while drifting", 0, false, kDrifting, true},
+      {"camera fixed", 0, false, kFixed, false},
+      {"wandering", 1, false, kWandering, false},
+      {"steered", 0, false, kSteered, false},
       {"a view shows, moving", 0, true, kMoving, true},
   };
   constexpr int kSquare = 6;
@@ -379,8 +384,10 @@ TEST_F(BoardView, DragsOrbitZoomAndTiltWithinTheirClamps) {
     const char* name;
     int dx, dy, tilt;
     float turn;  // expected change of the horizontal angle
-  } orbit[] = {{"step 40", 40, 0, 0, 40 * third}, {"step 45 as 50", 45, 0, 0, 50 * third},
-               {"step 50", 50, 0, 0, 50 * third}, {"step -45 as -50", -45, 0, 0, -50 * third},
+  } orbit[] = {{"step 40", 40, 0, 0, 40 * third},
+               {"step 45 as 50", 45, 0, 0, 50 * third},
+               {"step 50", 50, 0, 0, 50 * third},
+               {"step -45 as -50", -45, 0, 0, -50 * third},
                {"step 7", 7, 0, 0, 7 * third}};
   for (const auto& c : orbit) {
     SCOPED_TRACE(c.name);
@@ -437,8 +444,8 @@ TEST_F(BoardView, DragsOrbitZoomAndTiltWithinTheirClamps) {
 TEST_F(BoardView, DragsAreTakenInsideTheViewInLayoutUnits) {
   const struct {
     int layout, x, y, taken;
-  } cases[] = {{0, 0, 0, 1},     {0, 800, 450, 1}, {0, 801, 200, 0}, {0, 400, 451, 0},
-               {1, 400, 225, 1}, {1, 401, 100, 0}, {2, 199, 100, 0}, {2, 600, 0, 1}, {3, 0, 0, 0}};
+  } cases[] = {{0, 0, 0, 1},     {0, 800, 450, 1}, {0, 801, 200, 0}, {0, 400, 451, 0}, {1, 400, 225, 1},
+               {1, 401, 100, 0}, {2, 199, 100, 0}, {2, 600, 0, 1},   {3, 0, 0, 0}};
   const Restore<int> wide(grafix_render_width, 1600);  // a larger surface changes nothing
   for (const auto& c : cases) {
     RestAt(1);
@@ -581,8 +588,11 @@ TEST_F(BoardView, MarkersFollowTheModeAnd3DState) {
   const struct {
     int mode, enabled;
     LE_DATA_DataId id;
-  } cases[] = {{SCREEN_BOARD, 1, 0x800F0},        {SCREEN_STATUS_PANEL, 0, 0x800F0}, {SCREEN_TRADE, 0, 0x800F0},
-               {SCREEN_GAME_MENU, 1, 0},          {SCREEN_AUCTION, 1, 0}};
+  } cases[] = {{SCREEN_BOARD, 1, 0x800F0},
+               {SCREEN_STATUS_PANEL, 0, 0x800F0},
+               {SCREEN_TRADE, 0, 0x800F0},
+               {SCREEN_GAME_MENU, 1, 0},
+               {SCREEN_AUCTION, 1, 0}};
   for (const auto& c : cases) {
     board_3d_enabled = c.enabled;
     UDBOARD_SetScreenMode(c.mode);

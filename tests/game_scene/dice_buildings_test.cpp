@@ -42,7 +42,9 @@ void GAME_UpdateMirror(const GameMessage* m);
 
 namespace {
 
-constexpr LE_DATA_DataId Item8(std::uint32_t item) { return LE_DATA_IdFromGroupItem(8, static_cast<std::uint16_t>(item)); }
+constexpr LE_DATA_DataId Item8(std::uint32_t item) {
+  return LE_DATA_IdFromGroupItem(8, static_cast<std::uint16_t>(item));
+}
 constexpr std::uint32_t kBoardMeshItem = 3, kTokenItem = 6, kShadowItem = 0xB4, kOwnerItem = 0xEF;
 
 std::uint32_t Bits(float f) {
@@ -56,7 +58,8 @@ struct FaceAxis {
   int face;
   float x, y, z;
 };
-constexpr FaceAxis kFaceAxes[6] = {{1, 0, 1, 0}, {6, 0, -1, 0}, {2, 1, 0, 0}, {5, -1, 0, 0}, {3, 0, 0, 1}, {4, 0, 0, -1}};
+constexpr FaceAxis kFaceAxes[6] = {{1, 0, 1, 0},  {6, 0, -1, 0}, {2, 1, 0, 0},
+                                   {5, -1, 0, 0}, {3, 0, 0, 1},  {4, 0, 0, -1}};
 
 // The 2D face of one die's value, which shows whatever the other die is.
 LE_DATA_DataId IsDieFace(int value) { return value >= 1 && value <= 6 ? 0x20095u + value : 0u; }
@@ -339,8 +342,8 @@ TEST_F(DiceScene, ARollsTimelineOnTheBoardScreens) {
     int mode, board_3d, animations;
     bool shown;  // the throw is drawn and the roll lasts its 120 ticks
   } cases[] = {
-      {"board", SCREEN_BOARD, 1, 1, true},      {"status panel", SCREEN_STATUS_PANEL, 1, 1, true},
-      {"trade", SCREEN_TRADE, 1, 1, true},      {"2D board", SCREEN_BOARD, 0, 1, true},
+      {"board", SCREEN_BOARD, 1, 1, true},         {"status panel", SCREEN_STATUS_PANEL, 1, 1, true},
+      {"trade", SCREEN_TRADE, 1, 1, true},         {"2D board", SCREEN_BOARD, 0, 1, true},
       {"no animations", SCREEN_BOARD, 1, 0, true}, {"menu", SCREEN_GAME_MENU, 1, 1, false},
   };
   for (const auto& c : cases) {
@@ -453,9 +456,7 @@ TEST_F(DiceScene, DieFacesAndTheRollPrompt) {
 }
 
 TEST_F(DiceScene, DiceThatAreNotDiceShowNothingAndAreReportedOnce) {
-  const struct {
-    int d1, d2;
-  } rolls[] = {{0, 3}, {7, 1}, {4, 0}, {255, 6}};
+  const struct { int d1, d2; } rolls[] = {{0, 3}, {7, 1}, {4, 0}, {255, 6}};
   for (const auto& r : rolls) {
     SCOPED_TRACE(std::to_string(r.d1) + ", " + std::to_string(r.d2));
     Roll(3, 3);
@@ -521,9 +522,16 @@ TEST_F(DiceScene, BuildingsFollowTheLotsLevels) {
     int hotel_level, level;
     Standing standing;
   } cases[] = {
-      {5, 0, {0, false}}, {5, 1, {1, false}}, {5, 3, {3, false}}, {5, 4, {4, false}},
-      {5, 5, {0, true}},  {4, 3, {3, false}}, {4, 4, {0, true}},  {4, 2, {2, false}},
-      {5, 4, {4, false}},  // from the hotel back to four houses in one frame
+      {5, 0, {0, false}},
+      {5, 1, {1, false}},
+      {5, 3, {3, false}},
+      {5, 4, {4, false}},
+      {5, 5, {0, true}},
+      {4, 3, {3, false}},
+      {4, 4, {0, true}},
+      {4, 2, {2, false}},
+      {5, 4, {4, false}},  // from the hotel back to four
+                           // houses in one frame
       {5, 0, {0, false}},
   };
   constexpr int kSquare = 37;
@@ -725,13 +733,13 @@ TEST_F(DiceScene, TheFullestBoardFitsTheSequencersRecords) {
     int markers = 0, others = 0;
     for (int s = 0; s < GAME_MAX_SEATS; ++s) {
       markers += Find(0x805CDu + static_cast<LE_DATA_DataId>(s + 4), static_cast<std::uint16_t>(100 + s)) != nullptr;
-      others += resting_token_elements[s] &&
-                Find(static_cast<LE_DATA_DataId>(resting_token_elements[s]),
-                     static_cast<std::uint16_t>(SCENE_RESTING_LABEL + s)) != nullptr;
+      others += resting_token_elements[s] && Find(static_cast<LE_DATA_DataId>(resting_token_elements[s]),
+                                                  static_cast<std::uint16_t>(SCENE_RESTING_LABEL + s)) != nullptr;
       others += Find(Item8(kShadowItem + s + 4), static_cast<std::uint16_t>(40 + s)) != nullptr;
     }
     for (int q = 0; q < 40; ++q)
-      if (GAME_SquareLot(q) >= 0) others += Find(Item8(kOwnerItem + q % 6), static_cast<std::uint16_t>(12 + q)) != nullptr;
+      if (GAME_SquareLot(q) >= 0)
+        others += Find(Item8(kOwnerItem + q % 6), static_cast<std::uint16_t>(12 + q)) != nullptr;
     others += Find(Item8(kBoardMeshItem), 90) != nullptr;
     EXPECT_EQ(markers, GAME_MAX_SEATS);
     EXPECT_EQ(others, 2 * GAME_MAX_SEATS + plaques + 1);
@@ -773,7 +781,8 @@ TEST_F(DiceScene, AnExhaustedPoolOfRecordsSaysSoOnce) {
   EXPECT_EQ(Find(kHouse, static_cast<std::uint16_t>(1000 + room)), nullptr);
   EXPECT_EQ(LI_SEQNCR_Free3DPositionCount(), 0);
   std::size_t times = 0;
-  for (std::size_t at = said.find("3D position records"); at != std::string::npos; at = said.find("3D position records", at + 1))
+  for (std::size_t at = said.find("3D position records"); at != std::string::npos;
+       at = said.find("3D position records", at + 1))
     ++times;
   EXPECT_EQ(times, 1u) << said;
   for (int i = 0; i < room + 5; ++i) LE_SEQNCR_Stop(kHouse, static_cast<std::uint16_t>(1000 + i));

@@ -143,8 +143,8 @@ TEST_F(HopsOnTheSequencer, EachHopStartsWhereTheLastEndedAndTheLastOnTheFront) {
       ++hops;
       BoardSpot placed;
       ASSERT_TRUE(udscene_sequencer.placed_pose(static_cast<LE_DATA_DataId>(seen), SCENE_HOP_LABEL, &placed));
-      const std::vector<tokenmoves::Key> keys =
-          tokenmoves::TokenMoveKeys(kToken, static_cast<int>(seen - UDSCENE_TokenSequence(kToken, 0)));
+      const std::vector<tokenmoves::Key> keys = tokenmoves::TokenMoveKeys(
+          kToken, static_cast<int>(seen - UDSCENE_TokenSequence(kToken, 0)));
       ASSERT_FALSE(keys.empty());
       const BoardSpot start = on_board(placed, keys.front().pose);
       EXPECT_LT(std::hypot(start.x - end.x, start.z - end.z), 0.01f) << "hop " << hops;
@@ -166,8 +166,8 @@ TEST_F(HopsOnTheSequencer, AMoveTakesItsTicksWhateverTheFrameRate) {
   for (const Case& c : {Case{7, 12}, Case{15, 20}, Case{36, 3}}) {
     const Played fast = Play(c.from, c.to, 1);
     for (int ticks_per_frame : {2, 3, 5}) {
-      SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + " at " +
-                   std::to_string(ticks_per_frame) + " ticks a frame");
+      SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + " at " + std::to_string(ticks_per_frame) +
+                   " ticks a frame");
       const Played slow = Play(c.from, c.to, ticks_per_frame);
       EXPECT_NEAR(slow.ticks, fast.ticks, 2 * ticks_per_frame * (1 + scene_hop_count));
       const BoardSpot front = UDSCENE_GetSquareEdgePoint(c.to);

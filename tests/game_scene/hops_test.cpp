@@ -187,16 +187,20 @@ TEST_F(TokenTest, OffTheBoardScreensAMoveEndsInOneFrame) {
 }
 
 TEST_F(TokenTest, MissingHopDataIsSkipped) {
-  for (int offset = 0; offset < SCENE_SEQUENCES_PER_TOKEN; ++offset) token_durations[UDSCENE_TokenSequence(0, offset)] = 0;
+  for (int offset = 0; offset < SCENE_SEQUENCES_PER_TOKEN; ++offset)
+    token_durations[UDSCENE_TokenSequence(0, offset)] = 0;
   Move(0, NOTIFY_MOVE_FORWARD, 5, 16);
   EXPECT_LE(RunUntilIdle(), 6);
   EXPECT_EQ(busy_count, 0);
 }
 
 TEST_F(TokenTest, NotificationsOutOfRangeAreIgnored) {
-  const int bad[][4] = {{6, NOTIFY_MOVE_FORWARD, 0, 5}, {-1, NOTIFY_MOVE_FORWARD, 0, 5},
-                        {0, NOTIFY_MOVE_FORWARD, 0, 42}, {0, NOTIFY_MOVE_FORWARD, -3, 5},
-                        {0, NOTIFY_TURN_START, 0, 5}, {0, NOTIFY_MOVE_FORWARD, 3, BOARD_SQUARE_OUT},
+  const int bad[][4] = {{6, NOTIFY_MOVE_FORWARD, 0, 5},
+                        {-1, NOTIFY_MOVE_FORWARD, 0, 5},
+                        {0, NOTIFY_MOVE_FORWARD, 0, 42},
+                        {0, NOTIFY_MOVE_FORWARD, -3, 5},
+                        {0, NOTIFY_TURN_START, 0, 5},
+                        {0, NOTIFY_MOVE_FORWARD, 3, BOARD_SQUARE_OUT},
                         {0, NOTIFY_MOVE_BACK, 5, BOARD_SQUARE_JAIL}};
   for (const auto& b : bad) UDSCENE_BuildMoveAnimation(b[0], b[1], b[2], b[3]);
   EXPECT_EQ(busy_count, 0);
@@ -295,8 +299,8 @@ TEST_F(TokenTest, TheWinnersLapGivesWayToTheNextMove) {
 TEST_F(TokenTest, RestingTokensLoopWithAnimationsAndHoldWithout) {
   Frame();
   for (int seat = 0; seat < 3; ++seat) {
-    const auto it = token_elements.find({UDSCENE_TokenSequence(mirror_game_state.seats[seat].token, SCENE_SEQ_RESTING),
-                                         SCENE_RESTING_LABEL + seat});
+    const auto it = token_elements.find(
+        {UDSCENE_TokenSequence(mirror_game_state.seats[seat].token, SCENE_SEQ_RESTING), SCENE_RESTING_LABEL + seat});
     ASSERT_NE(it, token_elements.end()) << seat;
     EXPECT_EQ(it->second.end_mode, 3);
     const BoardSpot slot = UDSCENE_GetSlotSpot(0, 2 - seat, mirror_game_state.seats[seat].token);

@@ -16,17 +16,15 @@ std::vector<LE_DATA_DataId> WalkStarts() {
   return ids;
 }
 
-float Distance(const BoardSpot& a, const Vector3& b) {
-  return std::hypot(a.x - b.x, a.z - b.z);
-}
+float Distance(const BoardSpot& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 TEST_F(TokenTest, TheEscortFetchesATokenFromEverySide) {
   struct Case {
     int from;
     bool last_outbound_reverses, return_starts_reversing;
   };
-  const Case cases[] = {{4, true, false}, {16, false, true}, {27, false, true}, {30, true, false},
-                        {37, true, false}, {39, true, false}};
+  const Case cases[] = {{4, true, false},  {16, false, true}, {27, false, true},
+                        {30, true, false}, {37, true, false}, {39, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);
     UDSCENE_Reset();
@@ -61,9 +59,9 @@ TEST_F(TokenTest, TheEscortFetchesATokenFromEverySide) {
     EXPECT_EQ(busy_count, 0);
     EXPECT_FALSE(drawn_in_cell_early) << "the token is not in the cell before the escort brings it";
     const std::vector<LE_DATA_DataId> expected = {
-        SCENE_ESCORT_SETTING_OFF, SCENE_ESCORT_DRIVING, SCENE_ESCORT_ARRIVED, SCENE_ESCORT_WAITING,
-        kArrested,                SCENE_ESCORT_AFTER_ARREST, SCENE_ESCORT_DRIVING, SCENE_ESCORT_ARRIVED,
-        SCENE_ESCORT_WAITING,     kIntoCell,                 SCENE_ESCORT_AFTER_ARREST, SCENE_ESCORT_AT_JAIL};
+        SCENE_ESCORT_SETTING_OFF,  SCENE_ESCORT_DRIVING, SCENE_ESCORT_ARRIVED, SCENE_ESCORT_WAITING, kArrested,
+        SCENE_ESCORT_AFTER_ARREST, SCENE_ESCORT_DRIVING, SCENE_ESCORT_ARRIVED, SCENE_ESCORT_WAITING, kIntoCell,
+        SCENE_ESCORT_AFTER_ARREST, SCENE_ESCORT_AT_JAIL};
     EXPECT_EQ(WalkStarts(), expected);
     EXPECT_EQ(current_camera_preset, UDSCENE_GetCloseCamera(BOARD_SQUARE_JAIL));
     EXPECT_TRUE(token_elements.empty() || token_elements.count({kArrested, SCENE_JAIL_LABEL}) == 0);
@@ -89,8 +87,8 @@ TEST_F(TokenTest, TheEscortDrivesOutAndBackInTicksByDistance) {
     for (int f = 0; f < 3000 && jail_walk_state != JAIL_WALK_IDLE; ++f) {
       Frame();
       if (jail_walk_state == JAIL_WALK_DRIVE_OUT && out < 0) out = jail_walk_path.end_tick - jail_walk_path.start_tick;
-      if (jail_walk_state == JAIL_WALK_DRIVE_BACK
-          && back < 0) back = jail_walk_path.end_tick - jail_walk_path.start_tick;
+      if (jail_walk_state == JAIL_WALK_DRIVE_BACK && back < 0)
+        back = jail_walk_path.end_tick - jail_walk_path.start_tick;
     }
     EXPECT_EQ(out, 60 + 5 * c.distance);
     EXPECT_EQ(back, 40 + 5 * c.distance);

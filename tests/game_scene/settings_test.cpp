@@ -103,8 +103,8 @@ TEST_F(SettingsTest, ValuesAsTheyAreRead) {
       {"the default value is missing", "UseHighResMesh=1", "UseHighResMesh=4294967295", 0, 0, 0xFF, 0},
       {"empty is missing", "UseBackground=1", "UseBackground=", 0, 1, 0x03, 0x01},
       {"minus one is the default value", "Use3DBoard=1", "Use3DBoard=-1", 0, 1, 0x03, 0},
-      {"too large is the default value", "UseBilinearFiltering=1", "UseBilinearFiltering=99999999999", 0, 0,
-       0x0F, 0x05},
+      {"too large is the default value", "UseBilinearFiltering=1", "UseBilinearFiltering=99999999999", 0, 0, 0x0F,
+       0x05},
       {"every key present", "", "", 1, 1, 0x03, 0x03},
   };
   for (const Case& c : cases) {
@@ -122,15 +122,15 @@ TEST_F(SettingsTest, MusicSettings) {
     int on, tune_read;
   };
   const Case cases[] = {
-      {"0", "4", 0, 4},   // music off; the fifth tune
+      {"0", "4", 0, 4},  // music off; the fifth tune
       {"1", "0", 1, 0},
       {"2", "12", 2, 4},  // no tune 12: the last one
       {"1", "5", 1, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tune);
-    home.Write("Estatory.ini", With("PlayMusic=1\r\nTuneNumber=3", std::string("PlayMusic=") + c.play +
-                                                                       "\r\nTuneNumber=" + c.tune));
+    home.Write("Estatory.ini",
+               With("PlayMusic=1\r\nTuneNumber=3", std::string("PlayMusic=") + c.play + "\r\nTuneNumber=" + c.tune));
     EXPECT_EQ(UDUTILS_ReadRenderSettings(), 1);
     EXPECT_EQ(music_on, c.on);
     EXPECT_EQ(music_tune, c.tune_read);

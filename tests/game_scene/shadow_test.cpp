@@ -68,8 +68,16 @@ TEST_F(DisplayTest, ShadowTexturesInTheFormatsTheDeviceHas) {
     plat::PixelFormat made;
     std::uint32_t texels[4];
   } cases[] = {
-      {"4444", {plat::FormatARGB4444(), plat::FormatARGB8888()}, 1, plat::FormatARGB4444(), {0xF000, 0x2000, 0x7000, 0xF000}},
-      {"8888", {plat::FormatARGB8888()}, 1, plat::FormatARGB8888(), {0xFF000000u, 0x26000000u, 0x7B000000u, 0xFF000000u}},
+      {"4444",
+       {plat::FormatARGB4444(), plat::FormatARGB8888()},
+       1,
+       plat::FormatARGB4444(),
+       {0xF000, 0x2000, 0x7000, 0xF000}},
+      {"8888",
+       {plat::FormatARGB8888()},
+       1,
+       plat::FormatARGB8888(),
+       {0xFF000000u, 0x26000000u, 0x7B000000u, 0xFF000000u}},
       {"none", {}, 0, plat::FormatRGB565(), {0xFFFF, 0x0000, 0xF800, 0xF7DE}},
   };
   for (const auto& c : cases) {
@@ -124,7 +132,8 @@ class ShadowModels : public MeshItemsTest {
     DisplayTest::TearDown();
   }
   static Mesh* Shadow(int token) {
-    return PC3DMeshOfItem(LE_DATA_Use(LE_DATA_IdFromGroupItem(8, static_cast<std::uint16_t>(kShadowFirstItem + token))));
+    return PC3DMeshOfItem(
+        LE_DATA_Use(LE_DATA_IdFromGroupItem(8, static_cast<std::uint16_t>(kShadowFirstItem + token))));
   }
 };
 

@@ -15,11 +15,11 @@ struct ModeCase {
   const char* name;
   int mode;
   bool host_speaking;
-  bool starts;       // the line's clip starts now
-  bool held;         // the line's clip is held
-  bool stops_host;   // the speaking clip is stopped
-  bool waits;        // the line's clip is on the wait list
-  int busy;          // busy count afterwards
+  bool starts;      // the line's clip starts now
+  bool held;        // the line's clip is held
+  bool stops_host;  // the speaking clip is stopped
+  bool waits;       // the line's clip is on the wait list
+  int busy;         // busy count afterwards
 };
 
 class SoundModes : public SoundTest, public ::testing::WithParamInterface<ModeCase> {};
@@ -51,19 +51,19 @@ TEST_P(SoundModes, InterruptWaitOrSkip) {
   EXPECT_EQ(sound_frame_ready, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SoundModes,
-    ::testing::Values(ModeCase{"mode0_idle", 0, false, true, false, false, false, 0},
-                      ModeCase{"mode0_cuts_the_host_off", 0, true, true, false, true, false, 0},
-                      ModeCase{"mode1_idle_waits", 1, false, true, false, false, true, 1},
-                      ModeCase{"mode1_cuts_and_waits", 1, true, true, false, true, true, 1},
-                      ModeCase{"mode2_idle_plays", 2, false, true, false, false, false, 0},
-                      ModeCase{"mode2_busy_skips", 2, true, false, false, false, false, 0},
-                      ModeCase{"mode3_idle_plays", 3, false, true, false, false, false, 0},
-                      ModeCase{"mode3_busy_holds", 3, true, false, true, false, false, 1},
-                      ModeCase{"mode4_idle_plays_and_waits", 4, false, true, false, false, true, 1},
-                      ModeCase{"mode4_busy_holds", 4, true, false, true, false, false, 1}),
-    [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SoundModes,
+                         ::testing::Values(ModeCase{"mode0_idle", 0, false, true, false, false, false, 0},
+                                           ModeCase{"mode0_cuts_the_host_off", 0, true, true, false, true, false, 0},
+                                           ModeCase{"mode1_idle_waits", 1, false, true, false, false, true, 1},
+                                           ModeCase{"mode1_cuts_and_waits", 1, true, true, false, true, true, 1},
+                                           ModeCase{"mode2_idle_plays", 2, false, true, false, false, false, 0},
+                                           ModeCase{"mode2_busy_skips", 2, true, false, false, false, false, 0},
+                                           ModeCase{"mode3_idle_plays", 3, false, true, false, false, false, 0},
+                                           ModeCase{"mode3_busy_holds", 3, true, false, true, false, false, 1},
+                                           ModeCase{"mode4_idle_plays_and_waits", 4, false, true, false, false, true,
+                                                    1},
+                                           ModeCase{"mode4_busy_holds", 4, true, false, true, false, false, 1}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(SoundTest, OptionsOffChangeNothingAtAll) {
   option_host_lines = 0;
@@ -432,21 +432,21 @@ TEST(SoundTables, EveryClipBelongsToOneLineAndTokensKeepToTheirBlocks) {
         claim(c, "token " + std::to_string(t) + " event " + std::to_string(e));
     }
   // The events the game asks for have a line for every token.
-  for (int e : {6, 7, 8, 27, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 43, 44, 45, 46, 47, 48, 49, 50,
-                51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 67, 68, 70, 71})
-    for (int t = 0; t < UDSOUND_TOKENS; ++t) EXPECT_GT(token_voice_table[e * UDSOUND_TOKENS + t].count, 0) << t << " " << e;
+  for (int e : {6,  7,  8,  27, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 43, 44, 45,
+                46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 67, 68, 70, 71})
+    for (int t = 0; t < UDSOUND_TOKENS; ++t)
+      EXPECT_GT(token_voice_table[e * UDSOUND_TOKENS + t].count, 0) << t << " " << e;
 }
 
 TEST(SoundTables, TheGivenRowsOfTheTokenTable) {
   struct Row {
     int event, token, first, count;
   };
-  const Row rows[] = {{0, 0, 66, 7},      {0, 1, 238, 7},     {0, 2, 408, 10},  {0, 10, 1777, 8},
-                      {1, 0, 0, 2},       {1, 1, 173, 2},     {1, 2, 347, 2},   {1, 10, 1713, 2},
-                      {6, 0, 155, 5},     {6, 1, 329, 5},     {6, 2, 501, 3},   {6, 10, 1869, 4},
-                      {14, 0, 0, 0},      {14, 1, 285, 2},    {14, 2, 442, 2},  {14, 10, 1824, 2},
-                      {70, 0, 54, 6},     {70, 1, 225, 7},    {70, 2, 395, 7},  {70, 10, 1765, 6},
-                      {72, 0, 92, 7},     {72, 1, 265, 8},    {72, 2, 437, 5},  {72, 10, 1804, 8}};
+  const Row rows[] = {{0, 0, 66, 7},     {0, 1, 238, 7},   {0, 2, 408, 10},  {0, 10, 1777, 8}, {1, 0, 0, 2},
+                      {1, 1, 173, 2},    {1, 2, 347, 2},   {1, 10, 1713, 2}, {6, 0, 155, 5},   {6, 1, 329, 5},
+                      {6, 2, 501, 3},    {6, 10, 1869, 4}, {14, 0, 0, 0},    {14, 1, 285, 2},  {14, 2, 442, 2},
+                      {14, 10, 1824, 2}, {70, 0, 54, 6},   {70, 1, 225, 7},  {70, 2, 395, 7},  {70, 10, 1765, 6},
+                      {72, 0, 92, 7},    {72, 1, 265, 8},  {72, 2, 437, 5},  {72, 10, 1804, 8}};
   for (const Row& r : rows) {
     const UDSOUND_ClipRun& run = token_voice_table[r.event * UDSOUND_TOKENS + r.token];
     EXPECT_EQ(run.first, r.first) << r.event << " " << r.token;
@@ -508,4 +508,3 @@ TEST(SoundOnTheSequencer, VoiceClipsAndAmbientSoundsAreUnloadedWhenTheirSoundsEn
 }
 
 }  // namespace
-

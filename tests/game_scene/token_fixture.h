@@ -126,8 +126,8 @@ class TokenTest : public SoundTest {
   // Frames until the hop list and the jail walk are idle; the frames taken.
   static int RunUntilIdle(int limit = 5000) {
     int frames = 0;
-    while ((scene_hop_current != -1 || jail_walk_state != JAIL_WALK_IDLE || slot_shuffle_state != 0)
-           && frames < limit) {
+    while ((scene_hop_current != -1 || jail_walk_state != JAIL_WALK_IDLE || slot_shuffle_state != 0) &&
+           frames < limit) {
       Frame();
       ++frames;
     }

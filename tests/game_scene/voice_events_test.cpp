@@ -125,12 +125,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Rents,
                          ::testing::Values(RentCase{"exactly_75_percent", 750, 1000, 29},
                                            RentCase{"more_than_worth", 5000, 1000, 29},
                                            RentCase{"just_under_75", 749, 1000, 34},
-                                           RentCase{"exactly_50", 500, 1000, 34},
-                                           RentCase{"exactly_25", 250, 1000, 40},
-                                           RentCase{"exactly_10", 100, 1000, 47},
-                                           RentCase{"exactly_4", 40, 1000, 50},
-                                           RentCase{"below_4", 39, 1000, 54},
-                                           RentCase{"nothing_owed", 0, 1000, 54},
+                                           RentCase{"exactly_50", 500, 1000, 34}, RentCase{"exactly_25", 250, 1000, 40},
+                                           RentCase{"exactly_10", 100, 1000, 47}, RentCase{"exactly_4", 40, 1000, 50},
+                                           RentCase{"below_4", 39, 1000, 54}, RentCase{"nothing_owed", 0, 1000, 54},
                                            RentCase{"broke_lander", 10, 0, 29}),
                          [](const auto& i) { return std::string(i.param.name); });
 
@@ -167,12 +164,13 @@ TEST_F(VoiceEvents, LotBought) {
     int seat, square;
     std::string said;
   };
-  const Case cases[] = {{kComputer, 12, "token 4 event 71"}, {kHuman, 28, "host 47"},  {kComputer, 25, "token 4 event 71"},
-                        {kHuman, 15, "host 46"},             {kComputer, 6, "token 4 event 60"},
-                        {kHuman, 6, "host 42"},              {kComputer, 13, "token 4 event 59"},
-                        {kHuman, 24, "host 44"},             {kComputer, 34, "token 4 event 57"},
-                        {kHuman, 34, "host 45"}};
-  for (const Case& c : cases) EXPECT_EQ(Said([&] { UDSOUND_SayLotBought(c.square, c.seat); }), Lines{c.said}) << c.square;
+  const Case cases[] = {{kComputer, 12, "token 4 event 71"}, {kHuman, 28, "host 47"},
+                        {kComputer, 25, "token 4 event 71"}, {kHuman, 15, "host 46"},
+                        {kComputer, 6, "token 4 event 60"},  {kHuman, 6, "host 42"},
+                        {kComputer, 13, "token 4 event 59"}, {kHuman, 24, "host 44"},
+                        {kComputer, 34, "token 4 event 57"}, {kHuman, 34, "host 45"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Said([&] { UDSOUND_SayLotBought(c.square, c.seat); }), Lines{c.said}) << c.square;
   // The buyer's lot completes its group before its new owner arrives.
   mirror_game_state.lots[39].owner = kHuman;
   EXPECT_EQ(Said([] { UDSOUND_SayLotBought(37, kHuman); }), Lines{"host 74"});

@@ -119,7 +119,8 @@ TEST(VoiceLines, TheAuctioneersLinesSayWhatTheyAreFor) {
     const UDSOUND_ClipRun& run = host_lines[line];
     for (int c = run.first; c < run.first + run.count; ++c) {
       const std::string t = text(c);
-      EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const std::string& w) { return t.find(w) != std::string::npos; }))
+      EXPECT_TRUE(
+          std::any_of(words.begin(), words.end(), [&](const std::string& w) { return t.find(w) != std::string::npos; }))
           << "line " << line << ", clip " << c << ": " << t;
       for (const std::string& w : never) EXPECT_EQ(t.find(w), std::string::npos) << "line " << line << ": " << t;
     }
@@ -140,7 +141,8 @@ TEST(VoiceLines, TheAuctioneersLinesSayWhatTheyAreFor) {
   EXPECT_GE(2161, host_lines[69].first);
   EXPECT_LT(2161, host_lines[69].first + host_lines[69].count);
   // The close without a bid is no variant of the close with one.
-  EXPECT_FALSE(kAuctionNoBidClip >= host_lines[68].first && kAuctionNoBidClip < host_lines[68].first + host_lines[68].count);
+  EXPECT_FALSE(kAuctionNoBidClip >= host_lines[68].first &&
+               kAuctionNoBidClip < host_lines[68].first + host_lines[68].count);
 }
 
 TEST(VoiceLines, EachSpeakerHasAVoiceOfItsOwn) {
@@ -177,15 +179,16 @@ TEST(VoiceLines, ScriptAndSpeakerFaultsAreRefused) {
   std::string error;
   ASSERT_TRUE(datawriter::ParseSpeakers("# c\nhost\ten-us+m1\t160\t45\n", &speakers, &error)) << error;
   const char* const bad_speakers[] = {
-      "host\ten-us\t160\n",        "host\t-w /tmp/x\t160\t45\n", "host\ten us\t160\t45\n",
-      "host\ten-us\t20\t45\n",     "host\ten-us\t160\t100\n",    "host\ten-us\t160\t45\nhost\ten-gb\t160\t45\n",
+      "host\ten-us\t160\n",    "host\t-w /tmp/x\t160\t45\n", "host\ten us\t160\t45\n",
+      "host\ten-us\t20\t45\n", "host\ten-us\t160\t100\n",    "host\ten-us\t160\t45\nhost\ten-gb\t160\t45\n",
   };
   datawriter::SpeakerTable scratch;
   for (const char* text : bad_speakers) EXPECT_FALSE(datawriter::ParseSpeakers(text, &scratch, &error)) << text;
   const char* const bad_lines[] = {"12\tnobody\tHello\n", "12\thost\t\n", "x\thost\tHi\n",
-                                   "70000\thost\tHi\n",   "12\thost\n",    "12\thost\tHi\n12\thost\tAgain\n",
+                                   "70000\thost\tHi\n",   "12\thost\n",   "12\thost\tHi\n12\thost\tAgain\n",
                                    "12\thost\t\xff\xfe\n"};
-  for (const char* text : bad_lines) EXPECT_FALSE(datawriter::ParseVoiceScript(text, speakers, &script, &error)) << text;
+  for (const char* text : bad_lines)
+    EXPECT_FALSE(datawriter::ParseVoiceScript(text, speakers, &script, &error)) << text;
   EXPECT_TRUE(datawriter::ParseVoiceScript("12\thost\tHello there.\n", speakers, &script, &error)) << error;
 }
 

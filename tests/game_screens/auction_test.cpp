@@ -41,7 +41,7 @@ TEST(AuctionLayout, PlatesAreEvenlySpacedInsideTheScreenWithTwoToSixSeats) {
   } cases[] = {
       {2, {233, 566}, 200},
       {3, {150, 400, 650}, 200},
-      {4, {100, 300, 500, 700}, 200},          // 201-wide slots reached 803
+      {4, {100, 300, 500, 700}, 200},  // 201-wide slots reached 803
       {5, {88, 243, 398, 553, 708}, 134},
       {6, {67, 200, 333, 466, 599, 733}, 134},  // 134-wide slots side by side reached 804
   };
@@ -74,9 +74,7 @@ struct Heard {
   bool clip;
   bool operator==(const Heard&) const = default;
 };
-std::ostream& operator<<(std::ostream& o, const Heard& h) {
-  return o << (h.clip ? "clip " : "line ") << h.number;
-}
+std::ostream& operator<<(std::ostream& o, const Heard& h) { return o << (h.clip ? "clip " : "line ") << h.number; }
 Heard Line(int n) { return {n, false}; }
 Heard Clip(int n) { return {n, true}; }
 
@@ -375,8 +373,8 @@ TEST_F(AuctionScreen, OnlyAPersonsBidButtonsHereBidTheCurrentBidPlusTheirStep) {
     SCOPED_TRACE(j);
     int left, top, right, bottom;
     UDAUCTION_ButtonRect(auction_plate_x[0], j, &left, &top, &right, &bottom);
-    for (auto [x, y] : {std::pair{(left + right) / 2, (top + bottom) / 2}, std::pair{left, top},
-                        std::pair{right - 1, bottom - 1}}) {
+    for (auto [x, y] :
+         {std::pair{(left + right) / 2, (top + bottom) / 2}, std::pair{left, top}, std::pair{right - 1, bottom - 1}}) {
       Click(x, y);
       const std::vector<GameMessage> bids = Posted();
       ASSERT_EQ(bids.size(), 1u);

@@ -21,8 +21,8 @@ class CardDrawing : public DrawnScreenFixture {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartScreen(kW, kH, "Dat_Est/dat_main.dat", 2));
     // What the card passes over, redrawn where a frame of it was.
-    const LE_DATA_DataId ground =
-        Item(datawriter::UapPicture(datawriter::PlainPicture(kW, kH, 0x305070), 1), LE_DATA_DataUAP);
+    const LE_DATA_DataId ground = Item(datawriter::UapPicture(datawriter::PlainPicture(kW, kH, 0x305070), 1),
+                                       LE_DATA_DataUAP);
     ASSERT_EQ(LE_SEQNCR_StartXY(ground, 1, 0, 0), 1);
   }
   void TearDown() override { StopScreen(); }

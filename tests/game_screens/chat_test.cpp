@@ -70,9 +70,9 @@ TEST(ChatLayout, SizesAreClampedToTheLimitsAndTheLayoutThenSnapped) {
     int x, y, w, h, want_w, want_h;
   };
   const Case cases[] = {
-      {10, 10, 300, 150, 301, 149},  {10, 10, 246, 99, 246, 99},   {10, 10, 100, 50, 246, 99},
-      {10, 10, 252, 105, 251, 104},  {10, 10, 2000, 2000, 786, 589},  // stays on the 800 x 600 layout
-      {0, 0, 2000, 2000, 796, 599},  {554, 501, 400, 300, 246, 99},  {10, 10, 799, 599, 786, 589},
+      {10, 10, 300, 150, 301, 149}, {10, 10, 246, 99, 246, 99},     {10, 10, 100, 50, 246, 99},
+      {10, 10, 252, 105, 251, 104}, {10, 10, 2000, 2000, 786, 589},  // stays on the 800 x 600 layout
+      {0, 0, 2000, 2000, 796, 599}, {554, 501, 400, 300, 246, 99},  {10, 10, 799, 599, 786, 589},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
@@ -91,8 +91,10 @@ TEST(ChatLayout, AMovedWindowStaysOnTheLayout) {
   struct Case {
     int x, y, w, h, want_x, want_y;
   };
-  const Case cases[] = {{-50, -20, 246, 99, 0, 0},   {700, 580, 246, 99, 554, 501},
-                        {100, 200, 301, 149, 100, 200}, {900, 900, 796, 599, 4, 1}};
+  const Case cases[] = {{-50, -20, 246, 99, 0, 0},
+                        {700, 580, 246, 99, 554, 501},
+                        {100, 200, 301, 149, 100, 200},
+                        {900, 900, 796, 599, 4, 1}};
   for (const Case& c : cases) {
     UDCHAT_Window w{c.x, c.y, c.w, c.h};
     UDCHAT_ClampOrigin(&w);
@@ -108,10 +110,10 @@ TEST(ChatLayout, AnchoredRectanglesCountNegativeOffsetsFromTheFarEdge) {
     plat::Rect rect;
   };
   const Case cases[] = {
-      {{10, 10, 246, 99}, {5, -18, -20, -4}, {15, 91, 236, 105}},    // the entry line, minimum size
-      {{10, 10, 246, 99}, {0, 0, -1, 18}, {10, 10, 255, 28}},        // the title bar
+      {{10, 10, 246, 99}, {5, -18, -20, -4}, {15, 91, 236, 105}},     // the entry line, minimum size
+      {{10, 10, 246, 99}, {0, 0, -1, 18}, {10, 10, 255, 28}},         // the title bar
       {{265, 10, 246, 99}, {-143, 2, -123, 17}, {368, 12, 388, 27}},  // phrase tab 0
-      {{0, 0, 301, 149}, {-20, -18, -1, -1}, {281, 131, 300, 148}},  // the sizing corner
+      {{0, 0, 301, 149}, {-20, -18, -1, -1}, {281, 131, 300, 148}},   // the sizing corner
   };
   for (const Case& c : cases) {
     const plat::Rect r = UDCHAT_AnchoredRect(c.window, c.offsets);
@@ -266,11 +268,11 @@ TEST_F(Chat, AReceivedLineShowsOnlyWithASeatAndAPhraseThatExist) {
   };
   const std::u16string priv = LANG_GetText(3106);
   const Case cases[] = {
-      {nullptr, 0, 1, SEAT_ALL, u""},    // no text and no phrase: not the first category's title
-      {u"", 20, 1, SEAT_ALL, u""},       // a category title
+      {nullptr, 0, 1, SEAT_ALL, u""},  // no text and no phrase: not the first category's title
+      {u"", 20, 1, SEAT_ALL, u""},     // a category title
       {nullptr, 105, 1, SEAT_ALL, u""},
       {nullptr, -3, 1, SEAT_ALL, u""},
-      {u"x", 0, 8, SEAT_ALL, u""},       // a sender outside the seats
+      {u"x", 0, 8, SEAT_ALL, u""},  // a sender outside the seats
       {u"x", 0, -1, SEAT_ALL, u""},
       {nullptr, 1, 1, SEAT_ALL, std::u16string(u"Bob: ") + LANG_GetText(3001)},
       {u"", 104, 2, SEAT_ALL, std::u16string(u"Cleo: ") + LANG_GetText(3104)},

@@ -39,7 +39,10 @@ TEST(EntryLine, KeysEditTheTextAroundTheCaret) {
       {"backspace takes a pair whole", {Char(u'x'), Char(kHigh), Char(kLow), Key(LE_KEYBRD_KEY_BACKSPACE)}, u"x", 1},
       {"left steps over a pair", {Char(kHigh), Char(kLow), Key(LE_KEYBRD_KEY_LEFT), Char(u'y')}, u"y\U0001F600", 1},
       {"delete at the caret", {Char(u'a'), Char(u'b'), Key(LE_KEYBRD_KEY_HOME), Key(LE_KEYBRD_KEY_DELETE)}, u"b", 0},
-      {"home and end", {Char(u'a'), Key(LE_KEYBRD_KEY_HOME), Char(u'b'), Key(LE_KEYBRD_KEY_END), Char(u'c')}, u"bac", 3},
+      {"home and end",
+       {Char(u'a'), Key(LE_KEYBRD_KEY_HOME), Char(u'b'), Key(LE_KEYBRD_KEY_END), Char(u'c')},
+       u"bac",
+       3},
       {"backspace at the start", {Key(LE_KEYBRD_KEY_BACKSPACE), Key(LE_KEYBRD_KEY_LEFT)}, u"", 0},
   };
   for (const Case& c : cases) {

@@ -74,7 +74,9 @@ class FrontRecords : public ::testing::Test {
 };
 
 TEST_F(FrontRecords, AGameWritesARecordForEachPersonOnceAndNoneForComputerPlayers) {
-  Seats({{u"Ada", SEAT_KIND_HUMAN, true}, {u"Bot", kComputer, true}, {u"Bea", SEAT_KIND_HUMAN, false},
+  Seats({{u"Ada", SEAT_KIND_HUMAN, true},
+         {u"Bot", kComputer, true},
+         {u"Bea", SEAT_KIND_HUMAN, false},
          {u"Far", kComputer, false}});
   UDFRONT_RegisterPlayerRecords();
   EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Ada", u"Bea"})) << "people here and elsewhere, no computers";
@@ -113,7 +115,14 @@ TEST_F(FrontRecords, AWinCountsOnceForAPersonWithARecordAndKeepsTheGreatestWorth
 
 TEST_F(FrontRecords, NamesKeepAccentsBlanksQuotesAndPercentSignsInTheFile) {
   const std::u16string names[] = {
-      u"Zo\u00EB \u0141uk", u"  Ada  ", u"\"Bo\"", u"O'Neil", u"100% Al", u"'x'", u"\U0001F600 Joy", u"Tab\there",
+      u"Zo\u00EB \u0141uk",
+      u"  Ada  ",
+      u"\"Bo\"",
+      u"O'Neil",
+      u"100% Al",
+      u"'x'",
+      u"\U0001F600 Joy",
+      u"Tab\there",
       u"Ev\r\n[Player1]\r\nName=X",  // a remote seat's name that would make a record of its own
   };
   for (const std::u16string& name : names) {
@@ -124,8 +133,12 @@ TEST_F(FrontRecords, NamesKeepAccentsBlanksQuotesAndPercentSignsInTheFile) {
     EXPECT_NE(stored.front(), ' ');
     EXPECT_NE(stored.back(), ' ');
   }
-  Seats({{names[0], SEAT_KIND_HUMAN, true}, {names[1], SEAT_KIND_HUMAN, false}, {names[2], SEAT_KIND_HUMAN, false},
-         {names[3], SEAT_KIND_HUMAN, false}, {names[4], SEAT_KIND_HUMAN, false}, {names[8], SEAT_KIND_HUMAN, false}});
+  Seats({{names[0], SEAT_KIND_HUMAN, true},
+         {names[1], SEAT_KIND_HUMAN, false},
+         {names[2], SEAT_KIND_HUMAN, false},
+         {names[3], SEAT_KIND_HUMAN, false},
+         {names[4], SEAT_KIND_HUMAN, false},
+         {names[8], SEAT_KIND_HUMAN, false}});
   UDFRONT_RegisterPlayerRecords();
   EXPECT_NE(File().find("Name=Zo\xC3\xAB \xC5\x81uk"), std::string::npos) << "UTF-8 as it stands:\n" << File();
   for (int s = 0; s < 6; ++s) EXPECT_EQ(Find(mirror_game_state.seats[s].name), s);
@@ -148,8 +161,9 @@ TEST_F(FrontRecords, WithAHundredRecordsANewNameTakesTheLeastValuedRecordOfNobod
   // Record 1 is the best player; record 57 and record 80 have the fewest
   // wins, and 80 the smaller worth.
   Fill(
-      100, [](int k) { return k == 1 ? 50 : k == 57 || k == 80 ? 0 : 3; },
-      [](int k) { return k == 80 ? 10 : 1000; });
+      100, [](int k) { return k == 1               ? 50
+                              : k == 57 || k == 80 ? 0
+                                                   : 3; }, [](int k) { return k == 80 ? 10 : 1000; });
   Seats({{u"P80", SEAT_KIND_HUMAN, true}, {u"New1", SEAT_KIND_HUMAN, true}, {u"New2", SEAT_KIND_HUMAN, false}});
   UDFRONT_RegisterPlayerRecords();
   const std::vector<PlayerRecord> records = UDFRONT_ReadPlayerRecords();
@@ -236,8 +250,9 @@ TEST_F(FrontRecords, TheHallOfFameListsByWinsThenWorthEachRecordOnce) {
 }
 
 TEST_F(FrontRecords, TheEarlierNamesLeaveOutWholeNamesOfSeatsAndShowTenCharacters) {
-  Write("[Player1]\nName=Alexandrina\n[Player2]\nName=Alexandrina Smith\n[Player3]\nName=Bo\n"
-        "[Player4]\nName=Bo\n[Player9]\nName=Cyd\n");
+  Write(
+      "[Player1]\nName=Alexandrina\n[Player2]\nName=Alexandrina Smith\n[Player3]\nName=Bo\n"
+      "[Player4]\nName=Bo\n[Player9]\nName=Cyd\n");
   Seats({{u"Alexandrina", SEAT_KIND_HUMAN, true}, {u" Cyd", SEAT_KIND_HUMAN, false}});
   ASSERT_EQ(UDFRONT_ReadKnownNames(), 3);
   EXPECT_EQ(std::u16string(known_names[0]), u"Alexandrin") << "a name shows cut to ten characters";

@@ -55,16 +55,16 @@ TEST(FrontNames, TypingKeepsTheCursorLastAndRefusesControlsAndAnEleventhCharacte
   const Case cases[] = {
       {u"_", u'A', u"A_", 1},
       {u"A_", u' ', u"A _", 1},
-      {u"A_", 0x1F, u"A_", 0},             // a control character
-      {u"A_", 0x85, u"A_", 0},             // a C1 control
+      {u"A_", 0x1F, u"A_", 0},  // a control character
+      {u"A_", 0x85, u"A_", 0},  // a C1 control
       {u"A_", 0x9F, u"A_", 0},
-      {u"A_", 0xA0, u"A\u00A0_", 1},       // the first character past them
-      {u"Zo_", 0x00EB, u"Zo\u00EB_", 1},    // Latin-1
-      {u"_", 0x0141, u"\u0141_", 1},        // beyond 8 bits
+      {u"A_", 0xA0, u"A\u00A0_", 1},      // the first character past them
+      {u"Zo_", 0x00EB, u"Zo\u00EB_", 1},  // Latin-1
+      {u"_", 0x0141, u"\u0141_", 1},      // beyond 8 bits
       {u"_", 0x4E2D, u"\u4E2D_", 1},
       {u"ABCDEFGHIJ_", u'K', u"ABCDEFGHIJ_", 0},  // ten characters are the most
       {u"ABCDEFGHI_", u'J', u"ABCDEFGHIJ_", 1},
-      {u"A_", u'_', u"A__", 1},            // an underscore is a character like any other
+      {u"A_", u'_', u"A__", 1},  // an underscore is a character like any other
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.before) + " + " + std::to_string(c.typed));
@@ -96,7 +96,8 @@ TEST(FrontNames, BackspaceRemovesTheCharacterBeforeTheCursorAndNothingFromTheBar
     const char16_t* after;
     int changed;
   };
-  const Case cases[] = {{u"_", u"_", 0}, {u"A_", u"_", 1}, {u"Ann_", u"An_", 1}, {u"\u0141\u00F3d\u017A_", u"\u0141\u00F3d_", 1}};
+  const Case cases[] = {
+      {u"_", u"_", 0}, {u"A_", u"_", 1}, {u"Ann_", u"An_", 1}, {u"\u0141\u00F3d\u017A_", u"\u0141\u00F3d_", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.before));
     SetName(c.before);
@@ -121,10 +122,10 @@ TEST_F(FrontChoice, TheNextFreeTokenSkipsTakenOnesCyclically) {
     int from, expected;
   };
   const Case cases[] = {
-      {{}, 0, 1},                                  // no seats: the next one
+      {{}, 0, 1},  // no seats: the next one
       {{}, 10, 0},
       {{{1, 0}, {2, 1}}, 0, 3},
-      {{{0, 0}, {1, 1}}, 10, 2},                   // wraps past 10 and the taken 0 and 1
+      {{{0, 0}, {1, 1}}, 10, 2},  // wraps past 10 and the taken 0 and 1
       {{{5, 0}}, 4, 6},
       {{{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}}, 0, 7},
   };
@@ -142,9 +143,9 @@ TEST_F(FrontChoice, ANamedTokenIsChosenOnlyWhenNobodyHoldsIt) {
   };
   const Case cases[] = {
       {{}, u"Rocket", 8},
-      {{}, u"Ann", 1},                  // no token of that name: the first free of 1-10
-      {{}, u"rocket", 1},               // names match exactly
-      {{{8, 0}}, u"Rocket", 1},         // taken by another seat
+      {{}, u"Ann", 1},           // no token of that name: the first free of 1-10
+      {{}, u"rocket", 1},        // names match exactly
+      {{{8, 0}}, u"Rocket", 1},  // taken by another seat
       {{{1, 0}, {8, 1}}, u"Rocket", 2},
       {{{1, 0}}, u"Anvil", 0},
       {{{0, 0}, {1, 1}}, u"Anvil", 2},
@@ -163,16 +164,14 @@ TEST_F(FrontChoice, TheNextFreeColourStartsAtTheOneAskedFor) {
     int from, expected;
   };
   const Case cases[] = {
-      {{}, 0, 0},
-      {{}, 4, 4},
-      {{{0, 0}}, 0, 1},
-      {{{0, 0}, {1, 1}, {2, 3}}, 0, 2},
-      {{{0, 5}}, 5, 0},
-      {{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}, 2, 2},  // all taken
+      {{}, 0, 0},       {{}, 4, 4},
+      {{{0, 0}}, 0, 1}, {{{0, 0}, {1, 1}, {2, 3}}, 0, 2},
+      {{{0, 5}}, 5, 0}, {{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}, 2, 2},  // all taken
   };
   for (const Case& c : cases) {
     SetSeats(c.seats);
-    EXPECT_EQ(UDFRONT_NextFreeColour(c.from), c.expected) << "from " << c.from << " with " << c.seats.size() << " seats";
+    EXPECT_EQ(UDFRONT_NextFreeColour(c.from), c.expected)
+        << "from " << c.from << " with " << c.seats.size() << " seats";
   }
 }
 
@@ -183,15 +182,12 @@ TEST_F(FrontChoice, TheRosterOffersWhatTheSeatsTheHostAndALobbyAllow) {
     int mask;  // add a person, add a computer player, remove, start
   };
   const Case cases[] = {
-      {0, 0, 0, 1, 0, 0b0011},
-      {1, 1, 0, 1, 1, 0b0111},
-      {2, 1, 0, 1, 2, 0b1111},
-      {2, 0, 0, 1, 0, 0b0011},   // computer players only: no start
-      {6, 6, 0, 1, 6, 0b1100},   // full
-      {2, 2, 0, 0, 1, 0b0111},   // not the host: no start
-      {2, 2, 1, 0, 1, 0b0000},   // a lobby's client adds and removes nobody
-      {2, 2, 1, 1, 2, 0b1110},
-      {2, 2, 1, 1, 1, 0b1010},
+      {0, 0, 0, 1, 0, 0b0011}, {1, 1, 0, 1, 1, 0b0111},
+      {2, 1, 0, 1, 2, 0b1111}, {2, 0, 0, 1, 0, 0b0011},  // computer players only: no start
+      {6, 6, 0, 1, 6, 0b1100},                           // full
+      {2, 2, 0, 0, 1, 0b0111},                           // not the host: no start
+      {2, 2, 1, 0, 1, 0b0000},                           // a lobby's client adds and removes nobody
+      {2, 2, 1, 1, 2, 0b1110}, {2, 2, 1, 1, 1, 0b1010},
   };
   const int saved_lobby = lobby_launched, saved_host = is_host, saved_roster = roster_count;
   for (const Case& c : cases) {
@@ -384,9 +380,10 @@ TEST_F(FrontScreens, LeavingTheFrontEndStopsButtonsWhoseAppearingHasJustEnded) {
     EXPECT_EQ(button.shown_item, 0);
     for (const std::int32_t item : {button.normal_item, button.appear_item})
       if (item != 0) {
-        EXPECT_EQ(LE_SEQNCR_GetElementInfo(static_cast<LE_DATA_DataId>(item), static_cast<std::uint16_t>(button.priority),
-                                           0, nullptr, nullptr, nullptr, nullptr, nullptr),
-                  0);
+        EXPECT_EQ(
+            LE_SEQNCR_GetElementInfo(static_cast<LE_DATA_DataId>(item), static_cast<std::uint16_t>(button.priority), 0,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
       }
   }
 }
@@ -650,8 +647,8 @@ TEST_F(FrontScreens, TheNameListShowsPagesOfEightAndWrapsToTheFirst) {
     Click(600, 420);  // next page
     EXPECT_EQ(known_name_page, first);
     const int rows = std::min(8, known_name_count - first);
-    for (int row = 0; row < 8; ++row) EXPECT_EQ(front_end_buttons[front_button::kFirstNameRow + row].enabled,
-                                                row < rows) << first << " row " << row;
+    for (int row = 0; row < 8; ++row)
+      EXPECT_EQ(front_end_buttons[front_button::kFirstNameRow + row].enabled, row < rows) << first << " row " << row;
   }
   Click(150, 260);  // the second row of the first page
   EXPECT_EQ(std::u16string(front_typed_name), u"NameB");
@@ -664,9 +661,9 @@ TEST_F(FrontScreens, TheHostWelcomesOnceAndPromptsByScreenAndSeats) {
     int screen, seats, line, mode;
   };
   const Case cases[] = {
-      {FRONT_MAIN, 0, 108, 3}, {FRONT_NAME_ENTRY, 0, 110, 0}, {FRONT_ROSTER, 1, 116, 0},
-      {FRONT_COMPUTER_LEVEL, 1, 115, 0}, {FRONT_ROSTER, 3, 117, 0}, {FRONT_BOARD, 3, 119, 0},
-      {FRONT_ROSTER, 6, 118, 0}, {FRONT_RULES_CHOICE, 6, 123, 0}, {FRONT_REMOVE_PLAYER, 6, 0, 0},
+      {FRONT_MAIN, 0, 108, 3},           {FRONT_NAME_ENTRY, 0, 110, 0},   {FRONT_ROSTER, 1, 116, 0},
+      {FRONT_COMPUTER_LEVEL, 1, 115, 0}, {FRONT_ROSTER, 3, 117, 0},       {FRONT_BOARD, 3, 119, 0},
+      {FRONT_ROSTER, 6, 118, 0},         {FRONT_RULES_CHOICE, 6, 123, 0}, {FRONT_REMOVE_PLAYER, 6, 0, 0},
   };
   for (const Case& c : cases) {
     mirror_game_state.seat_count = static_cast<std::uint8_t>(c.seats);
@@ -686,10 +683,8 @@ TEST_F(FrontScreens, TheMainScreensAreDrawn) {
     const char16_t* name;
   };
   const Case cases[] = {
-      {"front/main", FRONT_MAIN, u"_"},
-      {"front/name_entry", FRONT_NAME_ENTRY, u"_"},
-      {"front/token", FRONT_TOKEN, u"Rocket"},
-      {"front/computer_level", FRONT_COMPUTER_LEVEL, u"_"},
+      {"front/main", FRONT_MAIN, u"_"},        {"front/name_entry", FRONT_NAME_ENTRY, u"_"},
+      {"front/token", FRONT_TOKEN, u"Rocket"}, {"front/computer_level", FRONT_COMPUTER_LEVEL, u"_"},
       {"front/board", FRONT_BOARD, u"_"},
   };
   for (const Case& c : cases) {
@@ -714,7 +709,7 @@ TEST_F(FrontScreens, TheMainScreensAreDrawn) {
 }
 
 TEST(FrontRules, ButtonsBelongToTheirRows) {
-  const std::pair<int, int> cases[] = {{77, -1}, {78, 0}, {79, 0}, {80, 1}, {83, 1}, {84, 2}, {112, 9},
+  const std::pair<int, int> cases[] = {{77, -1},  {78, 0},   {79, 0},   {80, 1},   {83, 1},   {84, 2}, {112, 9},
                                        {139, 15}, {140, 16}, {143, 19}, {144, 20}, {145, -1}, {0, -1}};
   for (auto [button, row] : cases) EXPECT_EQ(UDFRONT_RulesRowOfButton(button), row) << button;
 }

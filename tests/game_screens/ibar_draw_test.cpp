@@ -63,8 +63,8 @@ struct FixtureData {
   }
   void Sequence(LE_DATA_DataId id, LE_DATA_DataId bitmap, int end, int end_mode) {
     Put((id >> 16) == 2 ? main : screens, id,
-        dw::Item{LE_DATA_DataChunky, dw::ChunkySequence(bitmap, static_cast<std::uint32_t>(end),
-                                                        static_cast<std::uint32_t>(end_mode))});
+        dw::Item{LE_DATA_DataChunky,
+                 dw::ChunkySequence(bitmap, static_cast<std::uint32_t>(end), static_cast<std::uint32_t>(end_mode))});
   }
 
   FixtureData() {
@@ -75,7 +75,8 @@ struct FixtureData {
       for (int set = 0; set < 2; ++set)
         for (int f = 0; f < 4; ++f) {
           const LE_DATA_DataId bitmap = kSlotBitmaps + static_cast<LE_DATA_DataId>(set * 128 + 4 * slot + f);
-          const std::uint32_t base = set ? 0x808080 : (0x204060 + 0x0B1713 * static_cast<std::uint32_t>(slot)) & 0xFFFFFF;
+          const std::uint32_t base = set ? 0x808080
+                                         : (0x204060 + 0x0B1713 * static_cast<std::uint32_t>(slot)) & 0xFFFFFF;
           if (r.right > r.left)
             Picture(bitmap, r.right - r.left, r.bottom - r.top, f == 3 ? 0xFFFFFF - base : Shade(base, percents[f]),
                     r.left, r.top);
@@ -289,8 +290,8 @@ TEST_F(IbarDraw, ShowingAnotherSeatSwapsTheLookAtOnceButNotOfThePermanentButtons
   Settle();
   EXPECT_EQ(ibar_slot_picture[IBAR_SLOT_ROLL], IBAR_SLOT_INACTIVE + 4 * IBAR_SLOT_ROLL + IBAR_SLOT_SHOWN);
   EXPECT_EQ(ibar_slot_picture[IBAR_SLOT_SHOW_STATUS], board_button);
-  EXPECT_EQ(ibar_slot_picture[IBAR_SLOT_CAMERA],
-            IBAR_SLOT_ACTIVE + 4 * IBAR_SLOT_CAMERA + IBAR_SLOT_SHOWN) << "the camera button keeps its set";
+  EXPECT_EQ(ibar_slot_picture[IBAR_SLOT_CAMERA], IBAR_SLOT_ACTIVE + 4 * IBAR_SLOT_CAMERA + IBAR_SLOT_SHOWN)
+      << "the camera button keeps its set";
 }
 
 TEST_F(IbarDraw, TheCardPlaysItsStepsWaitsForTheDrawAndGoes) {

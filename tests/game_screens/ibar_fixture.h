@@ -114,6 +114,7 @@ class IbarTest : public ::testing::Test {
   static void Own(int seat, std::initializer_list<int> squares) {
     for (int s : squares) mirror_game_state.lots[s].owner = static_cast<std::uint8_t>(seat);
   }
+
  protected:
   TempFolder home_;
   std::string saved_home_;

@@ -60,16 +60,16 @@ TEST_F(IbarLots, EachLotsActionsOnTheMixedBoard) {
     int seat, square, flags;
   };
   const Case cases[] = {
-      {0, 1, IBAR_ACT_SELL},                       // the higher of two uneven lots
-      {0, 3, IBAR_ACT_BUILD},                      // the lower: build evenly
-      {0, 6, IBAR_ACT_MORTGAGE},                   // whole group, one mortgaged: no houses
-      {0, 9, IBAR_ACT_UNMORTGAGE},                 // 60 + (600 + 50) / 100 = 66
-      {0, 11, IBAR_ACT_MORTGAGE},                  // partial group, no houses
-      {0, 5, IBAR_ACT_MORTGAGE},                   // railroads have no buildings
+      {0, 1, IBAR_ACT_SELL},        // the higher of two uneven lots
+      {0, 3, IBAR_ACT_BUILD},       // the lower: build evenly
+      {0, 6, IBAR_ACT_MORTGAGE},    // whole group, one mortgaged: no houses
+      {0, 9, IBAR_ACT_UNMORTGAGE},  // 60 + (600 + 50) / 100 = 66
+      {0, 11, IBAR_ACT_MORTGAGE},   // partial group, no houses
+      {0, 5, IBAR_ACT_MORTGAGE},    // railroads have no buildings
       {0, 15, IBAR_ACT_UNMORTGAGE},
-      {1, 16, IBAR_ACT_BUILD},                     // houses kept even
-      {1, 19, IBAR_ACT_SELL},                      // building cost 100 > 80 for the rest
-      {1, 12, 0},                                  // 75 + 8 = 83 > 80: cannot pay off
+      {1, 16, IBAR_ACT_BUILD},  // houses kept even
+      {1, 19, IBAR_ACT_SELL},   // building cost 100 > 80 for the rest
+      {1, 12, 0},               // 75 + 8 = 83 > 80: cannot pay off
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("seat " + std::to_string(c.seat) + " square " + std::to_string(c.square));
@@ -86,9 +86,9 @@ TEST_F(IbarLots, MortgagesAndPayOffPrices) {
   // No lot of a kind is mortgageable while one of the owner's lots of that kind has a house.
   EXPECT_EQ(UDIBAR_CanMortgageSquare(1), 0);
   EXPECT_EQ(UDIBAR_CanMortgageSquare(3), 0);
-  EXPECT_EQ(UDIBAR_CanMortgageSquare(9), 0);   // already mortgaged
+  EXPECT_EQ(UDIBAR_CanMortgageSquare(9), 0);  // already mortgaged
   EXPECT_EQ(UDIBAR_CanMortgageSquare(8), 1);
-  mirror_game_state.lots[6].level = 1;         // a house on a lot the player would not touch
+  mirror_game_state.lots[6].level = 1;  // a house on a lot the player would not touch
   EXPECT_EQ(UDIBAR_CanMortgageSquare(8), 0);
   mirror_game_state.lots[6].level = 0;
   struct Price {
@@ -167,9 +167,14 @@ TEST(Money, AmountsPrintInTheSystemInForce) {
     const char16_t* text;
   };
   const Case cases[] = {
-      {1500, 1, u"$ 1500"}, {1500, 0, u"1500"},   {0, 1, u"$ 0"},
-      {0, 0, u"0"},         {-75, 1, u"$ -75"},   {-75, 0, u"-75"},
-      {INT32_MIN, 1, u"$ -2147483648"},            {INT32_MAX, 0, u"2147483647"},
+      {1500, 1, u"$ 1500"},
+      {1500, 0, u"1500"},
+      {0, 1, u"$ 0"},
+      {0, 0, u"0"},
+      {-75, 1, u"$ -75"},
+      {-75, 0, u"-75"},
+      {INT32_MIN, 1, u"$ -2147483648"},
+      {INT32_MAX, 0, u"2147483647"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.amount);
@@ -183,12 +188,11 @@ TEST(Money, AmountsPrintInTheSystemInForce) {
 }
 
 TEST(Money, EverySystemOfTheTablePrintsItsForm) {
-  const char16_t* with[UDBRASS_CURRENCY_SYSTEMS] = {
-      u"\u00A3 -3", u"F -300", u"DM -60", u"-300", u"f -300", u"KR -60", u"-60 MK",
-      u"-60 KR.", u"KR. -60", u"F -60", u"$ -30", u"$ -3", u"\u20AC -3", u"$ -3"};
-  const char16_t* without[UDBRASS_CURRENCY_SYSTEMS] = {u"-3",  u"-300", u"-60", u"-300", u"-300",
-                                                       u"-60", u"-60",  u"-60", u"-60",  u"-60",
-                                                       u"-30", u"-3",   u"-3",  u"-3"};
+  const char16_t* with[UDBRASS_CURRENCY_SYSTEMS] = {u"\u00A3 -3", u"F -300", u"DM -60",    u"-300",    u"f -300",
+                                                    u"KR -60",    u"-60 MK", u"-60 KR.",   u"KR. -60", u"F -60",
+                                                    u"$ -30",     u"$ -3",   u"\u20AC -3", u"$ -3"};
+  const char16_t* without[UDBRASS_CURRENCY_SYSTEMS] = {u"-3",  u"-300", u"-60", u"-300", u"-300", u"-60", u"-60",
+                                                       u"-60", u"-60",  u"-60", u"-30",  u"-3",   u"-3",  u"-3"};
   for (int system = 0; system < UDBRASS_CURRENCY_SYSTEMS; ++system) {
     SCOPED_TRACE(system);
     char16_t out[UDBRASS_MONEY_CHARS];

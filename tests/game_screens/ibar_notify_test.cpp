@@ -89,7 +89,8 @@ class IbarNotifyTest : public IbarTest {
   static std::string Sound(LE_DATA_DataId id) { return "sound " + std::to_string(id); }
   std::vector<Line> History() const {
     std::vector<Line> out;
-    for (const AccountHistoryRecord& r : UDIBAR_LoadAccountHistory(0, 1000)) out.push_back({r.player, r.turn, Narrow(r.text)});
+    for (const AccountHistoryRecord& r : UDIBAR_LoadAccountHistory(0, 1000))
+      out.push_back({r.player, r.turn, Narrow(r.text)});
     return out;
   }
   std::string FileBytes() const { return home_.Read(UDIBAR_ACCOUNT_HISTORY_FILE); }
@@ -109,7 +110,7 @@ TEST_F(IbarNotifyTest, EachNotificationAsksForItsStateSaysItsLinesAndBooksItsHis
   struct Case {
     int code;
     std::int32_t i0, i1, i2, i3, i4;
-    int state, player;  // kUnchanged: no request
+    int state, player;                // kUnchanged: no request
     std::vector<std::string> sounds;  // each started (others may start too)
     std::string line;                 // the history line written, "" none
   };
@@ -228,12 +229,9 @@ TEST_F(IbarNotifyTest, BuildingLinesCompareTheLevelTheBarSawBefore) {
     LE_DATA_DataId sound;
   };
   const Case cases[] = {
-      {4, 5, "Purchased a hotel. ", UDSOUND_BUILDING_ADDED},
-      {5, 4, "Sold a hotel. ", UDSOUND_BUILDING_REMOVED},
-      {3, 2, "Sold a house. ", UDSOUND_BUILDING_REMOVED},
-      {2, 2, "Purchased a house. ", UDSOUND_BUILDING_REMOVED},
-      {5, 5, "Purchased a hotel. ", UDSOUND_BUILDING_REMOVED},
-      {0, 1, "Purchased a house. ", UDSOUND_BUILDING_ADDED},
+      {4, 5, "Purchased a hotel. ", UDSOUND_BUILDING_ADDED},   {5, 4, "Sold a hotel. ", UDSOUND_BUILDING_REMOVED},
+      {3, 2, "Sold a house. ", UDSOUND_BUILDING_REMOVED},      {2, 2, "Purchased a house. ", UDSOUND_BUILDING_REMOVED},
+      {5, 5, "Purchased a hotel. ", UDSOUND_BUILDING_REMOVED}, {0, 1, "Purchased a house. ", UDSOUND_BUILDING_ADDED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.before) + " to " + std::to_string(c.after));
@@ -381,8 +379,8 @@ TEST_F(IbarNotifyTest, TheShortageOfferGoesToTheFirstLocalHumanOfTheOtherSeats) 
       {1, -1, 0, 0b1011, 0b1001, IBAR_BUILDING_AUCTION_OFFER, 3, true, 0},
       {1, -1, 0, 0b1011, 0b1001, IBAR_BUILDING_AUCTION_OFFER, 3, false, 0},  // the last step was 0
       {2, -1, 0, 0b0111, 0b0011, IBAR_BUILDING_AUCTION_OFFER, 0, false, 0},  // no local human left
-      {3, 1, 0, 0b1000, 0, kUnchanged, 0, false, 0},                          // an empty mask
-      {0, -1, 0, 0b110000, 0b110000, kUnchanged, 0, false, 0},                // seats beyond the count
+      {3, 1, 0, 0b1000, 0, kUnchanged, 0, false, 0},                         // an empty mask
+      {0, -1, 0, 0b110000, 0b110000, kUnchanged, 0, false, 0},               // seats beyond the count
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.asker) + " " + std::to_string(c.mask));

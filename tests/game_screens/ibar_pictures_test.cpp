@@ -80,11 +80,34 @@ Sequence Read(const Item& item) {
 
 // A state in which each slot shows, so its button's rectangle is the one the bar hit-tests.
 constexpr int kSlotState[IBAR_SLOTS] = {
-    IBAR_BUY_OR_AUCTION, IBAR_BUY_OR_AUCTION, IBAR_ROLL, IBAR_END_TURN, IBAR_ROLL, IBAR_INCOME_TAX,
-    IBAR_INCOME_TAX, IBAR_ROLL, IBAR_TRADE_REVIEW, IBAR_TRADE_REVIEW, IBAR_RAISE_CASH, IBAR_TRADE_REVIEW,
-    IBAR_ROLL, IBAR_ROLL, IBAR_ROLL, IBAR_JAIL_ROLL_PAY, IBAR_GAME_OVER, IBAR_ROLL, IBAR_ROLL, IBAR_ROLL,
-    IBAR_ROLL, IBAR_GAME_OVER, IBAR_IDLE, IBAR_JAIL_PAY_CARD, IBAR_BUILDING_AUCTION_OFFER,
-    IBAR_BUILDING_AUCTION_OFFER_HOTELS, IBAR_PLACE_WON_BUILDING, IBAR_PLACE_WON_HOTEL,
+    IBAR_BUY_OR_AUCTION,
+    IBAR_BUY_OR_AUCTION,
+    IBAR_ROLL,
+    IBAR_END_TURN,
+    IBAR_ROLL,
+    IBAR_INCOME_TAX,
+    IBAR_INCOME_TAX,
+    IBAR_ROLL,
+    IBAR_TRADE_REVIEW,
+    IBAR_TRADE_REVIEW,
+    IBAR_RAISE_CASH,
+    IBAR_TRADE_REVIEW,
+    IBAR_ROLL,
+    IBAR_ROLL,
+    IBAR_ROLL,
+    IBAR_JAIL_ROLL_PAY,
+    IBAR_GAME_OVER,
+    IBAR_ROLL,
+    IBAR_ROLL,
+    IBAR_ROLL,
+    IBAR_ROLL,
+    IBAR_GAME_OVER,
+    IBAR_IDLE,
+    IBAR_JAIL_PAY_CARD,
+    IBAR_BUILDING_AUCTION_OFFER,
+    IBAR_BUILDING_AUCTION_OFFER_HOTELS,
+    IBAR_PLACE_WON_BUILDING,
+    IBAR_PLACE_WON_HOTEL,
 };
 
 TEST(IbarPictures, EverySlotShowsItsButtonWhereTheBarHitsItInFourFramesAndBothLooks) {
@@ -161,7 +184,7 @@ TEST(IbarPictures, PanelsCardsAndBoxesHaveTheSizesTheBarReadsAndNoOffsets) {
       {0x502F5, 0x502F5, IBAR_BANK_PANEL_W, IBAR_BANK_PANEL_BOTTOM - IBAR_PANEL_Y},
       {0x516BA, 0x516BA, 381 - 299 + 1, 219 - 183 + 1},  // yes: the click box at 299, 183
       {0x50E4F, 0x50E4F, 501 - 419 + 1, 219 - 183 + 1},  // no
-      {0x201B9, 0x201B9, 140, 20},                        // the name bitmap the name is centred in
+      {0x201B9, 0x201B9, 140, 20},                       // the name bitmap the name is centred in
   };
   for (const Case& c : cases)
     for (std::uint32_t id = c.first; id <= c.last; ++id) {

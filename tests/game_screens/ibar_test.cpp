@@ -67,7 +67,8 @@ TEST_F(IbarTest, EachStateShowsItsButtons) {
       {IBAR_JAIL_ROLL_PAY, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_PAY_FINE, IBAR_SLOT_ROLL}},
       {IBAR_JAIL_PAY_CARD, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_PAY_FINE, IBAR_SLOT_USE_JAIL_CARD}},
       {IBAR_JAIL_PAY, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_PAY_FINE}},
-      {IBAR_TRADE_REVIEW, false,
+      {IBAR_TRADE_REVIEW,
+       false,
        {IBAR_SLOT_CAMERA, IBAR_SLOT_TRADE_ANSWER_A, IBAR_SLOT_TRADE_ANSWER_B, IBAR_SLOT_TRADE_ANSWER_C}},
       {IBAR_INCOME_TAX, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_TAX_FIXED, IBAR_SLOT_TAX_PERCENT}},
       {IBAR_BUILDING_AUCTION_OFFER, false, {IBAR_SLOT_CAMERA, IBAR_SLOT_HOUSE_AUCTION}},
@@ -87,8 +88,8 @@ TEST_F(IbarTest, EachStateShowsItsButtons) {
 
 TEST_F(IbarTest, PropertyButtonsFollowTheShownPlayersLots) {
   Seats(2, {0, 1});
-  Own(0, {1, 3});     // the first group whole: houses may go up
-  Own(1, {5});        // a railroad
+  Own(0, {1, 3});  // the first group whole: houses may go up
+  Own(1, {5});     // a railroad
   mirror_game_state.lots[5].mortgaged = 1;
   Show(IBAR_END_TURN, 0);
   EXPECT_EQ(ShownSlots(), (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_BUILD, IBAR_SLOT_MORTGAGE}));
@@ -290,11 +291,10 @@ TEST_F(IbarTest, PanelsBrowseOtherPlayersAndTheBank) {
   Frame();
   EXPECT_EQ(ibar_inactive, 1);
   EXPECT_EQ(buildable_lots | sellable_lots | ibar_available_actions, 0);
-  EXPECT_EQ(ShownSlots(),
-            (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_MENU,
-                              IBAR_SLOT_SHOW_STATUS}));  // no trade for the bank
-  EXPECT_EQ(strip_card_picture[1], IBAR_CARD_OTHER + 0);      // seat 0's lot
-  EXPECT_EQ(strip_card_picture[3], IBAR_CARD_SELECTABLE + 1);  // unowned: the bank's
+  EXPECT_EQ(ShownSlots(), (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_MENU,
+                                            IBAR_SLOT_SHOW_STATUS}));  // no trade for the bank
+  EXPECT_EQ(strip_card_picture[1], IBAR_CARD_OTHER + 0);               // seat 0's lot
+  EXPECT_EQ(strip_card_picture[3], IBAR_CARD_SELECTABLE + 1);          // unowned: the bank's
   // The requested player's panel resumes following at once.
   Click(UDIBAR_PanelX(0, 3) + 10, 570);
   EXPECT_EQ(ibar_follows_game, 1);
@@ -336,7 +336,7 @@ TEST_F(IbarTest, TheRemoveScreenRemovesOnlyPanelsOnShow) {
       {1, 0, UDIBAR_PanelX(0, 3) + 10, true},
       {0, 1, UDIBAR_PanelX(0, 3) + 10, false},  // a person here, hidden among computers
       {0, 1, UDIBAR_PanelX(1, 3) + 10, true},
-      {1, 0, 770, false},                        // the bank has no panel here
+      {1, 0, 770, false},  // the bank has no panel here
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
@@ -356,17 +356,15 @@ TEST_F(IbarTest, ThePermanentButtonsSwitchScreens) {
   Seats(3, {1});
   game_running = 1;
   Show(IBAR_END_TURN, 1);
-  EXPECT_EQ(ShownSlots(),
-            (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_MENU, IBAR_SLOT_SHOW_STATUS,
-                              IBAR_SLOT_TRADE}));
+  EXPECT_EQ(ShownSlots(), (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_MENU, IBAR_SLOT_SHOW_STATUS,
+                                            IBAR_SLOT_TRADE}));
   // Board and status panel.
   ClickButton(IBAR_BUTTON_VIEW);
   EXPECT_EQ(screen_mode, SCREEN_STATUS_PANEL);
   EXPECT_EQ(ibar_pressed_button, IBAR_SLOT_SHOW_STATUS);
   Frame();
-  EXPECT_EQ(ShownSlots(),
-            (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_SHOW_BOARD, IBAR_SLOT_MENU,
-                              IBAR_SLOT_TRADE}));
+  EXPECT_EQ(ShownSlots(), (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_SHOW_BOARD, IBAR_SLOT_MENU,
+                                            IBAR_SLOT_TRADE}));
   ClickButton(IBAR_BUTTON_VIEW);
   EXPECT_EQ(screen_mode, SCREEN_BOARD);
   // Trade: the offer is set up from the person's seat; an item without a
@@ -390,9 +388,8 @@ TEST_F(IbarTest, ThePermanentButtonsSwitchScreens) {
   EXPECT_EQ(trade_partner, 2);
   UDTRADE_ResetOffer();
   Frame();
-  EXPECT_EQ(ShownSlots(),
-            (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_SHOW_BOARD,
-                              IBAR_SLOT_MENU}));  // no trade button on the trade screen
+  EXPECT_EQ(ShownSlots(), (std::vector<int>{IBAR_SLOT_CAMERA, IBAR_SLOT_DONE, IBAR_SLOT_SHOW_BOARD,
+                                            IBAR_SLOT_MENU}));  // no trade button on the trade screen
   ClickButton(IBAR_BUTTON_TRADE);
   EXPECT_EQ(screen_mode, SCREEN_TRADE);
   // Menu: entered from the game, returning to the trade screen.
@@ -497,10 +494,11 @@ TEST_F(IbarTest, TheGamesNotificationsAskForStates) {
 TEST_F(IbarTest, PromptsForSeatsOutOfRangeReadNoSeatTable) {
   Seats(2, {0});
   game_running = 1;
-  const int codes[] = {NOTIFY_PROMPT_END_TURN, NOTIFY_TURN_START, NOTIFY_PROMPT_JAIL, NOTIFY_PROMPT_ROLL,
-                       NOTIFY_PROMPT_PAY, NOTIFY_PROMPT_CARD, NOTIFY_PROMPT_BUY, NOTIFY_PROMPT_RECEIVED_LOTS,
-                       NOTIFY_PROMPT_INCOME_TAX, NOTIFY_PROMPT_RAISE_CASH, NOTIFY_PROMPT_BREAK_UP,
-                       NOTIFY_PROMPT_PLACE_BUILDING, NOTIFY_LOT_MORTGAGE};
+  const int codes[] = {NOTIFY_PROMPT_END_TURN,   NOTIFY_TURN_START,           NOTIFY_PROMPT_JAIL,
+                       NOTIFY_PROMPT_ROLL,       NOTIFY_PROMPT_PAY,           NOTIFY_PROMPT_CARD,
+                       NOTIFY_PROMPT_BUY,        NOTIFY_PROMPT_RECEIVED_LOTS, NOTIFY_PROMPT_INCOME_TAX,
+                       NOTIFY_PROMPT_RAISE_CASH, NOTIFY_PROMPT_BREAK_UP,      NOTIFY_PROMPT_PLACE_BUILDING,
+                       NOTIFY_LOT_MORTGAGE};
   for (int seat : {-1, 6, 8, 200, -100000}) {
     for (int code : codes) {
       SCOPED_TRACE(std::string(GAME_MessageCodeName(code)) + " seat " + std::to_string(seat));
@@ -688,7 +686,7 @@ TEST_F(IbarTest, TheRaiseCashReminderWaitsTwoThousandFourHundredTicks) {
   held_voice_clip = {};
   EXPECT_EQ(UDIBAR_RaiseCashLine(1), 1);  // each seat has its own
   held_voice_clip = {};
-  Frame();                                // the frame in the raise-cash state reminds seat 0
+  Frame();  // the frame in the raise-cash state reminds seat 0
   EXPECT_EQ(raise_cash_line_tick[0], kNow + IBAR_RAISE_CASH_LINE_TICKS + 1);
   EXPECT_EQ(UDIBAR_RaiseCashLine(IBAR_BANK), 0);
 }

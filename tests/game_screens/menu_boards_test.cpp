@@ -111,7 +111,8 @@ TEST_F(MenuBoards, BoardsArePagedFiveAtATime) {
       UDMENU_LoadCustomBoard(MENU_BOARD_NEXT, MENU_HIT_BOARD_BUTTONS);
     }
     // Back to the first page.
-    for (std::size_t page = c.pages.size(); page-- > 1;) UDMENU_LoadCustomBoard(MENU_BOARD_PREVIOUS, MENU_HIT_BOARD_BUTTONS);
+    for (std::size_t page = c.pages.size(); page-- > 1;)
+      UDMENU_LoadCustomBoard(MENU_BOARD_PREVIOUS, MENU_HIT_BOARD_BUTTONS);
     EXPECT_EQ(board_page_start, 0);
     EXPECT_FALSE(UDMENU_BoardButtonShown(MENU_BOARD_PREVIOUS));
     EXPECT_EQ(UDMENU_BoardButtonShown(MENU_BOARD_NEXT), c.boards >= UDMENU_BOARD_ROWS);

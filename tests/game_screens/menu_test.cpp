@@ -490,7 +490,8 @@ TEST_F(MenuOptions, TheTunesHaveTitlesOfTheirOwn) {
   for (int tune = 0; tune < UDUTILS_MUSIC_TUNES; ++tune) {
     ASSERT_NE(UDMENU_TuneTitle(tune), nullptr);
     EXPECT_GT(std::u16string(UDMENU_TuneTitle(tune)).size(), 3u);
-    for (int other = 0; other < tune; ++other) EXPECT_NE(std::u16string(UDMENU_TuneTitle(tune)), UDMENU_TuneTitle(other));
+    for (int other = 0; other < tune; ++other)
+      EXPECT_NE(std::u16string(UDMENU_TuneTitle(tune)), UDMENU_TuneTitle(other));
   }
   EXPECT_EQ(UDMENU_TuneTitle(UDUTILS_MUSIC_TUNES), nullptr);
 }
@@ -544,12 +545,9 @@ TEST_F(Menu, TheCreditsOutsideAQuitScrollAndAClickLeavesTheMenu) {
 }
 
 TEST(MenuReturn, TheMenuReturnsToTheModeItWasOpenedFromButTheAuction) {
-  const std::pair<int, int> cases[] = {{SCREEN_FRONT_END, SCREEN_FRONT_END},
-                                       {SCREEN_STATUS_PANEL, SCREEN_STATUS_PANEL},
-                                       {SCREEN_BOARD, SCREEN_BOARD},
-                                       {SCREEN_AUCTION, SCREEN_BOARD},
-                                       {SCREEN_TRADE, SCREEN_TRADE},
-                                       {SCREEN_TRADE + 1, SCREEN_BOARD}};
+  const std::pair<int, int> cases[] = {{SCREEN_FRONT_END, SCREEN_FRONT_END}, {SCREEN_STATUS_PANEL, SCREEN_STATUS_PANEL},
+                                       {SCREEN_BOARD, SCREEN_BOARD},         {SCREEN_AUCTION, SCREEN_BOARD},
+                                       {SCREEN_TRADE, SCREEN_TRADE},         {SCREEN_TRADE + 1, SCREEN_BOARD}};
   for (const auto& [mode, back] : cases) EXPECT_EQ(UDMENU_ReturnMode(mode), back) << mode;
 }
 

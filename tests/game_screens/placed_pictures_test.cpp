@@ -61,7 +61,7 @@ TEST_F(PlacedPictures, TabsAndDieFacesStartedByCommandStandWhereThePictureSits) 
     LE_DATA_DataId id;
     std::uint16_t label;
     bool at_point;
-    int x, y;          // the start point
+    int x, y;            // the start point
     int seen_x, seen_y;  // a point the picture covers
   };
   const Case cases[] = {
@@ -70,9 +70,9 @@ TEST_F(PlacedPictures, TabsAndDieFacesStartedByCommandStandWhereThePictureSits) 
       {0x50178, UDTABS_BASE_LABEL + 6, false, 0, 0, 275, 530},  // bank, released
       {0x50193, UDTABS_BASE_LABEL + 8, false, 0, 0, 260, 523},  // options, released
       // The faces in the control bar's gap, where a click rolls the dice.
-      {0x20097, 256, true, -35, 0, 411, 507},                   // face 2, first die
-      {0x2009B, 257, true, -11, 0, 435, 507},                   // face 6, second die
-      {0x2009C, 256, true, -35, 0, 411, 507},                   // the roll prompt's dice
+      {0x20097, 256, true, -35, 0, 411, 507},  // face 2, first die
+      {0x2009B, 257, true, -11, 0, 435, 507},  // face 6, second die
+      {0x2009C, 256, true, -35, 0, 411, 507},  // the roll prompt's dice
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.id);

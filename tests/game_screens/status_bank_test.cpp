@@ -108,7 +108,8 @@ class StatusBank : public StatusScreenFixture {
   // Record n's text: one, two or three lines in the list's width.
   static std::u16string HistoryText(int n) {
     std::string s = "Record " + std::to_string(n) + ": paid rent on Old Lane.";
-    for (int k = 0; k < n % 3; ++k) s += " Then the bank paid out the card's money and a house was sold back to the bank.";
+    for (int k = 0; k < n % 3; ++k)
+      s += " Then the bank paid out the card's money and a house was sold back to the bank.";
     return Widen(s);
   }
   static std::vector<std::uint32_t> PageBits() {
@@ -264,7 +265,8 @@ TEST_F(StatusBank, TheFourBankPages) {
   account_history_turns = 5;
   UDIBAR_AppendHistoryLine(1, u"Paid 28 rent to Ada on the water works. ");
   account_history_turns = 17;
-  UDIBAR_AppendHistoryLine(2, u"Built a house on the Harbour Road. Built a house on the Pier. Built a hotel on the Crown. ");
+  UDIBAR_AppendHistoryLine(
+      2, u"Built a house on the Harbour Road. Built a house on the Pier. Built a hotel on the Crown. ");
   account_history_turns = 0;
   EnterBank();
   const struct {
@@ -409,8 +411,13 @@ TEST_F(StatusBank, ADealsPopupHoldsItsEntriesAndScrollsOnlyAsFarAsThem) {
   // Sixty immunity deals for seat 3, each over three lots: 180 lots for 42 entries.
   const int firsts[] = {1, 3, 6}, seconds[] = {21, 23, 24, 26, 27};
   for (int i = 0; i < GAME_DEALS; ++i)
-    mirror_game_state.deals[i] = DealRecord{lot_bit_table[firsts[i % 3]] | lot_bit_table[seconds[i % 5]] | lot_bit_table[39],
-                                            0, 3, DEAL_IMMUNITY, 0, i % 9 + 1};
+    mirror_game_state.deals[i] = DealRecord{
+        lot_bit_table[firsts[i % 3]] | lot_bit_table[seconds[i % 5]] | lot_bit_table[39],
+        0,
+        3,
+        DEAL_IMMUNITY,
+        0,
+        i % 9 + 1};
   status_tab = kPlayersTab;
   UDSTATUS_EnterPanel();
   UDSTATUS_SortPlayersBySeat();
@@ -447,9 +454,13 @@ TEST_F(StatusBank, ADealsPopupHoldsItsEntriesAndScrollsOnlyAsFarAsThem) {
   // Another seat's popup draws only what it collected: eight entries fit, so no arrow.
   for (DealRecord& d : mirror_game_state.deals) d.receiver = SEAT_NONE;
   mirror_game_state.deals[0] = DealRecord{lot_bit_table[37] | lot_bit_table[39], 2, 0, DEAL_FUTURE_RENT, 0, 3};
-  mirror_game_state.deals[7] = DealRecord{lot_bit_table[1] | lot_bit_table[3] | lot_bit_table[6] | lot_bit_table[8] |
-                                              lot_bit_table[9] | lot_bit_table[11],
-                                          1, 0, DEAL_FUTURE_RENT, 0, 12};
+  mirror_game_state.deals[7] = DealRecord{
+      lot_bit_table[1] | lot_bit_table[3] | lot_bit_table[6] | lot_bit_table[8] | lot_bit_table[9] | lot_bit_table[11],
+      1,
+      0,
+      DEAL_FUTURE_RENT,
+      0,
+      12};
   UDSTATUS_HidePlayerAssets();
   UDSTATUS_ShowPlayerAssets();
   UDSTATUS_HideDealsPopup();

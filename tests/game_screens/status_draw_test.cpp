@@ -67,13 +67,15 @@ TEST_F(StatusDrawing, FittingWordsIntoALine) {
   const Case cases[] = {
       {u"abc def ghi", 0, abc_de, 50, 4, u"abc "},  // cut after the last blank
       {u"abc def ghi", 4, 1000, 50, 7, u"def ghi"},
-      {u"abcdefghij", 0, abcd, 50, 4, u"abcd"},      // no blank: what fits
+      {u"abcdefghij", 0, abcd, 50, 4, u"abcd"},  // no blank: what fits
       {u"abcdefghij", 0, abcd - 1, 50, 3, u"abc"},
-      {u"abcdefghij", 0, 1, 50, 1, u"a"},            // at least one character
-      {u"abcdef", 0, 1000, 3, 3, u"abc"},            // the count
-      {u"ab\ncd", 0, 1000, 50, 2, u"ab"},            // a control character ends it
+      {u"abcdefghij", 0, 1, 50, 1, u"a"},  // at least one character
+      {u"abcdef", 0, 1000, 3, 3, u"abc"},  // the count
+      {u"ab\ncd", 0, 1000, 50, 2, u"ab"},  // a control character ends it
       {u"\nabc", 0, 1000, 50, 0, u""},
-      {u"\x01" u"abc", 0, 1000, 50, 0, u""},
+      {u"\x01"
+       u"abc",
+       0, 1000, 50, 0, u""},
       {u"abc", 3, 1000, 50, 0, u""},
       {u"abc", 9, 1000, 50, 0, u""},
   };

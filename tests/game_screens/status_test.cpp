@@ -123,17 +123,33 @@ TEST_F(Status, HotSpotsOfTheTabsAndTheParts) {
     int kind, x, y, hit;
   };
   const Case cases[] = {
-      {STATUS_HIT_MAIN_TAB, 54, 510, 0},  {STATUS_HIT_MAIN_TAB, 130, 549, 0}, {STATUS_HIT_MAIN_TAB, 131, 520, -1},
-      {STATUS_HIT_MAIN_TAB, 147, 520, 1}, {STATUS_HIT_MAIN_TAB, 240, 520, 2}, {STATUS_HIT_MAIN_TAB, 240, 550, -1},
-      {STATUS_HIT_MAIN_TAB, 100, 509, -1}, {STATUS_HIT_SUB_PAGE, 495, 510, 0}, {STATUS_HIT_SUB_PAGE, 551, 530, -1},
-      {STATUS_HIT_SUB_PAGE, 565, 530, 1}, {STATUS_HIT_SUB_PAGE, 650, 530, 2}, {STATUS_HIT_SUB_PAGE, 766, 549, 3},
-      {STATUS_HIT_SUB_PAGE, 767, 530, -1}, {STATUS_HIT_SUB_PAGE, 100, 530, -1},
+      {STATUS_HIT_MAIN_TAB, 54, 510, 0},
+      {STATUS_HIT_MAIN_TAB, 130, 549, 0},
+      {STATUS_HIT_MAIN_TAB, 131, 520, -1},
+      {STATUS_HIT_MAIN_TAB, 147, 520, 1},
+      {STATUS_HIT_MAIN_TAB, 240, 520, 2},
+      {STATUS_HIT_MAIN_TAB, 240, 550, -1},
+      {STATUS_HIT_MAIN_TAB, 100, 509, -1},
+      {STATUS_HIT_SUB_PAGE, 495, 510, 0},
+      {STATUS_HIT_SUB_PAGE, 551, 530, -1},
+      {STATUS_HIT_SUB_PAGE, 565, 530, 1},
+      {STATUS_HIT_SUB_PAGE, 650, 530, 2},
+      {STATUS_HIT_SUB_PAGE, 766, 549, 3},
+      {STATUS_HIT_SUB_PAGE, 767, 530, -1},
+      {STATUS_HIT_SUB_PAGE, 100, 530, -1},
       // The panel is not entered: the calculator's buttons, the arrows and the popup are not on show;
       // an idle calculator's grid answers 1 anywhere on its area.
-      {STATUS_HIT_CALC_MENU, 420, 50, -1}, {STATUS_HIT_CALC_KEYS, 520, 85, -1}, {STATUS_HIT_CALC_TOKENS, 520, 85, -1},
-      {STATUS_HIT_NOTHING, 400, 300, -1},  {STATUS_HIT_CALC_GRID, 300, 300, 1}, {STATUS_HIT_CALC_GRID, 199, 300, -1},
-      {STATUS_HIT_CALC_GRID, 600, 300, -1}, {STATUS_HIT_HISTORY_ARROW, 750, 290, -1},
-      {STATUS_HIT_POPUP_ARROW, 400, 300, -1}, {0, 54, 510, -1}, {14, 54, 510, -1},
+      {STATUS_HIT_CALC_MENU, 420, 50, -1},
+      {STATUS_HIT_CALC_KEYS, 520, 85, -1},
+      {STATUS_HIT_CALC_TOKENS, 520, 85, -1},
+      {STATUS_HIT_NOTHING, 400, 300, -1},
+      {STATUS_HIT_CALC_GRID, 300, 300, 1},
+      {STATUS_HIT_CALC_GRID, 199, 300, -1},
+      {STATUS_HIT_CALC_GRID, 600, 300, -1},
+      {STATUS_HIT_HISTORY_ARROW, 750, 290, -1},
+      {STATUS_HIT_POPUP_ARROW, 400, 300, -1},
+      {0, 54, 510, -1},
+      {14, 54, 510, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(UDSTATUS_HitTestAt(c.kind, c.x, c.y), c.hit) << "kind " << c.kind << " at " << c.x << "," << c.y;

@@ -132,8 +132,12 @@ TEST_F(TradeDrawing, GoldenPicturesOfAnOfferBeingMadeAndOfTheLockedOffer) {
   // Deals are allowed, and the proposer has a future-rent deal on the partner's reds.
   mirror_game_state.rules.future_rent_deals = mirror_game_state.rules.immunity_deals = 1;
   DealRecord& deal = mirror_game_state.deals[0];
-  deal = DealRecord{.lot_mask = lot_bit_table[23] | lot_bit_table[24], .grantor = 1, .receiver = 0,
-                    .deal_kind = DEAL_FUTURE_RENT, .is_pending = 0, .uses = 3};
+  deal = DealRecord{.lot_mask = lot_bit_table[23] | lot_bit_table[24],
+                    .grantor = 1,
+                    .receiver = 0,
+                    .deal_kind = DEAL_FUTURE_RENT,
+                    .is_pending = 0,
+                    .uses = 3};
   OpenTrade();
   StoreSettled(Offer(0, 1, TRADE_ITEM_LOT, 5));
   StoreSettled(Offer(0, 1, TRADE_ITEM_LOT, 6));
@@ -195,8 +199,10 @@ TEST_F(TradeDrawing, ADeedTakenIntoTheOfferSlidesThereInThreeSteps) {
   const int slide_label = TRADE_LABEL_SLIDE + TRADE_LABEL_STEP * TRADE_AREA_PARTNER_OFFERS;
   EXPECT_FALSE(Shows(mortgaged, held_label));
   EXPECT_FALSE(Shows(mortgaged, DeedLabel(TRADE_AREA_PARTNER_OFFERS, 27)));
-  const int to_x = trade_area_origin[TRADE_AREA_PARTNER_OFFERS][0] + trade_stacks[TRADE_AREA_PARTNER_OFFERS].rect[27][0];
-  const int to_y = trade_area_origin[TRADE_AREA_PARTNER_OFFERS][1] + trade_stacks[TRADE_AREA_PARTNER_OFFERS].rect[27][1];
+  const int to_x = trade_area_origin[TRADE_AREA_PARTNER_OFFERS][0] +
+                   trade_stacks[TRADE_AREA_PARTNER_OFFERS].rect[27][0];
+  const int to_y = trade_area_origin[TRADE_AREA_PARTNER_OFFERS][1] +
+                   trade_stacks[TRADE_AREA_PARTNER_OFFERS].rect[27][1];
   const int dx = (to_x - from.first) / 4, dy = (to_y - from.second) / 4;
   std::vector<std::pair<int, int>> seen;
   for (int step = 0; step < 8 && Shows(mortgaged, slide_label); ++step) {
@@ -207,9 +213,9 @@ TEST_F(TradeDrawing, ADeedTakenIntoTheOfferSlidesThereInThreeSteps) {
     UDTRADE_StepSlide();
     Frame(1);
   }
-  const std::vector<std::pair<int, int>> expected = {
-      {from.first + dx, from.second + dy}, {from.first + 2 * dx, from.second + 2 * dy},
-      {from.first + 3 * dx, from.second + 3 * dy}};
+  const std::vector<std::pair<int, int>> expected = {{from.first + dx, from.second + dy},
+                                                     {from.first + 2 * dx, from.second + 2 * dy},
+                                                     {from.first + 3 * dx, from.second + 3 * dy}};
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(trade_slide_step, 0);
   EXPECT_EQ(Place(mortgaged, DeedLabel(TRADE_AREA_PARTNER_OFFERS, 27)), std::make_pair(to_x, to_y));

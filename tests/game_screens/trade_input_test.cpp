@@ -201,11 +201,21 @@ TEST_F(TradeInput, TheKeypadKeepsItsLimitsAndOneCashItem) {
     std::int32_t value;
   } cases[] = {
       {"buttons add", 0, {{false, TRADE_KEY_500}, {false, TRADE_KEY_20}, {false, TRADE_KEY_1}}, 521},
-      {"digits append, a seventh is ignored", 0, {{true, '1'}, {true, '2'}, {true, '3'}, {true, '4'}, {true, '5'},
-                                                 {true, '6'}, {true, '7'}}, 123456},
-      {"the largest amount, and a button beyond it does nothing", 1,
-       {{true, '9'}, {true, '9'}, {true, '9'}, {true, '9'}, {true, '9'}, {true, '9'}, {false, TRADE_KEY_1},
-        {false, TRADE_KEY_500}}, 999999},
+      {"digits append, a seventh is ignored",
+       0,
+       {{true, '1'}, {true, '2'}, {true, '3'}, {true, '4'}, {true, '5'}, {true, '6'}, {true, '7'}},
+       123456},
+      {"the largest amount, and a button beyond it does nothing",
+       1,
+       {{true, '9'},
+        {true, '9'},
+        {true, '9'},
+        {true, '9'},
+        {true, '9'},
+        {true, '9'},
+        {false, TRADE_KEY_1},
+        {false, TRADE_KEY_500}},
+       999999},
       {"backspace drops the last digit", 1, {{true, '4'}, {true, '2'}, {true, TRADE_CHAR_BACKSPACE}}, 4},
       {"clear", 0, {{true, '4'}, {false, TRADE_KEY_CLEAR}, {false, TRADE_KEY_5}}, 5},
   };
@@ -373,9 +383,9 @@ TEST_F(TradeInput, AHostTradeIsOnlyViewed) {
   mirror_game_state.decks[0].jail_card_holder = 1;
   GameMessage m = GAME_MakeMessage(NOTIFY_TRADE_OPEN, SEAT_HOST, SEAT_ALL, 1);
   UDTRADE_HandleTradeMessage(&m);
-  for (GameMessage item : {GAME_MakeMessage(NOTIFY_TRADE_ITEM, SEAT_HOST, SEAT_ALL, 1, 0, TRADE_ITEM_LOT, 6),
-                           GAME_MakeMessage(NOTIFY_TRADE_ITEM, SEAT_HOST, SEAT_ALL, 1, 0, TRADE_ITEM_IMMUNITY, 4,
-                                            lot_bit_table[9])})
+  for (GameMessage item :
+       {GAME_MakeMessage(NOTIFY_TRADE_ITEM, SEAT_HOST, SEAT_ALL, 1, 0, TRADE_ITEM_LOT, 6),
+        GAME_MakeMessage(NOTIFY_TRADE_ITEM, SEAT_HOST, SEAT_ALL, 1, 0, TRADE_ITEM_IMMUNITY, 4, lot_bit_table[9])})
     UDTRADE_HandleTradeMessage(&item);
   const std::vector<Held> before = List();
   ASSERT_EQ(trade_view.deal_flags[TRADE_FLAGS_IMMUNITY] & TRADE_OFFERED_BY_PROPOSER, TRADE_OFFERED_BY_PROPOSER);

@@ -200,8 +200,8 @@ TEST_F(Trade, RemovingWhileWalkingSkipsNothing) {
   // Lots 1 and 3 go to seat 1 in the trade; seat 0 ends with lot 5.
   store(Item(0, 1, TRADE_ITEM_FUTURE_RENT, 4, 1 << 1));
   store(Item(0, 1, TRADE_ITEM_IMMUNITY, 4, 1 << 3));
-  store(Item(0, 1, TRADE_ITEM_IMMUNITY, 2, 1 << 20));   // on lots seat 1 does not get: stays
-  store(Item(1, 0, TRADE_ITEM_IMMUNITY, -2, 1 << 3));   // the second item of the pair on lot 3
+  store(Item(0, 1, TRADE_ITEM_IMMUNITY, 2, 1 << 20));  // on lots seat 1 does not get: stays
+  store(Item(1, 0, TRADE_ITEM_IMMUNITY, -2, 1 << 3));  // the second item of the pair on lot 3
   store(Item(1, 0, TRADE_ITEM_CASH, 100));
   const std::int32_t after[2] = {1 << 5, (1 << 1) | (1 << 3)};
   UDTRADE_DropSettledDeals(after);

@@ -141,8 +141,8 @@ class BarGame : public SeriesTest {
     for (int q = 0; q < GAME_SQUARES; ++q) {
       if (owner(c.lots[q].owner) != owner(h.lots[q].owner) || c.lots[q].level != h.lots[q].level ||
           (c.lots[q].mortgaged != 0) != (h.lots[q].mortgaged != 0)) {
-        ADD_FAILURE() << "square " << q << " owner " << int(c.lots[q].owner) << "/" << int(h.lots[q].owner)
-                      << " level " << int(c.lots[q].level) << "/" << int(h.lots[q].level);
+        ADD_FAILURE() << "square " << q << " owner " << int(c.lots[q].owner) << "/" << int(h.lots[q].owner) << " level "
+                      << int(c.lots[q].level) << "/" << int(h.lots[q].level);
         ++mismatches_;
       }
     }
@@ -321,11 +321,11 @@ class BarGame : public SeriesTest {
   }
 
   bool over_ = false;
-  int stop_after_ = 0;                                // delivering stops after a message of this code
-  bool declines_lots_ = false;                        // every lot goes to auction
-  bool deals_allowed_ = false;                        // the rules allow both kinds of deal
-  bool second_person_ = false;                        // a second person plays at this machine
-  bool holds_while_busy_ = false;                     // delivers and ticks only while nothing holds the game
+  int stop_after_ = 0;                                  // delivering stops after a message of this code
+  bool declines_lots_ = false;                          // every lot goes to auction
+  bool deals_allowed_ = false;                          // the rules allow both kinds of deal
+  bool second_person_ = false;                          // a second person plays at this machine
+  bool holds_while_busy_ = false;                       // delivers and ticks only while nothing holds the game
   std::function<void(const GameMessage&)> on_message_;  // sees each message before it is delivered
   decltype(option_host_lines) saved_host_lines_ = 0;
   decltype(option_token_voices) saved_token_voices_ = 0;
@@ -382,7 +382,8 @@ TEST_F(BarGame, APersonPlaysAWholeGameOnTheBarAgainstTwoComputers) {
     if (Decide(&t)) {
       // A click on the main button of a decision always posts the decision.
       const bool main_decision = state == IBAR_ROLL || state == IBAR_BUY_OR_AUCTION || state == IBAR_DRAW_CARD ||
-                                 state == IBAR_INCOME_TAX || (state >= IBAR_JAIL_ROLL_PAY_CARD && state <= IBAR_JAIL_PAY);
+                                 state == IBAR_INCOME_TAX ||
+                                 (state >= IBAR_JAIL_ROLL_PAY_CARD && state <= IBAR_JAIL_PAY);
       if (main_decision && NET_QueueCount() == 0) lost_clicks_.push_back(state);
       if (NET_QueueCount() > 0) {
         DeliverWaiting();
@@ -391,9 +392,9 @@ TEST_F(BarGame, APersonPlaysAWholeGameOnTheBarAgainstTwoComputers) {
     }
     if (WaitASecond()) break;
   }
-  ASSERT_TRUE(over_) << "stalled in bar state " << ibar_state << " for seat " << ibar_player << ", busy "
-                     << busy_count << ", pending " << rules_test::TopType() << ", steps " << steps << ", clock "
-                     << bar_clock_ms << ", requested " << ibar_requested_state << "/" << ibar_requested_player;
+  ASSERT_TRUE(over_) << "stalled in bar state " << ibar_state << " for seat " << ibar_player << ", busy " << busy_count
+                     << ", pending " << rules_test::TopType() << ", steps " << steps << ", clock " << bar_clock_ms
+                     << ", requested " << ibar_requested_state << "/" << ibar_requested_player;
   EXPECT_EQ(mismatches_, 0);
   EXPECT_EQ(lost_clicks_, std::vector<int>{}) << "the bar states whose click posted nothing";
   EXPECT_GT(t.rolls, 5);
@@ -402,10 +403,11 @@ TEST_F(BarGame, APersonPlaysAWholeGameOnTheBarAgainstTwoComputers) {
   EXPECT_GT(t.builds, 0);
   EXPECT_GT(t.raised, 0);
   EXPECT_GT(t.cards, 0);
-  std::printf("person: %d rolls, %d buys, %d declines, %d builds, %d end turns, %d jail, %d cards, %d taxes, "
-              "%d raised, %d bankrupt, %d answers, %d other\n",
-              t.rolls, t.buys, t.declines, t.builds, t.end_turns, t.jail, t.cards, t.taxes, t.raised, t.bankrupt,
-              t.answers, t.other);
+  std::printf(
+      "person: %d rolls, %d buys, %d declines, %d builds, %d end turns, %d jail, %d cards, %d taxes, "
+      "%d raised, %d bankrupt, %d answers, %d other\n",
+      t.rolls, t.buys, t.declines, t.builds, t.end_turns, t.jail, t.cards, t.taxes, t.raised, t.bankrupt, t.answers,
+      t.other);
 }
 
 // The moments a person's press meets in play, each given to the person's
@@ -446,15 +448,27 @@ TEST_F(BarGame, EveryDecisionActsAtOneClickWhateverTheMomentOfThePress) {
     const int state = ibar_state;
     int button = -1;
     switch (state) {
-      case IBAR_ROLL: case IBAR_DRAW_CARD: case IBAR_INCOME_TAX: case IBAR_END_TURN: button = IBAR_BUTTON_MAIN; break;
+      case IBAR_ROLL:
+      case IBAR_DRAW_CARD:
+      case IBAR_INCOME_TAX:
+      case IBAR_END_TURN:
+        button = IBAR_BUTTON_MAIN;
+        break;
       case IBAR_BUY_OR_AUCTION: {
         const std::int32_t price = lot_info_table[mirror_game_state.seats[person].square].price;
         button = mirror_game_state.seats[person].cash - price >= 150 ? IBAR_BUTTON_MAIN : IBAR_BUTTON_MORTGAGE;
         break;
       }
-      case IBAR_JAIL_ROLL_PAY_CARD: case IBAR_JAIL_ROLL_PAY: button = IBAR_BUTTON_MAIN; break;
-      case IBAR_JAIL_PAY_CARD: case IBAR_JAIL_PAY: button = IBAR_BUTTON_SELL; break;
-      default: break;
+      case IBAR_JAIL_ROLL_PAY_CARD:
+      case IBAR_JAIL_ROLL_PAY:
+        button = IBAR_BUTTON_MAIN;
+        break;
+      case IBAR_JAIL_PAY_CARD:
+      case IBAR_JAIL_PAY:
+        button = IBAR_BUTTON_SELL;
+        break;
+      default:
+        break;
     }
     Tally t;
     if (button < 0 || ibar_inactive || ibar_player != person) {
@@ -520,7 +534,8 @@ TEST_F(BarGame, EveryDecisionActsAtOneClickWhateverTheMomentOfThePress) {
         TakeInput();
         EXPECT_EQ(main_app_active, 1);
         break;
-      default: break;
+      default:
+        break;
     }
     DeliverWaiting();
     ++decisions[moment];
@@ -583,7 +598,7 @@ TEST_F(BarGame, APersonPicksLotsOnTheStatusPanel) {
   const Pick picks[] = {
       {2, IBAR_PICK_BUILD, 1, "a house on the first lot"}, {2, IBAR_PICK_BUILD, 3, "a house on the second"},
       {4, IBAR_PICK_SELL, 3, "the second's house sold"},   {4, IBAR_PICK_SELL, 1, "the first's house sold"},
-      {5, IBAR_PICK_MORTGAGE, 1, "the first mortgaged"},  {3, IBAR_PICK_UNMORTGAGE, 1, "and paid off"},
+      {5, IBAR_PICK_MORTGAGE, 1, "the first mortgaged"},   {3, IBAR_PICK_UNMORTGAGE, 1, "and paid off"},
   };
   for (const Pick& p : picks) {
     SCOPED_TRACE(p.what);
@@ -597,9 +612,15 @@ TEST_F(BarGame, APersonPicksLotsOnTheStatusPanel) {
     DeliverWaiting();
     const std::int32_t paid = before.seats[person].cash - h.seats[person].cash;
     switch (p.state) {
-      case IBAR_PICK_BUILD: EXPECT_EQ(h.lots[p.square].level, before.lots[p.square].level + 1); break;
-      case IBAR_PICK_SELL: EXPECT_EQ(h.lots[p.square].level, before.lots[p.square].level - 1); break;
-      default: EXPECT_NE(h.lots[p.square].mortgaged != 0, before.lots[p.square].mortgaged != 0); break;
+      case IBAR_PICK_BUILD:
+        EXPECT_EQ(h.lots[p.square].level, before.lots[p.square].level + 1);
+        break;
+      case IBAR_PICK_SELL:
+        EXPECT_EQ(h.lots[p.square].level, before.lots[p.square].level - 1);
+        break;
+      default:
+        EXPECT_NE(h.lots[p.square].mortgaged != 0, before.lots[p.square].mortgaged != 0);
+        break;
     }
     if (p.state == IBAR_PICK_BUILD || p.state == IBAR_PICK_UNMORTGAGE) EXPECT_GT(paid, 0);
     else EXPECT_LT(paid, 0);
@@ -639,8 +660,8 @@ void ExpectScreenShowsHostTrade(int person) {
               party(h.decks[d].jail_card_holder) == 0 ? TRADE_OFFERED_BY_PROPOSER : TRADE_OFFERED_BY_PARTNER);
   }
   for (int p = 0; p < 2; ++p)
-    EXPECT_EQ(trade_cash_values[TRADE_CASH_PROPOSER_OFFERS + p],
-              h.seats[party_of[p]].trade_cash[party_of[1 - p]]) << "party " << p;
+    EXPECT_EQ(trade_cash_values[TRADE_CASH_PROPOSER_OFFERS + p], h.seats[party_of[p]].trade_cash[party_of[1 - p]])
+        << "party " << p;
   EXPECT_GT(lots + trade_cash_values[TRADE_CASH_PROPOSER_OFFERS] + trade_cash_values[TRADE_CASH_PARTNER_OFFERS], 0);
 }
 
@@ -839,8 +860,8 @@ TEST_F(AuctionGame, APersonBidsOnTheAuctionScreenWinsALotAndLetsAComputerWinAnot
       DeliverWaiting();
     }
   }
-  ASSERT_TRUE(won_by_computer()) << "frames " << frames << ", auctions " << auctions.size() << ", step "
-                                 << auction_step << ", pending " << rules_test::TopType();
+  ASSERT_TRUE(won_by_computer()) << "frames " << frames << ", auctions " << auctions.size() << ", step " << auction_step
+                                 << ", pending " << rules_test::TopType();
   ASSERT_GE(auctions.size(), 2u);
   const AuctionSeen& first = auctions.front();
   EXPECT_TRUE(first.person_bid);
@@ -869,8 +890,9 @@ TEST_F(AuctionGame, APersonBidsOnTheAuctionScreenWinsALotAndLetsAComputerWinAnot
   EXPECT_EQ(mismatches_, 0);
   EXPECT_EQ(busy_count, 0) << "dice " << dice_roll_hold.Holds() << " voices " << voice_wait_list.hold.Holds()
                            << " over " << over_ << " frames " << frames << " state " << ibar_state << " pending "
-                           << rules_test::TopType() << " hop " << scene_hop_current << "/" << scene_hop_count 
-                           << " shuffle " << slot_shuffle_state << " jail " << jail_walk_state << " mode " << screen_mode;
+                           << rules_test::TopType() << " hop " << scene_hop_current << "/" << scene_hop_count
+                           << " shuffle " << slot_shuffle_state << " jail " << jail_walk_state << " mode "
+                           << screen_mode;
   EXPECT_EQ(screen_mode == SCREEN_AUCTION, false) << "back from the auction";
 }
 
@@ -1046,8 +1068,8 @@ TEST_F(TradeGame, APersonProposesToAComputerThatCountersAndAccepts) {
   // as they stand, until it counters one.
   const struct {
     int first, second, key;
-  } offers[] = {{6, 8, TRADE_KEY_1},  {9, 11, TRADE_KEY_5},   {13, 14, TRADE_KEY_10}, {6, 9, TRADE_KEY_20},
-                {8, 11, TRADE_KEY_50}, {13, 6, TRADE_KEY_100}, {14, 9, TRADE_KEY_1},  {11, 13, TRADE_KEY_5}};
+  } offers[] = {{6, 8, TRADE_KEY_1},   {9, 11, TRADE_KEY_5},   {13, 14, TRADE_KEY_10}, {6, 9, TRADE_KEY_20},
+                {8, 11, TRADE_KEY_50}, {13, 6, TRADE_KEY_100}, {14, 9, TRADE_KEY_1},   {11, 13, TRADE_KEY_5}};
   for (const auto& o : offers) {
     SCOPED_TRACE(o.first);
     closed = false;
@@ -1123,11 +1145,12 @@ TEST_F(TradeGame, DealsBuiltInThePickersActInPlay) {
   ClickRect(trade_hot_spots[TRADE_SPOT_PROPOSE][0]);
   ASSERT_GT(NET_QueueCount(), 0) << "the proposal posted nothing";
   int reviews = 0;
-  ASSERT_TRUE(RunUntil([&] { return closed; }, [&] {
-    EXPECT_EQ(ibar_player, b) << "the partner answers";
-    ++reviews;
-    ClickButton(IBAR_BUTTON_MORTGAGE);  // accept
-  }));
+  ASSERT_TRUE(RunUntil([&] { return closed; },
+                       [&] {
+                         EXPECT_EQ(ibar_player, b) << "the partner answers";
+                         ++reviews;
+                         ClickButton(IBAR_BUTTON_MORTGAGE);  // accept
+                       }));
   Frames(2);
   ASSERT_EQ(outcome, TRADE_OUTCOME_ACCEPTED);
   EXPECT_GT(reviews, 0);
@@ -1260,7 +1283,8 @@ TEST_F(TradeGame, ASecondTradeCancelledMidwayLeavesNothingBehind) {
   ASSERT_EQ(ibar_state, IBAR_ROLL);
   ASSERT_TRUE(PlayUntil([&] {
     return turns >= turns_before + 3 && ibar_state == IBAR_ROLL && ibar_player == person && !ibar_inactive;
-  })) << "turns played: " << turns - turns_before;
+  })) << "turns played: "
+      << turns - turns_before;
   ExpectCopiesAgree();
   EXPECT_EQ(mismatches_, 0);
 }

@@ -20,9 +20,7 @@ class Dispatch : public GameCore {
     host_game_state.pending[0].type = PENDING_ROLL;
     host_game_state.game_clock = 500;
   }
-  static GameMessage Action(int code, std::uint8_t from) {
-    return GAME_MakeMessage(code, from, SEAT_HOST);
-  }
+  static GameMessage Action(int code, std::uint8_t from) { return GAME_MakeMessage(code, from, SEAT_HOST); }
   static PeerAddress Tcp(int slot) {
     PeerAddress a;
     a.kind = PEER_TCP;

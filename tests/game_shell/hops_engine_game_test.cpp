@@ -68,9 +68,8 @@ class EngineHopsGame : public SeriesTest {
 };
 
 bool Idle() {
-  return (scene_hop_current == -1
-          || (victory_lap_active && victory_lap_released)) && jail_walk_state == JAIL_WALK_IDLE &&
-         slot_shuffle_state == 0 && !dice_roll_shown;
+  return (scene_hop_current == -1 || (victory_lap_active && victory_lap_released)) &&
+         jail_walk_state == JAIL_WALK_IDLE && slot_shuffle_state == 0 && !dice_roll_shown;
 }
 
 float Distance(const BoardSpot& a, const BoardSpot& b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -165,8 +164,8 @@ void Watch(const GameMessage& m, Watched* w) {
   if (hops && square == m.i0) {
     if (!sampled) w->Fault(&w->unshown, "no hops shown at " + what);
     const BoardSpot front = UDSCENE_GetSquareEdgePoint(square), rest = UDSCENE_GetTokenPose(seat);
-    if (sampled && (Distance(last, front) > kOnTheSpot || Distance(rest, front) > 0.01f ||
-                    scene_shown_squares[seat] != square))
+    if (sampled &&
+        (Distance(last, front) > kOnTheSpot || Distance(rest, front) > 0.01f || scene_shown_squares[seat] != square))
       w->Fault(&w->misplaced, "the hops end off the square at " + what);
   }
   if (to_cell) {

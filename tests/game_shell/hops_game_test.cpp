@@ -28,9 +28,8 @@ class HopsGame : public SeriesTest {
 bool IsSeatInGame(int seat) { return seat >= 0 && seat < mirror_game_state.seat_count; }
 
 bool Idle() {
-  return (scene_hop_current == -1
-          || (victory_lap_active && victory_lap_released)) && jail_walk_state == JAIL_WALK_IDLE &&
-         slot_shuffle_state == 0 && !dice_roll_shown;
+  return (scene_hop_current == -1 || (victory_lap_active && victory_lap_released)) &&
+         jail_walk_state == JAIL_WALK_IDLE && slot_shuffle_state == 0 && !dice_roll_shown;
 }
 
 TEST_F(HopsGame, AComputerGameIsShownToItsEndWithEveryTokenOnItsSquare) {

@@ -41,15 +41,14 @@ TEST_F(Mirror, NotificationsWriteTheirValues) {
        [](auto& g) { return g.lots[37].level == 4 && g.rules.hotel_level == 4; }},
       {"jail card", NOTIFY_JAIL_CARD_HOLDER, 2, 1, 0, 0, 0, [](auto& g) { return g.decks[1].jail_card_holder == 2; }},
       {"pot", NOTIFY_PARKING_POT, 700, 200, 0, 0, 0, [](auto& g) { return g.parking_pot == 700; }},
-      {"immunity", NOTIFY_IMMUNITY_DEAL, 2, 3, 41, 0, 0x30, [](auto& g) {
-         return g.deals[0] == DealRecord{0x30, 0, 2, DEAL_IMMUNITY, 0, 3};
-       }},
+      {"immunity", NOTIFY_IMMUNITY_DEAL, 2, 3, 41, 0, 0x30,
+       [](auto& g) { return g.deals[0] == DealRecord{0x30, 0, 2, DEAL_IMMUNITY, 0, 3}; }},
       {"cash offered", NOTIFY_TRADE_ITEM, 0, 2, 0, 250, 0, [](auto& g) { return g.seats[0].trade_cash[2] == 250; }},
       {"lot offered", NOTIFY_TRADE_ITEM, 0, 2, 1, 39, 0, [](auto& g) { return g.lots[39].receiver == 2; }},
-      {"jail card offered", NOTIFY_TRADE_ITEM, 0, 1, 2, 1, 0, [](auto& g) { return g.decks[1].jail_card_receiver == 1; }},
-      {"future rent offered", NOTIFY_TRADE_ITEM, 0, 1, 4, 5, 0x8, [](auto& g) {
-         return g.deals[0] == DealRecord{0x8, 0, 1, DEAL_FUTURE_RENT, 1, 5};
-       }},
+      {"jail card offered", NOTIFY_TRADE_ITEM, 0, 1, 2, 1, 0,
+       [](auto& g) { return g.decks[1].jail_card_receiver == 1; }},
+      {"future rent offered", NOTIFY_TRADE_ITEM, 0, 1, 4, 5, 0x8,
+       [](auto& g) { return g.deals[0] == DealRecord{0x8, 0, 1, DEAL_FUTURE_RENT, 1, 5}; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -122,10 +121,17 @@ TEST_F(Mirror, OutOfRangeValuesChangeNothing) {
     std::int32_t i0, i1, i2, i3;
   };
   const Case cases[] = {
-      {NOTIFY_MOVE_FORWARD, 10, 0, 6, 0}, {NOTIFY_MOVE_FORWARD, 42, 0, 1, 0}, {NOTIFY_CASH, -1, 0, 9, 0},
-      {NOTIFY_CASH, 6, 0, 9, 0},          {NOTIFY_LOT_OWNER, 42, 1, 0, 0},   {NOTIFY_LOT_MORTGAGE, -3, 1, 0, 0},
-      {NOTIFY_JAIL_CARD_HOLDER, 1, 2, 0, 0}, {NOTIFY_TRADE_ITEM, 6, 1, 0, 5}, {NOTIFY_TRADE_ITEM, 0, 1, 1, 42},
-      {NOTIFY_TRADE_ITEM, 0, 1, 2, 2},    {NOTIFY_TRADE_ITEM, 0, 1, 9, 2},
+      {NOTIFY_MOVE_FORWARD, 10, 0, 6, 0},
+      {NOTIFY_MOVE_FORWARD, 42, 0, 1, 0},
+      {NOTIFY_CASH, -1, 0, 9, 0},
+      {NOTIFY_CASH, 6, 0, 9, 0},
+      {NOTIFY_LOT_OWNER, 42, 1, 0, 0},
+      {NOTIFY_LOT_MORTGAGE, -3, 1, 0, 0},
+      {NOTIFY_JAIL_CARD_HOLDER, 1, 2, 0, 0},
+      {NOTIFY_TRADE_ITEM, 6, 1, 0, 5},
+      {NOTIFY_TRADE_ITEM, 0, 1, 1, 42},
+      {NOTIFY_TRADE_ITEM, 0, 1, 2, 2},
+      {NOTIFY_TRADE_ITEM, 0, 1, 9, 2},
   };
   for (const Case& c : cases) {
     GameState before = mirror_game_state;

@@ -21,8 +21,8 @@ class Notify : public GameCore {
     UDCHAT_Create();
     mirror_game_state.seat_count = 3;
   }
-  static GameMessage Note(int code, std::int32_t i0 = 0, std::int32_t i1 = 0, std::int32_t i2 = 0,
-                          std::int32_t i3 = 0, const char16_t* text = nullptr) {
+  static GameMessage Note(int code, std::int32_t i0 = 0, std::int32_t i1 = 0, std::int32_t i2 = 0, std::int32_t i3 = 0,
+                          const char16_t* text = nullptr) {
     GameMessage m = GAME_MakeMessage(code, SEAT_HOST, SEAT_ALL, i0, i1, i2, i3);
     GAME_SetMessageText(&m, text);
     return m;

@@ -18,12 +18,12 @@ namespace rules_test {
 // A seat that plays a whole game by simple rules; the fields vary the play.
 class PolicyScript : public PlayerScript {
  public:
-  std::int32_t reserve = 150;       // cash kept back when building or lifting mortgages
-  bool raise_in_session = false;    // pays debts through a raise-cash session
-  int trade_every = 0;              // turns between trade offers; 0 never
-  bool demands_auctions = false;    // asks for an auction of the bank's last buildings
-  bool offers_deals = false;        // adds rent deals to its offers when the rules allow
-  int accept_percent = 120;         // sells a lot for at least this share of its price
+  std::int32_t reserve = 150;     // cash kept back when building or lifting mortgages
+  bool raise_in_session = false;  // pays debts through a raise-cash session
+  int trade_every = 0;            // turns between trade offers; 0 never
+  bool demands_auctions = false;  // asks for an auction of the bank's last buildings
+  bool offers_deals = false;      // adds rent deals to its offers when the rules allow
+  int accept_percent = 120;       // sells a lot for at least this share of its price
 
   void OnNotify(RulesHost& host, int seat, const GameMessage& m) override;
 

@@ -117,7 +117,8 @@ TEST(SaveAndLoad, FiftyPointsOfWholeGamesLoadAsSavedAndGoOnIdentically) {
       }
       game.step_ms = 50;
       game.Run(PumpedGame::GameOver, kContinuationSteps);
-      for (const auto& f : game.host().failures) ADD_FAILURE() << "loaded: message " << f.message_index << ": " << f.what;
+      for (const auto& f : game.host().failures)
+        ADD_FAILURE() << "loaded: message " << f.message_index << ": " << f.what;
       loaded_notes = game.host().notes;
     }
     std::vector<GameMessage> kept_notes;

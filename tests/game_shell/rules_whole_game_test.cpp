@@ -57,8 +57,8 @@ TEST(WholeGames, TwoHundredSeededGamesOfTwoToSixSeatsEachRunToTheirEnd) {
     if (!ended) {
       const auto& notes = game.host().notes;
       for (std::size_t i = notes.size() > 40 ? notes.size() - 40 : 0; i < notes.size(); ++i)
-        std::printf("%s %d %d %d %d %d\n", GAME_MessageCodeName(notes[i].code), notes[i].i0, notes[i].i1,
-                    notes[i].i2, notes[i].i3, notes[i].i4);
+        std::printf("%s %d %d %d %d %d\n", GAME_MessageCodeName(notes[i].code), notes[i].i0, notes[i].i1, notes[i].i2,
+                    notes[i].i3, notes[i].i4);
     }
     ASSERT_TRUE(ended) << "stalled at pending type " << rules_test::TopType() << ", game clock "
                        << host_game_state.game_clock;

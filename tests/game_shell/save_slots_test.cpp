@@ -269,8 +269,8 @@ TEST_F(SaveSlots, AListReadAgainBeforeTheSavedGameArrivesKeepsTheTitleAskedFor) 
 TEST_F(SaveSlots, StartUpRemovesTheFilesOfStoppedSavesOnly) {
   ASSERT_TRUE(Save(0));
   const std::vector<std::string> stale = {"game1.esv.a1B2c3", "game5.sgd.XXXXXX", "game2.esv.000000"};
-  const std::vector<std::string> kept = {"game1.esv", "game1.sgd", "game6.esv.a1B2c3", "game1.esv.short",
-                                         "notes.txt", "game1.esv.a1B2c3d"};
+  const std::vector<std::string> kept = {"game1.esv",       "game1.sgd", "game6.esv.a1B2c3",
+                                         "game1.esv.short", "notes.txt", "game1.esv.a1B2c3d"};
   for (const std::string& name : stale) folder_.Write("savegame/" + name, "half");
   for (const std::string& name : kept)
     if (name != "game1.esv") folder_.Write("savegame/" + name, "mine");
@@ -460,9 +460,9 @@ TEST_F(SaveSlots, ASaveKilledAtAnyPointOfItsWriteLeavesTheSlotsGameWithItsOwnRec
 // request: the seat that asked, the slot it chose, once.
 struct ArrivalCase {
   const char* name;
-  int ask_seat;       // -1: nobody asked
-  bool refused;       // the host turned the request down first
-  std::uint8_t to;    // the notification's receiver
+  int ask_seat;     // -1: nobody asked
+  bool refused;     // the host turned the request down first
+  std::uint8_t to;  // the notification's receiver
   int arrivals;
   bool written;
 };

@@ -173,7 +173,8 @@ TEST_F(Shell, ViewsStayInLayoutUnitsWhenTheRenderWidthChanges) {
   Restore<int> width(grafix_render_width, 1024);
   GAME_UpdateModules();
   EXPECT_EQ(views_scaled_width, 1024);
-  const plat::Rect expected[BOARD_VIEW_LAYOUTS] = {{0, 0, 800, 450}, {0, 0, 400, 225}, {200, 0, 600, 225}, {0, 0, 1, 1}};
+  const plat::Rect expected[BOARD_VIEW_LAYOUTS] = {
+      {0, 0, 800, 450}, {0, 0, 400, 225}, {200, 0, 600, 225}, {0, 0, 1, 1}};
   for (int i = 0; i < BOARD_VIEW_LAYOUTS; ++i) {
     EXPECT_EQ(board_view_rects[i].left, expected[i].left);
     EXPECT_EQ(board_view_rects[i].top, expected[i].top);

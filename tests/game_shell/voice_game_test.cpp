@@ -18,7 +18,7 @@ class VoiceGame : public SeriesTest {
     SeriesTest::SetUp();
     sound_.SetUp();
     GAME_InstallSoundQueries();
-    display_board = 0;  // the lot names spoken are the classic board's
+    display_board = 0;      // the lot names spoken are the classic board's
     option_animations = 0;  // each move's presentation ends in the frame after it
     UDSCENE_Reset();
   }
@@ -59,19 +59,19 @@ TEST_F(VoiceGame, TheFirstTurnsOfAComputerGameAreSpoken) {
   // Each seat's first turn: the host calls the token, the token answers;
   // then the landings name the lots and the computer seats buy them.
   const std::vector<std::string> expected = {
-      "host 27",                                   // the owl's turn
-      "token 9 event 6",                           // before its first move
-      "token 9 event 49",                          // just visiting, nobody inside
-      "clip 2422", "token 9 event 71",             // a lot of the second side, unowned
-      "token 9 event 59",                          // bought
-      "host 22", "token 4 event 6",                // the compass
-      "token 4 event 44",                          // income tax, worth 1000 or more
-      "token 4 event 49",                          // visiting
-      "host 18", "token 0 event 6",                // the anvil
-      "host 48",                                   // a lucky draw square
-      "clip 2423", "token 0 event 53",             // the card's railroad, unowned
-      "token 0 event 71",                          // bought
-      "host 27", "token 9 event 51",               // the owl on free parking, no pot
+      "host 27",                               // the owl's turn
+      "token 9 event 6",                       // before its first move
+      "token 9 event 49",                      // just visiting, nobody inside
+      "clip 2422",        "token 9 event 71",  // a lot of the second side, unowned
+      "token 9 event 59",                      // bought
+      "host 22",          "token 4 event 6",   // the compass
+      "token 4 event 44",                      // income tax, worth 1000 or more
+      "token 4 event 49",                      // visiting
+      "host 18",          "token 0 event 6",   // the anvil
+      "host 48",                               // a lucky draw square
+      "clip 2423",        "token 0 event 53",  // the card's railroad, unowned
+      "token 0 event 71",                      // bought
+      "host 27",          "token 9 event 51",  // the owl on free parking, no pot
   };
   EXPECT_EQ(said, expected);
 }

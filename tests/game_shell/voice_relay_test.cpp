@@ -41,7 +41,8 @@ PeerAddress TcpPeer(std::uint8_t last, std::uint16_t port) {
   PeerAddress a;
   a.kind = PEER_TCP;
   a.id = last;
-  const std::uint8_t sa[8] = {2, 0, static_cast<std::uint8_t>(port >> 8), static_cast<std::uint8_t>(port), 10, 0, 0, last};
+  const std::uint8_t sa[8] = {2, 0,   static_cast<std::uint8_t>(port >> 8), static_cast<std::uint8_t>(port), 10, 0,
+                              0, last};
   std::memcpy(a.socket_address, sa, sizeof sa);
   return a;
 }
@@ -85,7 +86,7 @@ TEST_F(VoiceRelay, TheHostNamesTheTalkerByTheTransportsAddress) {
   host_game_state.seat_count = 1;
   NET_SetSeatAddress(0, TcpPeer(5, 2000));
   Arrive(chat, TcpPeer(5, 2000), 12345);  // the i3 a peer put in is not believed
-  GAME_PumpStep(kNow);                     // the host relays
+  GAME_PumpStep(kNow);                    // the host relays
   ASSERT_EQ(NET_QueueCount(), 1u);
   const GameMessage& relayed = message_queue[message_queue_oldest];
   EXPECT_EQ(relayed.code, NOTIFY_VOICE);

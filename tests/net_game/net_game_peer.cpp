@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
   ScriptedNetDialogs dialogs(host ? "connection=Loopback" : "connection=Loopback;session=0");
   NET_SetDialogs(&dialogs);
   if (tcp) tcp_port = port;
-  std::u16string line = std::u16string(u"x ") + (tcp ? u"-winsock " : u"-directplay ") + (host ? u"-server" : u"-client");
+  std::u16string line = std::u16string(u"x ") + (tcp ? u"-winsock " : u"-directplay ") +
+                        (host ? u"-server" : u"-client");
   if (!host && tcp) line += u" -ipaddress 127.0.0.1";
   if (host) RULE_ResetGame(nullptr);
   if (!NET_StartNetworkFrom(line.c_str())) {
@@ -184,8 +185,7 @@ int main(int argc, char** argv) {
     GAME_AddRosterPlayer(joiner ? kJoinerName : u"Client drone", 1, 1, 3, 0);
   }
   if (joiner) {
-    while (!HasSeat(mirror_game_state, kJoinerName) && is_networked && plat::GetTickCount() < give_up)
-      Step(&last_tick);
+    while (!HasSeat(mirror_game_state, kJoinerName) && is_networked && plat::GetTickCount() < give_up) Step(&last_tick);
     const bool seated = HasSeat(mirror_game_state, kJoinerName);
     if (seated) std::fprintf(out, "seated %s\n", Narrow(kJoinerName).c_str());
     std::fclose(out);
@@ -196,7 +196,8 @@ int main(int argc, char** argv) {
   while (!game_over && is_networked && plat::GetTickCount() < give_up) Step(&last_tick);
   // The host serves until the client has left with the last frames.
   while (host && game_over && netpeer::HasRemoteSeat() && plat::GetTickCount() < give_up) Step(&last_tick);
-  const bool fresh_game = !(host && fresh && game_over) || HostFreshGame(&last_tick, plat::GetTickCount() + kFreshGameMs);
+  const bool fresh_game = !(host && fresh && game_over) ||
+                          HostFreshGame(&last_tick, plat::GetTickCount() + kFreshGameMs);
   std::fclose(out);
   NET_Reset();
   if (!game_over) {

@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
     while (!client_load_seen && running()) Step(&last_tick);
     if (!client_load_seen) return Fail("the client's load did not come");
     // The host machine's own seat loads the saved game.
-    GameMessage load = GAME_MakeMessage(ACTION_LOAD_GAME, static_cast<std::uint8_t>(GAME_FirstLocalSeat()), SEAT_HOST, 0, 1);
+    GameMessage load = GAME_MakeMessage(ACTION_LOAD_GAME, static_cast<std::uint8_t>(GAME_FirstLocalSeat()), SEAT_HOST,
+                                        0, 1);
     load.blob = GAME_BlockAlloc(saved.size());
     std::memcpy(GAME_BlockLock(load.blob), saved.data(), saved.size());
     GAME_BlockUnlock(load.blob);

@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
     display_board = kHostBoard;
     // The host starts the game; once it is accepted the rules are agreed on.
     front_start_requested = 1;
-    NET_PostMessage(ACTION_START_GAME, static_cast<std::uint8_t>(GAME_FirstLocalSeat()), SEAT_HOST, 0, 0, 0, 0,
-                    nullptr, 0, nullptr);
+    NET_PostMessage(ACTION_START_GAME, static_cast<std::uint8_t>(GAME_FirstLocalSeat()), SEAT_HOST, 0, 0, 0, 0, nullptr,
+                    0, nullptr);
     UDFRONT_SetScreen(FRONT_HOUSE_RULES);
     if (!netpeer::StepUntil(Step, &last_tick, give_up, [] { return OnRulesScreen() && rules_notices > 0; }))
       return Fail("the host never showed the house rules");

@@ -155,8 +155,8 @@ int main(int argc, char** argv) {
     HouseRules rules;
     OPTS_SetDefaultRules(&rules);
     rules.time_limit = 3600;
-    GameMessage proposal =
-        GAME_MakeMessage(ACTION_SET_RULES, static_cast<std::uint8_t>(LocalPerson()), SEAT_HOST, 0, 0, 1, 1);
+    GameMessage proposal = GAME_MakeMessage(ACTION_SET_RULES, static_cast<std::uint8_t>(LocalPerson()), SEAT_HOST, 0, 0,
+                                            1, 1);
     OPTS_AttachRulesBlob(&rules, &proposal);
     NET_QueueMessage(&proposal);
   }

@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
 
   if (host) {
     front_start_requested = 1;
-    NET_PostMessage(ACTION_START_GAME, static_cast<std::uint8_t>(GAME_FirstLocalSeat()), SEAT_HOST, 0, 0, 0, 0,
-                    nullptr, 0, nullptr);
+    NET_PostMessage(ACTION_START_GAME, static_cast<std::uint8_t>(GAME_FirstLocalSeat()), SEAT_HOST, 0, 0, 0, 0, nullptr,
+                    0, nullptr);
     UDFRONT_SetScreen(FRONT_HOUSE_RULES);
     if (!netpeer::StepUntil(Step, &last_tick, give_up, OnRulesScreen))
       return Fail("the host never showed the house rules");
@@ -173,9 +173,10 @@ int main(int argc, char** argv) {
     Step(&last_tick);
     if (trade_partner != other) return Fail("the trade screen named no partner");
     const auto from = static_cast<std::uint8_t>(me);
-    for (GameMessage item : {GAME_MakeMessage(ACTION_SET_TRADE_ITEM, from, SEAT_HOST, me, other, TRADE_ITEM_LOT, kHostLot),
-                             GAME_MakeMessage(ACTION_SET_TRADE_ITEM, from, SEAT_HOST, other, me, TRADE_ITEM_LOT, kClientLot),
-                             GAME_MakeMessage(ACTION_SET_TRADE_ITEM, from, SEAT_HOST, me, other, TRADE_ITEM_CASH, kCash)})
+    for (GameMessage item :
+         {GAME_MakeMessage(ACTION_SET_TRADE_ITEM, from, SEAT_HOST, me, other, TRADE_ITEM_LOT, kHostLot),
+          GAME_MakeMessage(ACTION_SET_TRADE_ITEM, from, SEAT_HOST, other, me, TRADE_ITEM_LOT, kClientLot),
+          GAME_MakeMessage(ACTION_SET_TRADE_ITEM, from, SEAT_HOST, me, other, TRADE_ITEM_CASH, kCash)})
       UDTRADE_StoreTradeItem(&item);
     UDTRADE_Redraw();
     std::fprintf(out, "proposed %d items\n", trade_item_count);

@@ -185,8 +185,8 @@ TEST(D3DDevice, MinifiedTrianglesTakeTheMipLevelOfTheirSize) {
   for (bool vector : {false, true})
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (vector ? ", vector" : ", scalar"));
-      const plat::TextureImage image{base.data(), kSide, kSide, kSide * 2, plat::RasterFormat::kRgb565, c.levels,
-                                     c.levels ? 6 : 0};
+      const plat::TextureImage image{base.data(), kSide,           kSide, kSide * 2, plat::RasterFormat::kRgb565,
+                                     c.levels,    c.levels ? 6 : 0};
       EXPECT_EQ(CentreOfQuad(image, c.distance, vector), c.expected);
     }
 }
@@ -423,8 +423,12 @@ TEST(D3DDevice, CullsCounterClockwiseByDefaultAndFollowsTheCullMode) {
     bool drawn;
   };
   const Case cases[] = {
-      {0, true, true},           {0, false, false},           {d3d::kCullCcw, false, false},
-      {d3d::kCullCw, true, false}, {d3d::kCullCw, false, true}, {d3d::kCullNone, true, true},
+      {0, true, true},
+      {0, false, false},
+      {d3d::kCullCcw, false, false},
+      {d3d::kCullCw, true, false},
+      {d3d::kCullCw, false, true},
+      {d3d::kCullNone, true, true},
       {d3d::kCullNone, false, true},
   };
   for (const Case& c : cases) {
@@ -574,10 +578,10 @@ TEST(D3DDevice, ZBiasWinsOverSlightlyNearerGeometryAndLessEqualKeepsTies) {
     bool second_wins;
   };
   const Case cases[] = {
-      {0, 0, true},        // equal depth passes LESSEQUAL
-      {0, 0.01f, false},   // behind loses
-      {2, 0.01f, true},    // a small bias brings it through
-      {2, 20.0f, false},   // but not through real depth
+      {0, 0, true},       // equal depth passes LESSEQUAL
+      {0, 0.01f, false},  // behind loses
+      {2, 0.01f, true},   // a small bias brings it through
+      {2, 20.0f, false},  // but not through real depth
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "bias " << c.bias << " behind " << c.behind);
@@ -646,10 +650,10 @@ TEST(D3DDevice, TextureFormatsAreReadAsTheirChannels) {
     std::uint32_t expected;  // drawn over blue with (source alpha, inverse source alpha)
   };
   const Case cases[] = {
-      {plat::RasterFormat::kRgb565, 0xF800, 0xFF0000},      // opaque: alpha reads as 1
+      {plat::RasterFormat::kRgb565, 0xF800, 0xFF0000},  // opaque: alpha reads as 1
       {plat::RasterFormat::kRgb565, 0x07E0, 0x00FF00},
-      {plat::RasterFormat::kArgb4444, 0xF0F0, 0x00FF00},    // opaque green
-      {plat::RasterFormat::kArgb4444, 0x0F00, 0x0000FF},    // clear red: the blue stays
+      {plat::RasterFormat::kArgb4444, 0xF0F0, 0x00FF00},  // opaque green
+      {plat::RasterFormat::kArgb4444, 0x0F00, 0x0000FF},  // clear red: the blue stays
       {plat::RasterFormat::kArgb8888, 0xFF123456, 0x123456},
   };
   for (const Case& c : cases) {
@@ -863,14 +867,14 @@ TEST(D3DDevice, RefusesWhatItDoesNotDraw) {
   EXPECT_EQ(b.device.Stats().submitted, 0u);
   // Other primitives, vertex formats and flags.
   const auto d = m.Strided();
-  EXPECT_FALSE(b.device.DrawIndexedPrimitiveStrided(static_cast<plat::D3DPrimitiveType>(5), d3d::kFvfXyzNormalTex1,
-                                                    d, 3, m.indices.data(), 3, 0));
-  EXPECT_FALSE(b.device.DrawIndexedPrimitiveStrided(plat::D3DPrimitiveType::kTriangleList, 0x152, d, 3,
-                                                    m.indices.data(), 3, 0));
-  EXPECT_FALSE(b.device.DrawIndexedPrimitiveStrided(plat::D3DPrimitiveType::kTriangleList,
-                                                    d3d::kFvfXyzNormalTex1, d, 3, m.indices.data(), 3, 0x10));
-  EXPECT_FALSE(b.device.DrawIndexedPrimitiveStrided(plat::D3DPrimitiveType::kTriangleList,
-                                                    d3d::kFvfXyzNormalTex1, d, 3, m.indices.data(), 2, 0));
+  EXPECT_FALSE(b.device.DrawIndexedPrimitiveStrided(static_cast<plat::D3DPrimitiveType>(5), d3d::kFvfXyzNormalTex1, d,
+                                                    3, m.indices.data(), 3, 0));
+  EXPECT_FALSE(
+      b.device.DrawIndexedPrimitiveStrided(plat::D3DPrimitiveType::kTriangleList, 0x152, d, 3, m.indices.data(), 3, 0));
+  EXPECT_FALSE(b.device.DrawIndexedPrimitiveStrided(plat::D3DPrimitiveType::kTriangleList, d3d::kFvfXyzNormalTex1, d, 3,
+                                                    m.indices.data(), 3, 0x10));
+  EXPECT_FALSE(b.device.DrawIndexedPrimitiveStrided(plat::D3DPrimitiveType::kTriangleList, d3d::kFvfXyzNormalTex1, d, 3,
+                                                    m.indices.data(), 2, 0));
   EXPECT_TRUE(b.device.EndScene());
   EXPECT_FALSE(b.device.EndScene());
   // States the game never sets to these values.

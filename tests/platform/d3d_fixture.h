@@ -87,8 +87,8 @@ struct Mesh {
   }
   bool Draw(plat::D3DDevice& device) const {
     return device.DrawIndexedPrimitiveStrided(plat::D3DPrimitiveType::kTriangleList, plat::d3d::kFvfXyzNormalTex1,
-                                              Strided(), static_cast<std::uint32_t>(vertices.size()),
-                                              indices.data(), static_cast<std::uint32_t>(indices.size()), 0);
+                                              Strided(), static_cast<std::uint32_t>(vertices.size()), indices.data(),
+                                              static_cast<std::uint32_t>(indices.size()), 0);
   }
 };
 

@@ -57,8 +57,8 @@ TEST_F(Surfaces, PitchAndFormatsOfEachKind) {
   const struct {
     plat::PixelFormat format;
     int width, pitch;
-  } cases[] = {{plat::FormatRGB565(), 3, 8},    {plat::FormatXRGB8888(), 3, 12}, {plat::FormatARGB4444(), 5, 12},
-               {plat::FormatARGB8888(), 1, 4},  {plat::FormatPalette8(), 5, 8},  {plat::FormatZ16(), 801, 1604}};
+  } cases[] = {{plat::FormatRGB565(), 3, 8},   {plat::FormatXRGB8888(), 3, 12}, {plat::FormatARGB4444(), 5, 12},
+               {plat::FormatARGB8888(), 1, 4}, {plat::FormatPalette8(), 5, 8},  {plat::FormatZ16(), 801, 1604}};
   for (const auto& c : cases) {
     plat::DisplaySurface* s = Make(c.width, 2, c.format);
     ASSERT_NE(s, nullptr);
@@ -179,7 +179,8 @@ TEST_F(Surfaces, FlipExchangesTheChainAndPalettesAreShared) {
   EXPECT_EQ(back->Flip(nullptr, 0), plat::DDERR_NOTFLIPPABLE);
 
   plat::PaletteEntry grey[256];
-  for (int i = 0; i < 256; ++i) grey[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 0};
+  for (int i = 0; i < 256; ++i)
+    grey[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 0};
   plat::DisplayPalette* p = nullptr;
   ASSERT_EQ(display->CreatePalette(plat::PAL_8BIT | plat::PAL_ALLOW256, grey, &p), plat::DD_OK);
   plat::DisplaySurface* indexed = Make(2, 1, plat::FormatPalette8());

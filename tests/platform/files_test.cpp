@@ -52,8 +52,8 @@ TEST_F(FilesTest, ComponentsMatchInAnyLetterCase) {
 }
 
 TEST_F(FilesTest, UntrustedNamesStayBelowTheHomeFolder) {
-  const char* refused[] = {"\\etc\\passwd", "/etc/passwd", "C:\\x.dat", "c:x.dat", "..", "..\\x",
-                           "a\\..\\..\\x", "a/../x",   "a\\..",     "CD:..\\x", "CD:\\..\\x"};
+  const char* refused[] = {"\\etc\\passwd", "/etc/passwd", "C:\\x.dat", "c:x.dat",  "..",        "..\\x",
+                           "a\\..\\..\\x",  "a/../x",      "a\\..",     "CD:..\\x", "CD:\\..\\x"};
   for (const char* name : refused) {
     EXPECT_EQ(plat::ResolvePath(name, plat::Trust::Untrusted), std::nullopt) << name;
     EXPECT_EQ(plat::OpenFile(name, "rb", plat::Trust::Untrusted), nullptr) << name;
@@ -116,8 +116,9 @@ TEST_F(FilesTest, AReplacedFileHoldsTheNewBytesAndKeepsItsMode) {
   std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   const std::string bytes(2000, 'n');  // several write steps
   int steps = 0;
-  EXPECT_TRUE(plat::ReplaceFile("A\\Game.esv", bytes.data(), bytes.size(), plat::Trust::Untrusted,
-                                [](void* n) { ++*static_cast<int*>(n); }, &steps));
+  EXPECT_TRUE(plat::ReplaceFile(
+      "A\\Game.esv", bytes.data(), bytes.size(), plat::Trust::Untrusted, [](void* n) { ++*static_cast<int*>(n); },
+      &steps));
   EXPECT_EQ(home.Read("a/game.esv"), bytes);
   EXPECT_GE(steps, 6);
   EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,

@@ -49,8 +49,7 @@ std::uint32_t Expected(const Frame& f, int x, int y, const plat::ScaleTarget& t)
 ::testing::AssertionResult Shows(const Frame& f, const std::vector<std::uint32_t>& window, const plat::ScaleTarget& t) {
   for (int y = 0; y < t.height; ++y)
     for (int x = 0; x < t.width; ++x) {
-      const std::uint32_t want =
-          Expected(f, x * f.buffer.width / t.width, y * f.buffer.height / t.height, t);
+      const std::uint32_t want = Expected(f, x * f.buffer.width / t.width, y * f.buffer.height / t.height, t);
       // Bits outside the channels are not shown.
       const std::uint32_t got = window[static_cast<std::size_t>(y) * (t.pitch / 4) + x] & (t.rMask | t.gMask | t.bMask);
       if (got != want)
@@ -94,7 +93,8 @@ TEST(FrameScaler, TheWindowShowsTheFrameAtAnySizeAndOnlyChangesAreDrawn) {
     // The first frame is drawn whole.
     EXPECT_EQ(Area(scaler.Update(f.buffer, t)), static_cast<std::uint32_t>(c.window_w * c.window_h));
     EXPECT_TRUE(Shows(f, window, t));
-    for (int y = 0; y < c.window_h; ++y) EXPECT_EQ(window[static_cast<std::size_t>(y) * (pitch / 4) + c.window_w], 0xDEADBEEF);
+    for (int y = 0; y < c.window_h; ++y)
+      EXPECT_EQ(window[static_cast<std::size_t>(y) * (pitch / 4) + c.window_w], 0xDEADBEEF);
     // The same frame again draws nothing.
     EXPECT_TRUE(scaler.Update(f.buffer, t).empty());
     // Two small changes far apart draw little and leave the window right.

@@ -21,29 +21,28 @@ TEST(IniLookup, Cases) {
     std::optional<std::string> expected;
   };
   const Case cases[] = {
-      {"[Sound]\r\nMusic=1\r\n", "sound", "MUSIC", "1"},           // letter case, CRLF
-      {"[Sound]\nMusic=1\n", "Sound", "Music", "1"},               // LF
+      {"[Sound]\r\nMusic=1\r\n", "sound", "MUSIC", "1"},             // letter case, CRLF
+      {"[Sound]\nMusic=1\n", "Sound", "Music", "1"},                 // LF
       {"[A]\n  k  =  spaced value \t\n", "A", "k", "spaced value"},  // trimmed
-      {"[ A ]\nk=1", "A", "k", "1"},                               // header trimmed, no final break
-      {"[A]\nk=\"quoted \"\n", "A", "k", "quoted "},               // one pair of quotes removed
+      {"[ A ]\nk=1", "A", "k", "1"},                                 // header trimmed, no final break
+      {"[A]\nk=\"quoted \"\n", "A", "k", "quoted "},                 // one pair of quotes removed
       {"[A]\nk='single'\n", "A", "k", "single"},
       {"[A]\nk=\"\"twice\"\"\n", "A", "k", "\"twice\""},
       {"[A]\nk=\"unmatched'\n", "A", "k", "\"unmatched'"},
       {"[A]\nk=\"\n", "A", "k", "\""},
       {"[A]\nk=a=b\n", "A", "k", "a=b"},
-      {"[A]\nk=\n", "A", "k", ""},                                 // present but empty
-      {"[A]\nk\n", "A", "k", std::nullopt},                        // no '='
-      {"[A]\n;k=1\n", "A", "k", std::nullopt},                     // comment
-      {"[A]\nx=1\n", "A", "k", std::nullopt},                      // missing key
-      {"[A]\nk=1\n", "B", "k", std::nullopt},                      // missing section
-      {"[A]\nk=1\n[B]\nx=2\n", "B", "k", std::nullopt},            // key of another section
-      {"k=1\n[A]\n", "A", "k", std::nullopt},                      // before any section
-      {"[A]\nk=1\nK=2\n", "A", "k", "1"},                          // first match
-      {"[A]\nx=1\n[B]\n[a]\nk=3\n", "A", "k", "3"},                // a later section of the same name
-      {"[A\nk=1\n", "A", "k", std::nullopt},                       // broken header is no section
+      {"[A]\nk=\n", "A", "k", ""},                       // present but empty
+      {"[A]\nk\n", "A", "k", std::nullopt},              // no '='
+      {"[A]\n;k=1\n", "A", "k", std::nullopt},           // comment
+      {"[A]\nx=1\n", "A", "k", std::nullopt},            // missing key
+      {"[A]\nk=1\n", "B", "k", std::nullopt},            // missing section
+      {"[A]\nk=1\n[B]\nx=2\n", "B", "k", std::nullopt},  // key of another section
+      {"k=1\n[A]\n", "A", "k", std::nullopt},            // before any section
+      {"[A]\nk=1\nK=2\n", "A", "k", "1"},                // first match
+      {"[A]\nx=1\n[B]\n[a]\nk=3\n", "A", "k", "3"},      // a later section of the same name
+      {"[A\nk=1\n", "A", "k", std::nullopt},             // broken header is no section
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(plat::IniLookup(c.text, c.section, c.key), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(plat::IniLookup(c.text, c.section, c.key), c.expected) << c.text;
 }
 
 TEST(IniEdit, KeepsEveryOtherLine) {
@@ -149,10 +148,10 @@ TEST_F(IniFileTest, GetIntReadsLeadingDecimalDigits) {
     const char* key;
     std::uint32_t expected;
   };
-  const Case cases[] = {{"plain", 42},   {"neg", static_cast<std::uint32_t>(-7)},
-                        {"plus", 5},     {"tail", 12},
-                        {"word", 99},    {"empty", 99},
-                        {"sign", 99},    {"quoted", 15},
+  const Case cases[] = {{"plain", 42},  {"neg", static_cast<std::uint32_t>(-7)},
+                        {"plus", 5},    {"tail", 12},
+                        {"word", 99},   {"empty", 99},
+                        {"sign", 99},   {"quoted", 15},
                         {"missing", 99}};
   for (const Case& c : cases) EXPECT_EQ(plat::GetPrivateProfileInt("N", c.key, 99, File()), c.expected) << c.key;
 }
@@ -202,8 +201,8 @@ TEST_F(IniFileTest, ASectionIsReadWholeAndWrittenInOneGo) {
   EXPECT_TRUE(plat::GetProfileSection(File("none.ini"), "P").empty());
 
   ASSERT_TRUE(plat::WritePrivateProfileKeys("Q", {{"Path0", "x"}, {"Path1", "y"}, {"Path2", nullptr}}, File()));
-  EXPECT_EQ(plat::GetProfileSection(File(), "Q"), (std::vector<std::pair<std::string, std::string>>{
-                                                      {"Path0", "x"}, {"Path1", "y"}}));
+  EXPECT_EQ(plat::GetProfileSection(File(), "Q"),
+            (std::vector<std::pair<std::string, std::string>>{{"Path0", "x"}, {"Path1", "y"}}));
   // One refused write leaves the file as it was.
   const std::string before = folder.Read("settings.ini");
   EXPECT_FALSE(plat::WritePrivateProfileKeys("Q", {{"Path0", "z"}, {"Bad=key", "1"}}, File()));

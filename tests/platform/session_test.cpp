@@ -39,12 +39,13 @@ std::vector<std::uint8_t> LoopbackConnection(plat::Session& s) {
 // Polls the host on a thread while the test's thread is busy with a client.
 class HostThread {
  public:
-  explicit HostThread(plat::Session& host) : host_(host), thread_([this] {
-    while (!stop_) {
-      host_.Poll();
-      std::this_thread::yield();
-    }
-  }) {}
+  explicit HostThread(plat::Session& host)
+      : host_(host), thread_([this] {
+          while (!stop_) {
+            host_.Poll();
+            std::this_thread::yield();
+          }
+        }) {}
   ~HostThread() {
     stop_ = true;
     thread_.join();
@@ -94,10 +95,12 @@ class Sessions : public ::testing::Test {
     EXPECT_EQ(client->InitializeConnection(LoopbackConnection(*client)), plat::SESSION_OK);
     HostThread polling(*host);
     std::vector<plat::SessionInfo> found;
-    EXPECT_EQ(client->EnumSessions(kApp, false, [&](const plat::SessionInfo& s) {
-      found.push_back(s);
-      return true;
-    }), plat::SESSION_OK);
+    EXPECT_EQ(client->EnumSessions(kApp, false,
+                                   [&](const plat::SessionInfo& s) {
+                                     found.push_back(s);
+                                     return true;
+                                   }),
+              plat::SESSION_OK);
     EXPECT_EQ(found.size(), 1u);
     if (found.empty()) return nullptr;
     EXPECT_EQ(found[0].name, "table");
@@ -294,36 +297,43 @@ TEST(SessionWire, TheWritersBytesAreTheWireFormatAndReadBackWhileABodyOneByteSho
     std::function<bool(const std::vector<std::uint8_t>&)> read;
   };
   const Row rows[] = {
-      {"hello", hello, 1, [&](const std::vector<std::uint8_t>& b) {
+      {"hello", hello, 1,
+       [&](const std::vector<std::uint8_t>& b) {
          plat::SessionHello h;
          return plat::SessionReadHello(b.data(), b.size(), &h) && h.app == kApp && h.instance == instance &&
                 h.version == plat::kSessionProtocolVersion;
        }},
-      {"create", create, 1, [](const std::vector<std::uint8_t>& b) {
+      {"create", create, 1,
+       [](const std::vector<std::uint8_t>& b) {
          std::u16string name;
          return plat::SessionReadCreate(b.data(), b.size(), &name) && name == u"C:guest";
        }},
-      {"data", data, 3, [](const std::vector<std::uint8_t>& b) {
+      {"data", data, 3,
+       [](const std::vector<std::uint8_t>& b) {
          plat::SessionData d;
          return plat::SessionReadData(b.data(), b.size(), &d) && d.from == 2 && d.to == 0 &&
                 std::string(d.bytes, d.bytes + d.size) == "xy";
        }},
-      {"word", {7, 0, 0, 0}, 1, [](const std::vector<std::uint8_t>& b) {
+      {"word",
+       {7, 0, 0, 0},
+       1,
+       [](const std::vector<std::uint8_t>& b) {
          std::uint32_t v = 0;
          return plat::SessionReadWord(b.data(), b.size(), &v) && v == 7;
        }},
-      {"created player", created, 1, [](const std::vector<std::uint8_t>& b) {
+      {"created player", created, 1,
+       [](const std::vector<std::uint8_t>& b) {
          plat::SessionSystemMessage m;
          return plat::SessionReadSystemMessage(b.data(), b.size(), &m) && m.names_player && m.player == 7;
        }},
-      {"reply", reply, 1, [&](const std::vector<std::uint8_t>& b) {
+      {"reply", reply, 1,
+       [&](const std::vector<std::uint8_t>& b) {
          plat::SessionReply r;
          return plat::SessionReadReply(b.data(), b.size(), kApp, &r) && r.instance == instance && r.port == 0x1234 &&
                 r.players == 2 && r.max_players == 30 && r.name == "table";
        }},
-      {"query", query, 1, [](const std::vector<std::uint8_t>& b) {
-         return plat::SessionReadQuery(b.data(), b.size(), kApp);
-       }},
+      {"query", query, 1,
+       [](const std::vector<std::uint8_t>& b) { return plat::SessionReadQuery(b.data(), b.size(), kApp); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.body);

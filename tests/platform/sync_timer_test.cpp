@@ -161,7 +161,7 @@ TEST(Timer, CallsBackEveryPeriodUntilStopped) {
   const int calls = counter.calls.load();
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(counter.calls.load(), calls);  // joined: no call after Stop returned
-  plat::StopPeriodicTimer(id);              // unknown now: ignored
+  plat::StopPeriodicTimer(id);             // unknown now: ignored
 }
 
 TEST(Timer, StopFromItsOwnCallback) {

@@ -26,7 +26,9 @@ TEST(WStr, Utf8Conversions) {
   // Malformed input becomes U+FFFD and the rest is kept.
   const char* malformed[] = {"\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\xFF"};
   for (const char* m : malformed) EXPECT_EQ(plat::Utf8ToWide(std::string("a") + m + "b"), u"a\uFFFDb") << m;
-  EXPECT_EQ(plat::WideToUtf8(std::u16string(u"a") + char16_t(0xD800) + u"b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(plat::WideToUtf8(std::u16string(u"a") + char16_t(0xD800) + u"b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(plat::WideToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
 }
 
@@ -58,7 +60,10 @@ TEST(WStr, Utf8DecoderTakesEachSequenceOrRefusesIt) {
       {"encoded surrogate", "\xED\xA0\x80", kBad, 3},
       {"past U+10FFFF", "\xF4\x90\x80\x80", kBad, 4},
       {"cut off at the end", "\xE2\x82", kBad, 2},
-      {"cut off by ASCII", "\xE2" "A", kBad, 1},
+      {"cut off by ASCII",
+       "\xE2"
+       "A",
+       kBad, 1},
       {"lead alone", "\xC3", kBad, 1},
   };
   for (const Case& c : cases) {

@@ -118,9 +118,12 @@ TEST(BoardTextureFiles, EveryBoardsFilesAreBuiltWhereTheLoaderLooks) {
     by_name[names[i]] = &files[i].bytes;
     const datawriter::Bytes& b = files[i].bytes;
     ASSERT_GT(b.size(), 54u);
-    const auto u32 = [&b](std::size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24; };
+    const auto u32 = [&b](std::size_t at) {
+      return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
+    };
     const bool large = names[i].find("_256.") != std::string::npos;
-    const bool board_file = names[i].find("/Photos/") == std::string::npos && names[i].find("/Common/") == std::string::npos;
+    const bool board_file = names[i].find("/Photos/") == std::string::npos &&
+                            names[i].find("/Common/") == std::string::npos;
     const std::uint32_t width = large ? (board_file ? 2048 : 256) : 128, height = large && board_file ? 512 : width;
     EXPECT_EQ(b[0], 'B');
     EXPECT_EQ(u32(18), width);
@@ -132,10 +135,10 @@ TEST(BoardTextureFiles, EveryBoardsFilesAreBuiltWhereTheLoaderLooks) {
     ASSERT_TRUE(datawriter::ReadFile(std::string(ESTATORY_GAME_DIR) + "/" + names[i], &built));
     EXPECT_TRUE(built == b);
   }
-  for (const char* name : {"Cities/City03/Photos/CT01_128.BMP", "Cities/City03/Medium/CT07_128.BMP",
-                           "Cities/City10/High/CT09_256.BMP", "Cities/Common/Medium/CT11_128.bmp",
-                           "Cities/Common/High/CT22_256.bmp", "Cities/City00/High/BRD03_256.bmp",
-                           "Cities/City00/Medium/BRD04_256.bmp"})
+  for (const char* name :
+       {"Cities/City03/Photos/CT01_128.BMP", "Cities/City03/Medium/CT07_128.BMP", "Cities/City10/High/CT09_256.BMP",
+        "Cities/Common/Medium/CT11_128.bmp", "Cities/Common/High/CT22_256.bmp", "Cities/City00/High/BRD03_256.bmp",
+        "Cities/City00/Medium/BRD04_256.bmp"})
     EXPECT_TRUE(by_name.count(name)) << name;
   for (const char* name : {"Photos/CT01_256.BMP", "High/CT07_256.BMP", "Medium/CT10_128.BMP"})
     EXPECT_FALSE(*by_name.at(std::string("Cities/City03/") + name) == *by_name.at(std::string("Cities/City04/") + name))

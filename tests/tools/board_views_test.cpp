@@ -261,13 +261,14 @@ TEST(BoardViewPacks, BrokenPacksAreRefused) {
   one[0x60000] = datawriter::Pack({3, datawriter::Bytes(40, 7)});
   const datawriter::Bytes good = datawriter::WriteItemPack(one);
   datawriter::Bytes cut(good.begin(), good.end() - 1), header(good.begin(), good.begin() + 10), bad_type = good,
-      twice = good;
+                                                                                                twice = good;
   bad_type[4] = 18;
   twice.insert(twice.end(), good.begin(), good.end());
   const struct {
     const char* name;
     datawriter::Bytes bytes;
-  } cases[] = {{"stream cut short", cut}, {"header cut short", header}, {"unknown type", bad_type}, {"an ID twice", twice}};
+  } cases[] = {
+      {"stream cut short", cut}, {"header cut short", header}, {"unknown type", bad_type}, {"an ID twice", twice}};
   for (const auto& c : cases) {
     datawriter::PackedItems items;
     std::string error;
@@ -283,8 +284,7 @@ TEST(ResourcePictures, TheGameFolderHoldsThemInTheirSizes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
     datawriter::Bytes file;
-    ASSERT_TRUE(datawriter::ReadFile(std::string(ESTATORY_GAME_DIR) + "/Resources/" + std::to_string(c.number) +
-                                         ".bmp",
+    ASSERT_TRUE(datawriter::ReadFile(std::string(ESTATORY_GAME_DIR) + "/Resources/" + std::to_string(c.number) + ".bmp",
                                      &file));
     Bitmap bitmap;
     ASSERT_TRUE(ParseBitmapFile(file, bitmap));

@@ -139,8 +139,12 @@ TEST(DataSet, ManifestSyntax) {
   EXPECT_EQ(entries[1].last_id, 0x30002u);
   EXPECT_EQ(entries[1].line, 3);
 
-  const char* bad[] = {"nonsense\tuap\n", "0x20001\n", "0x00005\tuap\t1 1\n", "0x100000\tuap\t1 1\n",
-                       "0x20005-0x30001\tuap\t1 1\n", "0x20005-0x20001\tuap\t1 1\n",
+  const char* bad[] = {"nonsense\tuap\n",
+                       "0x20001\n",
+                       "0x00005\tuap\t1 1\n",
+                       "0x100000\tuap\t1 1\n",
+                       "0x20005-0x30001\tuap\t1 1\n",
+                       "0x20005-0x20001\tuap\t1 1\n",
                        "0x20001\tuap\t1 1\n0x20000-0x20003\tuap\t1 1\n"};
   for (const char* text : bad) EXPECT_FALSE(datawriter::ParseManifest(text, &entries, &error)) << text;
 }
@@ -149,7 +153,8 @@ TEST(DataSet, BoardDescriptionSyntax) {
   std::string good;
   for (int g = 0; g < 8; ++g) good += "group\t" + std::to_string(g) + "\t102030\n";
   for (int s = 0; s < 40; ++s)
-    good += "square\t" + std::to_string(s) + (s % 10 ? "\tlot\t" + std::to_string(s % 8) + "\t60\n" : "\tcorner\t-1\t0\n");
+    good += "square\t" + std::to_string(s) +
+            (s % 10 ? "\tlot\t" + std::to_string(s % 8) + "\t60\n" : "\tcorner\t-1\t0\n");
   meshwriter::BoardDescription board;
   std::string error;
   ASSERT_TRUE(meshwriter::ParseBoard(good, &board, &error)) << error;
@@ -180,11 +185,11 @@ TEST(DataSet, TheGameDataSetIsBuiltAndRepeatsByteForByte) {
   std::string error;
   // The spoken clips come from the build's cache (that a clip spoken afresh
   // equals its cached wave is a test of the voices).
-  ASSERT_TRUE(datawriter::BuildDataSet(ESTATORY_CONTENT_DIR, &first, &error, ESTATORY_VOICE_CACHE_DIR,
-                                       ESTATORY_RENDERED_DIR))
+  ASSERT_TRUE(
+      datawriter::BuildDataSet(ESTATORY_CONTENT_DIR, &first, &error, ESTATORY_VOICE_CACHE_DIR, ESTATORY_RENDERED_DIR))
       << error;
-  ASSERT_TRUE(datawriter::BuildDataSet(ESTATORY_CONTENT_DIR, &second, &error, ESTATORY_VOICE_CACHE_DIR,
-                                       ESTATORY_RENDERED_DIR))
+  ASSERT_TRUE(
+      datawriter::BuildDataSet(ESTATORY_CONTENT_DIR, &second, &error, ESTATORY_VOICE_CACHE_DIR, ESTATORY_RENDERED_DIR))
       << error;
   ASSERT_EQ(first.size(), 8u);
   for (std::size_t i = 0; i < first.size(); ++i) {
@@ -206,8 +211,9 @@ TEST(DataSet, TheSpokenClipsAreMadeApartFromTheRest) {
   content.Write("t.tsv", "7\tOK\n");
   content.Write("speakers.tsv", "host\ten-gb+f2\t155\t60\n");
   content.Write("lines.tsv", "1\thost\tGo.\n2\thost\tSold!\n");
-  const std::string manifest = "0x90000\ttexts\tt.tsv\n0x20001\tlabel\t20 10 text=7\tOK\n"
-                               "0xA0001-0xA0003\tvoice\tlines.tsv speakers.tsv\tclips\n";
+  const std::string manifest =
+      "0x90000\ttexts\tt.tsv\n0x20001\tlabel\t20 10 text=7\tOK\n"
+      "0xA0001-0xA0003\tvoice\tlines.tsv speakers.tsv\tclips\n";
   content.Write("manifest.tsv", manifest);
   using datawriter::DataSetPart;
   const auto build = [&](DataSetPart part, std::vector<datawriter::DataSetFile>* files, std::string* error) {

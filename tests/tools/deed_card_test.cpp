@@ -132,9 +132,9 @@ TEST(Deeds, Goldens) {
     std::uint32_t id;
     const char* name;
   } cases[] = {
-      {0x50CD0 + 0, "deeds/classic_lot_0"},                  // a colour group's lot
-      {0x50CD0 + 2 + 28 * 4, "deeds/city_4_railway"},        // a railway of a city
-      {0x50CD0 + 20 + 28 * 0, "deeds/classic_utility"},      // square 28
+      {0x50CD0 + 0, "deeds/classic_lot_0"},              // a colour group's lot
+      {0x50CD0 + 2 + 28 * 4, "deeds/city_4_railway"},    // a railway of a city
+      {0x50CD0 + 20 + 28 * 0, "deeds/classic_utility"},  // square 28
       {0x50B53 + 27 + 28 * 9, "deeds/city_9_lot_27_mortgaged"},
   };
   for (const auto& c : cases) {
@@ -166,9 +166,12 @@ Sequence Decode(const Bytes& b) {
     const std::uint32_t head = word(at), length = head & 0xFFFFFF;
     if (length < 4 || at + length > b.size()) break;
     if (head >> 24 == 3 && length >= 20 + 32 && word(at + 20) >> 24 == 0x84) {
-      Shown f{word(at + 16), static_cast<std::int32_t>(word(at + 4) & 0xFFFFFF),
-              static_cast<std::int32_t>(word(at + 8) & 0xFFFFFF), static_cast<std::int32_t>(word(at + 24)),
-              static_cast<std::int32_t>(word(at + 28)), plat::GetLEFloat(b.data() + at + 40)};
+      Shown f{word(at + 16),
+              static_cast<std::int32_t>(word(at + 4) & 0xFFFFFF),
+              static_cast<std::int32_t>(word(at + 8) & 0xFFFFFF),
+              static_cast<std::int32_t>(word(at + 24)),
+              static_cast<std::int32_t>(word(at + 28)),
+              plat::GetLEFloat(b.data() + at + 40)};
       s.frames.push_back(f);
     }
     at += length;
@@ -266,10 +269,10 @@ TEST(Cards, FacesCarryTheirDecksWording) {
   datawriter::TextTable cards;
   ASSERT_TRUE(datawriter::ReadTextFile(ESTATORY_CONTENT_DIR "/cards_en.tsv", &source));
   ASSERT_TRUE(datawriter::ParseTextTable(source, &cards, &error)) << error;
-  EXPECT_TRUE(MatchesGolden("cards/card_5_face", datawriter::ToRgbaImage(datawriter::CardFacePicture(
-                                                    4, cards.at(5), texts))));
-  EXPECT_TRUE(MatchesGolden("cards/card_73_face", datawriter::ToRgbaImage(datawriter::CardFacePicture(
-                                                     24, cards.at(73), texts))));
+  EXPECT_TRUE(
+      MatchesGolden("cards/card_5_face", datawriter::ToRgbaImage(datawriter::CardFacePicture(4, cards.at(5), texts))));
+  EXPECT_TRUE(MatchesGolden("cards/card_73_face",
+                            datawriter::ToRgbaImage(datawriter::CardFacePicture(24, cards.at(73), texts))));
   EXPECT_TRUE(MatchesGolden("cards/deck_2_back", datawriter::ToRgbaImage(datawriter::CardBackPicture(1, texts))));
 }
 

@@ -132,8 +132,8 @@ TEST(TextPicture, MissingCharactersComeFromTheFallback) {
 }
 
 TEST(TextPicture, LabelUsesItsColours) {
-  const datawriter::IndexedPicture p =
-      datawriter::LabelPicture(80, 24, u"OK", {"Arial", 12, true}, 0xFFFFFF, 0x204080, 2, 0x000000);
+  const datawriter::IndexedPicture p = datawriter::LabelPicture(80, 24, u"OK", {"Arial", 12, true}, 0xFFFFFF, 0x204080,
+                                                                2, 0x000000);
   ASSERT_EQ(p.colours.size(), 4u);
   EXPECT_EQ(p.colours[1], 0x204080u);
   EXPECT_EQ(p.indices[0], 2) << "the frame";
@@ -181,23 +181,28 @@ TEST(TextPicture, ManifestLabelsAndPointers) {
   };
   std::vector<datawriter::DataSetFile> files;
   std::string error;
-  ASSERT_TRUE(build("0x20001\tlabel\t60 20 text=7 bold fg=FFFFFF bg=204080 frame=1\n"
-                    "0x20002\tlabel\t90 16 text=8 points=9 italic face=Courier\n"
-                    "0x20003\tpointer\tarrow\n",
-                    &files, &error))
+  ASSERT_TRUE(
+      build("0x20001\tlabel\t60 20 text=7 bold fg=FFFFFF bg=204080 frame=1\n"
+            "0x20002\tlabel\t90 16 text=8 points=9 italic face=Courier\n"
+            "0x20003\tpointer\tarrow\n",
+            &files, &error))
       << error;
   ASSERT_EQ(files[0].group, 2);
   EXPECT_EQ(ItemOf(files[0].bytes, 1), datawriter::UapPicture(datawriter::LabelPicture(
                                            60, 20, u"OK", {"Arial", 12, true}, 0xFFFFFF, 0x204080, 1)));
   EXPECT_EQ(ItemOf(files[0].bytes, 2),
-            datawriter::UapPicture(datawriter::LabelPicture(90, 16, u"Long label text", {"Courier", 9, false, true},
-                                                            0x000000, 0xFFFFFF)));
+            datawriter::UapPicture(
+                datawriter::LabelPicture(90, 16, u"Long label text", {"Courier", 9, false, true}, 0x000000, 0xFFFFFF)));
   EXPECT_EQ(ItemOf(files[0].bytes, 3), datawriter::UapPicture(datawriter::ArrowPointerPicture()));
 
   const char* bad[] = {
-      "0x20001\tlabel\t60 20\n",          "0x20001\tlabel\t60 20 text=9\n",  "0x20001\tlabel\t60 20 text=7 fg=FFF\n",
-      "0x20001\tlabel\t60 20 text=7 points=100\n", "0x20001\tlabel\t60 20 text=7 frame=10\n",
-      "0x20001\tlabel\t60 20 text=7 bold=1\n",     "0x20001\tlabel\t60 20 text=7 size=3\n",
+      "0x20001\tlabel\t60 20\n",
+      "0x20001\tlabel\t60 20 text=9\n",
+      "0x20001\tlabel\t60 20 text=7 fg=FFF\n",
+      "0x20001\tlabel\t60 20 text=7 points=100\n",
+      "0x20001\tlabel\t60 20 text=7 frame=10\n",
+      "0x20001\tlabel\t60 20 text=7 bold=1\n",
+      "0x20001\tlabel\t60 20 text=7 size=3\n",
       "0x20001\tpointer\thand\n",
   };
   for (const char* line : bad) {
@@ -211,9 +216,8 @@ TEST(TextPicture, ManifestLabelsAndPointers) {
 // The tab buttons: every picture of the tab rows is made, placed where its
 // tab's picture starts, transparent left of the tab's face.
 TEST(TextPicture, TabButtons) {
-  const std::pair<std::uint32_t, std::uint32_t> runs[] = {
-      {0x500FA, 0x50105}, {0x50176, 0x50184}, {0x50186, 0x50188}, {0x5018A, 0x5018C}, {0x5018E, 0x50190},
-      {0x50192, 0x501A6}};
+  const std::pair<std::uint32_t, std::uint32_t> runs[] = {{0x500FA, 0x50105}, {0x50176, 0x50184}, {0x50186, 0x50188},
+                                                          {0x5018A, 0x5018C}, {0x5018E, 0x50190}, {0x50192, 0x501A6}};
   for (const auto& [first, last] : runs)
     for (std::uint32_t id = first; id <= last; ++id) {
       datawriter::TabPictureOut tab;

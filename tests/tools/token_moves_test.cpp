@@ -76,9 +76,7 @@ TEST(TokenMoves, HopsEndWhereTheNextStepStarts) {
 }
 
 TEST(TokenMoves, MovesBackStartThreeSquaresAhead) {
-  const struct {
-    int offset, to;
-  } cases[] = {{34, 4}, {35, 19}, {36, 33}};
+  const struct { int offset, to; } cases[] = {{34, 4}, {35, 19}, {36, 33}};
   for (const auto& c : cases) {
     const std::vector<Key> keys = TokenMoveKeys(2, c.offset);
     const BoardSpot at = UDSCENE_GetSquareEdgePoint(c.to);

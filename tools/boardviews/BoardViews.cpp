@@ -222,9 +222,7 @@ ViewRenderer::ViewRenderer() : s_(std::make_unique<State>()) {
   s.view = std::make_unique<Render3D>(s.device, plat::Rect{0, 0, kViewWidth, kViewHeight}, *s.scene);
   s.view->SetClipPlanes(kNear, kFar, kFieldOfView);
   s.view->SetAmbientLight(kAmbient, kAmbient, kAmbient);
-  const struct {
-    float r, g, b, dy;
-  } lights[2] = {{0.2625f, 0.301f, 0.2695f, 1}, {0.28f, 0.28f, 0.28f, -1}};
+  const struct { float r, g, b, dy; } lights[2] = {{0.2625f, 0.301f, 0.2695f, 1}, {0.28f, 0.28f, 0.28f, -1}};
   for (int i = 0; i < 2; ++i) {
     plat::D3DLight2& d = s.view->CreateLight(i)->Description();
     d.type = plat::D3DLightType::kDirectional;
@@ -312,8 +310,7 @@ bool Texts(const std::string& content_dir, datawriter::TextTable* texts, std::st
 
 }  // namespace
 
-bool RenderPack(std::size_t pack, const std::string& content_dir, datawriter::PackedItems* items,
-                std::string* error) {
+bool RenderPack(std::size_t pack, const std::string& content_dir, datawriter::PackedItems* items, std::string* error) {
   const datawriter::RenderedPackJob job = datawriter::RenderedPackJobOf(pack);
   ViewRenderer renderer;
   if (job.board >= 0) {
@@ -328,10 +325,10 @@ bool RenderPack(std::size_t pack, const std::string& content_dir, datawriter::Pa
     }
     for (int preset = 0; preset < CAMERA_PRESET_COUNT; ++preset) {
       const RgbPicture full = renderer.DrawBoard(preset);
-      (*items)[FullViewId(job.board, preset)] =
-          datawriter::Pack({LE_DATA_DataUAP, datawriter::UapPicture(Quantize(full, 0, 256), 1)});
-      (*items)[HalfViewId(job.board, preset)] =
-          datawriter::Pack({LE_DATA_DataUAP, datawriter::UapPicture(Quantize(HalfSize(full), 0, 256), 1)});
+      (*items)[FullViewId(job.board, preset)] = datawriter::Pack(
+          {LE_DATA_DataUAP, datawriter::UapPicture(Quantize(full, 0, 256), 1)});
+      (*items)[HalfViewId(job.board, preset)] = datawriter::Pack(
+          {LE_DATA_DataUAP, datawriter::UapPicture(Quantize(HalfSize(full), 0, 256), 1)});
     }
     return true;
   }
@@ -363,8 +360,8 @@ bool RenderPack(std::size_t pack, const std::string& content_dir, datawriter::Pa
             indexed.alphas = {255};
           }
           indexed.alphas[0] = 0;
-          (*items)[MarkerId(preset, lot, colour, mortgaged)] =
-              datawriter::Pack({LE_DATA_DataUAP, datawriter::UapPicture(indexed, 0, 0, x, y)});
+          (*items)[MarkerId(preset, lot, colour, mortgaged)] = datawriter::Pack(
+              {LE_DATA_DataUAP, datawriter::UapPicture(indexed, 0, 0, x, y)});
         }
     }
   return true;

@@ -14,7 +14,7 @@
 namespace boardviews {
 
 constexpr int kViewWidth = 800, kViewHeight = 450;
-constexpr int kBoards = 11;        // 0 the classic board, 1-10 the cities
+constexpr int kBoards = 11;  // 0 the classic board, 1-10 the cities
 constexpr int kOwnerColours = 6;
 constexpr int kMarkerLots = 28;
 
@@ -70,8 +70,7 @@ class ViewRenderer {
 // Every item of a view-builder pack (see datawriter::RenderedPackJobOf):
 // a board's full and half-size views from content_dir, or the markers of a
 // run of presets.
-bool RenderPack(std::size_t pack, const std::string& content_dir, datawriter::PackedItems* items,
-                std::string* error);
+bool RenderPack(std::size_t pack, const std::string& content_dir, datawriter::PackedItems* items, std::string* error);
 
 // The custom board's 39 views, drawn from its own board mesh, as 24-bit
 // bitmap files of its folder ("custbrds/<name>/2DBoards/2DVIEWnn.BMP").

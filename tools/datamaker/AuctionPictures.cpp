@@ -126,12 +126,12 @@ struct Pose {
   bool talking;
 };
 constexpr Pose kPoses[kAuctioneerPoses] = {
-    {kArmRest, kArmRest, false},   {kArmRest, kArmRest, true},    // 0, 1 standing
-    {kArmRaised, kArmRest, false}, {kArmRaised, kArmRest, true},  // 2, 3 gavel up
-    {kArmStruck, kArmRest, false}, {kArmStruck, kArmRest, true},  // 4, 5 gavel down
-    {kArmRest, kArmPoint, false},  {kArmRest, kArmPoint, true},   // 6, 7 pointing at a bidder
-    {kArmWide, kArmWide, false},   {kArmWide, kArmWide, true},    // 8, 9 welcoming
-    {kArmRaised, kArmPoint, true}, {kArmStruck, kArmPoint, true}, // 10, 11 pointing, gavel up and down
+    {kArmRest, kArmRest, false},   {kArmRest, kArmRest, true},     // 0, 1 standing
+    {kArmRaised, kArmRest, false}, {kArmRaised, kArmRest, true},   // 2, 3 gavel up
+    {kArmStruck, kArmRest, false}, {kArmStruck, kArmRest, true},   // 4, 5 gavel down
+    {kArmRest, kArmPoint, false},  {kArmRest, kArmPoint, true},    // 6, 7 pointing at a bidder
+    {kArmWide, kArmWide, false},   {kArmWide, kArmWide, true},     // 8, 9 welcoming
+    {kArmRaised, kArmPoint, true}, {kArmStruck, kArmPoint, true},  // 10, 11 pointing, gavel up and down
 };
 
 void Hand(Canvas& c, double x0, double y0, double x1, double y1) {
@@ -172,17 +172,43 @@ IndexedPicture AuctioneerPicture(const Pose& pose) {
   c.Frame(85, 228, 145, 250, 1, kBrassDark);
   // The other arm (on the left).
   switch (pose.other) {
-    case kArmPoint: Hand(c, cx - 42, 130, 8, 112); break;
-    case kArmWide: Hand(c, cx - 42, 130, 20, 86); break;
-    default: Hand(c, cx - 42, 130, cx - 50, 178); break;
+    case kArmPoint:
+      Hand(c, cx - 42, 130, 8, 112);
+      break;
+    case kArmWide:
+      Hand(c, cx - 42, 130, 20, 86);
+      break;
+    default:
+      Hand(c, cx - 42, 130, cx - 50, 178);
+      break;
   }
   // The gavel arm (on the right), the gavel in its hand.
   double hx = cx + 52, hy = 178, gx = 0, gy = -1;  // the hand, and where the handle points
   switch (pose.gavel) {
-    case kArmRaised: hx = cx + 70; hy = 52; gx = -0.5; gy = -0.85; break;
-    case kArmStruck: hx = cx + 78; hy = 160; gx = 0.95; gy = 0.3; break;
-    case kArmWide: hx = 212; hy = 86; gx = 0.2; gy = -1; break;
-    default: hx = cx + 60; hy = 176; gx = 1; gy = 0; break;
+    case kArmRaised:
+      hx = cx + 70;
+      hy = 52;
+      gx = -0.5;
+      gy = -0.85;
+      break;
+    case kArmStruck:
+      hx = cx + 78;
+      hy = 160;
+      gx = 0.95;
+      gy = 0.3;
+      break;
+    case kArmWide:
+      hx = 212;
+      hy = 86;
+      gx = 0.2;
+      gy = -1;
+      break;
+    default:
+      hx = cx + 60;
+      hy = 176;
+      gx = 1;
+      gy = 0;
+      break;
   }
   Hand(c, cx + 42, 130, hx, hy);
   const double ex = hx + gx * 30, ey = hy + gy * 30;
@@ -220,7 +246,8 @@ std::vector<std::pair<int, int>> Talk(int closed, int times) {
   return out;
 }
 
-std::vector<std::pair<int, int>> operator+(std::vector<std::pair<int, int>> a, const std::vector<std::pair<int, int>>& b) {
+std::vector<std::pair<int, int>> operator+(std::vector<std::pair<int, int>> a,
+                                           const std::vector<std::pair<int, int>>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
@@ -228,29 +255,46 @@ std::vector<std::pair<int, int>> operator+(std::vector<std::pair<int, int>> a, c
 Bytes AuctioneerSequence(std::uint32_t id) {
   switch (id) {
     // Opening 1: welcoming the room.
-    case 0x3000E: return Poses(Talk(8, 6) + Talk(0, 1));
-    case 0x30017: return Poses(Talk(0, 2) + Talk(8, 4) + Talk(0, 1));
-    case 0x30018: return Poses(Talk(8, 3) + Talk(0, 3));
+    case 0x3000E:
+      return Poses(Talk(8, 6) + Talk(0, 1));
+    case 0x30017:
+      return Poses(Talk(0, 2) + Talk(8, 4) + Talk(0, 1));
+    case 0x30018:
+      return Poses(Talk(8, 3) + Talk(0, 3));
     // Opening 2: asking who starts, pointing round the room.
-    case 0x3000F: return Poses(Talk(6, 4) + Talk(0, 2));
-    case 0x30019: return Poses(Talk(0, 2) + Talk(6, 4));
-    case 0x3001A: return Poses(Talk(6, 3) + Talk(8, 2) + Talk(0, 1));
+    case 0x3000F:
+      return Poses(Talk(6, 4) + Talk(0, 2));
+    case 0x30019:
+      return Poses(Talk(0, 2) + Talk(6, 4));
+    case 0x3001A:
+      return Poses(Talk(6, 3) + Talk(8, 2) + Talk(0, 1));
     // Opening 3: the bidding opens with the gavel.
-    case 0x3001B: return Poses(Talk(0, 3) + Talk(2, 2) + std::vector<std::pair<int, int>>{{4, 10}, {0, 8}});
-    case 0x3001C: return Poses(Talk(2, 3) + std::vector<std::pair<int, int>>{{4, 10}, {0, 6}} + Talk(0, 1));
-    case 0x30010: return Poses(Talk(6, 2) + Talk(2, 2) + std::vector<std::pair<int, int>>{{4, 10}, {0, 8}});
+    case 0x3001B:
+      return Poses(Talk(0, 3) + Talk(2, 2) + std::vector<std::pair<int, int>>{{4, 10}, {0, 8}});
+    case 0x3001C:
+      return Poses(Talk(2, 3) + std::vector<std::pair<int, int>>{{4, 10}, {0, 6}} + Talk(0, 1));
+    case 0x30010:
+      return Poses(Talk(6, 2) + Talk(2, 2) + std::vector<std::pair<int, int>>{{4, 10}, {0, 8}});
     // A bid: pointing at the bidder.
-    case 0x30011: return Poses(Talk(6, 3) + std::vector<std::pair<int, int>>{{6, 10}, {0, 6}});
+    case 0x30011:
+      return Poses(Talk(6, 3) + std::vector<std::pair<int, int>>{{6, 10}, {0, 6}});
     // Going once, going twice: the gavel raised, then a knock, twice.
-    case 0x30012: return Poses(Talk(2, 3) + std::vector<std::pair<int, int>>{{4, 8}, {0, 8}});
-    case 0x30013: return Poses(Talk(2, 2) + std::vector<std::pair<int, int>>{{4, 8}, {2, 8}, {4, 8}, {0, 8}});
+    case 0x30012:
+      return Poses(Talk(2, 3) + std::vector<std::pair<int, int>>{{4, 8}, {0, 8}});
+    case 0x30013:
+      return Poses(Talk(2, 2) + std::vector<std::pair<int, int>>{{4, 8}, {2, 8}, {4, 8}, {0, 8}});
     // Closing: the gavel held high.
-    case 0x30014: return Poses(Talk(2, 4) + std::vector<std::pair<int, int>>{{2, 16}});
+    case 0x30014:
+      return Poses(Talk(2, 4) + std::vector<std::pair<int, int>>{{2, 16}});
     // Sold: the knock, then pointing at the buyer or welcoming.
-    case 0x30015: return Poses(std::vector<std::pair<int, int>>{{4, 12}} + Talk(10, 1) + Talk(6, 3) + Talk(0, 1));
-    case 0x3001D: return Poses(std::vector<std::pair<int, int>>{{4, 12}, {2, 6}, {4, 12}} + Talk(8, 3));
-    case 0x3001E: return Poses(std::vector<std::pair<int, int>>{{11, 12}} + Talk(6, 4) + Talk(0, 1));
-    default: return {};
+    case 0x30015:
+      return Poses(std::vector<std::pair<int, int>>{{4, 12}} + Talk(10, 1) + Talk(6, 3) + Talk(0, 1));
+    case 0x3001D:
+      return Poses(std::vector<std::pair<int, int>>{{4, 12}, {2, 6}, {4, 12}} + Talk(8, 3));
+    case 0x3001E:
+      return Poses(std::vector<std::pair<int, int>>{{11, 12}} + Talk(6, 4) + Talk(0, 1));
+    default:
+      return {};
   }
 }
 
@@ -291,8 +335,7 @@ bool AuctionItem(std::uint32_t id, Item* out, std::string* error) {
   for (int t = 0; t < meshwriter::kTokens; ++t)
     if (kTokenIds[t] == id) {
       // Centred on the place it is started at, between the name and the cash.
-      *out = Item{LE_DATA_DataChunky,
-                  OffsetPicture(kAuctionTokenPictureIds + static_cast<std::uint32_t>(t), -20, -24)};
+      *out = Item{LE_DATA_DataChunky, OffsetPicture(kAuctionTokenPictureIds + static_cast<std::uint32_t>(t), -20, -24)};
       return true;
     }
   if (id >= 0x30370 && id <= 0x3037B) {
@@ -301,13 +344,26 @@ bool AuctionItem(std::uint32_t id, Item* out, std::string* error) {
     return true;
   }
   switch (id) {
-    case 0x30000: *out = Picture(Hall()); return true;
-    case 0x3036F: *out = Picture(Strip()); return true;
-    case 0x30383: *out = Picture(BidStrip()); return true;
-    case 0x30384: *out = Picture(BidFrame()); return true;
-    case 0x5090C: *out = Picture(BuildingCard(false)); return true;
-    case 0x5090D: *out = Picture(BuildingCard(true)); return true;
-    default: return false;
+    case 0x30000:
+      *out = Picture(Hall());
+      return true;
+    case 0x3036F:
+      *out = Picture(Strip());
+      return true;
+    case 0x30383:
+      *out = Picture(BidStrip());
+      return true;
+    case 0x30384:
+      *out = Picture(BidFrame());
+      return true;
+    case 0x5090C:
+      *out = Picture(BuildingCard(false));
+      return true;
+    case 0x5090D:
+      *out = Picture(BuildingCard(true));
+      return true;
+    default:
+      return false;
   }
 }
 

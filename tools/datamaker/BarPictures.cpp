@@ -30,7 +30,8 @@ constexpr std::uint32_t kIvory = 0xFFF6DC, kInk = 0x1A1A1A, kCardBody = 0xF4EEDC
 
 std::uint32_t Grey(std::uint32_t rgb) {
   const int y = (static_cast<int>((rgb >> 16) & 0xFF) * 3 + static_cast<int>((rgb >> 8) & 0xFF) * 6 +
-                 static_cast<int>(rgb & 0xFF)) / 10;
+                 static_cast<int>(rgb & 0xFF)) /
+                10;
   return static_cast<std::uint32_t>(y) * 0x010101u;
 }
 
@@ -41,7 +42,8 @@ void Shade(Canvas& c, int x, int y, int w, int h, std::uint32_t top, std::uint32
     int inset = 0;
     const int edge = std::min(row, h - 1 - row);
     if (edge < radius)
-      inset = radius - static_cast<int>(std::sqrt(static_cast<double>(radius * radius - (radius - edge) * (radius - edge))));
+      inset = radius -
+              static_cast<int>(std::sqrt(static_cast<double>(radius * radius - (radius - edge) * (radius - edge))));
     c.Fill(x + inset, y + row, x + w - inset, y + row + 1, MixRgb(top, bottom, row / 3 * 3, h));
   }
 }
@@ -95,45 +97,55 @@ struct Slot {
 // Each slot on the button it shows (the buy, tax and trade layouts where the
 // slot shows only there); slot 22 is never shown.
 constexpr Slot kSlots[kBarSlots] = {
-    {u"Auction", 467, 455, 569, 483, Role::Warn},        // 0 decline: the lot goes to auction
-    {u"Buy", 251, 455, 354, 483, Role::Decide},          // 1
-    {nullptr, 690, 456, 727, 483, Role::Tool},           // 2 camera
-    {u"OK", 361, 455, 463, 483, Role::Decide},           // 3 done, end of turn, draw the card
-    {u"Sell", 256, 455, 357, 483, Role::Property},       // 4
-    {u"Pay Fixed", 254, 455, 355, 483, Role::Decide},    // 5 income tax: the fixed amount
-    {u"Pay Percent", 464, 455, 567, 483, Role::Decide},  // 6 income tax: the percentage
-    {u"Build", 148, 455, 252, 483, Role::Property},      // 7
-    {u"Accept", 473, 420, 573, 448, Role::Decide},       // 8 trade answers above the bar
-    {u"Counter", 224, 420, 324, 448, Role::Tool},        // 9
-    {u"Bankrupt", 361, 455, 463, 483, Role::Warn},       // 10
-    {u"Reject", 349, 420, 449, 448, Role::Warn},         // 11
-    {u"Mortgage", 464, 455, 567, 483, Role::Property},   // 12
-    {u"Board", 732, 456, 789, 483, Role::Tool},          // 13
-    {u"Menu", 10, 455, 69, 483, Role::Tool},             // 14
-    {u"Pay Fine", 256, 455, 357, 483, Role::Decide},     // 15
-    {u"Quit", 361, 455, 463, 483, Role::Warn},           // 16 game over
-    {u"Roll", 361, 455, 463, 483, Role::Decide},         // 17
-    {u"Status", 732, 456, 789, 483, Role::Tool},         // 18
-    {u"Trade", 70, 455, 132, 483, Role::Tool},           // 19
-    {u"Unmortgage", 569, 455, 672, 483, Role::Property}, // 20
-    {u"New Game", 256, 455, 357, 483, Role::Decide},     // 21 game over
-    {u"", 0, 0, 0, 0, Role::None},                       // 22
-    {u"Use Card", 464, 455, 567, 483, Role::Decide},     // 23 the jail card
-    {u"Auction Houses", 361, 455, 463, 483, Role::Decide},  // 24 building auctions
-    {u"Auction Hotels", 361, 455, 463, 483, Role::Decide},  // 25
+    {u"Auction", 467, 455, 569, 483, Role::Warn},                     // 0 decline: the lot goes to auction
+    {u"Buy", 251, 455, 354, 483, Role::Decide},                       // 1
+    {nullptr, 690, 456, 727, 483, Role::Tool},                        // 2 camera
+    {u"OK", 361, 455, 463, 483, Role::Decide},                        // 3 done, end of turn, draw the card
+    {u"Sell", 256, 455, 357, 483, Role::Property},                    // 4
+    {u"Pay Fixed", 254, 455, 355, 483, Role::Decide},                 // 5 income tax: the fixed amount
+    {u"Pay Percent", 464, 455, 567, 483, Role::Decide},               // 6 income tax: the percentage
+    {u"Build", 148, 455, 252, 483, Role::Property},                   // 7
+    {u"Accept", 473, 420, 573, 448, Role::Decide},                    // 8 trade answers above the bar
+    {u"Counter", 224, 420, 324, 448, Role::Tool},                     // 9
+    {u"Bankrupt", 361, 455, 463, 483, Role::Warn},                    // 10
+    {u"Reject", 349, 420, 449, 448, Role::Warn},                      // 11
+    {u"Mortgage", 464, 455, 567, 483, Role::Property},                // 12
+    {u"Board", 732, 456, 789, 483, Role::Tool},                       // 13
+    {u"Menu", 10, 455, 69, 483, Role::Tool},                          // 14
+    {u"Pay Fine", 256, 455, 357, 483, Role::Decide},                  // 15
+    {u"Quit", 361, 455, 463, 483, Role::Warn},                        // 16 game over
+    {u"Roll", 361, 455, 463, 483, Role::Decide},                      // 17
+    {u"Status", 732, 456, 789, 483, Role::Tool},                      // 18
+    {u"Trade", 70, 455, 132, 483, Role::Tool},                        // 19
+    {u"Unmortgage", 569, 455, 672, 483, Role::Property},              // 20
+    {u"New Game", 256, 455, 357, 483, Role::Decide},                  // 21 game over
+    {u"", 0, 0, 0, 0, Role::None},                                    // 22
+    {u"Use Card", 464, 455, 567, 483, Role::Decide},                  // 23 the jail card
+    {u"Auction Houses", 361, 455, 463, 483, Role::Decide},            // 24 building auctions
+    {u"Auction Hotels", 361, 455, 463, 483, Role::Decide},            // 25
     {u"Click a lot for your house", 256, 455, 567, 483, Role::Hint},  // 26 placing a won building
     {u"Click a lot for your hotel", 256, 455, 567, 483, Role::Hint},  // 27
 };
 
 // Face colours (top, bottom) by role, and the greyed look.
-void FaceColours(Role role, bool inactive, bool pressed, std::uint32_t* top, std::uint32_t* bottom,
-                 std::uint32_t* edge, std::uint32_t* ink) {
+void FaceColours(Role role, bool inactive, bool pressed, std::uint32_t* top, std::uint32_t* bottom, std::uint32_t* edge,
+                 std::uint32_t* ink) {
   switch (role) {
-    case Role::Decide: *top = 0x3FA55A, *bottom = 0x1C5E2E; break;
-    case Role::Property: *top = 0x4A7ACC, *bottom = 0x203F7C; break;
-    case Role::Warn: *top = 0xC8483C, *bottom = 0x6E1A14; break;
-    case Role::Hint: *top = 0x3A4252, *bottom = 0x262C38; break;
-    default: *top = 0x7A8494, *bottom = 0x3E4654; break;
+    case Role::Decide:
+      *top = 0x3FA55A, *bottom = 0x1C5E2E;
+      break;
+    case Role::Property:
+      *top = 0x4A7ACC, *bottom = 0x203F7C;
+      break;
+    case Role::Warn:
+      *top = 0xC8483C, *bottom = 0x6E1A14;
+      break;
+    case Role::Hint:
+      *top = 0x3A4252, *bottom = 0x262C38;
+      break;
+    default:
+      *top = 0x7A8494, *bottom = 0x3E4654;
+      break;
   }
   *edge = kBrass;
   *ink = kIvory;
@@ -169,8 +181,7 @@ IndexedPicture SlotButton(int k, bool inactive, bool pressed) {
   }
   if (s.text == nullptr) CameraSign(c, w, h, ink, shift);
   IndexedPicture p = FromCanvas(c);
-  if (s.text != nullptr)
-    FitText(&p, 4 + shift, 2 + shift, w - 8, h - 4, s.text, s.role == Role::Hint ? 11 : 12, ink);
+  if (s.text != nullptr) FitText(&p, 4 + shift, 2 + shift, w - 8, h - 4, s.text, s.role == Role::Hint ? 11 : 12, ink);
   return p;
 }
 
@@ -224,12 +235,18 @@ IndexedPicture SlotPictureOf(int k, bool inactive, int kind) {
   const IndexedPicture full = SlotButton(k, inactive, false);
   const int h = full.height;
   switch (kind) {
-    case kFull: return full;
-    case kPressed: return SlotButton(k, inactive, true);
-    case kSqueeze3: return Squeezed(full, h * 3 / 4);
-    case kSqueeze2: return Squeezed(full, h / 2);
-    case kSqueeze1: return Squeezed(full, h / 4);
-    default: return Glinted(full, kind - kGlint0);
+    case kFull:
+      return full;
+    case kPressed:
+      return SlotButton(k, inactive, true);
+    case kSqueeze3:
+      return Squeezed(full, h * 3 / 4);
+    case kSqueeze2:
+      return Squeezed(full, h / 2);
+    case kSqueeze1:
+      return Squeezed(full, h / 4);
+    default:
+      return Glinted(full, kind - kGlint0);
   }
 }
 
@@ -263,7 +280,9 @@ Bytes SlotSequence(int k, int frame, bool inactive) {
   const auto id = [&](int kind) { return SlotPictureId(k, inactive, kind); };
   switch (frame) {
     case 0:  // coming on: opening out from the middle row, then held whole
-      return Sequence({{id(kSqueeze1), 0, step}, {id(kSqueeze2), step, step}, {id(kSqueeze3), 2 * step, step},
+      return Sequence({{id(kSqueeze1), 0, step},
+                       {id(kSqueeze2), step, step},
+                       {id(kSqueeze3), 2 * step, step},
                        {id(kFull), 3 * step, 0}},
                       come, 2);
     case 1: {  // shown: whole, a light passing over it now and then (not greyed)
@@ -275,12 +294,16 @@ Bytes SlotSequence(int k, int frame, bool inactive) {
       return Sequence(shown, loop, 3);
     }
     case 2:  // going: closing to the middle row, nothing left at the end
-      return Sequence({{id(kFull), 0, step}, {id(kSqueeze3), step, step}, {id(kSqueeze2), 2 * step, step},
+      return Sequence({{id(kFull), 0, step},
+                       {id(kSqueeze3), step, step},
+                       {id(kSqueeze2), 2 * step, step},
                        {id(kSqueeze1), 3 * step, step}},
                       come, 2);
     default:  // pressed in, then going
-      return Sequence({{id(kPressed), 0, 2 * step}, {id(kSqueeze3), 2 * step, step},
-                       {id(kSqueeze2), 3 * step, step}, {id(kSqueeze1), 4 * step, step}},
+      return Sequence({{id(kPressed), 0, 2 * step},
+                       {id(kSqueeze3), 2 * step, step},
+                       {id(kSqueeze2), 3 * step, step},
+                       {id(kSqueeze1), 4 * step, step}},
                       come + 2 * step, 2);
   }
 }
@@ -413,8 +436,10 @@ std::uint32_t MarkerPictureId(int token, int bob) {
 
 Bytes MarkerSequence(int token) {
   constexpr std::int32_t t = 8;
-  return Sequence({{MarkerPictureId(token, 0), 0, t}, {MarkerPictureId(token, 1), t, t},
-                   {MarkerPictureId(token, 2), 2 * t, t}, {MarkerPictureId(token, 1), 3 * t, t}},
+  return Sequence({{MarkerPictureId(token, 0), 0, t},
+                   {MarkerPictureId(token, 1), t, t},
+                   {MarkerPictureId(token, 2), 2 * t, t},
+                   {MarkerPictureId(token, 1), 3 * t, t}},
                   4 * t, 3);
 }
 
@@ -657,18 +682,39 @@ bool BarItem(std::uint32_t id, const std::string& content_dir, Item* out, std::s
     return LotCard(n % BOARD_OWNABLE_LOTS, look, kCardW, content_dir, out, error);
   }
   switch (id) {
-    case 0x20162: *out = Picture(BarBackground(kBankColour)); return true;
-    case 0x201B9: *out = Picture(NamePlate()); return true;
-    case 0x201BD: *out = Picture(Counter(true)); return true;
-    case 0x201BE: *out = Picture(Counter(false)); return true;
-    case 0x201BF: *out = Picture(JailBars()); return true;
-    case 0x502F4: *out = Picture(QuitBox()); return true;
-    case 0x502F5: *out = Picture(BankPanel()); return true;
-    case 0x50E4F: *out = Picture(Answer(false)); return true;
-    case 0x516BA: *out = Picture(Answer(true)); return true;
+    case 0x20162:
+      *out = Picture(BarBackground(kBankColour));
+      return true;
+    case 0x201B9:
+      *out = Picture(NamePlate());
+      return true;
+    case 0x201BD:
+      *out = Picture(Counter(true));
+      return true;
+    case 0x201BE:
+      *out = Picture(Counter(false));
+      return true;
+    case 0x201BF:
+      *out = Picture(JailBars());
+      return true;
+    case 0x502F4:
+      *out = Picture(QuitBox());
+      return true;
+    case 0x502F5:
+      *out = Picture(BankPanel());
+      return true;
+    case 0x50E4F:
+      *out = Picture(Answer(false));
+      return true;
+    case 0x516BA:
+      *out = Picture(Answer(true));
+      return true;
     case 0x50992:
-    case 0x50993: *out = Picture(JailCard(static_cast<int>(id - 0x50992))); return true;
-    default: break;
+    case 0x50993:
+      *out = Picture(JailCard(static_cast<int>(id - 0x50992)));
+      return true;
+    default:
+      break;
   }
   if (id >= 0x201C0 && id <= 0x201CA) {
     *out = Picture(TokenPicture(static_cast<int>(id - 0x201C0)));

@@ -23,7 +23,8 @@ constexpr int kPayoutCards[2] = {4, 22};
 
 // The two deck places in the board's middle (board units) and the 3D view's
 // field of view, for where a preset shows a deck on the 800 x 450 view.
-constexpr float kDeckPlace[2][2] = {{BOARD_SIDE / 2 - 70, BOARD_SIDE / 2 + 70}, {BOARD_SIDE / 2 + 70, BOARD_SIDE / 2 - 70}};
+constexpr float kDeckPlace[2][2] = {{BOARD_SIDE / 2 - 70, BOARD_SIDE / 2 + 70},
+                                    {BOARD_SIDE / 2 + 70, BOARD_SIDE / 2 - 70}};
 constexpr double kFieldOfView = BOARD_PI / 4;
 constexpr int kViewWidth = 800, kViewHeight = 450;
 // How far a held card is raised.
@@ -124,9 +125,8 @@ Bytes Sequence(const std::vector<Frame>& frames) {
     shown.absolute_ids = true;
     grouping.Add(cw::Bitmap(shown, f.picture)
                      .Add(cw::Transform2D(static_cast<std::int32_t>(std::lround(f.x)),
-                                          static_cast<std::int32_t>(std::lround(f.y)), kCardWidth / 2,
-                                          kCardHeight / 2, static_cast<float>(f.scale_x),
-                                          static_cast<float>(f.scale_y), 0)));
+                                          static_cast<std::int32_t>(std::lround(f.y)), kCardWidth / 2, kCardHeight / 2,
+                                          static_cast<float>(f.scale_x), static_cast<float>(f.scale_y), 0)));
     start += f.ticks;
   }
   return grouping.Encode();
@@ -170,8 +170,12 @@ Bytes StepSequence(int n, CardStep step) {
       for (const Frame& f : Move(3, 2, cx, cy, 1.06, cx, cy, 1.0, 0, face)) frames.push_back(f);
       frames.push_back({60, cx, cy, 1.0, 1.0, face});
       break;
-    case CardStep::Held: frames = Move(5, 2, cx, cy, 1.0, cx, cy - kHeldRise, 1.0, 0, face); break;
-    case CardStep::Away: frames = Move(8, 2, cx, cy - kHeldRise, 1.0, cx + 340, cy - 150, 0.2, 0, face); break;
+    case CardStep::Held:
+      frames = Move(5, 2, cx, cy, 1.0, cx, cy - kHeldRise, 1.0, 0, face);
+      break;
+    case CardStep::Away:
+      frames = Move(8, 2, cx, cy - kHeldRise, 1.0, cx + 340, cy - 150, 0.2, 0, face);
+      break;
   }
   return Sequence(frames);
 }
@@ -191,8 +195,8 @@ IndexedPicture CardFacePicture(int n, const std::u16string& text, const TextTabl
   const std::uint8_t ink = AddColour(&p, kDeckInk[deck]);
   FrameRect(&p, 0, 0, kCardWidth, kCardHeight, 5, ink);
   FillRect(&p, 5, 5, kCardWidth - 10, 22, ink);
-  DrawText(&p, {5, 5, kCardWidth - 10, 22, TextAlign::Centre}, TextOf(texts, kDeckNameText[deck]),
-           {"Arial", 11, true}, AddColour(&p, kLight));
+  DrawText(&p, {5, 5, kCardWidth - 10, 22, TextAlign::Centre}, TextOf(texts, kDeckNameText[deck]), {"Arial", 11, true},
+           AddColour(&p, kLight));
   // The text at the largest size that fits.
   const int w = kCardWidth - 32, h = kCardHeight - 44;
   DrawText(&p, {16, 32, w, h, TextAlign::Centre}, text, FittingStyle(text, {"Arial", 13, false}, w, h),
@@ -201,8 +205,7 @@ IndexedPicture CardFacePicture(int n, const std::u16string& text, const TextTabl
   return p;
 }
 
-bool CardItem(std::uint32_t id, const std::string& content_dir, const TextTable& texts, Item* out,
-              std::string* error) {
+bool CardItem(std::uint32_t id, const std::string& content_dir, const TextTable& texts, Item* out, std::string* error) {
   for (int d = 0; d < 2; ++d) {
     if (id >= kCardOpeningIds[d] && id < kCardOpeningIds[d] + CAMERA_PRESET_COUNT) {
       *out = Item{LE_DATA_DataChunky, OpeningSequence(d, static_cast<int>(id - kCardOpeningIds[d]))};

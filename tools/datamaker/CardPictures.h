@@ -32,8 +32,7 @@ int CardIdOf(int n);
 // The card pictures, the faces of the two payout cards of the bank's page
 // (0x50818 and 0x508F1), the openings and the steps; false for another ID
 // or unreadable card texts.
-bool CardItem(std::uint32_t id, const std::string& content_dir, const TextTable& texts, Item* out,
-              std::string* error);
+bool CardItem(std::uint32_t id, const std::string& content_dir, const TextTable& texts, Item* out, std::string* error);
 // Card n's face with its text, and deck d's back, titled with the decks'
 // names from the texts.
 IndexedPicture CardFacePicture(int n, const std::u16string& text, const TextTable& texts);

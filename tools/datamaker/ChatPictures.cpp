@@ -23,7 +23,9 @@ IndexedPicture Blank(int w, int h) {
   return p;
 }
 
-void Fill(IndexedPicture* p, int x, int y, int w, int h, std::uint32_t rgb) { FillRect(p, x, y, w, h, AddColour(p, rgb)); }
+void Fill(IndexedPicture* p, int x, int y, int w, int h, std::uint32_t rgb) {
+  FillRect(p, x, y, w, h, AddColour(p, rgb));
+}
 
 // The title bar's vertical shading, its last row dark.
 void TitleBand(IndexedPicture* p, int x0, int w) {
@@ -142,8 +144,12 @@ IndexedPicture OptionsBox() {
 bool ChatPicture(std::uint32_t id, IndexedPicture* out) {
   IndexedPicture p;
   switch (id) {
-    case 0x200A3: p = Arrow(false); break;
-    case 0x200A4: p = Arrow(true); break;
+    case 0x200A3:
+      p = Arrow(false);
+      break;
+    case 0x200A4:
+      p = Arrow(true);
+      break;
     case 0x200A5:
       p = Blank(5, 3);
       Fill(&p, 0, 1, 5, 2, kBorder);
@@ -153,13 +159,17 @@ bool ChatPicture(std::uint32_t id, IndexedPicture* out) {
       Fill(&p, 0, 0, 2, 18, kBorder);
       Fill(&p, 0, 16, 18, 2, kBorder);
       break;
-    case 0x200A7: p = Grip(); break;
+    case 0x200A7:
+      p = Grip();
+      break;
     case 0x200AE:
       p = Blank(13, 14);
       Button(&p, 0, 0, 13, 14);
       Label(&p, 0, 0, 13, 14, u"*", 9, kInk);
       break;
-    case 0x200B0: p = TitleCorner(false, true); break;
+    case 0x200B0:
+      p = TitleCorner(false, true);
+      break;
     case 0x200B3:
       p = Blank(2, 5);
       Fill(&p, 0, 0, 2, 5, kBorder);
@@ -189,9 +199,15 @@ bool ChatPicture(std::uint32_t id, IndexedPicture* out) {
       p = Blank(5, 18);
       TitleBand(&p, 0, 5);
       break;
-    case 0x200C2: p = TitleCorner(true, false); break;
-    case 0x200C3: p = TitleCorner(false, false); break;
-    case 0x200C5: p = OptionsBox(); break;
+    case 0x200C2:
+      p = TitleCorner(true, false);
+      break;
+    case 0x200C3:
+      p = TitleCorner(false, false);
+      break;
+    case 0x200C5:
+      p = OptionsBox();
+      break;
     default:
       if (id >= 0x200A8 && id <= 0x200AD) p = Swatch(static_cast<int>(id - 0x200A8));
       else if (id >= 0x200BB && id <= 0x200C0) p = Tick(static_cast<int>(id - 0x200BB));

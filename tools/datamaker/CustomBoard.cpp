@@ -38,7 +38,8 @@ bool LoadCustomBoardDesign(const std::string& content_dir, CustomBoardDesign* de
       design->name = std::string(f[1]);
     } else if (f.size() == 2 && f[0] == "photos" && Number(f[1], 10, 11, 1000, &n)) {
       design->board.city = n;
-    } else if (f.size() == 3 && f[0] == "group" && Number(f[1], 10, 0, 7, &n) && Number(f[2], 16, 0, 0xFFFFFF, &colour)) {
+    } else if (f.size() == 3 && f[0] == "group" && Number(f[1], 10, 0, 7, &n) &&
+               Number(f[2], 16, 0, 0xFFFFFF, &colour)) {
       design->board.group_colour[static_cast<std::size_t>(n)] = static_cast<std::uint32_t>(colour);
     } else {
       *error = "custom_board.tsv: a line is not understood: " + std::string(line);

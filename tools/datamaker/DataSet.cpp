@@ -108,8 +108,8 @@ std::uint32_t PlaceholderColour(std::uint32_t id) {
 
 }  // namespace
 
-void PaintBoardText(meshwriter::Canvas& c, int x0, int y0, int x1, int y1, std::u16string_view text,
-                    std::uint32_t rgb, double stretch, int points) {
+void PaintBoardText(meshwriter::Canvas& c, int x0, int y0, int x1, int y1, std::u16string_view text, std::uint32_t rgb,
+                    double stretch, int points) {
   const int w = x1 - x0, h = static_cast<int>((y1 - y0) / stretch);
   if (w <= 0 || h <= 0 || text.empty()) return;
   TextStyle style;
@@ -170,8 +170,8 @@ bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, By
 namespace {
 
 // The item a manifest entry makes; false with a message on a fault.
-bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& content_dir, Item* item,
-              TextTable* texts, std::string* error) {
+bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& content_dir, Item* item, TextTable* texts,
+              std::string* error) {
   const auto& p = e.parameters;
   auto size_params = [&](int* w, int* h) {
     if (p.size() < 2 || !ParseInt(p[0], 1, 4096, w) || !ParseInt(p[1], 1, 4096, h)) {
@@ -219,7 +219,10 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       *error = Where(e.line, e.kind + " form must be bmp24, bmp24down, bmp8 or uap");
       return false;
     }
-    *item = Item{e.kind == "bmp" ? LE_DATA_DataBMP : e.kind == "gpic" ? LE_DATA_DataGBMPicture : LE_DATA_DataGBMTexture, bytes};
+    *item = Item{e.kind == "bmp"    ? LE_DATA_DataBMP
+                 : e.kind == "gpic" ? LE_DATA_DataGBMPicture
+                                    : LE_DATA_DataGBMTexture,
+                 bytes};
   } else if (e.kind == "pointer") {
     if (p.size() != 1 || p[0] != "arrow") {
       *error = Where(e.line, "pointer takes its shape: arrow");
@@ -235,20 +238,24 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       const std::string& param = p[i];
       const std::size_t eq = param.find('=');
       const std::string key = param.substr(0, eq == std::string::npos ? param.size() : eq);
-      const std::string_view value = eq == std::string::npos ? std::string_view() : std::string_view(param).substr(eq + 1);
+      const std::string_view value = eq == std::string::npos ? std::string_view()
+                                                             : std::string_view(param).substr(eq + 1);
       bool ok = true;
       if (key == "bold" || key == "italic") {
         ok = eq == std::string::npos;
         (key == "bold" ? style.bold : style.italic) = true;
       } else if (key == "text") ok = (have_text = ParseNumber(value, &text));
       else if (key == "points") ok = ParseNumber(value, &points) && points >= 4 && points <= 72;
-      else if (key == "frame") ok = ParseNumber(value, &frame) && frame * 2 < static_cast<std::uint32_t>(std::min(w, h));
-      else if (key == "fg" || key == "bg") ok = ParseNumber("0x" + std::string(value), key == "fg" ? &fg : &bg) && value.size() == 6;
+      else if (key == "frame")
+        ok = ParseNumber(value, &frame) && frame * 2 < static_cast<std::uint32_t>(std::min(w, h));
+      else if (key == "fg" || key == "bg")
+        ok = ParseNumber("0x" + std::string(value), key == "fg" ? &fg : &bg) && value.size() == 6;
       else if (key == "face") style.face = std::string(value);
       else ok = false;
       if (!ok || (key == "face" && value.empty())) {
-        *error = Where(e.line, "label takes text=NUMBER, points=4-72, bold, italic, face=NAME, fg=RRGGBB, "
-                               "bg=RRGGBB and frame=N");
+        *error = Where(e.line,
+                       "label takes text=NUMBER, points=4-72, bold, italic, face=NAME, fg=RRGGBB, "
+                       "bg=RRGGBB and frame=N");
         return false;
       }
     }
@@ -258,7 +265,8 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       return false;
     }
     style.points = static_cast<int>(points);
-    *item = Item{LE_DATA_DataUAP, UapPicture(LabelPicture(w, h, found->second, style, fg, bg, static_cast<int>(frame)))};
+    *item = Item{LE_DATA_DataUAP,
+                 UapPicture(LabelPicture(w, h, found->second, style, fg, bg, static_cast<int>(frame)))};
   } else if (e.kind == "wave") {
     int ticks = 0;
     if (p.empty() || !ParseInt(p[0], 1, 60 * 600, &ticks)) {
@@ -299,9 +307,10 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
       *error = Where(e.line, "tokenmoves runs over 11 x 99 items, escort over 6");
       return false;
     }
-    *item = Item{LE_DATA_DataChunky, e.kind == "escort" ? tokenmoves::EscortSequence(n)
-                                                        : tokenmoves::TokenMoveSequence(n / tokenmoves::kMovesPerToken,
-                                                                                        n % tokenmoves::kMovesPerToken)};
+    *item = Item{LE_DATA_DataChunky,
+                 e.kind == "escort"
+                     ? tokenmoves::EscortSequence(n)
+                     : tokenmoves::TokenMoveSequence(n / tokenmoves::kMovesPerToken, n % tokenmoves::kMovesPerToken)};
   } else if (e.kind == "hmd") {
     const int n = static_cast<int>(id - e.id);  // the item's place in its run
     const std::string model = p.empty() ? "" : p[0];
@@ -328,8 +337,9 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
     } else if (model == "escort" && n == 0) {
       bytes = tokenmoves::EscortModel();
     } else {
-      *error = Where(e.line, "hmd takes no parameter (a placeholder), house, hotel, die, or a run of board (4), "
-                             "token, shadow, marker (11), owner or mortgaged (6), escort");
+      *error = Where(e.line,
+                     "hmd takes no parameter (a placeholder), house, hotel, die, or a run of board (4), "
+                     "token, shadow, marker (11), owner or mortgaged (6), escort");
       return false;
     }
     *item = Item{LE_DATA_DataHMD, bytes};
@@ -371,7 +381,8 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
   } else if (e.kind == "auction") {
     std::string why;
     if (!p.empty() || !AuctionItem(id, item, &why)) {
-      *error = Where(e.line, "auction takes no parameter and names the auction screen's pictures and sequences: " + why);
+      *error = Where(e.line,
+                     "auction takes no parameter and names the auction screen's pictures and sequences: " + why);
       return false;
     }
   } else if (e.kind == "trade") {
@@ -394,7 +405,8 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
     if ((what == "throw" || what == "rest") && n < 72) {
       // Pairs at every second item: d1 by twelve, d2 by two.
       const int d1 = n / 12 + 1, d2 = n % 12 / 2 + 1;
-      *item = n % 2 ? Item{} : Item{LE_DATA_DataChunky, what == "throw" ? DiceThrowSequence(d1, d2) : DiceRestSequence(d1, d2)};
+      *item = n % 2 ? Item{}
+                    : Item{LE_DATA_DataChunky, what == "throw" ? DiceThrowSequence(d1, d2) : DiceRestSequence(d1, d2)};
     } else if (what == "face" && n < 6) {
       *item = Item{LE_DATA_DataChunky, ChunkySequence(kDieFacePictureIds + static_cast<std::uint32_t>(n))};
     } else if (what == "picture" && n < 6) {
@@ -478,7 +490,8 @@ bool ParseManifest(std::string_view text, std::vector<ManifestEntry>* entries, s
     }
     if (fields.size() > 4) {
       constexpr std::string_view kUnshown = "unshown=";
-      if (fields.size() > 5 || fields[4].substr(0, kUnshown.size()) != kUnshown || fields[4].size() == kUnshown.size()) {
+      if (fields.size() > 5 || fields[4].substr(0, kUnshown.size()) != kUnshown ||
+          fields[4].size() == kUnshown.size()) {
         *error = Where(number, "the field after the note is unshown=REASON");
         return false;
       }
@@ -519,12 +532,24 @@ bool ParseTextTable(std::string_view text, TextTable* table, std::string* error)
       const char16_t c = wide[i];
       int digits = 0;
       switch (c) {
-        case u'n': out.push_back(u'\n'); break;
-        case u'r': out.push_back(u'\r'); break;
-        case u't': out.push_back(u'\t'); break;
-        case u'\\': out.push_back(u'\\'); break;
-        case u'x': digits = 2; break;
-        case u'u': digits = 4; break;
+        case u'n':
+          out.push_back(u'\n');
+          break;
+        case u'r':
+          out.push_back(u'\r');
+          break;
+        case u't':
+          out.push_back(u'\t');
+          break;
+        case u'\\':
+          out.push_back(u'\\');
+          break;
+        case u'x':
+          digits = 2;
+          break;
+        case u'u':
+          digits = 4;
+          break;
         default:
           *error = Where(number, "unknown escape");
           return false;

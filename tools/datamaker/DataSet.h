@@ -123,11 +123,11 @@ bool BoardMesh(int n, const std::string& content_dir, const TextTable& texts, By
 // Board.tsv with the square names of board `city` (0 classic, 1-10; a city's
 // "*" takes the classic name).
 [[nodiscard]] bool LoadBoardDescription(const std::string& content_dir, const TextTable& texts, int city,
-                          meshwriter::BoardDescription* board, std::string* error);
+                                        meshwriter::BoardDescription* board, std::string* error);
 // A board text in the game's font, smoothed over what is drawn below, at the
 // largest size up to `points` whose wrapped lines fit the box.
-void PaintBoardText(meshwriter::Canvas& c, int x0, int y0, int x1, int y1, std::u16string_view text,
-                    std::uint32_t rgb, double stretch, int points);
+void PaintBoardText(meshwriter::Canvas& c, int x0, int y0, int x1, int y1, std::u16string_view text, std::uint32_t rgb,
+                    double stretch, int points);
 
 // Which data files a build makes: every one, or the spoken clips' apart from
 // the rest (the files of the groups that hold voice and names entries, which

@@ -103,8 +103,8 @@ IndexedPicture DeedPicture(const DeedRecord& r) {
   FrameRect(&p, bx, by, bw, bh, 1, AddColour(&p, kEdge));
   const std::uint8_t band_ink = AddColour(&p, Dark(r.band) ? 0xFFFFFF : kInk);
   DrawText(&p, {bx, by + 3, bw, 12, TextAlign::Centre}, r.heading, {"Arial", 7, true}, band_ink);
-  DrawText(&p, {bx + 4, by + 16, bw - 8, bh - 18, TextAlign::Centre}, r.name, FittingStyle(r.name, {"Arial", 13, true}, bw - 8, bh - 18, 2),
-           band_ink);
+  DrawText(&p, {bx + 4, by + 16, bw - 8, bh - 18, TextAlign::Centre}, r.name,
+           FittingStyle(r.name, {"Arial", 13, true}, bw - 8, bh - 18, 2), band_ink);
   const std::uint8_t ink = AddColour(&p, kInk);
   const TextStyle style{"Arial", 9, false};
   int y = by + bh + 8;
@@ -121,10 +121,11 @@ IndexedPicture DeedPicture(const DeedRecord& r) {
       y += 6;
     }
     const int h = wide ? 2 * kLineHeight : kLineHeight;
-    DrawText(&p, {14, y, wide && line.amount >= 0 ? 136 : kDeedWidth - 28, h, TextAlign::Left}, line.caption, style, ink);
+    DrawText(&p, {14, y, wide && line.amount >= 0 ? 136 : kDeedWidth - 28, h, TextAlign::Left}, line.caption, style,
+             ink);
     if (line.amount >= 0)
-      DrawText(&p, {150, y, kDeedWidth - 164, h, TextAlign::Right}, plat::IntToWide(line.amount),
-               {"Arial", 9, true}, ink);
+      DrawText(&p, {150, y, kDeedWidth - 164, h, TextAlign::Right}, plat::IntToWide(line.amount), {"Arial", 9, true},
+               ink);
     y += h;
   }
   return p;
@@ -148,7 +149,8 @@ bool DeedRecordsText(const std::string& content_dir, const TextTable& texts, std
       const std::string head = std::string(id) + "\t" + std::to_string(r.board) + "\t" + std::to_string(r.lot) + "\t";
       *out += head + "name\t" + plat::WideToUtf8(r.name) + "\n";
       for (const DeedLine& line : r.lines)
-        *out += head + plat::WideToUtf8(line.caption) + "\t" + (line.amount < 0 ? "" : std::to_string(line.amount)) + "\n";
+        *out += head + plat::WideToUtf8(line.caption) + "\t" + (line.amount < 0 ? "" : std::to_string(line.amount)) +
+                "\n";
     }
   return true;
 }

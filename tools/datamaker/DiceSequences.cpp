@@ -48,12 +48,18 @@ void Turn(V3 u, float a, M3& out) {
 // (as the die model lays out its faces).
 V3 FaceAxis(int f) {
   switch (f) {
-    case 1: return {0, 1, 0};
-    case 6: return {0, -1, 0};
-    case 2: return {1, 0, 0};
-    case 5: return {-1, 0, 0};
-    case 3: return {0, 0, 1};
-    default: return {0, 0, -1};
+    case 1:
+      return {0, 1, 0};
+    case 6:
+      return {0, -1, 0};
+    case 2:
+      return {1, 0, 0};
+    case 5:
+      return {-1, 0, 0};
+    case 3:
+      return {0, 0, 1};
+    default:
+      return {0, 0, -1};
   }
 }
 

@@ -37,7 +37,9 @@ void Shade(IndexedPicture* p, int x, int y, int w, int h, std::uint32_t top, std
   for (int row = 0; row < h; ++row) {
     int inset = 0;
     const int edge = std::min(row, h - 1 - row);
-    if (edge < radius) inset = radius - static_cast<int>(std::sqrt(static_cast<double>(radius * radius - (radius - edge) * (radius - edge))));
+    if (edge < radius)
+      inset = radius -
+              static_cast<int>(std::sqrt(static_cast<double>(radius * radius - (radius - edge) * (radius - edge))));
     FillRect(p, x + inset, y + row, w - 2 * inset, 1, AddColour(p, MixRgb(top, bottom, row / 4 * 4, h)));
   }
 }
@@ -122,7 +124,8 @@ IndexedPicture NameCard() {
     for (int x = 8; x < 89; ++x) {
       const double hx = (x - 48.5) / 14.0, hy = (y - 58.0) / 15.0;
       const double bx = (x - 48.5) / 30.0, by = (y - 104.0) / 28.0;
-      if (hx * hx + hy * hy <= 1.0 || (bx * bx + by * by <= 1.0 && y < 104)) p.indices[static_cast<std::size_t>(y) * 97 + x] = ink;
+      if (hx * hx + hy * hy <= 1.0 || (bx * bx + by * by <= 1.0 && y < 104))
+        p.indices[static_cast<std::size_t>(y) * 97 + x] = ink;
     }
   return p;
 }
@@ -198,8 +201,8 @@ IndexedPicture BoardThumbnail(int board) {
   const int m0 = kEdge + 4, m = kInner - 8;
   for (int y = 0; y < m; ++y)
     for (int x = 0; x < m; ++x)
-      p.indices[static_cast<std::size_t>(m0 + y) * kSide + m0 + x] =
-          AddColour(&p, middle.At(x * middle.width() / m, y * middle.height() / m));
+      p.indices[static_cast<std::size_t>(m0 + y) * kSide + m0 + x] = AddColour(
+          &p, middle.At(x * middle.width() / m, y * middle.height() / m));
   return p;
 }
 
@@ -262,20 +265,43 @@ constexpr PlacedPicture kPlaced[] = {
 // Each coming-on and going sequence and the picture it shows.
 constexpr std::uint32_t kTransitions[][3] = {
     // normal, appear, vanish (0: none)
-    {0x50280, 0x5027f, 0x5027e}, {0x5027b, 0x5027a, 0x50279}, {0x50285, 0x50284, 0x50283},
-    {0x50258, 0x50257, 0x50256}, {0x50261, 0x50260, 0x5025f}, {0x5025b, 0x5025a, 0x50259},
-    {0x30026, 0x30025, 0x30027}, {0x50230, 0x5022e, 0x5022f}, {0x5025e, 0x5025d, 0x5025c},
-    {0x30039, 0x30038, 0x3003a}, {0x50222, 0x50221, 0x50220}, {0x5021f, 0x5021e, 0x5021d},
-    {0x5028c, 0x5028b, 0x5028a}, {0x5029f, 0x5029e, 0x5029d}, {0x50236, 0x50235, 0x50234},
-    {0x50248, 0x50247, 0x50246}, {0x50233, 0x50232, 0x50231}, {0x502aa, 0x502a9, 0x502a8},
-    {0x50225, 0x50224, 0x50223}, {0x50254, 0x50253, 0x50252}, {0x50215, 0x50214, 0x50216},
-    {0x30077, 0x30079, 0}, {0x30084, 0x30086, 0}, {0x502a3, 0x502a2, 0x502a1},
+    {0x50280, 0x5027f, 0x5027e},
+    {0x5027b, 0x5027a, 0x50279},
+    {0x50285, 0x50284, 0x50283},
+    {0x50258, 0x50257, 0x50256},
+    {0x50261, 0x50260, 0x5025f},
+    {0x5025b, 0x5025a, 0x50259},
+    {0x30026, 0x30025, 0x30027},
+    {0x50230, 0x5022e, 0x5022f},
+    {0x5025e, 0x5025d, 0x5025c},
+    {0x30039, 0x30038, 0x3003a},
+    {0x50222, 0x50221, 0x50220},
+    {0x5021f, 0x5021e, 0x5021d},
+    {0x5028c, 0x5028b, 0x5028a},
+    {0x5029f, 0x5029e, 0x5029d},
+    {0x50236, 0x50235, 0x50234},
+    {0x50248, 0x50247, 0x50246},
+    {0x50233, 0x50232, 0x50231},
+    {0x502aa, 0x502a9, 0x502a8},
+    {0x50225, 0x50224, 0x50223},
+    {0x50254, 0x50253, 0x50252},
+    {0x50215, 0x50214, 0x50216},
+    {0x30077, 0x30079, 0},
+    {0x30084, 0x30086, 0},
+    {0x502a3, 0x502a2, 0x502a1},
     {0x5022b, 0x5022a, 0x50229},
     // The token plates 0-10.
-    {0x3004b, 0x3004a, 0x3004c}, {0x3005a, 0x30059, 0x3005b}, {0x3003c, 0x3003b, 0x3003d},
-    {0x3003f, 0x3003e, 0x30040}, {0x30057, 0x30056, 0x30058}, {0x30054, 0x30053, 0x30055},
-    {0x3004e, 0x3004d, 0x3004f}, {0x30042, 0x30041, 0x30043}, {0x30048, 0x30047, 0x30049},
-    {0x30051, 0x30050, 0x30052}, {0x30045, 0x30044, 0x30046},
+    {0x3004b, 0x3004a, 0x3004c},
+    {0x3005a, 0x30059, 0x3005b},
+    {0x3003c, 0x3003b, 0x3003d},
+    {0x3003f, 0x3003e, 0x30040},
+    {0x30057, 0x30056, 0x30058},
+    {0x30054, 0x30053, 0x30055},
+    {0x3004e, 0x3004d, 0x3004f},
+    {0x30042, 0x30041, 0x30043},
+    {0x30048, 0x30047, 0x30049},
+    {0x30051, 0x30050, 0x30052},
+    {0x30045, 0x30044, 0x30046},
 };
 constexpr int kFirstPlate = 25;  // the row of token 0's plate above
 constexpr std::uint32_t kFirstMedallion = 0x3002d;
@@ -323,12 +349,18 @@ IndexedPicture ModeBackdrop() {
 
 IndexedPicture BackgroundPicture(std::uint32_t id) {
   switch (id) {
-    case 0x50003: return Backdrop();
-    case 0x502a7: return HallOfFameBackground();
-    case 0x50288: return Background(u"Who Is Playing?", u"Click a name, or a new name for a new player.");
-    case 0x5027d: return Background(u"Type Your Name", u"Type the player's name, then press Return or click OK.");
-    case 0x50289: return Background(u"Choose Your Token", u"Click the token to play with, then OK.");
-    default: return Background(u"Choose a Computer Player", u"How shrewdly should the computer play?");
+    case 0x50003:
+      return Backdrop();
+    case 0x502a7:
+      return HallOfFameBackground();
+    case 0x50288:
+      return Background(u"Who Is Playing?", u"Click a name, or a new name for a new player.");
+    case 0x5027d:
+      return Background(u"Type Your Name", u"Type the player's name, then press Return or click OK.");
+    case 0x50289:
+      return Background(u"Choose Your Token", u"Click the token to play with, then OK.");
+    default:
+      return Background(u"Choose a Computer Player", u"How shrewdly should the computer play?");
   }
 }
 
@@ -427,24 +459,59 @@ IndexedPicture HelpBackground() {
 
 bool MenuPicture(std::uint32_t id, IndexedPicture* out) {
   switch (id) {
-    case 0x50004: *out = IntroSplash(); return true;
-    case 0x30002: *out = ModeBackdrop(); return true;
-    case 0x5023a: *out = MenuBackground(u"Game Menu", 40); return true;
-    case 0x50277: *out = MenuBackground(u"Options", 30); return true;
-    case 0x50278: *out = OptionsField(15, 400, u"Sound and Music"); return true;
-    case 0x50262: *out = OptionsField(447, 343, u"Play and Display"); return true;
-    case 0x50273: *out = ToggleHalf(u"On", true); return true;
-    case 0x50272: *out = ToggleHalf(u"On", false); return true;
-    case 0x5026b: *out = ToggleHalf(u"Off", false); return true;
-    case 0x5026c: *out = ToggleHalf(u"Off", true); return true;
-    case 0x507fb: *out = Credits(); return true;
-    case 0x50249: *out = HelpBackground(); return true;
-    case 0x501c3: *out = SlotList(u"Custom Boards", u"Click a board, then OK to play on it."); return true;
-    case 0x50255: *out = SlotList(u"Load a Saved Game", u"Click a saved game, then OK."); return true;
-    case 0x502a4: *out = SlotList(u"Save the Game", u"Click a slot, type a title for the game, then OK."); return true;
-    case 0x2006b: *out = SlotRow(false); return true;
-    case 0x2006c: *out = SlotRow(true); return true;
-    default: return false;
+    case 0x50004:
+      *out = IntroSplash();
+      return true;
+    case 0x30002:
+      *out = ModeBackdrop();
+      return true;
+    case 0x5023a:
+      *out = MenuBackground(u"Game Menu", 40);
+      return true;
+    case 0x50277:
+      *out = MenuBackground(u"Options", 30);
+      return true;
+    case 0x50278:
+      *out = OptionsField(15, 400, u"Sound and Music");
+      return true;
+    case 0x50262:
+      *out = OptionsField(447, 343, u"Play and Display");
+      return true;
+    case 0x50273:
+      *out = ToggleHalf(u"On", true);
+      return true;
+    case 0x50272:
+      *out = ToggleHalf(u"On", false);
+      return true;
+    case 0x5026b:
+      *out = ToggleHalf(u"Off", false);
+      return true;
+    case 0x5026c:
+      *out = ToggleHalf(u"Off", true);
+      return true;
+    case 0x507fb:
+      *out = Credits();
+      return true;
+    case 0x50249:
+      *out = HelpBackground();
+      return true;
+    case 0x501c3:
+      *out = SlotList(u"Custom Boards", u"Click a board, then OK to play on it.");
+      return true;
+    case 0x50255:
+      *out = SlotList(u"Load a Saved Game", u"Click a saved game, then OK.");
+      return true;
+    case 0x502a4:
+      *out = SlotList(u"Save the Game", u"Click a slot, type a title for the game, then OK.");
+      return true;
+    case 0x2006b:
+      *out = SlotRow(false);
+      return true;
+    case 0x2006c:
+      *out = SlotRow(true);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -497,16 +564,28 @@ void DrawPlaced(int k, const TextTable& texts, IndexedPicture* picture, int* x, 
   *x = placed.x;
   *y = placed.y;
   switch (placed.id) {
-    case 0x50261: *picture = NewNameCard(); break;
-    case 0x30026: *picture = NameCard(); break;
-    case 0x50230: *picture = Frame(516, 74); break;
+    case 0x50261:
+      *picture = NewNameCard();
+      break;
+    case 0x30026:
+      *picture = NameCard();
+      break;
+    case 0x50230:
+      *picture = Frame(516, 74);
+      break;
     case 0x30039:
       *picture = Frame(220, 240);
       Text(picture, 0, 8, 220, 24, u"Your Token", 14, kBrass);
       break;
-    case 0x50215: *picture = BoardFrame(); break;
-    case 0x30077: *picture = Arrow(true); break;
-    default: *picture = Arrow(false); break;
+    case 0x50215:
+      *picture = BoardFrame();
+      break;
+    case 0x30077:
+      *picture = Arrow(true);
+      break;
+    default:
+      *picture = Arrow(false);
+      break;
   }
 }
 
@@ -517,8 +596,7 @@ Item Showing(int k, std::uint32_t ticks) {
 
 // The house-rules screen. Its pictures carry no place of their own: the
 // game starts them where the screen's layout puts them.
-constexpr std::uint32_t kLampUnlit = 0x30091, kLampLit = 0x30092, kLampGoingDark = 0x30093,
-                        kLampLightingUp = 0x30094;
+constexpr std::uint32_t kLampUnlit = 0x30091, kLampLit = 0x30092, kLampGoingDark = 0x30093, kLampLightingUp = 0x30094;
 constexpr std::uint32_t kRulesBackground = 0x50293;
 constexpr int kRulesBackgroundY = 152;  // the game starts it 152 above the screen's top
 struct RulesButton {
@@ -553,9 +631,15 @@ IndexedPicture RulesBackground() {
 
 bool RulesItem(std::uint32_t id, Item* out) {
   switch (id) {
-    case kLampUnlit: *out = Item{LE_DATA_DataUAP, UapPicture(Lamp(0x2A3A30, 0x18241E))}; return true;
-    case kLampLit: *out = Item{LE_DATA_DataUAP, UapPicture(Lamp(0xE8402A, 0xA01E12))}; return true;
-    case kRulesLampHalfLit: *out = Item{LE_DATA_DataUAP, UapPicture(Lamp(0x8A3A2A, 0x5A2018))}; return true;
+    case kLampUnlit:
+      *out = Item{LE_DATA_DataUAP, UapPicture(Lamp(0x2A3A30, 0x18241E))};
+      return true;
+    case kLampLit:
+      *out = Item{LE_DATA_DataUAP, UapPicture(Lamp(0xE8402A, 0xA01E12))};
+      return true;
+    case kRulesLampHalfLit:
+      *out = Item{LE_DATA_DataUAP, UapPicture(Lamp(0x8A3A2A, 0x5A2018))};
+      return true;
     case kLampGoingDark:
     case kLampLightingUp:
       *out = Item{LE_DATA_DataChunky, ChunkySequence(kRulesLampHalfLit, kFrontTransitionTicks, 2)};
@@ -567,7 +651,8 @@ bool RulesItem(std::uint32_t id, Item* out) {
       // Its own place makes up for the 152 the game starts it above the top.
       *out = Item{LE_DATA_DataUAP, UapPicture(RulesBackground(), 0, 0, 0, kRulesBackgroundY)};
       return true;
-    default: break;
+    default:
+      break;
   }
   for (const RulesButton& b : kRulesButtons) {
     if (id == b.steady) {

@@ -12,8 +12,8 @@ namespace datawriter {
 namespace {
 
 // A slate panel with brass trim, as the control bar below it.
-constexpr std::uint32_t kGround = 0x161B23, kPlate = 0x202733, kWell = 0x10141A, kTrim = 0xB8903A,
-                        kTrimDark = 0x6A5018, kIvory = 0xFFF6DC, kFaint = 0x2C3442;
+constexpr std::uint32_t kGround = 0x161B23, kPlate = 0x202733, kWell = 0x10141A, kTrim = 0xB8903A, kTrimDark = 0x6A5018,
+                        kIvory = 0xFFF6DC, kFaint = 0x2C3442;
 constexpr int kScreenW = 800, kPanelH = 450;
 // Where the board shows in the panel's mode (its view's rectangle).
 constexpr int kBoardW = 400, kBoardH = 225;
@@ -29,7 +29,9 @@ IndexedPicture Blank(int w, int h) {
   return p;
 }
 
-void Box(IndexedPicture* p, int x, int y, int w, int h, std::uint32_t rgb) { FillRect(p, x, y, w, h, AddColour(p, rgb)); }
+void Box(IndexedPicture* p, int x, int y, int w, int h, std::uint32_t rgb) {
+  FillRect(p, x, y, w, h, AddColour(p, rgb));
+}
 void Rim(IndexedPicture* p, int x, int y, int w, int h, int t, std::uint32_t rgb) {
   FrameRect(p, x, y, w, h, t, AddColour(p, rgb));
 }
@@ -37,7 +39,8 @@ void Words(IndexedPicture* p, const TextBox& box, std::u16string_view text, int 
   const TextStyle style = FittingStyle(text, {"Arial", points, bold}, box.width, box.height, 1);
   DrawText(p, box, text, style, AddColour(p, rgb));
 }
-Item PictureItem(const IndexedPicture& p, int x = 0, int y = 0, std::uint32_t flags = 0, std::uint16_t translucent = 0) {
+Item PictureItem(const IndexedPicture& p, int x = 0, int y = 0, std::uint32_t flags = 0,
+                 std::uint16_t translucent = 0) {
   return Item{LE_DATA_DataUAP, UapPicture(p, flags, translucent, x, y)};
 }
 
@@ -199,10 +202,10 @@ IndexedPicture CalculatorBackground() {
   IndexedPicture p = Blank(kCalcW, kCalcH);
   Box(&p, 0, 0, kCalcW, kCalcH, kPlate);
   Rim(&p, 0, 0, kCalcW, kCalcH, 2, kTrim);
-  Box(&p, 411 - kCalcX - 3, 17 - kCalcY - 3, 188, 28, kWell);    // the prompt
-  Box(&p, 515 - kCalcX - 4, 54 - kCalcY - 4, 81, 22, kWell);     // the answer
+  Box(&p, 411 - kCalcX - 3, 17 - kCalcY - 3, 188, 28, kWell);  // the prompt
+  Box(&p, 515 - kCalcX - 4, 54 - kCalcY - 4, 81, 22, kWell);   // the answer
   Rim(&p, 515 - kCalcX - 4, 54 - kCalcY - 4, 81, 22, 1, kTrimDark);
-  Box(&p, 510 - kCalcX, 75 - kCalcY, 84, 124, kWell);            // the keypad
+  Box(&p, 510 - kCalcX, 75 - kCalcY, 84, 124, kWell);  // the keypad
   Words(&p, {410 - kCalcX, 180 - kCalcY, 96, 14, TextAlign::Centre}, u"Pick a question", 7, kTrim, true);
   return p;
 }
@@ -261,8 +264,7 @@ IndexedPicture PageBackground(int sub_page) {
 }
 
 // A seat's building row in its colour: a swatch, the houses' well and the hotels' well.
-constexpr int kBuildingRowX = 12, kBuildingRowTop = 299, kBuildingRowStep = 22, kBuildingRowW = 760,
-              kBuildingRowH = 22;
+constexpr int kBuildingRowX = 12, kBuildingRowTop = 299, kBuildingRowStep = 22, kBuildingRowW = 760, kBuildingRowH = 22;
 IndexedPicture BuildingRow(std::uint32_t rgb) {
   IndexedPicture p = Blank(kBuildingRowW, kBuildingRowH);
   Box(&p, 0, 1, 22, 20, MixRgb(rgb, 0, 1, 3));
@@ -340,7 +342,8 @@ bool CalculatorAndBankItem(std::uint32_t id, Item* out) {
   }
   if (id >= kBuildingRowPictures && id < kBuildingRowPictures + 6) {
     const int c = static_cast<int>(id - kBuildingRowPictures);
-    *out = PictureItem(BuildingRow(meshwriter::kPlayerColours[c]), kBuildingRowX, kBuildingRowTop + kBuildingRowStep * c);
+    *out = PictureItem(BuildingRow(meshwriter::kPlayerColours[c]), kBuildingRowX,
+                       kBuildingRowTop + kBuildingRowStep * c);
     return true;
   }
   if (id >= kScrollArrowPictures && id < kScrollArrowPictures + 4) {
@@ -350,17 +353,38 @@ bool CalculatorAndBankItem(std::uint32_t id, Item* out) {
     return true;
   }
   switch (id) {
-    case kCalculatorPictures: *out = PictureItem(CalculatorBackground(), kCalcX, kCalcY); return true;
-    case kCalculatorPictures + 1: *out = PictureItem(HelpBackground(), kHelpX, kHelpY); return true;
-    case kPopupPicture: *out = PictureItem(PopupBackground(), kPopupX, kPopupY); return true;
-    case 0x501FE: *out = PictureItem(KeyButton(u"Reset", 50, 25, false)); return true;
-    case 0x501FF: *out = PictureItem(KeyButton(u"Reset", 50, 25, true)); return true;
-    case 0x20321: *out = PictureItem(Building(false)); return true;
-    case 0x20322: *out = PictureItem(Building(true)); return true;
-    case 0x50F17: *out = PictureItem(CardMarker(false)); return true;
-    case 0x50E3D: *out = PictureItem(CardMarker(true)); return true;
-    case 0x51159: *out = PictureItem(PopupFrame()); return true;
-    default: return false;
+    case kCalculatorPictures:
+      *out = PictureItem(CalculatorBackground(), kCalcX, kCalcY);
+      return true;
+    case kCalculatorPictures + 1:
+      *out = PictureItem(HelpBackground(), kHelpX, kHelpY);
+      return true;
+    case kPopupPicture:
+      *out = PictureItem(PopupBackground(), kPopupX, kPopupY);
+      return true;
+    case 0x501FE:
+      *out = PictureItem(KeyButton(u"Reset", 50, 25, false));
+      return true;
+    case 0x501FF:
+      *out = PictureItem(KeyButton(u"Reset", 50, 25, true));
+      return true;
+    case 0x20321:
+      *out = PictureItem(Building(false));
+      return true;
+    case 0x20322:
+      *out = PictureItem(Building(true));
+      return true;
+    case 0x50F17:
+      *out = PictureItem(CardMarker(false));
+      return true;
+    case 0x50E3D:
+      *out = PictureItem(CardMarker(true));
+      return true;
+    case 0x51159:
+      *out = PictureItem(PopupFrame());
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -385,14 +409,29 @@ bool StatusItem(std::uint32_t id, const std::string& content_dir, Item* out, std
   if (TabRowItem(id, out)) return true;
   if (CalculatorAndBankItem(id, out)) return true;
   switch (id) {
-    case kStatusPanelPicture: *out = PictureItem(PanelBackground()); return true;
-    case 0x200CD: *out = PictureItem(PropertiesBackground()); return true;
-    case 0x200C6: *out = PictureItem(DeedFrame()); return true;
-    case 0x200D0: *out = PictureItem(ValueGround()); return true;
-    case 0x20355: *out = PictureItem(MoneyIcon(), 0, 0, 2, 2); return true;
-    case 0x51027: *out = PictureItem(DealIcon(false)); return true;
-    case 0x51053: *out = PictureItem(DealIcon(true)); return true;
-    default: return false;
+    case kStatusPanelPicture:
+      *out = PictureItem(PanelBackground());
+      return true;
+    case 0x200CD:
+      *out = PictureItem(PropertiesBackground());
+      return true;
+    case 0x200C6:
+      *out = PictureItem(DeedFrame());
+      return true;
+    case 0x200D0:
+      *out = PictureItem(ValueGround());
+      return true;
+    case 0x20355:
+      *out = PictureItem(MoneyIcon(), 0, 0, 2, 2);
+      return true;
+    case 0x51027:
+      *out = PictureItem(DealIcon(false));
+      return true;
+    case 0x51053:
+      *out = PictureItem(DealIcon(true));
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -52,14 +52,17 @@ bool RenderBox(const TextBox& box, std::u16string_view text, const TextStyle& st
   mask->assign(static_cast<std::size_t>(std::max(0, box.width)) * std::max(0, box.height), 0);
   if (box.width <= 0 || box.height <= 0) return true;
   std::vector<std::u16string> lines;
-  if (text.find(u'\n') != std::u16string_view::npos || font.Width(text) > box.width) lines = Wrap(text, font, box.width);
+  if (text.find(u'\n') != std::u16string_view::npos || font.Width(text) > box.width)
+    lines = Wrap(text, font, box.width);
   else lines.emplace_back(text);
   const int line_height = font.LineHeight();
   const int total = line_height * static_cast<int>(lines.size());
   int y = std::max(0, (box.height - total) / 2);
   for (const std::u16string& line : lines) {
     const int w = font.Width(line);
-    const int x = box.align == TextAlign::Left ? 0 : box.align == TextAlign::Centre ? (box.width - w) / 2 : box.width - w;
+    const int x = box.align == TextAlign::Left     ? 0
+                  : box.align == TextAlign::Centre ? (box.width - w) / 2
+                                                   : box.width - w;
     font.Draw(line, x, y, mask->data(), box.width, box.width, box.height);
     y += line_height;
   }
@@ -68,12 +71,14 @@ bool RenderBox(const TextBox& box, std::u16string_view text, const TextStyle& st
 
 // Calls put(x, y, coverage) for every inked pixel of the box inside the picture.
 template <typename Put>
-bool ForEachInked(const TextBox& box, std::u16string_view text, const TextStyle& style, int width, int height, Put put) {
+bool ForEachInked(const TextBox& box, std::u16string_view text, const TextStyle& style, int width, int height,
+                  Put put) {
   std::vector<std::uint8_t> mask;
   if (!RenderBox(box, text, style, &mask)) return false;
   for (int row = std::max(0, -box.y); row < box.height && box.y + row < height; ++row)
     for (int col = std::max(0, -box.x); col < box.width && box.x + col < width; ++col)
-      if (const std::uint8_t c = mask[static_cast<std::size_t>(row) * box.width + col]) put(box.x + col, box.y + row, c);
+      if (const std::uint8_t c = mask[static_cast<std::size_t>(row) * box.width + col])
+        put(box.x + col, box.y + row, c);
   return true;
 }
 
@@ -109,8 +114,9 @@ plat::RgbaImage ToRgbaImage(const IndexedPicture& p) {
   image.pixels.reserve(p.indices.size() * 4);
   for (std::uint8_t i : p.indices) {
     const std::uint32_t c = i < p.colours.size() ? p.colours[i] : 0;
-    image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                                             static_cast<std::uint8_t>(c), i < p.alphas.size() ? p.alphas[i] : std::uint8_t{0}});
+    image.pixels.insert(image.pixels.end(),
+                        {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                         static_cast<std::uint8_t>(c), i < p.alphas.size() ? p.alphas[i] : std::uint8_t{0}});
   }
   return image;
 }

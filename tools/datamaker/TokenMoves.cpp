@@ -15,7 +15,7 @@ using chunkwriter::Chunk;
 using chunkwriter::Timing;
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kStep = BOARD_SQUARE_STEP;  // one square along a side
+constexpr float kStep = BOARD_SQUARE_STEP;          // one square along a side
 constexpr float kCornerReach = BOARD_CORNER_REACH;  // a corner's front past the side's line
 constexpr std::uint32_t kFirstTokenModelItem = 6;
 constexpr int kTicksPerJump = 12;
@@ -40,7 +40,8 @@ std::vector<Key> Jumps(const std::vector<Point>& points, float from, float to, i
     for (std::size_t i = 0; i < lengths.size(); ++i) {
       if (s <= lengths[i] || i + 1 == lengths.size()) {
         const float u = lengths[i] > 0 ? std::clamp(s / lengths[i], 0.0f, 1.0f) : 1.0f;
-        return Point{points[i].x + (points[i + 1].x - points[i].x) * u, points[i].z + (points[i + 1].z - points[i].z) * u};
+        return Point{points[i].x + (points[i + 1].x - points[i].x) * u,
+                     points[i].z + (points[i + 1].z - points[i].z) * u};
       }
       s -= lengths[i];
     }
@@ -85,8 +86,8 @@ Point SlotPoint(int kind, int slot) {
 
 std::vector<Key> SlotWalk(int token, int kind, int slot) {
   const float front = kind <= LAYOUT_JUST_VISITING ? kPi / 2 : 0;
-  const float turn =
-      BOARD_TokenTurnsInSlot(token) ? static_cast<float>(token_slot_offsets[kind][slot][2]) * kPi / 180 : 0;
+  const float turn = BOARD_TokenTurnsInSlot(token) ? static_cast<float>(token_slot_offsets[kind][slot][2]) * kPi / 180
+                                                   : 0;
   return Jumps({{0, 0}, SlotPoint(kind, slot)}, front, front + turn, 2, 14, 3);
 }
 
@@ -168,8 +169,7 @@ std::vector<Key> TokenMoveKeys(int token, int offset) {
     const std::vector<Key> in = SlotWalk(token, kind, slot);
     return (offset - 37) % 2 == 0 ? in : Reversed(in);
   }
-  if (offset == 97)
-    return {{0, {}}, {20, {0, 10, 0, kPi, 0.8f}}, {50, {0, 16, 0, 2 * kPi, 0.02f}}};
+  if (offset == 97) return {{0, {}}, {20, {0, 10, 0, kPi, 0.8f}}, {50, {0, 16, 0, 2 * kPi, 0.02f}}};
   if (offset == 98) {
     // Down into the cell at its front, where a token rests until the turn
     // passes and walks it into its place in the cell.
@@ -192,12 +192,24 @@ Bytes TokenMoveSequence(int token, int offset) {
 Bytes EscortSequence(int which) {
   std::vector<Key> keys;
   switch (which) {
-    case 0: keys = Bob(40, 3); break;                          // lifting the token aboard
-    case 1: keys = Bob(20, -1); break;                         // pulling up
-    case 2: keys = Bob(60, 0.8f); break;                       // waiting, engine running
-    case 3: keys = {{0, {0, 0, 0, 0, 0.2f}}, {30, {}}}; break;  // rolling out of the jail
-    case 4: keys = {{0, {}}, {40, {0, 0, 0, 0, 0.2f}}}; break;  // into the jail
-    default: keys = Bob(16, 0.6f); break;                      // driving
+    case 0:
+      keys = Bob(40, 3);
+      break;  // lifting the token aboard
+    case 1:
+      keys = Bob(20, -1);
+      break;  // pulling up
+    case 2:
+      keys = Bob(60, 0.8f);
+      break;  // waiting, engine running
+    case 3:
+      keys = {{0, {0, 0, 0, 0, 0.2f}}, {30, {}}};
+      break;  // rolling out of the jail
+    case 4:
+      keys = {{0, {}}, {40, {0, 0, 0, 0, 0.2f}}};
+      break;  // into the jail
+    default:
+      keys = Bob(16, 0.6f);
+      break;  // driving
   }
   return Sequence(kEscortModelItem, keys);
 }

@@ -48,10 +48,10 @@ IndexedPicture KeypadPanel() {
              0x4FB56A, 0x1C6E34, 3);
   IndexedPicture p = KeyedPicture(c);
   for (int j = 0; j < 7; ++j)
-    FitBoxText(&p, kAmountLeft[j], kAmountTop + 1, kAmountRight[j] - kAmountLeft[j] - 1,
-               kAmountBottom - kAmountTop - 3, kAmounts[j], 8, kIvory);
-  FitBoxText(&p, 10, 70, kPanelW - 20, 60, u"Press the amounts or type the cash on the keys; Backspace takes a digit off.",
-             9, kIvory, false);
+    FitBoxText(&p, kAmountLeft[j], kAmountTop + 1, kAmountRight[j] - kAmountLeft[j] - 1, kAmountBottom - kAmountTop - 3,
+               kAmounts[j], 8, kIvory);
+  FitBoxText(&p, 10, 70, kPanelW - 20, 60,
+             u"Press the amounts or type the cash on the keys; Backspace takes a digit off.", 9, kIvory, false);
   FitBoxText(&p, 10, 140, kPanelW - 20, 56, u"Accept offers it, Clear starts again, Cancel keeps the amount before.", 9,
              kIvory, false);
   return p;
@@ -96,9 +96,14 @@ bool TradeInputItem(std::uint32_t id, Item* out, std::string* error) {
     return true;
   }
   switch (id) {
-    case 0x3058F: *out = Picture(PartnerList()); return true;
-    case 0x5118A: *out = Picture(KeypadPanel()); return true;
-    default: return false;
+    case 0x3058F:
+      *out = Picture(PartnerList());
+      return true;
+    case 0x5118A:
+      *out = Picture(KeypadPanel());
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -19,19 +19,26 @@ constexpr std::uint32_t kIvory = 0xFFF6DC, kGrey = 0x5A5E66, kGreyDark = 0x34373
 
 // The pictures, by place from kTradePictureIds.
 enum Picture : int {
-  kProposerSide = 0,   // + colour
-  kPartnerSide = 6,    // + colour
+  kProposerSide = 0,  // + colour
+  kPartnerSide = 6,   // + colour
   kNoProposer = 12,
   kNoPartner = 13,
   kMiddle = 14,
   kRule = 15,
   kOfferPanels = 16,
   kHelpGround = 17,
-  kDealsBright = 18, kDealsDim = 19,
-  kFutureRentBright = 20, kFutureRentDim = 21,
-  kImmunityBright = 22, kImmunityDim = 23,
-  kProposeLit = 24, kProposeFading1 = 25, kProposeFading2 = 26,
-  kCancelLit = 27, kCancelFading1 = 28, kCancelFading2 = 29,
+  kDealsBright = 18,
+  kDealsDim = 19,
+  kFutureRentBright = 20,
+  kFutureRentDim = 21,
+  kImmunityBright = 22,
+  kImmunityDim = 23,
+  kProposeLit = 24,
+  kProposeFading1 = 25,
+  kProposeFading2 = 26,
+  kCancelLit = 27,
+  kCancelFading1 = 28,
+  kCancelFading2 = 29,
 };
 static_assert(kCancelFading2 + 1 == kTradePictures);
 std::uint32_t Id(int picture) { return kTradePictureIds + static_cast<std::uint32_t>(picture); }
@@ -162,20 +169,38 @@ IndexedPicture PictureAt(int n, int* x, int* y) {
     return Side(meshwriter::kPlayerColours[n - kPartnerSide], true);
   }
   switch (n) {
-    case kNoProposer: *y = kSideTop; return NoParty(u"No player", false);
-    case kNoPartner: *x = kHalf; *y = kSideTop; return NoParty(u"No partner yet", true);
-    case kMiddle: *x = 200; return Middle();
-    case kRule: *y = kSideTop - 3; return Rule();
-    case kOfferPanels: *x = kOfferX; *y = kOfferY; return OfferPanels();
-    case kHelpGround: return HelpGround();
-    case kDealsBright: case kDealsDim: case kFutureRentBright: case kFutureRentDim: case kImmunityBright:
+    case kNoProposer:
+      *y = kSideTop;
+      return NoParty(u"No player", false);
+    case kNoPartner:
+      *x = kHalf;
+      *y = kSideTop;
+      return NoParty(u"No partner yet", true);
+    case kMiddle:
+      *x = 200;
+      return Middle();
+    case kRule:
+      *y = kSideTop - 3;
+      return Rule();
+    case kOfferPanels:
+      *x = kOfferX;
+      *y = kOfferY;
+      return OfferPanels();
+    case kHelpGround:
+      return HelpGround();
+    case kDealsBright:
+    case kDealsDim:
+    case kFutureRentBright:
+    case kFutureRentDim:
+    case kImmunityBright:
     case kImmunityDim: {
       const int line = (n - kDealsBright) / 2;
       *x = kDealsX;
       *y = DealNoteY(line);
       return DealNote(line, (n - kDealsBright) % 2 == 0);
     }
-    default: break;
+    default:
+      break;
   }
   const bool propose = n < kCancelLit;
   *x = propose ? kProposeX : kCancelX;
@@ -213,22 +238,54 @@ bool TradeItem(std::uint32_t id, Item* out, std::string* error) {
     return true;
   }
   switch (id) {
-    case 0x502DF: *out = Placed(HelpTab(), 0, 0); return true;
-    case 0x200DD: case 0x200DE: *out = Placed(JailCard(static_cast<int>(id - 0x200DD)), 0, 0); return true;
-    case 0x502B3: *out = Item{LE_DATA_DataChunky, Held(kNoProposer)}; return true;
-    case 0x502BA: *out = Item{LE_DATA_DataChunky, Held(kNoPartner)}; return true;
-    case 0x502CD: *out = Item{LE_DATA_DataChunky, Held(kMiddle)}; return true;
-    case 0x502BB: *out = Item{LE_DATA_DataChunky, Held(kRule)}; return true;
-    case 0x502AC: *out = Item{LE_DATA_DataChunky, Held(kOfferPanels)}; return true;
-    case 0x502CF: *out = Item{LE_DATA_DataChunky, Held(kHelpGround)}; return true;
-    case 0x502CE: *out = Item{LE_DATA_DataChunky, Glowing(kDealsBright)}; return true;
-    case 0x502D1: *out = Item{LE_DATA_DataChunky, Glowing(kFutureRentBright)}; return true;
-    case 0x502D8: *out = Item{LE_DATA_DataChunky, Glowing(kImmunityBright)}; return true;
-    case 0x501B8: *out = Item{LE_DATA_DataChunky, Held(kProposeLit)}; return true;
-    case 0x501BA: *out = Item{LE_DATA_DataChunky, GoingOut(kProposeFading1)}; return true;
-    case 0x501AF: *out = Item{LE_DATA_DataChunky, Held(kCancelLit)}; return true;
-    case 0x501B1: *out = Item{LE_DATA_DataChunky, GoingOut(kCancelFading1)}; return true;
-    default: return false;
+    case 0x502DF:
+      *out = Placed(HelpTab(), 0, 0);
+      return true;
+    case 0x200DD:
+    case 0x200DE:
+      *out = Placed(JailCard(static_cast<int>(id - 0x200DD)), 0, 0);
+      return true;
+    case 0x502B3:
+      *out = Item{LE_DATA_DataChunky, Held(kNoProposer)};
+      return true;
+    case 0x502BA:
+      *out = Item{LE_DATA_DataChunky, Held(kNoPartner)};
+      return true;
+    case 0x502CD:
+      *out = Item{LE_DATA_DataChunky, Held(kMiddle)};
+      return true;
+    case 0x502BB:
+      *out = Item{LE_DATA_DataChunky, Held(kRule)};
+      return true;
+    case 0x502AC:
+      *out = Item{LE_DATA_DataChunky, Held(kOfferPanels)};
+      return true;
+    case 0x502CF:
+      *out = Item{LE_DATA_DataChunky, Held(kHelpGround)};
+      return true;
+    case 0x502CE:
+      *out = Item{LE_DATA_DataChunky, Glowing(kDealsBright)};
+      return true;
+    case 0x502D1:
+      *out = Item{LE_DATA_DataChunky, Glowing(kFutureRentBright)};
+      return true;
+    case 0x502D8:
+      *out = Item{LE_DATA_DataChunky, Glowing(kImmunityBright)};
+      return true;
+    case 0x501B8:
+      *out = Item{LE_DATA_DataChunky, Held(kProposeLit)};
+      return true;
+    case 0x501BA:
+      *out = Item{LE_DATA_DataChunky, GoingOut(kProposeFading1)};
+      return true;
+    case 0x501AF:
+      *out = Item{LE_DATA_DataChunky, Held(kCancelLit)};
+      return true;
+    case 0x501B1:
+      *out = Item{LE_DATA_DataChunky, GoingOut(kCancelFading1)};
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -38,7 +38,8 @@ std::string Where(int line, const std::string& what) { return "line " + std::to_
 bool ValidVoiceName(std::string_view v) {
   if (v.empty() || v[0] == '-') return false;
   return std::all_of(v.begin(), v.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '+' ||
+           c == '_';
   });
 }
 

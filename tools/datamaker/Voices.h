@@ -41,7 +41,8 @@ struct ScriptLine {
 };
 using VoiceScript = std::map<std::uint32_t, ScriptLine>;
 // "clip<TAB>speaker<TAB>text" lines; every speaker must be in the table.
-[[nodiscard]] bool ParseVoiceScript(std::string_view text, const SpeakerTable& speakers, VoiceScript* script, std::string* error);
+[[nodiscard]] bool ParseVoiceScript(std::string_view text, const SpeakerTable& speakers, VoiceScript* script,
+                                    std::string* error);
 
 struct SpeechJob {
   SpeakerVoice voice;

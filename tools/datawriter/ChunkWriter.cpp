@@ -20,8 +20,9 @@ bool FitsSigned24(std::int32_t v) { return v >= -0x800000 && v <= 0x7FFFFF; }
 Chunk Element(std::uint8_t id, const Timing& t, const Bytes& own = {}) {
   Bytes fixed;
   AppendLE32(fixed, (static_cast<std::uint32_t>(t.start) & 0xFFFFFF) | (static_cast<std::uint32_t>(t.label) << 24));
-  AppendLE32(fixed, (static_cast<std::uint32_t>(t.end) & 0xFFFFFF) | (static_cast<std::uint32_t>(t.frame_step & 0x3F) << 24) |
-                   (t.parent_clock ? 1u << 30 : 0) | (t.end_word_bit31 ? 1u << 31 : 0));
+  AppendLE32(fixed, (static_cast<std::uint32_t>(t.end) & 0xFFFFFF) |
+                        (static_cast<std::uint32_t>(t.frame_step & 0x3F) << 24) | (t.parent_clock ? 1u << 30 : 0) |
+                        (t.end_word_bit31 ? 1u << 31 : 0));
   AppendLE32(fixed, (t.end_mode & 7u) | (t.only_visible ? 1u << 3 : 0) | (t.absolute_ids ? 1u << 4 : 0));
   fixed.insert(fixed.end(), own.begin(), own.end());
   Chunk c(id, std::move(fixed));

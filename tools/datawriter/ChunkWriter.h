@@ -15,7 +15,7 @@ constexpr std::uint32_t kMaxChunkLength = 0xFFFFFF;
 
 // The timing and modes of an element.
 struct Timing {
-  std::int32_t start = 0;       // ticks within the parent, signed 24-bit
+  std::int32_t start = 0;  // ticks within the parent, signed 24-bit
   std::uint8_t label = 0;
   std::int32_t end = 0;         // ticks, signed 24-bit; 0 never ends
   std::uint8_t frame_step = 1;  // 0-63

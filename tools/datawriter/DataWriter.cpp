@@ -111,7 +111,8 @@ bool ReadFile(const std::string& path, Bytes* bytes) {
     std::rewind(f);
   }
   std::uint8_t buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes->insert(bytes->end(), buffer, buffer + n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+    bytes->insert(bytes->end(), buffer, buffer + n);
   const bool ok = std::ferror(f) == 0;
   std::fclose(f);
   return ok;
@@ -143,8 +144,8 @@ Bytes WideText(std::u16string_view text) {
 
 IndexedPicture PlainPicture(int width, int height, std::uint32_t rgb) {
   if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) throw std::runtime_error("bad picture size");
-  IndexedPicture p{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, 1), {0, rgb},
-                   {0, 255}};
+  IndexedPicture p{
+      width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, 1), {0, rgb}, {0, 255}};
   return p;
 }
 
@@ -156,8 +157,9 @@ IndexedPicture PatternPicture(int width, int height) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const bool notch = x < width / 4 && y < height / 4 && x >= y;
-      p.indices[static_cast<std::size_t>(y) * width + x] =
-          notch ? 0 : static_cast<std::uint8_t>(1 + ((x + 2 * y) / 3) % entries);
+      p.indices[static_cast<std::size_t>(y) * width + x] = notch ? 0
+                                                                 : static_cast<std::uint8_t>(1 + ((x + 2 * y) / 3) %
+                                                                                                     entries);
     }
   return p;
 }
@@ -256,9 +258,9 @@ Bytes ChunkySequence(std::uint32_t bitmap_id, std::uint32_t end_ticks, std::uint
   Bytes child;
   if (bitmap_id != 0) {
     plat::AppendLE32(child, (kBitmap << 24) | 20);
-    plat::AppendLE32(child, 0);                      // start 0, label 0
-    plat::AppendLE32(child, end | (60u << 24));      // frame step 60
-    plat::AppendLE32(child, 2 | kAbsoluteIds);       // hold the last frame; full data IDs
+    plat::AppendLE32(child, 0);                  // start 0, label 0
+    plat::AppendLE32(child, end | (60u << 24));  // frame step 60
+    plat::AppendLE32(child, 2 | kAbsoluteIds);   // hold the last frame; full data IDs
     plat::AppendLE32(child, bitmap_id);
   }
   Bytes out;
@@ -278,13 +280,33 @@ Bytes HmdTriangle(std::uint32_t rgb) {
   // packet 16-18, vertex table 19-24, normal table 25-26.
   constexpr std::uint32_t kSection = 0x80000000u, kNotRead = 0x80000000u;
   const std::uint32_t words[] = {
-      0x50, 0, 5, 1, 10,                                          // id, mapped flag, headers, one block -> set
-      1, 3, kSection | 16, kSection | 19, kSection | 25,          // one polygon header
-      0xFFFFFFFFu, 6, kNotRead | 1,                               // set: no next, header, one entry
-      0x08, kNotRead | (1u << 16) | 2, 0,                         // flat untextured triangles, one packet
-      rgb & 0xFFFFFF, 0x00000000, 0x00020001,                     // colour, vertex 0 / normal 0, vertices 1 and 2
-      0, 0, 100, 0, 0, 100,                                       // (0,0,0) (100,0,0) (0,0,100)
-      0xF0000000u, 0,                                             // normal (0, -4096, 0): up
+      0x50,
+      0,
+      5,
+      1,
+      10,  // id, mapped flag, headers, one block -> set
+      1,
+      3,
+      kSection | 16,
+      kSection | 19,
+      kSection | 25,  // one polygon header
+      0xFFFFFFFFu,
+      6,
+      kNotRead | 1,  // set: no next, header, one entry
+      0x08,
+      kNotRead | (1u << 16) | 2,
+      0,  // flat untextured triangles, one packet
+      rgb & 0xFFFFFF,
+      0x00000000,
+      0x00020001,  // colour, vertex 0 / normal 0, vertices 1 and 2
+      0,
+      0,
+      100,
+      0,
+      0,
+      100,  // (0,0,0) (100,0,0) (0,0,100)
+      0xF0000000u,
+      0,  // normal (0, -4096, 0): up
   };
   Bytes out;
   for (std::uint32_t w : words) plat::AppendLE32(out, w);

@@ -23,7 +23,7 @@ std::vector<std::string> RenderedPackNames();
 // Which part of the rendered items a pack holds: a board's views (0-10) or a
 // run of camera presets' markers.
 struct RenderedPackJob {
-  int board = -1;                  // -1 for markers
+  int board = -1;  // -1 for markers
   int first_preset = 0, end_preset = 0;
 };
 RenderedPackJob RenderedPackJobOf(std::size_t pack);

@@ -29,8 +29,8 @@ double Sine(double x) {
   const double t = x * 2.0 * kPi;  // 0 .. pi/2
   const double t2 = t * t;
   // Taylor series to t^11: under 1e-8 off on the quarter turn.
-  const double s =
-      t * (1.0 - t2 / 6.0 * (1.0 - t2 / 20.0 * (1.0 - t2 / 42.0 * (1.0 - t2 / 72.0 * (1.0 - t2 / 110.0)))));
+  const double s = t *
+                   (1.0 - t2 / 6.0 * (1.0 - t2 / 20.0 * (1.0 - t2 / 42.0 * (1.0 - t2 / 72.0 * (1.0 - t2 / 110.0)))));
   return sign * s;
 }
 
@@ -57,11 +57,16 @@ bool ParseShape(std::string_view s, Shape* shape) {
 double Wave(Shape shape, double phase, Noise* noise) {
   const double x = phase - static_cast<double>(static_cast<long long>(phase));
   switch (shape) {
-    case Shape::Sine: return Sine(x);
-    case Shape::Square: return x < 0.5 ? 1.0 : -1.0;
-    case Shape::Triangle: return x < 0.5 ? 4.0 * x - 1.0 : 3.0 - 4.0 * x;
-    case Shape::Saw: return 2.0 * x - 1.0;
-    case Shape::Noise: return noise->Next();
+    case Shape::Sine:
+      return Sine(x);
+    case Shape::Square:
+      return x < 0.5 ? 1.0 : -1.0;
+    case Shape::Triangle:
+      return x < 0.5 ? 4.0 * x - 1.0 : 3.0 - 4.0 * x;
+    case Shape::Saw:
+      return 2.0 * x - 1.0;
+    case Shape::Noise:
+      return noise->Next();
   }
   return 0.0;
 }
@@ -138,8 +143,8 @@ bool NoteFrequency(std::string_view note, double* hz) {
 }
 
 // Appends a tone with its envelope to the layer.
-void AddTone(std::vector<double>* out, std::uint32_t rate, Shape shape, double f0, double f1, double ms,
-             double volume, double attack_ms, double release_ms, Noise* noise) {
+void AddTone(std::vector<double>* out, std::uint32_t rate, Shape shape, double f0, double f1, double ms, double volume,
+             double attack_ms, double release_ms, Noise* noise) {
   const auto n = static_cast<std::size_t>(ms * rate / 1000.0);
   const double attack = attack_ms * rate / 1000.0, release = release_ms * rate / 1000.0;
   double phase = 0.0;

@@ -15,19 +15,27 @@ BoardRect BoardSquareRect(int n) {
   const double depth = BOARD_FIRST_SQUARE, full = BOARD_SIDE, step = BOARD_SQUARE_STEP;
   if (k == 0) {
     switch (side) {
-      case 0: return {0, 0, depth + 1.5, depth};
-      case 1: return {0, full - depth - 1.5, depth, full};
-      case 2: return {full - depth - 1.5, full - depth, full, full};
-      default: return {full - depth, 0, full, depth + 1.5};
+      case 0:
+        return {0, 0, depth + 1.5, depth};
+      case 1:
+        return {0, full - depth - 1.5, depth, full};
+      case 2:
+        return {full - depth - 1.5, full - depth, full, full};
+      default:
+        return {full - depth, 0, full, depth + 1.5};
     }
   }
   // A square ends at its point and reaches back one step along its side.
   const BoardPoint p = square_positions[n];
   switch (side) {
-    case 0: return {0, p.z - step, depth, p.z};
-    case 1: return {p.x - step, full - depth, p.x, full};
-    case 2: return {full - depth, p.z, full, p.z + step};
-    default: return {p.x, 0, p.x + step, depth};
+    case 0:
+      return {0, p.z - step, depth, p.z};
+    case 1:
+      return {p.x - step, full - depth, p.x, full};
+    case 2:
+      return {full - depth, p.z, full, p.z + step};
+    default:
+      return {p.x, 0, p.x + step, depth};
   }
 }
 
@@ -54,10 +62,14 @@ struct Placement {
 Placement Upright(const Rect& r, int side) {
   const double w = r.x1 - r.x0, d = r.z1 - r.z0;
   switch (side & 3) {
-    case 0: return {r.x1, r.z1, 0, -d, -w, 0};
-    case 1: return {r.x1, r.z0, -w, 0, 0, d};
-    case 2: return {r.x0, r.z0, 0, d, w, 0};
-    default: return {r.x0, r.z1, w, 0, 0, -d};
+    case 0:
+      return {r.x1, r.z1, 0, -d, -w, 0};
+    case 1:
+      return {r.x1, r.z0, -w, 0, 0, d};
+    case 2:
+      return {r.x0, r.z0, 0, d, w, 0};
+    default:
+      return {r.x0, r.z1, w, 0, 0, -d};
   }
 }
 
@@ -149,8 +161,9 @@ void DrawSquare(Canvas& c, const Frame& unscaled, int scale, const BoardDescript
     const bool water = f.square > 20;
     c.Ellipse(cx, cy + s * 0.08, s * 0.22, s * 0.22, water ? 0x2E78D2 : 0xF0C828);
     if (water) c.Polygon({{cx, cy - s * 0.3}, {cx + s * 0.19, cy}, {cx - s * 0.19, cy}}, 0x2E78D2);
-    else c.Fill(static_cast<int>(cx - s * 0.09), static_cast<int>(cy + s * 0.28), static_cast<int>(cx + s * 0.09),
-                static_cast<int>(cy + s * 0.4), 0x707070);
+    else
+      c.Fill(static_cast<int>(cx - s * 0.09), static_cast<int>(cy + s * 0.28), static_cast<int>(cx + s * 0.09),
+             static_cast<int>(cy + s * 0.4), 0x707070);
   } else if (sq.kind == "deck1" || sq.kind == "deck2") {
     const std::uint32_t ink = sq.kind == "deck1" ? 0xE07818 : 0x2A7AB8;
     const int x0 = static_cast<int>(cx - s * 0.3), x1 = static_cast<int>(cx + s * 0.3);
@@ -158,8 +171,9 @@ void DrawSquare(Canvas& c, const Frame& unscaled, int scale, const BoardDescript
     c.Fill(x0, y0, x1, y1, ink);
     c.Frame(x0, y0, x1, y1, std::max(1, static_cast<int>(s * 0.05)), kInk);
   } else if (sq.kind == "tax") {
-    c.Polygon({{cx, cy - s * 0.05}, {cx + s * 0.25, cy + s * 0.15}, {cx, cy + s * 0.35}, {cx - s * 0.25, cy + s * 0.15}},
-              0x9A3A2A);
+    c.Polygon(
+        {{cx, cy - s * 0.05}, {cx + s * 0.25, cy + s * 0.15}, {cx, cy + s * 0.35}, {cx - s * 0.25, cy + s * 0.15}},
+        0x9A3A2A);
   } else if (sq.kind == "corner") {
     name_top = f.y0 + h * 6 / 100, name_bottom = f.y0 + h * 30 / 100;
     switch (f.square) {
@@ -188,7 +202,8 @@ void DrawSquare(Canvas& c, const Frame& unscaled, int scale, const BoardDescript
   c.Frame(f.x0, f.y0, f.x1, f.y1, scale, kInk);
   if (text) {
     const Rect r = BoardSquareRect(f.square);
-    const double along = f.square / 10 % 2 ? r.x1 - r.x0 : r.z1 - r.z0, across = f.square / 10 % 2 ? r.z1 - r.z0 : r.x1 - r.x0;
+    const double along = f.square / 10 % 2 ? r.x1 - r.x0 : r.z1 - r.z0,
+                 across = f.square / 10 % 2 ? r.z1 - r.z0 : r.x1 - r.x0;
     const double stretch = (double(h) / across) / (double(w) / along);
     const int points = 12 * scale;
     text(c, f.x0 + scale, name_top, f.x1 - scale, name_bottom, sq.name, kInk, stretch, points);
@@ -400,13 +415,39 @@ bool ParseBoard(std::string_view text, BoardDescription* board, std::string* err
 
 const std::vector<ImageSlot>& BoardImageSlots(int mesh) {
   static const std::vector<ImageSlot> slots[kBoardMeshes] = {
-      {{512, 0}, {448, 0}, {128, 128}, {64, 128}, {0, 128}, {0, 0}, {192, 0}, {128, 0}, {64, 0}, {640, 0}, {384, 0},
-       {320, 0}, {256, 0}, {448, 128}, {384, 128}, {320, 128}, {256, 128}, {192, 128}, {576, 0}, {576, 128},
-       {512, 128}, {640, 128}},
-      {{320, 0}, {256, 0}, {192, 0}, {128, 0}, {64, 0}, {0, 0}, {320, 128}, {384, 128}, {256, 128}, {192, 128},
-       {64, 128}, {0, 128}, {128, 128}, {384, 0}},
-      {{192, 0}, {128, 0}, {64, 0}, {448, 0}, {384, 0}, {320, 0}, {256, 0}, {384, 128}, {320, 128}, {256, 128},
-       {192, 128}, {128, 128}, {64, 128}, {0, 128}, {0, 0}, {448, 128}},
+      {{512, 0},   {448, 0},   {128, 128}, {64, 128},  {0, 128},   {0, 0},     {192, 0},   {128, 0},
+       {64, 0},    {640, 0},   {384, 0},   {320, 0},   {256, 0},   {448, 128}, {384, 128}, {320, 128},
+       {256, 128}, {192, 128}, {576, 0},   {576, 128}, {512, 128}, {640, 128}},
+      {{320, 0},
+       {256, 0},
+       {192, 0},
+       {128, 0},
+       {64, 0},
+       {0, 0},
+       {320, 128},
+       {384, 128},
+       {256, 128},
+       {192, 128},
+       {64, 128},
+       {0, 128},
+       {128, 128},
+       {384, 0}},
+      {{192, 0},
+       {128, 0},
+       {64, 0},
+       {448, 0},
+       {384, 0},
+       {320, 0},
+       {256, 0},
+       {384, 128},
+       {320, 128},
+       {256, 128},
+       {192, 128},
+       {128, 128},
+       {64, 128},
+       {0, 128},
+       {0, 0},
+       {448, 128}},
       {{448, 0}, {320, 0}, {256, 0}, {192, 0}, {64, 0}, {0, 0}, {128, 0}, {384, 0}},
   };
   return slots[mesh];
@@ -440,9 +481,15 @@ std::vector<Canvas> BoardPictures(int mesh, const BoardDescription& board, TextP
   for (const Content& c : Contents(mesh)) {
     Canvas canvas(side, side, kCard);
     switch (c.kind) {
-      case Content::kPhoto: DrawPhoto(canvas, c.index, board.city, scale); break;
-      case Content::kEmblem: DrawEmblem(canvas, scale); break;
-      case Content::kDeck: DrawDeck(canvas, c.index, scale); break;
+      case Content::kPhoto:
+        DrawPhoto(canvas, c.index, board.city, scale);
+        break;
+      case Content::kEmblem:
+        DrawEmblem(canvas, scale);
+        break;
+      case Content::kDeck:
+        DrawDeck(canvas, c.index, scale);
+        break;
       case Content::kTitle:
         if (!title) title = std::make_unique<Canvas>(TitleStrip(text, scale));
         for (int y = 0; y < side; ++y)
@@ -482,15 +529,16 @@ std::vector<Feature> MiddleFeatures(int mesh, const std::vector<Content>& conten
         features.push_back({city ? Rect{72, 218, 122, 268} : Rect{80, 220, 126, 266}, 0, image});
         break;
       case Content::kDeck:
-        features.push_back({city ? (c.index ? Rect{72, 108, 122, 158} : Rect{72, 328, 122, 378}) : decks[c.index], 0,
-                            image});
+        features.push_back(
+            {city ? (c.index ? Rect{72, 108, 122, 158} : Rect{72, 328, 122, 378}) : decks[c.index], 0, image});
         break;
       case Content::kTitle: {
         const double x0 = city ? 130 : 220, z1 = 378 - 45.0 * c.index;
         features.push_back({{x0, z1 - 45, x0 + 46, z1}, 0, image});
         break;
       }
-      case Content::kSquares: break;
+      case Content::kSquares:
+        break;
     }
   }
   if (features.empty())

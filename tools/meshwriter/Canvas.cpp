@@ -70,7 +70,8 @@ void Canvas::Line(double x0, double y0, double x1, double y1, double width, std:
 void Canvas::Polygon(const std::vector<std::pair<double, double>>& c, std::uint32_t rgb) {
   if (c.size() < 3) return;
   double minx = c[0].first, maxx = minx, miny = c[0].second, maxy = miny;
-  for (const auto& [x, y] : c) minx = std::min(minx, x), maxx = std::max(maxx, x), miny = std::min(miny, y), maxy = std::max(maxy, y);
+  for (const auto& [x, y] : c)
+    minx = std::min(minx, x), maxx = std::max(maxx, x), miny = std::min(miny, y), maxy = std::max(maxy, y);
   // The sign of the polygon's area, so either winding works.
   double area = 0;
   for (std::size_t i = 0; i < c.size(); ++i) {
@@ -80,7 +81,8 @@ void Canvas::Polygon(const std::vector<std::pair<double, double>>& c, std::uint3
   }
   const double sign = area < 0 ? -1 : 1;
   for (int y = std::max(0, static_cast<int>(std::floor(miny))); y < std::min(height_, static_cast<int>(maxy) + 1); ++y)
-    for (int x = std::max(0, static_cast<int>(std::floor(minx))); x < std::min(width_, static_cast<int>(maxx) + 1); ++x) {
+    for (int x = std::max(0, static_cast<int>(std::floor(minx))); x < std::min(width_, static_cast<int>(maxx) + 1);
+         ++x) {
       const double px = x + 0.5, py = y + 0.5;
       bool inside = true;
       for (std::size_t i = 0; i < c.size() && inside; ++i) {
@@ -128,7 +130,8 @@ Canvas Canvas::SqueezedRows(int factor) const {
         for (int ch = 0; ch < 3; ++ch) sum[ch] += (c >> (8 * ch)) & 0xFF;
       }
       std::uint32_t rgb = 0;
-      for (int ch = 0; ch < 3; ++ch) rgb |= ((sum[ch] + static_cast<std::uint32_t>(factor) / 2) / static_cast<std::uint32_t>(factor)) << (8 * ch);
+      for (int ch = 0; ch < 3; ++ch)
+        rgb |= ((sum[ch] + static_cast<std::uint32_t>(factor) / 2) / static_cast<std::uint32_t>(factor)) << (8 * ch);
       const auto it = entries.find(rgb);
       const std::uint8_t e = it != entries.end() ? it->second : (entries[rgb] = out.Entry(rgb));
       out.texels_[static_cast<std::size_t>(y) * width_ + x] = e;

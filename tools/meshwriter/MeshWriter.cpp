@@ -212,7 +212,8 @@ bool MeshWriter::Write(Bytes* out, std::string* error) const {
     std::vector<std::uint8_t> padded = im.texels;
     padded.resize((padded.size() + 3) / 4 * 4, 0);
     for (std::size_t i = 0; i < padded.size(); i += 4)
-      w.push_back(padded[i] | padded[i + 1] << 8 | padded[i + 2] << 16 | static_cast<std::uint32_t>(padded[i + 3]) << 24);
+      w.push_back(padded[i] | padded[i + 1] << 8 | padded[i + 2] << 16 |
+                  static_cast<std::uint32_t>(padded[i + 3]) << 24);
   }
   for (const Image& im : images_)
     for (int i = 0; i < 256; i += 2) w.push_back(im.palette[i] | static_cast<std::uint32_t>(im.palette[i + 1]) << 16);

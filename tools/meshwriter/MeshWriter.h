@@ -15,8 +15,8 @@ using Bytes = std::vector<std::uint8_t>;
 std::uint16_t PageWord(int x, int y);
 
 struct Image {
-  int x = 0, y = 0;                // layout position; x in 16-bit units
-  int width = 0, height = 0;       // texels; width even
+  int x = 0, y = 0;                  // layout position; x in 16-bit units
+  int width = 0, height = 0;         // texels; width even
   std::vector<std::uint8_t> texels;  // width * height palette indices, rows top-down
   std::uint16_t palette[256] = {};   // 5:5:5, red in the low bits
 };

@@ -68,9 +68,12 @@ void Lathe(MeshWriter& w, const std::vector<Ring>& profile, int segments, double
     const double nr = dy / l, ny = -dr / l;
     for (int s = 0; s < segments; ++s) {
       const double a0 = 2 * kPi * s / segments, a1 = 2 * kPi * (s + 1) / segments, am = (a0 + a1) / 2;
-      const auto point = [&](const Ring& q, double ang) { return V{cx + q.r * std::cos(ang), q.y, cz + q.r * std::sin(ang)}; };
+      const auto point = [&](const Ring& q, double ang) {
+        return V{cx + q.r * std::cos(ang), q.y, cz + q.r * std::sin(ang)};
+      };
       const auto normal = [&](double ang) {
-        return Vec3i{static_cast<std::int16_t>(std::lround(nr * std::cos(ang) * 4096)), static_cast<std::int16_t>(std::lround(ny * 4096)),
+        return Vec3i{static_cast<std::int16_t>(std::lround(nr * std::cos(ang) * 4096)),
+                     static_cast<std::int16_t>(std::lround(ny * 4096)),
                      static_cast<std::int16_t>(std::lround(nr * std::sin(ang) * 4096))};
       };
       const Vec3i out = normal(am);
@@ -158,8 +161,17 @@ void Anvil(MeshWriter& w) {
 
 void Lantern(MeshWriter& w) {
   const std::uint32_t brass = 0x7A5C22, glass = 0xF2D468;
-  Lathe(w, {{0, 0, brass}, {55, 0, brass}, {55, 16, brass}, {44, 16, glass}, {44, 140, brass}, {56, 140, brass},
-            {56, 150, brass}, {12, 196, brass}, {0, 198, brass}}, 12);
+  Lathe(w,
+        {{0, 0, brass},
+         {55, 0, brass},
+         {55, 16, brass},
+         {44, 16, glass},
+         {44, 140, brass},
+         {56, 140, brass},
+         {56, 150, brass},
+         {12, 196, brass},
+         {0, 198, brass}},
+        12);
   Box(w, -26, 196, -5, 26, 206, 5, brass);
   Box(w, -26, 206, -5, -16, 232, 5, brass);
   Box(w, 16, 206, -5, 26, 232, 5, brass);
@@ -178,8 +190,19 @@ void Kite(MeshWriter& w) {
 
 void Teapot(MeshWriter& w) {
   const std::uint32_t china = 0xE6EAF2, blue = 0x3458A8;
-  Lathe(w, {{0, 0, china}, {48, 0, china}, {68, 22, china}, {80, 66, china}, {72, 110, blue}, {50, 132, china},
-            {42, 134, china}, {24, 156, blue}, {12, 160, blue}, {12, 172, blue}, {0, 180, blue}}, 16);
+  Lathe(w,
+        {{0, 0, china},
+         {48, 0, china},
+         {68, 22, china},
+         {80, 66, china},
+         {72, 110, blue},
+         {50, 132, china},
+         {42, 134, china},
+         {24, 156, blue},
+         {12, 160, blue},
+         {12, 172, blue},
+         {0, 180, blue}},
+        16);
   Prism(w, {{62, 36}, {136, 112}, {140, 126}, {70, 92}}, -10, 10, china);
   Box(w, -108, 48, -8, -74, 60, 8, china);
   Box(w, -108, 60, -8, -96, 102, 8, china);
@@ -198,8 +221,19 @@ void Compass(MeshWriter& w) {
 
 void Acorn(MeshWriter& w) {
   const std::uint32_t nut = 0xB47C3C, cap = 0x6A4424;
-  Lathe(w, {{0, 0, nut}, {24, 4, nut}, {48, 28, nut}, {60, 66, nut}, {58, 98, nut}, {50, 118, cap}, {64, 120, cap},
-            {70, 140, cap}, {60, 164, cap}, {34, 180, cap}, {0, 186, cap}}, 16);
+  Lathe(w,
+        {{0, 0, nut},
+         {24, 4, nut},
+         {48, 28, nut},
+         {60, 66, nut},
+         {58, 98, nut},
+         {50, 118, cap},
+         {64, 120, cap},
+         {70, 140, cap},
+         {60, 164, cap},
+         {34, 180, cap},
+         {0, 186, cap}},
+        16);
   Box(w, -7, 184, -7, 7, 222, 7, cap);
 }
 
@@ -210,7 +244,8 @@ void Bicycle(MeshWriter& w) {
     Prism(w, Circle(cx, 56, 14, 14, 8), -9, 9, hub);
   }
   const double rear[2] = {-62, 56}, pedal[2] = {0, 50}, post[2] = {-20, 124}, head[2] = {52, 128}, front[2] = {62, 56};
-  for (const auto& [a, b] : {std::pair{rear, pedal}, {pedal, post}, {post, rear}, {post, head}, {head, pedal}, {head, front}})
+  for (const auto& [a, b] :
+       {std::pair{rear, pedal}, {pedal, post}, {post, rear}, {post, head}, {head, pedal}, {head, front}})
     Prism(w, Bar(a[0], a[1], b[0], b[1], 9), -11, 11, frame);
   Box(w, -38, 124, -9, -4, 134, 9, seat);
   Box(w, 46, 128, -30, 58, 138, 30, hub);
@@ -228,16 +263,24 @@ void Violin(MeshWriter& w) {
 
 void Rocket(MeshWriter& w) {
   const std::uint32_t hull = 0xD8DCE2, red = 0xC82C2C, nozzle = 0x45484E;
-  Lathe(w, {{0, 0, nozzle}, {26, 0, nozzle}, {36, 22, hull}, {40, 24, hull}, {40, 190, red}, {30, 230, red},
-            {0, 272, red}}, 16);
-  for (int k = 0; k < 3; ++k)
-    Prism(w, {{36, 22}, {78, 0}, {78, 22}, {36, 96}}, -5, 5, red, Yawed(2 * kPi * k / 3));
+  Lathe(
+      w,
+      {{0, 0, nozzle}, {26, 0, nozzle}, {36, 22, hull}, {40, 24, hull}, {40, 190, red}, {30, 230, red}, {0, 272, red}},
+      16);
+  for (int k = 0; k < 3; ++k) Prism(w, {{36, 22}, {78, 0}, {78, 22}, {36, 96}}, -5, 5, red, Yawed(2 * kPi * k / 3));
 }
 
 void Owl(MeshWriter& w) {
   const std::uint32_t feather = 0x8A6A44, belly = 0xC8AA7A, eye = 0xF0C020, pupil = 0x101010, beak = 0xD89028;
-  Lathe(w, {{0, 0, feather}, {40, 0, feather}, {62, 40, belly}, {68, 90, feather}, {58, 140, feather},
-            {34, 176, feather}, {0, 186, feather}}, 16);
+  Lathe(w,
+        {{0, 0, feather},
+         {40, 0, feather},
+         {62, 40, belly},
+         {68, 90, feather},
+         {58, 140, feather},
+         {34, 176, feather},
+         {0, 186, feather}},
+        16);
   for (double cx : {-24.0, 24.0}) {
     Prism(w, Circle(cx, 132, 16, 16, 12), 40, 66, eye);
     Prism(w, Circle(cx, 132, 7, 7, 8), 66, 70, pupil);
@@ -251,8 +294,8 @@ void Lighthouse(MeshWriter& w) {
   const std::uint32_t stone = 0x5A5E64, red = 0xC8282A, white = 0xF2F2EE, lamp = 0xF6E27A;
   std::vector<Ring> tower = {{0, 0, stone}, {70, 0, stone}, {70, 20, stone}};
   for (int k = 0; k <= 4; ++k) tower.push_back({56 - 5.0 * k, 20 + 42.0 * k, k % 2 ? white : red});
-  tower.insert(tower.end(), {{52, 188, stone}, {52, 198, lamp}, {30, 198, lamp}, {30, 240, red}, {40, 240, red},
-                             {0, 276, red}});
+  tower.insert(tower.end(),
+               {{52, 188, stone}, {52, 198, lamp}, {30, 198, lamp}, {30, 240, red}, {40, 240, red}, {0, 276, red}});
   Lathe(w, tower, 16);
 }
 
@@ -331,8 +374,8 @@ void AddFace(MeshWriter& w, const std::vector<Vec3i>& corners, Vec3i outward, st
 }
 
 Bytes TokenModel(int token) {
-  static void (*const makers[kTokens])(MeshWriter&) = {Anvil, Lantern, Kite,  Teapot, Compass,   Acorn,
-                                                       Bicycle, Violin, Rocket, Owl, Lighthouse};
+  static void (*const makers[kTokens])(MeshWriter&) = {Anvil,   Lantern, Kite,   Teapot, Compass,   Acorn,
+                                                       Bicycle, Violin,  Rocket, Owl,    Lighthouse};
   MeshWriter w;
   if (token >= 0 && token < kTokens) makers[token](w);
   return Written(w);
@@ -346,9 +389,10 @@ Bytes TokenShadowModel(int token) {
   const std::uint16_t page = PageWord(x, y);
   const std::int16_t h = 120, lift = 2;
   const int u = (x % 64) * 2, v = y % 256;
-  AddTexturedQuad(w, {{{-h, lift, -h}, u, v}, {{h, lift, -h}, u + 64, v}, {{h, lift, h}, u + 64, v + 64},
-                      {{-h, lift, h}, u, v + 64}},
-                  page, {0, 4096, 0});
+  AddTexturedQuad(
+      w,
+      {{{-h, lift, -h}, u, v}, {{h, lift, -h}, u + 64, v}, {{h, lift, h}, u + 64, v + 64}, {{-h, lift, h}, u, v + 64}},
+      page, {0, 4096, 0});
   return Written(w);
 }
 
@@ -365,7 +409,7 @@ Bytes DieModel() {
     int value;
     Vec3i n, a, b;
   };
-  const Face faces[6] = {{1, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {6, {0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+  const Face faces[6] = {{1, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {6, {0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
                          {2, {1, 0, 0}, {0, 0, -1}, {0, -1, 0}}, {5, {-1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
                          {3, {0, 0, 1}, {1, 0, 0}, {0, -1, 0}},  {4, {0, 0, -1}, {-1, 0, 0}, {0, -1, 0}}};
   for (const Face& f : faces) {

@@ -9,9 +9,7 @@
 namespace meshwriter {
 
 // A colour given as 0xRRGGBB in the triangles' byte order (byte 0 red).
-constexpr std::uint32_t FromRgb(std::uint32_t rgb) {
-  return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
-}
+constexpr std::uint32_t FromRgb(std::uint32_t rgb) { return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16; }
 
 // The triangle with b and c swapped when needed so it faces `outward`
 // (clockwise seen from that side), its flat normal set from its corners.

@@ -82,7 +82,8 @@ bool WriteAvi(const AviPlan& plan, const FrameMaker& make_frame, std::vector<std
       std::uint64_t a1 = static_cast<std::uint64_t>(f + 1) * plan.audio_rate / plan.frame_rate;
       if (f + 1 == plan.frames) a1 = std::max<std::uint64_t>(a1, plan.audio.size());
       Chunk c{FourCC("01wb"), kKeyFrame, {}};
-      for (std::uint64_t i = a0; i < a1; ++i) Put16(&c.data, static_cast<std::uint16_t>(i < plan.audio.size() ? plan.audio[i] : 0));
+      for (std::uint64_t i = a0; i < a1; ++i)
+        Put16(&c.data, static_cast<std::uint16_t>(i < plan.audio.size() ? plan.audio[i] : 0));
       largest_audio = std::max<std::uint32_t>(largest_audio, static_cast<std::uint32_t>(c.data.size()));
       if (!c.data.empty()) chunks.push_back(std::move(c));
     }
@@ -116,7 +117,7 @@ bool WriteAvi(const AviPlan& plan, const FrameMaker& make_frame, std::vector<std
   const std::uint32_t streams = (audio ? 2 : 1) + (plan.extra_stream ? 1 : 0);
   plat::RiffWriter riff(out);
   bool good = riff.CreateForm(FourCC("AVI "));
-  const auto list = [&](const char (&type)[5]) {
+  const auto list = [&](const char(&type)[5]) {
     good = good && riff.CreateChunk(plat::kListId);
     const std::uint32_t t = FourCC(type);
     good = good && riff.Write(&t, 4);
@@ -141,8 +142,8 @@ bool WriteAvi(const AviPlan& plan, const FrameMaker& make_frame, std::vector<std
     chunk(FourCC("avih"), avih);
   }
   list("strl");
-  chunk(FourCC("strh"), StreamHeader(FourCC("vids"), plan.ms_video1 ? plat::VideoEncoder::kHandler : FourCC("DIB "),
-                                     1, plan.frame_rate, plan.frames, largest_video, 0, plan.width, plan.height));
+  chunk(FourCC("strh"), StreamHeader(FourCC("vids"), plan.ms_video1 ? plat::VideoEncoder::kHandler : FourCC("DIB "), 1,
+                                     plan.frame_rate, plan.frames, largest_video, 0, plan.width, plan.height));
   {
     std::vector<std::uint8_t> bih;
     Put32(&bih, 40);
@@ -233,8 +234,9 @@ bool MakeIntroVideos(std::vector<NamedFile>* out, std::string* error) {
   const Intro intros[3] = {
       {"BLogo.avi", "tone sine 220:440 1500 v=50 a=200 r=400 | tone triangle 330:660 1500 v=30 a=400 r=400; rest 500"},
       {"TLogo.avi", "notes triangle 150 v=50 G4/8 C5/8 E5/8 G5/4 E5/8 G5/2 | notes sine 150 v=35 C3/2 G2/2"},
-      {"EIntro.avi", "notes triangle 132 v=45 C4/4 E4/4 G4/4 C5/4 B4/4 G4/4 E4/4 D4/4 | notes sine 132 v=35 C3/2 "
-                     "C3/2 G2/2 G2/2"},
+      {"EIntro.avi",
+       "notes triangle 132 v=45 C4/4 E4/4 G4/4 C5/4 B4/4 G4/4 E4/4 D4/4 | notes sine 132 v=35 C3/2 "
+       "C3/2 G2/2 G2/2"},
   };
   constexpr std::uint32_t kRate = 22050;
   for (int i = 0; i < 3; ++i) {
@@ -251,9 +253,12 @@ bool MakeIntroVideos(std::vector<NamedFile>* out, std::string* error) {
       plan.audio.push_back(static_cast<std::int16_t>(c * 32767));
     }
     NamedFile file{intros[i].name, {}};
-    if (!WriteAvi(plan, [&](std::uint32_t f, std::vector<std::uint8_t>* rgb) {
-          IntroFrame(i, plan.width, plan.height, f, plan.frames, rgb);
-        }, &file.bytes, error))
+    if (!WriteAvi(
+            plan,
+            [&](std::uint32_t f, std::vector<std::uint8_t>* rgb) {
+              IntroFrame(i, plan.width, plan.height, f, plan.frames, rgb);
+            },
+            &file.bytes, error))
       return false;
     out->push_back(std::move(file));
   }

@@ -14,11 +14,11 @@ struct AviPlan {
   std::int32_t height = 0;
   std::uint32_t frame_rate = 15;  // frames a second
   std::uint32_t frames = 0;
-  bool ms_video1 = true;       // else uncompressed 24-bit frames
+  bool ms_video1 = true;  // else uncompressed 24-bit frames
   int key_interval = 15;
-  std::uint32_t audio_rate = 0;      // 0: no sound track
-  std::vector<std::int16_t> audio;   // mono samples
-  bool extra_stream = false;   // a third (text) stream after the two
+  std::uint32_t audio_rate = 0;     // 0: no sound track
+  std::vector<std::int16_t> audio;  // mono samples
+  bool extra_stream = false;        // a third (text) stream after the two
 };
 
 // Fills one frame: rows top-down of red, green, blue bytes.
