@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The format check: every C++ file of the tree laid out as .clang-format says.
+# The format check: every C++ file of the tree laid out as .clang-format says,
+# by clang-format 14, the one scripts/setup.sh installs (other versions lay
+# some lines out otherwise).
 #   scripts/check_format.sh           lists the files that differ, fails if any
 #   scripts/check_format.sh FILE...   checks those files only
 # (JOBS=n runs n clang-formats at once; one a processor by default)
@@ -7,9 +9,9 @@
 # change, then the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-format=${CLANG_FORMAT:-clang-format}
+format=${CLANG_FORMAT:-clang-format-14}
 if ! command -v "$format" > /dev/null; then
-  echo "format check: no $format (apt-get install clang-format)" >&2
+  echo "format check: no $format (apt-get install clang-format-14)" >&2
   exit 2
 fi
 if [ $# -gt 0 ]; then

@@ -11,8 +11,9 @@
 #   scripts/check_layers.sh [BUILD_DIR]     (default: build)
 # Prints every use up the stack as the symbol or header, the library using it
 # and the library it belongs to, and fails when there is one.
+#   LAYER_TREE=dir                           checks the tree in dir instead
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "${LAYER_TREE:-$(dirname "$0")/..}"
 build=${1:-build}
 table=README.md
 
@@ -30,7 +31,9 @@ if [ -z "$rows" ]; then
 fi
 
 symbols=$(mktemp)
-trap 'rm -f "$symbols"' EXIT
+tree_files=$(mktemp)
+trap 'rm -f "$symbols" "$tree_files"' EXIT
+find . -path ./.git -prune -o -type f \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||' > "$tree_files"
 missing=0
 while IFS=: read -r lib folder _; do
   # The headers its sources include by a path: "lib I header file:line".
@@ -39,9 +42,29 @@ while IFS=: read -r lib folder _; do
     missing=1
     continue
   fi
-  grep -rnE --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/[^"]*"' "$folder" |
+  # A quoted include is looked for beside the including file first, as the
+  # compiler does, so "../other/Header.h" is the other folder's header.
+  grep -rnE --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*"' "$folder" |
     sed -E 's/^([^:]*:[0-9]+):[^"]*"([^"]*)".*/\1 \2/' |
-    awk -v lib="$lib" '{ print lib, "I", $2, $1 }' >> "$symbols"
+    awk -v lib="$lib" -v files="$tree_files" '
+      BEGIN { while ((getline f < files) > 0) present[f] = 1 }
+      function normal(path,    n, parts, out, k, i) {
+        n = split(path, parts, "/"); k = 0
+        for (i = 1; i <= n; ++i) {
+          if (parts[i] == "" || parts[i] == ".") continue
+          if (parts[i] == "..") { if (k > 0) --k; else return ""; continue }
+          out[++k] = parts[i]
+        }
+        path = ""
+        for (i = 1; i <= k; ++i) path = path (i > 1 ? "/" : "") out[i]
+        return path
+      }
+      {
+        split($1, where, ":"); dir = where[1]; sub(/[^\/]*$/, "", dir)
+        beside = normal(dir $2)
+        header = (beside != "" && (beside in present)) ? beside : $2
+        if (header ~ /\//) print lib, "I", header, $1
+      }' >> "$symbols"
   # A library of headers alone has no archive.
   if [ -z "$(find "$folder" -maxdepth 1 -name '*.cpp' -print -quit)" ]; then
     continue

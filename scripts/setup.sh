@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libosmesa6-dev
   espeak-ng libespeak-ng-dev sox
   xvfb xauth x11-utils python3 python3-xlib
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format-14
 )
 missing=()
 for p in "${packages[@]}"; do
