@@ -7,6 +7,11 @@
 #                               run whole, the whole-game window tests
 #                               left out; its data set is the plain
 #                               tree's, made there first if need be
+#   scripts/test.sh --threads   the test programs of the libraries that run
+#                               threads (the platform's and the engine's:
+#                               timers, sound, video, the error thread)
+#                               under ThreadSanitizer in build-tsan/, each
+#                               program run whole
 #   TEST_PART=part              only a part of it: build (set up and build),
 #                               window (the window tests of a built tree),
 #                               rest (every other test of a built tree);
@@ -24,11 +29,32 @@ case $part in
   *) echo "TEST_PART is all, build, window or rest, not $part" >&2; exit 2 ;;
 esac
 sanitize=0
+threads=0
 if [ "${1:-}" = "--sanitize" ]; then
   sanitize=1
   shift
+elif [ "${1:-}" = "--threads" ]; then
+  threads=1
+  shift
 fi
 [ "$build" = 0 ] || scripts/setup.sh
+if [ "$threads" = 1 ]; then
+  export BUILD_DIR=${BUILD_DIR:-build-tsan}
+  programs="platform_tests trevlib_tests"
+  if [ "$build" = 1 ]; then
+    flags="-fsanitize=thread -fno-omit-frame-pointer"
+    level="-O1 -g1 -DNDEBUG"
+    BUILD_TARGETS="$programs" scripts/build.sh -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$level" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$level" \
+      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DESTATORY_TEST_WHOLE_PROGRAMS=ON "$@"
+  fi
+  [ "$part" != build ] || exit 0
+  export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+  cd "$BUILD_DIR"
+  ctest --output-on-failure --timeout 600 --parallel "$(nproc)" -R "^($(echo "$programs" | tr ' ' '|'))\$"
+  exit $?
+fi
 if [ "$sanitize" = 1 ]; then
   data_tree=${DATA_TREE:-build}
   if [ "$build" = 1 ]; then
