@@ -204,7 +204,9 @@ TEST_F(StatusBank, TheCalculatorStepsThroughItsPicks) {
   Click(514 + 5, 79 + 30 + 5);
   EXPECT_EQ(calc_step, CALC_SECOND_PICK);
   EXPECT_EQ(calc_player, 2);
-  EXPECT_EQ(calc_answer, UDSTATUS_MeasureText(MEASURE_NET_WORTH, -1, 2));
+  // Cy's worth: 2875 cash, the lots' prices (350 + 400 + 150 + 220 + 220 +
+  // 240 + 200) and the five buildings on each of 37 and 39 (5 x 200 each).
+  EXPECT_EQ(calc_answer, u"6655");
   Click(10, 10);
   EXPECT_EQ(calc_step, CALC_ANSWERED);
   EXPECT_EQ(calc_keys[0].state, CALC_BUTTON_PRESSED);
@@ -293,11 +295,26 @@ TEST_F(StatusBank, TheFourBankPages) {
 
 TEST_F(StatusBank, NoBankHousesYetDividesNothingByZero) {
   FourSeats();
-  mirror_game_state.rules.bank_houses = 0;
+  mirror_game_state.rules.bank_houses = 32;
   EnterBank();
   UDSTATUS_ShowBuildingsPage();
   Draw();
+  const std::vector<std::uint32_t> known = PageBits();
   UDSTATUS_HideBankPage(BANK_PAGE_BUILDINGS);
+  // With no stock known yet the seats' houses still stand in their rows: the
+  // page is drawn, and its houses are where a stock of 32 puts them (13 houses
+  // fit a line of 16 either way), only the "left" totals differ.
+  mirror_game_state.rules.bank_houses = 0;
+  UDSTATUS_ShowBuildingsPage();
+  Draw();
+  const std::vector<std::uint32_t> unknown = PageBits();
+  UDSTATUS_HideBankPage(BANK_PAGE_BUILDINGS);
+  ASSERT_EQ(known.size(), unknown.size());
+  ASSERT_FALSE(unknown.empty());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < known.size(); ++i) differing += known[i] != unknown[i];
+  EXPECT_GT(differing, 0u) << "the totals change";
+  EXPECT_LT(differing, known.size() / 20) << "the rows of houses stay";
 }
 
 // ---- The account history ----

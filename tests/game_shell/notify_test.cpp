@@ -220,7 +220,11 @@ TEST_F(Notify, ChatLinesForThisMachineOnly) {
 TEST_F(Notify, NetworkNoticesAreShownInTheChatPanel) {
   GAME_NetworkNotice(515, 3, 0, 0, u"host");
   ASSERT_EQ(UDCHAT_LineCount(), 1);
-  EXPECT_GT(std::u16string(UDCHAT_GetLine(0)).size(), 0u);
+  // This notice, its values put in: with no texts loaded, the stand-in of
+  // text 515 lists them.
+  const std::u16string line(UDCHAT_GetLine(0));
+  for (const std::u16string part : {u"#515 ", u"(1:3, 2:0, 3:0, A:host,"})
+    EXPECT_NE(line.find(part), std::u16string::npos) << std::string(line.begin(), line.end());
 }
 
 TEST_F(Notify, RulesFromTheHostReachTheMirror) {
