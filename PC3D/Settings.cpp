@@ -1,8 +1,11 @@
 // The device settings file DirectX.ini and the "Choose Driver" dialog.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "PC3D/PC3D.h"
 #include "platform/dialog.h"
@@ -29,7 +32,41 @@ std::string DeviceKey(int n, const char* what) {
   return buffer;
 }
 
+// While the file is written afresh, its keys gather here in order and go to
+// the file a section at a time; reads see them.
+struct GatheredKey {
+  std::string section, key, value;
+};
+std::vector<GatheredKey>* gathered = nullptr;
+
+const GatheredKey* Gathered(const char* section, const char* key) {
+  if (!gathered || !section || !key) return nullptr;
+  const auto same = [](const std::string& a, const char* b) {
+    return std::equal(a.begin(), a.end(), b, b + std::strlen(b), [](char x, char y) {
+      return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+  };
+  for (auto k = gathered->rbegin(); k != gathered->rend(); ++k)
+    if (same(k->section, section) && same(k->key, key)) return &*k;
+  return nullptr;
+}
+
+// Writes the gathered keys, one replacement of the file per section.
+bool WriteGathered(const std::vector<GatheredKey>& keys) {
+  std::vector<std::string> sections;
+  for (const GatheredKey& k : keys)
+    if (std::find(sections.begin(), sections.end(), k.section) == sections.end()) sections.push_back(k.section);
+  for (const std::string& section : sections) {
+    std::vector<plat::ProfileWrite> writes;
+    for (const GatheredKey& k : keys)
+      if (k.section == section) writes.push_back({k.key, k.value.c_str()});
+    if (!plat::WritePrivateProfileKeys(section.c_str(), writes, IniPath())) return false;
+  }
+  return true;
+}
+
 std::string ReadText(const char* section, const char* key, std::size_t size) {
+  if (const GatheredKey* k = Gathered(section, key)) return k->value.substr(0, size ? size - 1 : 0);
   std::string out(size, '\0');
   const std::uint32_t n = plat::GetPrivateProfileString(section, key, "", out.data(), static_cast<std::uint32_t>(size),
                                                         IniPath());
@@ -38,6 +75,12 @@ std::string ReadText(const char* section, const char* key, std::size_t size) {
 }
 
 bool WriteText(const char* section, const char* key, const std::string& value) {
+  if (gathered) {
+    // Refused as the file would refuse it.
+    if (!plat::IniEdit("", section, key, value.c_str())) return false;
+    gathered->push_back({section, key, value});
+    return true;
+  }
   return plat::WritePrivateProfileString(section, key, value.c_str(), IniPath());
 }
 
@@ -70,7 +113,8 @@ int IniFileExists() {
 int ReadIniNumber(const char* section, const char* key, std::uint32_t& out) {
   char buffer[20];
   plat::GetPrivateProfileString(section, key, kMissing, buffer, sizeof buffer, IniPath());
-  const std::string text = buffer;
+  const GatheredKey* g = Gathered(section, key);
+  const std::string text = g ? g->value.substr(0, sizeof buffer - 1) : std::string(buffer);
   if (text.empty()) return 0;
   out = ToNumber(text);
   return out != 0xFFFFFFFFu;
@@ -202,16 +246,27 @@ int DriverList::WriteIni(std::uint32_t memory_need) {
     windowed = 0;
     return 1;
   }
-  int running_device = 0;
-  for (std::size_t i = 0; i < drivers.size(); ++i) {
-    const std::string section = Section("DirectDrawDriver", static_cast<int>(i));
-    if (!WriteText(kDrivers, section.c_str(), drivers[i]->name)) return 0;
-    if (!drivers[i]->WriteIni(section.c_str(), running_device)) return 0;
-  }
-  FreeDrivers();
-  if (!ChooseSettings(driver, running, 0)) return 0;
-  return WriteIniResolution(kSettings, "SelectedResolution", 640, 480, 16) &&
-         WriteText(kSettings, "UseSelectedResolution", "0");
+  // The rest of the file gathers in memory and is written a section at a
+  // time, not a key at a time.
+  std::vector<GatheredKey> keys;
+  gathered = &keys;
+  const auto write_rest = [&] {
+    int running_device = 0;
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+      const std::string section = Section("DirectDrawDriver", static_cast<int>(i));
+      if (!WriteText(kDrivers, section.c_str(), drivers[i]->name)) return 0;
+      if (!drivers[i]->WriteIni(section.c_str(), running_device)) return 0;
+    }
+    FreeDrivers();
+    if (!ChooseSettings(driver, running, 0)) return 0;
+    return WriteIniResolution(kSettings, "SelectedResolution", 640, 480, 16) &&
+                   WriteText(kSettings, "UseSelectedResolution", "0")
+               ? 1
+               : 0;
+  };
+  const int made = write_rest();
+  gathered = nullptr;
+  return made && WriteGathered(keys) ? 1 : 0;
 }
 
 DisplayDriver* DriverList::CreateSelectedDriver() {

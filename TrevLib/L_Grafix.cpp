@@ -2,6 +2,7 @@
 // that all drawing goes to, and presenting it when part of it changed.
 #include "TrevLib/L_Grafix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "TrevLib/L_Main.h"
 #include "TrevLib/L_Rend2D.h"
 #include "TrevLib/L_Seqncr.h"
+#include "platform/frame_scaler.h"
 #include "platform/timer.h"
 
 int grafix_screen_depth = 0;
@@ -202,8 +204,16 @@ void LE_GRAFIX_WindowToScreenPoint(plat::Point* point) {
   }
   const int vw = grafix_virtual_screen_rect.right - grafix_virtual_screen_rect.left;
   const int vh = grafix_virtual_screen_rect.bottom - grafix_virtual_screen_rect.top;
-  point->x = grafix_virtual_screen_rect.left + (point->x - grafix_window_rect.left) * vw / w;
-  point->y = grafix_virtual_screen_rect.top + (point->y - grafix_window_rect.top) * vh / h;
+  // The picture keeps its shape in the window, with bars beside it (a point
+  // on a bar lies outside the screen).
+  const plat::Rect area = plat::ShownArea(vw, vh, w, h);
+  const int aw = area.right - area.left, ah = area.bottom - area.top;
+  if (aw <= 0 || ah <= 0) {
+    *point = plat::Point{grafix_virtual_screen_rect.left, grafix_virtual_screen_rect.top};
+    return;
+  }
+  point->x = grafix_virtual_screen_rect.left + (point->x - grafix_window_rect.left - area.left) * vw / aw;
+  point->y = grafix_virtual_screen_rect.top + (point->y - grafix_window_rect.top - area.top) * vh / ah;
 }
 
 void LE_GRAFIX_WindowToScreenRect(plat::Rect* rect) {

@@ -2,6 +2,7 @@
 // queue, with the engine's key codes and positions in layout units.
 #include "TrevLib/L_Input.h"
 
+#include <algorithm>
 #include <array>
 
 #include "TrevLib/L_Grafix.h"
@@ -105,6 +106,12 @@ void LI_MOUSE_RemoveSystem() {
 void LE_MOUSE_HandleWindowMessage(std::uint32_t message, plat::LParam lParam) {
   plat::Point point{plat::LoWord(lParam), plat::HiWord(lParam)};
   LE_GRAFIX_WindowToScreenPoint(&point);
+  // A point on the bars beside the picture goes to its nearest edge.
+  const plat::Rect& screen = grafix_virtual_screen_rect;
+  if (screen.right > screen.left && screen.bottom > screen.top) {
+    point.x = std::clamp(point.x, screen.left, screen.right - 1);
+    point.y = std::clamp(point.y, screen.top, screen.bottom - 1);
+  }
   if (mouse_pointer_renderer >= 0) {
     LE_MATH_Point2D p{point.x, point.y};
     if (LE_REND2D_MapScreenPoint(mouse_pointer_renderer, &p)) {

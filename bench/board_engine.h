@@ -5,6 +5,7 @@
 #pragma once
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,6 +41,14 @@ inline bool Start(const char* window_class, const std::vector<datawriter::Item>&
                   std::string* game_folder = nullptr) {
   std::string folder = (std::filesystem::temp_directory_path() / "estatory-bench-XXXXXX").string();
   if (!mkdtemp(folder.data())) return false;
+  // The folder and its data file go when the benchmark ends.
+  static std::string made;
+  made = folder;
+  static const bool removed_at_exit = std::atexit([] {
+                                        std::error_code e;
+                                        std::filesystem::remove_all(made, e);
+                                      }) == 0;
+  (void)removed_at_exit;
   folder += "/";
   if (game_folder) *game_folder = folder;
   plat::Window window = benchsetup::OpenMainWindow(folder, window_class);

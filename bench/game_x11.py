@@ -43,6 +43,9 @@ UseBilinearFiltering=1
 [General]
 Use3DBoard=1
 UseBackground=1
+[Sound]
+PlayMusic=1
+TuneNumber=0
 """
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 SWEEP_SECONDS = 30  # past the idle sweep's start (about 24 s without input)

@@ -1,7 +1,9 @@
 // Showing the 800 x 600 frame in a window of 800 x 600, 1024 x 768 and
 // 1920 x 1080 pixels: converted and scaled through SDL's surface blit for
-// every present (the yardstick), or by our scaler, which draws only what
-// changed: the whole frame, one element's worth, or nothing.
+// every present (the yardstick, stretched), or by our scaler, which keeps the
+// frame's 4:3 shape (1440 x 1080 between bars at 1920 x 1080), scales it
+// smoothly and draws only what changed: the whole frame, one element's
+// worth, or nothing.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace plat {
 namespace {
@@ -237,6 +238,17 @@ bool SockWaitReadable(Socket s, int timeout_ms) {
   do n = ::poll(&p, 1, timeout_ms);
   while (n < 0 && errno == EINTR);
   return n == 1;
+}
+
+bool SockWaitAnyReadable(const Socket* sockets, int count, int timeout_ms) {
+  if (count <= 0) return false;
+  std::vector<pollfd> p;
+  p.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) p.push_back(pollfd{sockets[i], POLLIN, 0});
+  int n;
+  do n = ::poll(p.data(), p.size(), timeout_ms);
+  while (n < 0 && errno == EINTR);
+  return n > 0;
 }
 
 bool SockParseDotted(const std::string& text, std::uint32_t* ip) {

@@ -66,6 +66,9 @@ int SockRecvFrom(Socket s, void* buffer, int size, SockAddress* from);
 
 // Waits at most timeout_ms for the socket to become readable.
 bool SockWaitReadable(Socket s, int timeout_ms);
+// Waits at most timeout_ms for any of the sockets to become readable (or
+// closed, or failed); true when one did.
+bool SockWaitAnyReadable(const Socket* sockets, int count, int timeout_ms);
 
 // Names.
 // A dotted address or a host name; IPv4 only.

@@ -86,5 +86,10 @@ struct NET_Transport {
   void (*disconnect)();
   void (*send_lobby_status)(const std::uint8_t* status);
   void (*send_lobby_game_ended)();
+  // Waits at most the milliseconds for traffic; 0 when it cannot wait.
+  int (*wait)(std::uint32_t timeout_ms);
 };
 void NET_InstallTransport(const NET_Transport* transport);
+// Waits at most timeout_ms for the network's traffic, returning early when
+// some comes; 0 at once when no transport can wait (the caller sleeps).
+int NET_WaitForTraffic(std::uint32_t timeout_ms);

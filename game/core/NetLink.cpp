@@ -17,6 +17,10 @@ void NET_PollTransports() {
   if (transport && transport->poll) transport->poll();
 }
 
+int NET_WaitForTraffic(std::uint32_t timeout_ms) {
+  return transport && transport->wait ? transport->wait(timeout_ms) : 0;
+}
+
 int NET_SendNext() { return transport && transport->send_next ? transport->send_next() : 0; }
 
 void NET_SendLobbyStatus(const std::uint8_t* status) {

@@ -47,7 +47,8 @@ const NET_Transport network_transport = {NET_PollNetwork,
                                            disconnecting = 0;
                                          },
                                          NET_SendLobbyStatusRecord,
-                                         SendLobbyGameEnded};
+                                         SendLobbyGameEnded,
+                                         NET_WaitNetwork};
 
 }  // namespace
 
@@ -111,6 +112,11 @@ int NET_UpdateNetworkFlags() {
 void NET_CloseSession() {
   NET_CloseDirectPlay();
   NET_UpdateNetworkFlags();
+}
+
+int NET_WaitNetwork(std::uint32_t timeout_ms) {
+  if (direct_play) return 0;
+  return NET_WaitWinsock(static_cast<int>(timeout_ms));
 }
 
 void NET_PollNetwork() {

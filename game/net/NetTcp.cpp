@@ -372,6 +372,18 @@ void NET_ReceiveTcp(int slot) {
   }
 }
 
+int NET_WaitWinsock(int timeout_ms) {
+  if (!winsock_active) return 0;
+  plat::Socket sockets[NET_TCP_SLOTS + 1];
+  int n = 0;
+  if (listen_socket != plat::kInvalidSocket) sockets[n++] = listen_socket;
+  for (const TcpPeer& p : tcp_peers)
+    if (p.socket != plat::kInvalidSocket) sockets[n++] = p.socket;
+  if (n == 0) return 0;
+  plat::SockWaitAnyReadable(sockets, n, timeout_ms);
+  return 1;
+}
+
 void NET_PollWinsock() {
   if (!winsock_active) return;
   // A frame from each peer in turn, while the ring is under its limit.

@@ -119,6 +119,10 @@ PeerAddress NET_TcpAddress(int slot, const plat::SockAddress& remote);
 // Sending and the poll.
 int NET_SendNextMessage();
 void NET_PollNetwork();
+// Waits at most timeout_ms for bytes or a connection on the TCP sockets; 0
+// when it cannot wait (no TCP network, or the session network is in use).
+int NET_WaitNetwork(std::uint32_t timeout_ms);
+int NET_WaitWinsock(int timeout_ms);
 
 // The session transport.
 int NET_StartFromLobby();

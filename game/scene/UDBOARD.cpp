@@ -72,6 +72,8 @@ std::int32_t light0_on = 0, light1_on = 0, spot_on = 0;
 std::int32_t ambient_is_plain = 0;
 MotionPath spot_path;
 std::int32_t spot_sweep_x = 1, spot_sweep_z = 1;
+Vector3 spot_lit_position;
+std::int32_t spot_lit_tick = 0;
 ColourValue spot_colour = {1, 1, 1, 0};
 const std::uint32_t player_colour_rgb[6] = {0x0000FF, 0xFF0000, 0x309630, 0x00FFFF, 0xFF00FF, 0x0080FF};
 
@@ -93,6 +95,9 @@ constexpr std::int32_t kUserControlTicks = 1200;
 constexpr std::int32_t kFollowHoldTicks = 1200;
 constexpr std::int32_t kSpotIdleTicks = 1500;
 constexpr std::int32_t kSpotGlideTicks = 210;
+// The idle sweep moves only the light, and slowly: the board is relit at this
+// many ticks a step rather than every tick, each step where the sweep is then.
+constexpr std::int32_t kSweepStepTicks = 6;
 constexpr float kFieldOfView = BOARD_PI / 4;
 constexpr float kNearPlane = 10;
 constexpr float kFarPlane = 1540;
@@ -345,8 +350,9 @@ void UpdateSpotlight(std::uint32_t elapsed) {
     SetTicks(spot_path, now, 0);
   }
   const int seat = CurrentSeat();
+  const bool sweeping = last_input_tick + kSpotIdleTicks < now && board_3d_shown;
   for (std::uint32_t i = 0; i < elapsed; ++i) {
-    if (last_input_tick + kSpotIdleTicks < now && board_3d_shown) {
+    if (sweeping) {
       SetTicks(spot_path, now, 0);
       Vector3& p = spot_path.end_position;
       const auto sweep = [](float& v, std::int32_t& dir) {
@@ -379,11 +385,14 @@ void UpdateSpotlight(std::uint32_t elapsed) {
   spot_path.now_tick = now;
   UDPATH_Evaluate(&spot_path);
   // The renderer relights the whole view when a light changes: only changes are handed on.
-  static Vector3 last_position;
   static ColourValue last_colour;
   const Vector3 position = spot_path.current_position + Vector3{0, 200, 0};
-  if (!(position == last_position) || !spot_set) LE_REND3D_SetLightPosition(kRenderer, kLightSpot, &position);
-  last_position = position;
+  const bool step_due = !sweeping || now - spot_lit_tick >= kSweepStepTicks || now < spot_lit_tick;
+  if ((!(position == spot_lit_position) && step_due) || !spot_set) {
+    LE_REND3D_SetLightPosition(kRenderer, kLightSpot, &position);
+    spot_lit_position = position;
+    spot_lit_tick = now;
+  }
   int colour = mirror_game_state.seats[seat].colour;
   if (colour < 0 || colour > 5) colour = 0;
   const std::uint32_t rgb = player_colour_rgb[colour];

@@ -81,6 +81,10 @@ extern std::int32_t light0_on, light1_on, spot_on;
 extern std::int32_t ambient_is_plain;  // the level without the effects is set
 extern MotionPath spot_path;           // the point the spotlight hangs above
 extern std::int32_t spot_sweep_x, spot_sweep_z;
+// Where the renderer lights the spotlight from, and the tick it was put there
+// (the idle sweep relights the board a step at a time, not every tick).
+extern Vector3 spot_lit_position;
+extern std::int32_t spot_lit_tick;
 extern ColourValue spot_colour;
 extern const std::uint32_t player_colour_rgb[6];  // 0x00BBGGRR
 

@@ -61,6 +61,7 @@ namespace {
 
 constexpr int kMessagesPerTick = 49;
 constexpr std::uint32_t kInactiveSleepMs = 20;
+constexpr std::uint32_t kTickMs = 16;  // an engine tick
 constexpr std::uint16_t kPointerLabel = 100;
 constexpr std::uint8_t kDefaultRenderers = 14;  // renderers 1, 2 and 3
 constexpr std::uint8_t kNotifyMask = 7;
@@ -87,6 +88,11 @@ void Init2DRenderer(int number, int w, int h) {
                          grafix_virtual_screen_rect.bottom, 1000, 1, &grafix_render_surface, &grafix_primary_surface,
                          kNotifyMask);
 }
+
+// A network game with nothing in its ring waits on its connections (at most
+// the milliseconds), so that what comes is served at once; false when it
+// cannot (no network, held messages, or a transport that cannot wait).
+bool WaitForTraffic(std::uint32_t ms) { return is_networked && NET_QueueCount() == 0 && NET_WaitForTraffic(ms); }
 
 }  // namespace
 
@@ -245,22 +251,29 @@ int GAME_Tick() {
     if (!result) break;
   }
   GAME_WatchTick(plat::GetTickCount());
+  // A network game's waiting messages are served at once, not one step per
+  // engine message; the loop sleeps only when none wait.
+  const bool messages_wait = result && GAME_ServeWaitingMessages();
   if (last_engine_tick < now && result) {
     GAME_AdvanceModules(now - last_engine_tick);
     last_engine_tick = now;
     if ((now & 0xFF) == 0) LE_TIMERS_WaitTicks(1);
+  } else if (messages_wait) {
+    // The next pass serves them.
   } else if (main_app_active) {
     // Active and the clock has not moved: wait for the next engine tick rather
     // than spin, and advance to it at once, so that the clock's frame after
-    // this pass draws the tick once with what the modules did in it.
-    LE_TIMERS_WaitTicks(1);
+    // this pass draws the tick once with what the modules did in it. A
+    // network game waits as long on its connections, and serves what comes
+    // at once.
+    if (!WaitForTraffic(kTickMs)) LE_TIMERS_WaitTicks(1);
     const std::uint32_t later = timers_clock.load();
     if (result && last_engine_tick < later) {
       GAME_AdvanceModules(later - last_engine_tick);
       last_engine_tick = later;
     }
   } else {
-    plat::Sleep(kInactiveSleepMs);
+    if (!WaitForTraffic(kInactiveSleepMs)) plat::Sleep(kInactiveSleepMs);
   }
   return result;
 }

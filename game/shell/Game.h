@@ -55,6 +55,8 @@ constexpr std::uint32_t GAME_SPLASH_TICKS = 540;
 constexpr std::uint32_t GAME_HOST_TICK_MS = 1000;
 // The longest one pump step spends delivering game messages.
 constexpr std::uint32_t GAME_PUMP_BUDGET_MS = 10;
+// The longest the main loop serves waiting messages in one pass.
+constexpr std::uint32_t GAME_SERVE_BUDGET_MS = 8;
 constexpr std::uint32_t GAME_VOICE_CROWDED = 50;  // waiting messages above which voice is dropped
 
 extern std::int32_t intro_step;  // -1 over; 0 splash; 1-3 videos; 4 last video playing
@@ -76,6 +78,12 @@ void GAME_EndIntro();
 // One pump step at the wall clock's milliseconds.
 void GAME_PumpMessages();
 void GAME_PumpStep(std::uint32_t now_ms);
+// The main loop's serving of a network game between its frames: pump steps
+// one after another while messages wait in the ring and each step or the next
+// makes headway (a delivery), for at most GAME_SERVE_BUDGET_MS on the pump's
+// clock. True when messages still wait that the next pass can serve at once;
+// false when none do, a presentation holds them, or a send is stalled.
+bool GAME_ServeWaitingMessages();
 // Delivery of one message taken from the ring: the host's rules engine takes
 // what is for the host or for all, the router and the computer players what
 // is for all or a seat of this machine; the message's block is freed.

@@ -39,6 +39,8 @@ void (*game_delivery_observer)(const GameMessage* message) = nullptr;
 
 namespace {
 
+std::uint32_t deliveries = 0;  // messages and ticks delivered, to see a pump step's headway
+
 const char* const kIntroVideoNames[3] = {"BLogo.avi", "TLogo.avi", "EIntro.avi"};
 constexpr int kIntroLastStep = 4;
 constexpr std::uint32_t kVoicePacketMax = 0xFFFF;  // a voice block's size is 16 bits
@@ -119,6 +121,7 @@ void GAME_DeliverMessage(GameMessage* m) {
   }
   if (game_delivery_observer) game_delivery_observer(m);
   NET_FreeMessageBlob(m);
+  ++deliveries;
 }
 
 void GAME_DeliverTick() {
@@ -126,6 +129,7 @@ void GAME_DeliverTick() {
   if (is_host) RULE_HandleAction(&tick);
   GAME_DispatchNotification(&tick);
   GAME_NotifyComputerPlayers(&tick);
+  ++deliveries;
 }
 
 namespace {
@@ -231,6 +235,22 @@ void GAME_PumpStep(std::uint32_t now) {
     GAME_DeliverMessage(&m);
     if (game_pump_clock() - started >= GAME_PUMP_BUDGET_MS) return;
   }
+}
+
+bool GAME_ServeWaitingMessages() {
+  if (!is_networked) return false;
+  NET_PollTransports();
+  const std::uint32_t started = game_pump_clock();
+  // A step that starts a send ends without a delivery; the next one delivers
+  // unless the send is still going out, so two steps without one mean a stall.
+  int idle_steps = 0;
+  while (NET_QueueCount() > 0 && busy_count == 0 && idle_steps < 2) {
+    const std::uint32_t before = deliveries;
+    GAME_PumpMessages();
+    idle_steps = deliveries == before ? idle_steps + 1 : 0;
+    if (game_pump_clock() - started >= GAME_SERVE_BUDGET_MS) break;
+  }
+  return NET_QueueCount() > 0 && busy_count == 0 && idle_steps < 2;
 }
 
 void GAME_DispatchNotification(const GameMessage* m) {

@@ -167,6 +167,38 @@ TEST_F(InputTest, WindowPointsAreScaledToTheVirtualScreen) {
   EXPECT_EQ(m[0].a, 0u);
 }
 
+// The picture keeps its shape in a window of another one, bars beside it:
+// points map through the picture's area, and a point on a bar goes to the
+// picture's nearest edge.
+TEST_F(InputTest, WindowPointsMapThroughThePicturesAreaBesideItsBars) {
+  struct Case {
+    const char* what;
+    plat::Rect window;
+    int x, y;
+    std::uint32_t screen_x, screen_y;
+  };
+  const Case cases[] = {
+      {"1920 x 1080: the centre", {0, 0, 1920, 1080}, 960, 540, 400, 300},
+      {"1920 x 1080: the picture's left edge", {0, 0, 1920, 1080}, 240, 0, 0, 0},
+      {"1920 x 1080: its last column", {0, 0, 1920, 1080}, 1679, 1079, 799, 599},
+      {"1920 x 1080: on the left bar", {0, 0, 1920, 1080}, 100, 540, 0, 300},
+      {"1920 x 1080: on the right bar", {0, 0, 1920, 1080}, 1800, 540, 799, 300},
+      {"800 x 800: above the picture", {0, 0, 800, 800}, 400, 50, 400, 0},
+      {"800 x 800: under it", {0, 0, 800, 800}, 400, 750, 400, 599},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    grafix_window_rect = c.window;
+    mouse_x = mouse_y = -1;  // any point is a move
+    LE_MOUSE_HandleWindowMessage(plat::WM_MOUSEMOVE,
+                                 plat::MakeLParam(static_cast<std::uint16_t>(c.x), static_cast<std::uint16_t>(c.y)));
+    const auto m = Taken();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].a, c.screen_x);
+    EXPECT_EQ(m[0].b, c.screen_y);
+  }
+}
+
 TEST_F(InputTest, RendererThatCannotMapFallsBackToScreenUnits) {
   mouse_pointer_renderer = 2;
   LE_MOUSE_HandleWindowMessage(plat::WM_MOUSEMOVE, plat::MakeLParam(12, 34));

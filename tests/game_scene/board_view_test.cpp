@@ -534,6 +534,43 @@ TEST_F(BoardView, TheIdleSpotlightSweepsWithinTheBoard) {
   EXPECT_LT(low_x, 3.0f);
 }
 
+// The sweep moves the light, not the geometry: the board is relit a step at
+// a time, each step where the sweep is then, and the first input after it
+// lights the spot where it stands at once.
+TEST_F(BoardView, TheIdleSweepRelightsTheBoardInStepsThatFollowIt) {
+  RestAt(15);
+  AdvanceTo(timers_clock + 1);
+  last_input_tick -= 1501;
+  AdvanceTo(timers_clock + 12);  // the sweep under way
+  int relit = 0;
+  std::int32_t last_lit = spot_lit_tick;
+  for (int i = 0; i < 240; ++i) {
+    timers_clock = timers_clock + 1;
+    UDBOARD_Advance(1);
+    if (spot_lit_tick != last_lit) {
+      ++relit;
+      EXPECT_GE(spot_lit_tick - last_lit, 6) << "relit at tick " << spot_lit_tick;
+      last_lit = spot_lit_tick;
+    }
+    // Never further from the sweep than its steps go.
+    const Vector3 at = spot_path.current_position + Vector3{0, 200, 0};
+    EXPECT_LE(std::fabs(spot_lit_position.x - at.x), 6 * 3.0f + 1e-3f);
+    EXPECT_LE(std::fabs(spot_lit_position.z - at.z), 6 * 3.0f + 1e-3f);
+  }
+  EXPECT_GE(relit, 240 / 6 - 1);
+  EXPECT_LE(relit, 240 / 6);
+  // An input ends the sweep; the glide back is lit where it is every tick.
+  last_input_tick = static_cast<std::int32_t>(timers_clock);
+  mirror_game_state.current_seat = 0;
+  mirror_game_state.seats[0].square = 25;
+  for (int i = 0; i < 20; ++i) {
+    timers_clock = timers_clock + 1;
+    UDBOARD_Advance(1);
+    const Vector3 at = spot_path.current_position + Vector3{0, 200, 0};
+    EXPECT_TRUE(spot_lit_position == at) << "tick " << i;
+  }
+}
+
 TEST_F(BoardView, TheSpotlightGlidesToTheSeatAndFadesToItsColour) {
   RestAt(15);
   mirror_game_state.current_seat = 0;

@@ -195,6 +195,81 @@ TEST_F(Pump, ThePresentationAndWhatDeliveriesPostWaitForTheNextStep) {
   EXPECT_EQ(NET_QueueCount(), 0u);
 }
 
+// The main loop's serving of a network game: step after step while messages
+// wait (a send ends a step without a delivery), what deliveries post
+// included; it stops when the ring is empty, a presentation holds it, a send
+// does not go out, or the game is not networked, and never spins.
+int fake_send_calls = 0;
+bool fake_send_stalled = false;
+// Each message goes out over two calls, as a TCP send does: started, then done.
+int FakeSendNext() { return fake_send_stalled || (++fake_send_calls % 2) == 1 ? 1 : 0; }
+
+TEST_F(Pump, ANetworkGameIsServedStepAfterStepWhileMessagesWait) {
+  NET_Transport transport{};
+  transport.send_next = FakeSendNext;
+  NET_InstallTransport(&transport);
+  is_networked = 1;
+  last_host_tick = plat::GetTickCount();  // no tick action is due while serving
+  rule_action_handlers[ACTION_ROLL] = [](const GameMessage* m) {
+    rules_saw.push_back(m->i0);
+    if (m->i0 > 0) NET_PostMessage(ACTION_ROLL, 0, SEAT_HOST, m->i0 - 1, 0, 0, 0, nullptr, 0, nullptr);
+  };
+  Post(ACTION_ROLL, SEAT_HOST, 3);  // posts 2, which posts 1, which posts 0
+  Post(ACTION_ROLL, SEAT_HOST, 0);
+  EXPECT_FALSE(GAME_ServeWaitingMessages());
+  EXPECT_EQ(rules_saw, (std::vector<int>{3, 0, 2, 1, 0}));
+  EXPECT_EQ(NET_QueueCount(), 0u);
+
+  struct Case {
+    const char* what;
+    bool stalled, busy, networked;
+  };
+  const Case held[] = {
+      {"a send that does not go out", true, false, true},
+      {"a presentation holds the ring", false, true, true},
+      {"a game on one machine", false, false, false},
+  };
+  for (const Case& c : held) {
+    SCOPED_TRACE(c.what);
+    rules_saw.clear();
+    fake_send_stalled = c.stalled;
+    is_networked = c.networked;
+    if (c.busy) GAME_BeginBusy();
+    Post(ACTION_ROLL, SEAT_HOST, 0);
+    const int calls = fake_send_calls;
+    EXPECT_FALSE(GAME_ServeWaitingMessages());
+    EXPECT_TRUE(rules_saw.empty());
+    EXPECT_LE(fake_send_calls - calls, 2);
+    EXPECT_EQ(NET_QueueCount(), 1u);
+    if (c.busy) GAME_EndBusy();
+    fake_send_stalled = false;
+    is_networked = 1;
+    EXPECT_FALSE(GAME_ServeWaitingMessages());
+    EXPECT_EQ(rules_saw, (std::vector<int>{0}));
+  }
+  is_networked = 0;
+  NET_InstallTransport(nullptr);
+}
+
+// A serving pass ends at its budget on the pump's clock, saying more waits.
+TEST_F(Pump, AServingPassEndsAtItsBudgetAndSaysMoreWaits) {
+  is_networked = 1;
+  last_host_tick = plat::GetTickCount();
+  game_pump_clock = BudgetClock;
+  rule_action_handlers[ACTION_ROLL] = [](const GameMessage* m) {
+    rules_saw.push_back(m->code);
+    budget_clock_ms += GAME_SERVE_BUDGET_MS / 2;
+  };
+  for (int i = 0; i < 6; ++i) Post(ACTION_ROLL, SEAT_HOST);
+  EXPECT_TRUE(GAME_ServeWaitingMessages());
+  EXPECT_GE(rules_saw.size(), 2u);
+  EXPECT_LT(rules_saw.size(), 6u);
+  while (GAME_ServeWaitingMessages()) {
+  }
+  EXPECT_EQ(rules_saw.size(), 6u);
+  is_networked = 0;
+}
+
 TEST_F(Pump, ClientsMakeTheirOwnTickWithoutTheRules) {
   is_host = 0;
   last_host_tick = 0;

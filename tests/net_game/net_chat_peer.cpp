@@ -68,12 +68,8 @@ int main(int argc, char** argv) {
   plat::SetHomeFolder(argv[5]);
   if (!netpeer::LoadTexts("net_chat_peer", argv[7])) return 1;
 
-  GAME_InstallShellLink();
-  NET_InstallNetwork();
-  NET_Reset();
+  netpeer::UseLoopback(port);
   UDCHAT_Create();
-  tcp_bind_ip = plat::kLoopbackIp;
-  tcp_port = port;
   ScriptedNetDialogs dialogs(host ? "connection=Loopback" : "connection=Loopback;session=0");
   NET_SetDialogs(&dialogs);
   const std::u16string line = host ? u"x -winsock -server" : u"x -winsock -client -ipaddress 127.0.0.1";

@@ -28,6 +28,16 @@ inline bool LoadTexts(const char* peer, const std::string& game) {
   return false;
 }
 
+// The shell's link and the network installed, the ring empty, and TCP on
+// the loopback at the port.
+inline void UseLoopback(std::uint16_t port) {
+  GAME_InstallShellLink();
+  NET_InstallNetwork();
+  NET_Reset();
+  tcp_bind_ip = plat::kLoopbackIp;
+  tcp_port = port;
+}
+
 // True while a seat of the game is reached through another machine.
 inline bool HasRemoteSeat() {
   for (std::uint8_t s = 0; s < GAME_MAX_SEATS; ++s) {

@@ -2,6 +2,8 @@
 // window holds the frame scaled to it, and only what changed is drawn again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -46,14 +48,59 @@ std::uint32_t Expected(const Frame& f, int x, int y, const plat::ScaleTarget& t)
   return place(channel(p.rMask), t.rMask) | place(channel(p.gMask), t.gMask) | place(channel(p.bMask), t.bMask);
 }
 
+// One 8-bit channel of a target pixel.
+int ChannelOf(std::uint32_t v, std::uint32_t mask) {
+  int shift = 0;
+  while (!((mask >> shift) & 1)) ++shift;
+  return static_cast<int>((v & mask) >> shift);
+}
+
+// The window shows the frame in its own shape, centred, black beside it;
+// at a whole multiple of its size each frame pixel as a block, else each
+// window pixel mixed from the four frame pixels around where it samples
+// (within a step of rounding).
 ::testing::AssertionResult Shows(const Frame& f, const std::vector<std::uint32_t>& window, const plat::ScaleTarget& t) {
+  const int fw = f.buffer.width, fh = f.buffer.height;
+  const plat::Rect a = plat::ShownArea(fw, fh, t.width, t.height);
+  const int aw = a.right - a.left, ah = a.bottom - a.top;
+  const bool whole = aw % fw == 0 && ah % fh == 0;
+  const std::uint32_t masks[3] = {t.rMask, t.gMask, t.bMask};
+  const auto sample = [](int i, int n, int m, int* at, double* frac) {
+    double p = (i + 0.5) * m / n - 0.5;
+    p = std::clamp(p, 0.0, static_cast<double>(m - 1));
+    *at = std::min(static_cast<int>(p), m - 1);
+    *frac = p - *at;
+  };
   for (int y = 0; y < t.height; ++y)
     for (int x = 0; x < t.width; ++x) {
-      const std::uint32_t want = Expected(f, x * f.buffer.width / t.width, y * f.buffer.height / t.height, t);
       // Bits outside the channels are not shown.
       const std::uint32_t got = window[static_cast<std::size_t>(y) * (t.pitch / 4) + x] & (t.rMask | t.gMask | t.bMask);
-      if (got != want)
-        return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << std::hex << got << " not " << want;
+      const bool inside = x >= a.left && x < a.right && y >= a.top && y < a.bottom;
+      if (!inside) {
+        if (got != 0) return ::testing::AssertionFailure() << "bar at " << x << "," << y << ": " << std::hex << got;
+        continue;
+      }
+      const int ax = x - a.left, ay = y - a.top;
+      if (whole) {
+        const std::uint32_t want = Expected(f, ax * fw / aw, ay * fh / ah, t);
+        if (got != want)
+          return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << std::hex << got << " not " << want;
+        continue;
+      }
+      int sx, sy;
+      double wx, wy;
+      sample(ax, aw, fw, &sx, &wx);
+      sample(ay, ah, fh, &sy, &wy);
+      const int sx1 = std::min(sx + 1, fw - 1), sy1 = std::min(sy + 1, fh - 1);
+      for (const std::uint32_t m : masks) {
+        const double top = ChannelOf(Expected(f, sx, sy, t), m) * (1 - wx) + ChannelOf(Expected(f, sx1, sy, t), m) * wx;
+        const double bottom = ChannelOf(Expected(f, sx, sy1, t), m) * (1 - wx) +
+                              ChannelOf(Expected(f, sx1, sy1, t), m) * wx;
+        const double want = top * (1 - wy) + bottom * wy;
+        if (std::fabs(ChannelOf(got, m) - want) > 2.5)
+          return ::testing::AssertionFailure() << "at " << x << "," << y << ": channel " << std::hex << m << " is "
+                                               << std::dec << ChannelOf(got, m) << ", not about " << want;
+      }
     }
   return ::testing::AssertionSuccess();
 }
@@ -73,11 +120,14 @@ TEST(FrameScaler, TheWindowShowsTheFrameAtAnySizeAndOnlyChangesAreDrawn) {
   };
   const Case cases[] = {
       {"16 bits unscaled", plat::FormatRGB565(), 80, 60, 0xFF0000, 0xFF00, 0xFF},
-      {"16 bits enlarged", plat::FormatRGB565(), 192, 108, 0xFF0000, 0xFF00, 0xFF},
+      {"16 bits enlarged into a wide window", plat::FormatRGB565(), 192, 108, 0xFF0000, 0xFF00, 0xFF},
+      {"16 bits twice the size", plat::FormatRGB565(), 160, 120, 0xFF0000, 0xFF00, 0xFF},
+      {"16 bits into a tall window", plat::FormatRGB565(), 100, 120, 0xFF0000, 0xFF00, 0xFF},
       {"16 bits to blue-first pixels", plat::FormatRGB565(), 102, 77, 0xFF, 0xFF00, 0xFF0000},
       {"16 bits made smaller", plat::FormatRGB565(), 33, 21, 0xFF0000, 0xFF00, 0xFF},
       {"32 bits unscaled", plat::FormatXRGB8888(), 80, 60, 0xFF0000, 0xFF00, 0xFF},
-      {"32 bits enlarged", plat::FormatXRGB8888(), 192, 108, 0xFF0000, 0xFF00, 0xFF},
+      {"32 bits enlarged into a wide window", plat::FormatXRGB8888(), 192, 108, 0xFF0000, 0xFF00, 0xFF},
+      {"32 bits three times the size", plat::FormatXRGB8888(), 240, 180, 0xFF0000, 0xFF00, 0xFF},
       {"32 bits to blue-first pixels", plat::FormatXRGB8888(), 131, 97, 0xFF, 0xFF00, 0xFF0000},
   };
   for (const Case& c : cases) {
