@@ -47,7 +47,8 @@ const NET_Transport network_transport = {NET_PollNetwork,
                                            disconnecting = 0;
                                          },
                                          NET_SendLobbyStatusRecord,
-                                         SendLobbyGameEnded};
+                                         SendLobbyGameEnded,
+                                         NET_ChargeTcpRelay};
 
 }  // namespace
 
