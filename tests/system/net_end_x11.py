@@ -60,9 +60,9 @@ client.wait_for(lambda: client.said("joined the game at 127.0.0.1:" + port), "th
 host.past_intro()
 client.past_intro()
 host.choose(325)
-host.add_person(["A", "n", "n"])
+host.add_person([])  # the name box holds the -playername
 client.choose(325)
-client.add_person(["B", "o"])
+client.add_person([])
 print("both persons pick a network game and take their seats")
 
 host.start(lamps=SHORT_GAME)
