@@ -266,7 +266,8 @@ void NET_StartWinsock(const std::u16string& command_line) {
   } else if (!NET_GetOwnAddressText(&tcp_address_text, 80)) {
     tcp_address_text.assign(1, u'?');
   }
-  if (NetDialogs* dialogs = NET_GetDialogs()) dialogs->ShowAddress(tcp_address_text);
+  // Said in the chat lines and the log; nothing waits for the person.
+  NET_Notice(NET_TEXT_YOUR_ADDRESS, 0, tcp_port, tcp_address_text.c_str());
   LOG_Info("hosting on %s (TCP port %u)", plat::WideToUtf8(tcp_address_text).c_str(), tcp_port);
 }
 

@@ -40,6 +40,7 @@ constexpr int NET_TEXT_HOST_LOST = 952;     // a client's connection to its host
 constexpr int NET_TEXT_MACHINE_LEFT = 953;  // ^A: a machine holding a seat left the host
 constexpr int NET_TEXT_LEFT_NETWORK = 954;  // this machine left its network game on purpose
 constexpr int NET_TEXT_NOBODY_HOSTS = 955;  // ^A: nothing listens there
+constexpr int NET_TEXT_YOUR_ADDRESS = 956;  // ^A: the address a host's players join
 constexpr int NET_REFUSED_FULL = 0;
 constexpr int NET_REFUSED_ADDRESS = 1;
 constexpr std::uint16_t NET_DEFAULT_TCP_PORT = 19991;
@@ -163,8 +164,6 @@ class NetDialogs {
   // dialog is open); the index chosen in the list refresh() gave last, -1
   // cancelled.
   virtual int ChooseSession(const std::function<std::vector<plat::SessionInfo>()>& refresh) = 0;
-  // 505.
-  virtual void ShowAddress(const std::u16string& text) = 0;
   // 506: result 1 TCP + 2 session transport, -1 cancelled; port in and out.
   virtual int ChooseNetworkSystem(bool is_host, std::uint16_t* port) = 0;
 };
