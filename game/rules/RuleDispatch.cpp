@@ -9,6 +9,7 @@
 #include "game/rules/RuleHost.h"
 #include "game/rules/Rules.h"
 #include "game/rules/RulePending.h"
+#include "game/rules/RuleSeats.h"
 #include "game/rules/RuleState.h"
 
 RULE_ActionHandler rule_action_handlers[GAME_LAST_ACTION + 1] = {
@@ -135,6 +136,9 @@ bool RULE_SenderHoldsASeat(const GameMessage* m) {
 
 int RULE_HandleAction(const GameMessage* m) {
   if (!m) return 0;
+  // A seat asked back goes to its machine before anything is done at the
+  // roll prompt (a computer player's roll for it included).
+  RULE_TakeBackLeftSeats();
   if (!SenderMatchesSeat(m)) return 0;
   if (RULE_SenderIsSeat(m)) {
     SeatRecord& seat = RULE_Host().seats[m->from];

@@ -213,7 +213,7 @@ void RULE_ResyncSeat(const GameMessage* m) {
 }
 
 void RULE_TakeBackLeftSeats() {
-  if (RULE_TopPending().type != PENDING_ROLL) return;
+  if (host_left_seats == 0 || RULE_TopPending().type != PENDING_ROLL) return;
   bool handed = false;
   for (int s = 0; s < RULE_SeatCount(); ++s) {
     const TakeBack asked = take_backs[s];
