@@ -95,22 +95,10 @@ def rude(port):
     return [sleeper] + others + attacker(port)
 
 
-def wait_for_line(log, procs, prefix, what, limit=60):
-    """Until a line starting with prefix is in log (or a peer has ended)."""
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        if os.path.exists(log) and any(line.startswith(prefix) for line in open(log)):
-            return
-        if any(p.poll() is not None for p in procs):
-            return
-        time.sleep(0.05)
-    sys.exit(f"{what} within {limit} s")
-
-
 def join_fresh_game(home, port, seed, logs, procs):
     """Once the host is in its fresh game's lobby, a new machine joins it;
     the joiner's log."""
-    wait_for_line(logs["host"], [procs["host"]], "lobby", "the host did not start a fresh game")
+    loopback.wait_for_line(logs["host"], [procs["host"]], "lobby", "the host did not start a fresh game")
     folder = os.path.join(home, "joiner")
     shutil.copytree(strategies, folder)
     logs["joiner"] = os.path.join(home, "joiner.log")
@@ -135,10 +123,10 @@ def play(transport, seed):
             procs[role] = subprocess.Popen([peer, role, transport, str(port), str(seed), folder + "/", logs[role]] + fresh)
             if role == "host":
                 # The host logs its first notification once it listens.
-                wait_for_line(logs["host"], procs.values(), "", "the host did not start")
+                loopback.wait_for_line(logs["host"], procs.values(), "", "the host did not start")
         extra = []
         if transport == "tcp":
-            wait_for_line(logs["client"], procs.values(), "128 ", "the game did not start")
+            loopback.wait_for_line(logs["client"], procs.values(), "128 ", "the game did not start")
             extra = rude(port)
             # The flood has been sent: the client's next notification follows
             # within a bounded delay.

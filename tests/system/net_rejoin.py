@@ -16,15 +16,6 @@ peer, strategies = sys.argv[1], sys.argv[2]
 SEED = 7
 
 
-def wait_for_line(log, proc, prefix, what, limit=60):
-    end = time.monotonic() + limit
-    while time.monotonic() < end and proc.poll() is None:
-        if os.path.exists(log) and any(line.startswith(prefix) for line in open(log)):
-            return
-        time.sleep(0.05)
-    sys.exit(f"{what} within {limit} s")
-
-
 home = tempfile.mkdtemp(prefix="estatory-rejoin-")
 procs = []
 try:
@@ -40,13 +31,13 @@ try:
         return p
 
     host = start("host", "host")
-    wait_for_line(logs["host"], host, "", "the host did not start")
+    loopback.wait_for_line(logs["host"], [host], "", "the host did not start")
     client = start("client", "client")
-    wait_for_line(logs["client"], client, "128 ", "the game did not start")
+    loopback.wait_for_line(logs["client"], [client], "128 ", "the game did not start")
     client.kill()
     client.wait()
     # The host hands the seat to its computer player (text 71) before the machine comes back.
-    wait_for_line(logs["host"], host, "80 71 ", "the killed client's seat did not go to a computer player")
+    loopback.wait_for_line(logs["host"], [host], "80 71 ", "the killed client's seat did not go to a computer player")
     rejoiner = start("rejoiner", "rejoiner")
     code = rejoiner.wait(timeout=120)
     lines = open(logs["rejoiner"]).read().splitlines()
