@@ -78,7 +78,7 @@ print("the host starts the game for both with short-game house rules")
 # the buy button's place: the fixed tax), as the other whole-game tests have them.
 BUY, DECLINE, MAIN, MORTGAGE = ps.BUY, ps.DECLINE, ps.MAIN, ps.MORTGAGE
 STACKS = (35, 88, 143, 197, 251, 305, 507, 561, 615, 669, 723)
-PERSONS = {"host": "ann", "client": "bo"}  # the names the keys typed
+PERSONS = {"host": "Ann", "client": "Bo"}  # the names -playername gave
 other = {"host": client, "client": host}
 
 

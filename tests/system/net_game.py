@@ -8,7 +8,8 @@ never reads; a third machine tries to take over the client's seat, to load
 and reset the game, floods chat and resync requests, and trickles bytes on
 other connections; the game goes on for the well-behaved client. After it
 the host starts a fresh game, and a new machine takes a seat in its lobby
-while the hostile connections are still open."""
+while the hostile connections are still open. Given a number of runs, the
+TCP game alone is played that many times from as many seeds."""
 import os
 import shutil
 import socket
@@ -53,7 +54,8 @@ def attacker(port):
     ]
     flood = b"".join(body_frame(39, 9, 6, (7,), blob="spam".encode("utf-16-le")) for _ in range(2000))
     flood += b"".join(body_frame(5, 9, 6, (7,)) for _ in range(300))  # ACTION_RESYNC_SEAT for all
-    s = socket.create_connection(("127.0.0.1", port))
+    # From an address of its own, as a stranger beside the client.
+    s = socket.create_connection(("127.0.0.1", port), source_address=("127.0.0.2", 0))
     s.settimeout(2)
     for data in attacks + [flood]:
         try:
@@ -185,6 +187,14 @@ def play(transport, seed):
         shutil.rmtree(home, ignore_errors=True)
 
 
-play("tcp", 7)
-play("session", 11)
-print("2 passed, 0 failed")
+runs = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+if runs:
+    # The TCP game again and again from other seeds: the stranger's flood
+    # never stalls the client's game.
+    for k in range(runs):
+        play("tcp", 7 + k)
+    print(f"{runs} passed, 0 failed")
+else:
+    play("tcp", 7)
+    play("session", 11)
+    print("2 passed, 0 failed")
