@@ -196,7 +196,6 @@ void RULE_HostTick(const GameMessage* m) {
   AdvanceClock();
   if (NET_MarkPeersAnnounced()) RULE_SendFullState(SEAT_ALL, 0);
   CountIdleStrikes();
-  RULE_TakeBackLeftSeats();
   const PendingState top = RULE_TopPending();
   // The time limit ends a game held inside a turn too (a seat's machine that
   // never answers, a decision nobody makes).
