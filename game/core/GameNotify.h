@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "game/core/GameMessage.h"
 #include "game/core/GameState.h"
@@ -33,8 +34,13 @@ void GAME_UpdateDealRecord(std::int32_t grantor, std::int32_t receiver, std::int
                            std::int32_t mask, std::int32_t pending);
 // The roster side of NOTIFY_TEXT, NOTIFY_SEAT_INFO, NOTIFY_SEAT_NAME and NOTIFY_SEAT_REMOVED.
 void GAME_HandleRosterMessage(const GameMessage* message);
-// A local player asks for a seat (take_over: prefer a computer seat).
+// A local player asks for a seat (take_over: prefer a computer seat, the one
+// of the name first).
 void GAME_AddRosterPlayer(const char16_t* name, int token, int colour, int seat_kind, int take_over);
+// The name the command line gave this machine's person (-playername), which
+// the front end's name entry starts with; empty when none.
+void GAME_SetCommandLineName(const std::u16string& name);
+const std::u16string& GAME_CommandLineName();
 void GAME_LeaveSeat(int seat);
 void GAME_RemoveRosterName(const char16_t* name);
 // Nobody of this machine holds a seat any more; the roster is empty.

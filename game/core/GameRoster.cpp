@@ -99,6 +99,12 @@ void HandleSeatInfo(const GameMessage* m, const char16_t* name) {
   int s = notice.seat;
   if (!IsSeat(s)) return;
   int e = FindRosterName(name);
+  // On the host a seat another machine plays is never this machine's, even
+  // under a name its roster holds (a seat whose machine came back for it).
+  if (is_host && !seat_addresses[s].IsEmpty() && e >= 0 && roster_seats[e] == s) {
+    RemoveRosterEntry(e);
+    e = -1;
+  }
   if (e < 0) {
     ReleaseSeatInRoster(s);
     ClearSeatFlags(s);
@@ -194,6 +200,13 @@ void GAME_ResetRoster() {
   for (int s = 0; s < GAME_MAX_SEATS; ++s) ClearSeatFlags(s);
 }
 
+namespace {
+std::u16string command_line_name;
+}  // namespace
+
+void GAME_SetCommandLineName(const std::u16string& name) { command_line_name = name; }
+const std::u16string& GAME_CommandLineName() { return command_line_name; }
+
 void GAME_RemoveRosterName(const char16_t* name) {
   if (!name) return;
   int e = FindRosterName(name);
@@ -207,7 +220,12 @@ void GAME_AddRosterPlayer(const char16_t* name, int token, int colour, int seat_
   int c = SEAT_NONE;
   if (take_over) {
     const SeatRecord* seats = mirror_game_state.seats;
-    for (int j = 0; j < MirrorSeatCount(); ++j) {
+    // The computer seat of the name first: a machine that comes back asks
+    // for the seat its person played.
+    for (int j = 0; j < MirrorSeatCount() && c == SEAT_NONE; ++j)
+      if (seats[j].kind != SEAT_KIND_HUMAN && plat::WStrCompare(seats[j].name, name) == 0) c = j;
+    const bool named = c != SEAT_NONE;
+    for (int j = 0; j < MirrorSeatCount() && !named; ++j) {
       if (seats[j].kind == SEAT_KIND_HUMAN) continue;
       if (seats[j].square != SQUARE_OUT || c == SEAT_NONE || (seats[c].square == SQUARE_OUT && seats[c].token != token))
         c = j;

@@ -62,6 +62,12 @@ void NET_SetSeatAddress(std::uint8_t seat, const PeerAddress& address);
 void NET_GetSeatAddress(std::uint8_t seat, PeerAddress* out);
 // The first seat 0-6 with the address, else 7.
 std::uint8_t NET_FindSeatByAddress(const PeerAddress& address);
+// Whether a message from the address comes from a connection still open:
+// this machine's own (the empty address), or a peer not yet dropped.
+bool NET_PeerConnected(const PeerAddress& address);
+// The host relays what the address sent to TO (a seat, or SEAT_ALL): the
+// transport counts what that costs against the sender's budget.
+void NET_ChargeRelay(const PeerAddress& sender, std::uint32_t bytes, std::uint8_t to);
 // n 0: the empty address of this machine; n 1-60: the n-th announced known
 // peer. 0 when not networked or there is no such peer.
 int NET_GetPeerAddress(int n, PeerAddress* out);
@@ -88,6 +94,8 @@ struct NET_Transport {
   void (*send_lobby_game_ended)();
   // Waits at most the milliseconds for traffic; 0 when it cannot wait.
   int (*wait)(std::uint32_t timeout_ms);
+  // Charges the sender's budget with what a relay of BYTES to TO costs.
+  void (*charge_relay)(const PeerAddress& sender, std::uint32_t bytes, std::uint8_t to);
 };
 void NET_InstallTransport(const NET_Transport* transport);
 // Waits at most timeout_ms for the network's traffic, returning early when

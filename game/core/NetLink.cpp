@@ -31,6 +31,10 @@ void NET_SendLobbyGameEnded() {
   if (transport && transport->send_lobby_game_ended) transport->send_lobby_game_ended();
 }
 
+void NET_ChargeRelay(const PeerAddress& sender, std::uint32_t bytes, std::uint8_t to) {
+  if (transport && transport->charge_relay && !sender.IsEmpty()) transport->charge_relay(sender, bytes, to);
+}
+
 int NET_GetMessage(GameMessage* out) {
   NET_PollTransports();
   if (message_queue_newest < 0) return 0;

@@ -180,6 +180,13 @@ void NET_FreeMessageBlob(GameMessage* message) {
   message->blob_data = nullptr;
 }
 
+bool NET_PeerConnected(const PeerAddress& address) {
+  if (address.IsEmpty()) return true;
+  for (const KnownPeer& peer : known_peers)
+    if (peer.address.kind != PEER_NONE && peer.address == address) return true;
+  return false;
+}
+
 int NET_MarkPeersAnnounced() {
   if (!peers_unannounced) return 0;
   for (auto& peer : known_peers)

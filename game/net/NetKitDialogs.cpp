@@ -8,8 +8,7 @@
 namespace {
 
 constexpr int kOk = 1, kCancel = 2, kStatic = 1000, kHost = 1001, kJoin = 1002, kConnections = 1003, kAddress = 1004,
-              kSessions = 1005, kShown = 1006, kSession = 1008, kWinsock = 1009, kPort = 1010, kPortLabel = 1011,
-              kRefresh = 1012;
+              kSessions = 1005, kSession = 1008, kWinsock = 1009, kPort = 1010, kPortLabel = 1011, kRefresh = 1012;
 
 std::string Text(int number, std::size_t limit = 2002) {
   return plat::WideToUtf8(LANG_GetTrimmedText(number)).substr(0, limit);
@@ -100,15 +99,6 @@ int KitNetDialogs::ChooseSession(const std::function<std::vector<plat::SessionIn
     if (r != kOk || !list.ok_enabled()) return -1;
     return d.Find(kSessions)->selection;
   }
-}
-
-void KitNetDialogs::ShowAddress(const std::u16string& text) {
-  plat::Dialog d = Make(944, 372, 184);
-  d.default_id = kOk;
-  Add(d, kStatic, plat::DialogControlKind::Label, Text(945));
-  Add(d, kShown, plat::DialogControlKind::Label, plat::WideToUtf8(text));
-  Add(d, kOk, plat::DialogControlKind::Button, Text(933));
-  Run(d);
 }
 
 int KitNetDialogs::ChooseNetworkSystem(bool hosting, std::uint16_t* port) {

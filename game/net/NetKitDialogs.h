@@ -1,6 +1,6 @@
-// The network dialogs 501-506 on the platform's modal dialog kit, with their
-// language texts. Without a display each answers its default: cancelled,
-// or, for 505, closed.
+// The network dialogs 501-504 and 506 on the platform's modal dialog kit,
+// with their language texts. Without a display each answers its default:
+// cancelled.
 #pragma once
 #include "game/net/NetTransport.h"
 
@@ -10,7 +10,6 @@ class KitNetDialogs : public NetDialogs {
   int ChooseConnection(const std::vector<std::string>& names) override;
   bool AskAddress(std::u16string* text) override;
   int ChooseSession(const std::function<std::vector<plat::SessionInfo>()>& refresh) override;
-  void ShowAddress(const std::u16string& text) override;
   int ChooseNetworkSystem(bool is_host, std::uint16_t* port) override;
 };
 

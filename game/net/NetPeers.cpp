@@ -48,7 +48,8 @@ const NET_Transport network_transport = {NET_PollNetwork,
                                          },
                                          NET_SendLobbyStatusRecord,
                                          SendLobbyGameEnded,
-                                         NET_WaitNetwork};
+                                         NET_WaitNetwork,
+                                         NET_ChargeTcpRelay};
 
 }  // namespace
 

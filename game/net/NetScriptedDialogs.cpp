@@ -63,7 +63,6 @@ int ScriptedNetDialogs::ChooseSession(const std::function<std::vector<plat::Sess
   return -1;
 }
 
-void ScriptedNetDialogs::ShowAddress(const std::u16string& text) { asked.push_back("505=" + plat::WideToUtf8(text)); }
 
 int ScriptedNetDialogs::ChooseNetworkSystem(bool, std::uint16_t* port) {
   asked.push_back("506");

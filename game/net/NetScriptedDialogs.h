@@ -17,10 +17,9 @@ class ScriptedNetDialogs : public NetDialogs {
   int ChooseConnection(const std::vector<std::string>& names) override;
   bool AskAddress(std::u16string* text) override;
   int ChooseSession(const std::function<std::vector<plat::SessionInfo>()>& refresh) override;
-  void ShowAddress(const std::u16string& text) override;
   int ChooseNetworkSystem(bool is_host, std::uint16_t* port) override;
 
-  // What was asked, in order, by dialog number ("501", "505=address").
+  // What was asked, in order, by dialog number ("501", "503").
   std::vector<std::string> asked;
   // How many times ChooseSession looks again, 0.3 s apart, while the
   // session is not listed.

@@ -46,6 +46,7 @@ int NET_ReadPlayerName(const std::u16string& command_line) {
     name.push_back(command_line[at++]);
   while (!name.empty() && name.back() <= 32) name.pop_back();
   player_name = name;
+  GAME_SetCommandLineName(name);
   return 1;
 }
 

@@ -1,8 +1,8 @@
 // TCP: the host listens and accepts up to 30 peers (a few from one address),
 // drops those that hold no seat and send no message it takes, makes the
-// oldest of those give way when every slot is taken, holds each peer to a
-// budget a second, and tells the ones it turns
-// away why; a client connects to its host; bytes move without ever blocking,
+// oldest of those give way when every slot is taken, reads each peer within
+// a budget a second (what it relays for the peer included), and tells the
+// ones it turns away why; a client connects to its host; bytes move without ever blocking,
 // one receive per peer per poll.
 #include <cstdio>
 
@@ -83,27 +83,27 @@ void DropSilentPeers() {
   }
 }
 
-// The host takes the peer's message within its budget for the second;
-// beyond it the message is dropped and the peer told, once a second.
-bool WithinBudget(int slot, std::uint32_t bytes) {
+// The seconds passed since the peer's last payment pay off its debt.
+void PayOff(TcpPeer& p) {
+  const std::uint32_t seconds = (net_tcp_clock() - p.paid_at) / 1000u;
+  if (seconds == 0) return;
+  p.paid_at += seconds * 1000u;
+  const std::uint64_t messages = std::uint64_t{seconds} * NET_TCP_PEER_MESSAGES_PER_SECOND;
+  const std::uint64_t bytes = std::uint64_t{seconds} * NET_TCP_PEER_BYTES_PER_SECOND;
+  p.owed_messages = p.owed_messages > messages ? p.owed_messages - messages : 0;
+  p.owed_bytes = p.owed_bytes > bytes ? p.owed_bytes - bytes : 0;
+}
+
+// The host reads the next message of a peer that owes no more than a
+// second's budget; a peer beyond it is read again once it is paid off.
+bool MayRead(int slot) {
   TcpPeer& p = tcp_peers[slot];
-  const std::uint32_t now = net_tcp_clock();
-  if (now - p.window_at >= 1000u) {
-    p.window_at = now;
-    p.window_messages = p.window_bytes = p.window_dropped = 0;
-  }
-  const bool first = p.window_messages == 0;
-  ++p.window_messages;
-  p.window_bytes += bytes;
-  if (first ||
-      (p.window_messages <= NET_TCP_PEER_MESSAGES_PER_SECOND && p.window_bytes <= NET_TCP_PEER_BYTES_PER_SECOND))
-    return true;
-  if (p.window_dropped++ == 0) {
-    LOG_Warning("a machine from %s sends more than the host takes; its messages are dropped",
-                plat::SockFormatIp(RemoteIp(p.address)).c_str());
-    std::vector<std::uint8_t> frame;
-    NET_EncodeMessage(GAME_Make(SEAT_HOST, SEAT_ALL, NotifyText{.text = NET_TEXT_TOO_FAST, .value1 = 1}), true, &frame);
-    NET_SetTcpSendBuffer(frame.data(), static_cast<std::uint32_t>(frame.size()), slot);
+  PayOff(p);
+  if (p.owed_messages < NET_TCP_PEER_MESSAGES_PER_SECOND && p.owed_bytes < NET_TCP_PEER_BYTES_PER_SECOND) return true;
+  if (!p.throttled) {
+    p.throttled = true;
+    LOG_Info("a machine from %s sends more than the host takes in a second; it is read more slowly",
+             plat::SockFormatIp(RemoteIp(p.address)).c_str());
   }
   return false;
 }
@@ -266,7 +266,8 @@ void NET_StartWinsock(const std::u16string& command_line) {
   } else if (!NET_GetOwnAddressText(&tcp_address_text, 80)) {
     tcp_address_text.assign(1, u'?');
   }
-  if (NetDialogs* dialogs = NET_GetDialogs()) dialogs->ShowAddress(tcp_address_text);
+  // Said in the chat lines and the log; nothing waits for the person.
+  NET_Notice(NET_TEXT_YOUR_ADDRESS, 0, tcp_port, tcp_address_text.c_str());
   LOG_Info("hosting on %s (TCP port %u)", plat::WideToUtf8(tcp_address_text).c_str(), tcp_port);
 }
 
@@ -327,15 +328,16 @@ void NET_AcceptTcpPeer() {
     plat::SockSetKeepAlive(s);
     tcp_peers[slot].socket = s;
     tcp_peers[slot].address = address;
-    tcp_peers[slot].heard_at = tcp_peers[slot].connected_at = tcp_peers[slot].window_at = net_tcp_clock();
-    tcp_peers[slot].window_messages = tcp_peers[slot].window_bytes = tcp_peers[slot].window_dropped = 0;
+    tcp_peers[slot].heard_at = tcp_peers[slot].connected_at = tcp_peers[slot].paid_at = net_tcp_clock();
+    tcp_peers[slot].owed_messages = tcp_peers[slot].owed_bytes = 0;
+    tcp_peers[slot].throttled = false;
     LOG_Info("a machine joined from %s", plat::SockFormatIp(remote.ip).c_str());
   }
 }
 
 void NET_ReceiveTcp(int slot) {
   TcpPeer& p = tcp_peers[slot];
-  if (p.socket == plat::kInvalidSocket) return;
+  if (p.socket == plat::kInvalidSocket || (is_host && !MayRead(slot))) return;
   std::uint8_t* at = nullptr;
   std::uint32_t wanted = 0;
   p.reader.Where(&at, &wanted);
@@ -360,8 +362,10 @@ void NET_ReceiveTcp(int slot) {
       NET_Disconnect();
       return;
     }
-    // Beyond its budget the body is left to the reader, which frees it.
-    if (is_host && !WithinBudget(slot, p.reader.body_length())) return;
+    if (is_host) {
+      ++p.owed_messages;
+      p.owed_bytes += NET_FRAME_HEADER_BYTES + p.reader.body_length();
+    }
     if (is_host && IsKeepAlive(p.reader.body(), p.reader.body_length())) {
       p.heard_at = net_tcp_clock();
       return;
@@ -410,6 +414,19 @@ int NET_SetTcpSendBuffer(const std::uint8_t* frame, std::uint32_t size, int slot
   }
   p.out.insert(p.out.end(), frame, frame + size);
   return 1;
+}
+
+void NET_ChargeTcpRelay(const PeerAddress& sender, std::uint32_t bytes, std::uint8_t to) {
+  if (!is_host || sender.kind != PEER_TCP || sender.id < 0 || sender.id >= NET_TCP_SLOTS) return;
+  TcpPeer& p = tcp_peers[sender.id];
+  if (p.socket == plat::kInvalidSocket || !(p.address == sender)) return;
+  std::uint32_t receivers = 1;
+  if (to == SEAT_ALL) {
+    receivers = 0;
+    for (int k = 0; k < NET_TCP_SLOTS; ++k) receivers += k != sender.id && tcp_peers[k].socket != plat::kInvalidSocket;
+  }
+  p.owed_messages += receivers;
+  p.owed_bytes += std::uint64_t{receivers} * (NET_FRAME_HEADER_BYTES + bytes);
 }
 
 int NET_FlushTcp() {

@@ -20,12 +20,12 @@ constexpr int NET_TCP_PER_ADDRESS = 4;
 // takes for this long is dropped, so silent or trickling connections never
 // keep the slots from machines that join.
 constexpr std::uint32_t NET_TCP_SEATLESS_IDLE_SECONDS = 60;
-// What the host takes from one connection in a second; beyond it the
-// connection's messages are dropped and it is told, once a second.
+// What the host takes from one connection in a second, what it relays for
+// that connection to the others included; a connection that owes more is
+// read again only once the seconds have paid it off, so its messages wait in
+// the connection (the sender slows down) and none is lost.
 constexpr std::uint32_t NET_TCP_PEER_MESSAGES_PER_SECOND = 120;
 constexpr std::uint32_t NET_TCP_PEER_BYTES_PER_SECOND = 4 * NET_MAX_BODY_BYTES;
-// The text of that notice: i1 the messages dropped so far in the second.
-constexpr int NET_TEXT_TOO_FAST = 558;
 // Connections the host takes from the queue in one poll.
 constexpr int NET_TCP_ACCEPTS_PER_POLL = 8;
 // The text a host sends a connection it turns away, just before closing it:
@@ -40,6 +40,7 @@ constexpr int NET_TEXT_HOST_LOST = 952;     // a client's connection to its host
 constexpr int NET_TEXT_MACHINE_LEFT = 953;  // ^A: a machine holding a seat left the host
 constexpr int NET_TEXT_LEFT_NETWORK = 954;  // this machine left its network game on purpose
 constexpr int NET_TEXT_NOBODY_HOSTS = 955;  // ^A: nothing listens there
+constexpr int NET_TEXT_YOUR_ADDRESS = 956;  // ^A: the address a host's players join
 constexpr int NET_REFUSED_FULL = 0;
 constexpr int NET_REFUSED_ADDRESS = 1;
 constexpr std::uint16_t NET_DEFAULT_TCP_PORT = 19991;
@@ -60,11 +61,12 @@ struct TcpPeer {
   PeerAddress address;
   std::uint32_t heard_at = 0;      // net_tcp_clock of the last message taken (or the connection)
   std::uint32_t connected_at = 0;  // net_tcp_clock of the connection
-  // This second's count of what the peer sent, from window_at on.
-  std::uint32_t window_at = 0;
-  std::uint32_t window_messages = 0;
-  std::uint32_t window_bytes = 0;
-  std::uint32_t window_dropped = 0;
+  // What the peer's messages and their relays cost and the budget has not
+  // yet paid off; paid_at is the net_tcp_clock the payments count from.
+  std::uint32_t paid_at = 0;
+  std::uint64_t owed_messages = 0;
+  std::uint64_t owed_bytes = 0;
+  bool throttled = false;  // said in the log once
 };
 
 extern TcpPeer tcp_peers[NET_TCP_SLOTS];
@@ -114,6 +116,9 @@ void NET_ReceiveTcp(int slot);
 // Queues a frame for a slot; over the bound the peer is dropped (0).
 int NET_SetTcpSendBuffer(const std::uint8_t* frame, std::uint32_t size, int slot);
 int NET_FlushTcp();
+// Charges the TCP peer at the address with what relaying BYTES to TO (a
+// seat, or SEAT_ALL: every other connection) costs.
+void NET_ChargeTcpRelay(const PeerAddress& sender, std::uint32_t bytes, std::uint8_t to);
 PeerAddress NET_TcpAddress(int slot, const plat::SockAddress& remote);
 
 // Sending and the poll.
@@ -163,8 +168,6 @@ class NetDialogs {
   // dialog is open); the index chosen in the list refresh() gave last, -1
   // cancelled.
   virtual int ChooseSession(const std::function<std::vector<plat::SessionInfo>()>& refresh) = 0;
-  // 505.
-  virtual void ShowAddress(const std::u16string& text) = 0;
   // 506: result 1 TCP + 2 session transport, -1 cancelled; port in and out.
   virtual int ChooseNetworkSystem(bool is_host, std::uint16_t* port) = 0;
 };

@@ -1,11 +1,15 @@
 // The rules engine's entry: sender checks, activity stamps, dispatch by code,
 // and the two refusals every handler shares.
+#include <algorithm>
+
 #include "game/core/GameState.h"
 #include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "game/core/Random.h"
+#include "game/rules/RuleHost.h"
 #include "game/rules/Rules.h"
 #include "game/rules/RulePending.h"
+#include "game/rules/RuleSeats.h"
 #include "game/rules/RuleState.h"
 
 RULE_ActionHandler rule_action_handlers[GAME_LAST_ACTION + 1] = {
@@ -74,7 +78,18 @@ bool SenderMatchesSeat(const GameMessage* m) {
   return stored == m->sender;
 }
 
+// Refusals a seat's machine is answered in a burst, and then a second; the
+// machines without a seat share one rate. Beyond it a refused action goes
+// unanswered, so a flood of them costs the others nothing.
+constexpr std::uint32_t kRefusalBurst = 20;
+constexpr std::uint32_t kRefusalsPerSecond = 4;
+RULE_Rate refusal_rates[GAME_MAX_SEATS + 1];
+
 void Refuse(const GameMessage* m, int text_number) {
+  if (!RULE_SenderIsHostMachine(m)) {
+    RULE_Rate& rate = refusal_rates[RULE_SenderIsSeat(m) ? m->from : GAME_MAX_SEATS];
+    if (!rate.Take(rule_tick_source(), kRefusalBurst, kRefusalsPerSecond)) return;
+  }
   NET_Post(SEAT_HOST, SEAT_ALL, NotifyActionResult{.action = m->code, .accepted = 0, .seat = m->from});
   if (m->from == SEAT_HOST) return;
   std::uint8_t to = RULE_SenderIsSeat(m) ? m->from : SEAT_ALL;
@@ -85,6 +100,21 @@ void Refuse(const GameMessage* m, int text_number) {
 }
 
 }  // namespace
+
+bool RULE_Rate::Take(std::uint32_t now, std::uint32_t burst, std::uint32_t per_second) {
+  const std::uint32_t full = burst * 1000u;
+  if (!started) {
+    started = true;
+    credit = full;
+  } else {
+    const std::uint64_t gained = std::uint64_t{now - at} * per_second;
+    credit = static_cast<std::uint32_t>(std::min<std::uint64_t>(full, credit + gained));
+  }
+  at = now;
+  if (credit < 1000u) return false;
+  credit -= 1000u;
+  return true;
+}
 
 bool RULE_SenderIsSeat(const GameMessage* m) { return m && m->from < RULE_SeatCount(); }
 
@@ -106,6 +136,9 @@ bool RULE_SenderHoldsASeat(const GameMessage* m) {
 
 int RULE_HandleAction(const GameMessage* m) {
   if (!m) return 0;
+  // A seat asked back goes to its machine before anything is done at the
+  // roll prompt (a computer player's roll for it included).
+  RULE_TakeBackLeftSeats();
   if (!SenderMatchesSeat(m)) return 0;
   if (RULE_SenderIsSeat(m)) {
     SeatRecord& seat = RULE_Host().seats[m->from];

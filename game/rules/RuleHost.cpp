@@ -38,6 +38,14 @@ constexpr int TEXT_RULES_NOT_SENT = 66;
 constexpr int TEXT_IDLE = 73;
 constexpr int TEXT_PAUSED = 76;
 constexpr int TEXT_RESUMED = 77;
+constexpr int TEXT_CHAT_TOO_FAST = 558;
+// A game stuck inside a turn this long past its time limit ends there.
+constexpr std::uint32_t kStuckPastLimitSeconds = 60;
+// Chat lines a seat's machine has passed on in a burst, and then a second.
+constexpr std::uint32_t kChatBurst = 8;
+constexpr std::uint32_t kChatLinesPerSecond = 2;
+RULE_Rate chat_rates[GAME_MAX_SEATS];
+bool chat_held[GAME_MAX_SEATS] = {};
 
 std::uint8_t Bit(int seat) { return static_cast<std::uint8_t>(1u << seat); }
 
@@ -126,7 +134,18 @@ bool AuctionOnStack() {
   return false;
 }
 
+// Whether the top decision is one of a game under way, which the time
+// limit ends however long it is held.
+bool PlayingState(std::int32_t type) {
+  return type != PENDING_LOBBY && type != PENDING_AGREE_RULES && type != PENDING_GAME_OVER && type != PENDING_SAVE &&
+         type != PENDING_PAUSED;
+}
+
+// Broadcasts come from the machines of the game's seats alone; what a relay
+// costs the receivers counts against the sender's budget.
 void Relay(const GameMessage* m, int code) {
+  if (!RULE_SenderHoldsASeat(m)) return;
+  NET_ChargeRelay(m->sender, m->blob_size, SEAT_ALL);
   GameMessage copy = *m;
   copy.code = code;
   copy.from = SEAT_HOST;
@@ -178,6 +197,13 @@ void RULE_HostTick(const GameMessage* m) {
   if (NET_MarkPeersAnnounced()) RULE_SendFullState(SEAT_ALL, 0);
   CountIdleStrikes();
   const PendingState top = RULE_TopPending();
+  // The time limit ends a game held inside a turn too (a seat's machine that
+  // never answers, a decision nobody makes).
+  if (g.rules.time_limit != 0 && g.game_clock >= g.rules.time_limit + kStuckPastLimitSeconds &&
+      PlayingState(top.type)) {
+    RULE_EndGame();
+    return;
+  }
   switch (top.type) {
     case PENDING_TURN_START:
       if (NET_QueueCount() == 0) NET_Post(ACTION_START_TURN, SEAT_HOST, SEAT_HOST);
@@ -304,6 +330,7 @@ void RULE_LoadGame(const GameMessage* m) {
   RULE_Notify(NotifySeatCount{.seats = 0, .keep_screen = action.keep_screen});
   for (std::uint8_t s = 0; s < GAME_MAX_SEATS; ++s) NET_SetSeatAddress(s, PeerAddress{});
   RULE_MarkSeatsUnclaimed();
+  host_left_seats = 0;
   int computer = -1;
   bool human = false;
   for (int s = 0; s < RULE_SeatCount(); ++s) {
@@ -348,6 +375,17 @@ void RULE_RelayToSeat(const GameMessage* m) {
   const bool seated = RULE_SenderIsHostMachine(m) ||
                       (m->code == ACTION_VOICE ? RULE_SenderHoldsASeat(m) : RULE_SenderIsSeat(m));
   if (!seated) return;
+  // A seat's chat lines beyond its rate are dropped, the seat told once.
+  if (m->code == ACTION_CHAT && !RULE_SenderIsHostMachine(m)) {
+    const bool passed = chat_rates[m->from].Take(rule_tick_source(), kChatBurst, kChatLinesPerSecond);
+    if (!passed) {
+      if (!chat_held[m->from]) NET_Post(SEAT_HOST, m->from, NotifyText{.text = TEXT_CHAT_TOO_FAST, .value2 = m->from});
+      chat_held[m->from] = true;
+      return;
+    }
+    chat_held[m->from] = false;
+  }
+  NET_ChargeRelay(m->sender, m->blob_size, static_cast<std::uint8_t>(action.target));
   GameMessage relay = GAME_Make(
       m->code == ACTION_VOICE ? NOTIFY_VOICE : NOTIFY_CHAT, SEAT_HOST, static_cast<std::uint8_t>(action.target),
       RelayValues{

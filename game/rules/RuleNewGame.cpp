@@ -367,6 +367,7 @@ void RULE_ResetGame(const GameMessage* m) {
       NotifyActionResult{.action = ACTION_RESET_GAME, .accepted = 1, .seat = m ? m->from : SEAT_HOST, .detail = keep});
   RULE_Host() = GameState{};
   host_unclaimed_seats = 0;
+  host_left_seats = 0;
   // No trade, auction or offer of a game before this one is remembered.
   ack_requested = 0;
   trade_outcome = 2;

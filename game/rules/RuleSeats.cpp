@@ -20,6 +20,7 @@
 
 MemBlock host_seat_blobs[GAME_MAX_SEATS] = {};
 std::uint8_t host_unclaimed_seats = 0;
+std::uint8_t host_left_seats = 0;
 
 namespace {
 
@@ -48,11 +49,46 @@ void SetName(SeatRecord& seat, const char16_t* name) {
 
 bool SameName(const char16_t* a, const char16_t* b) { return plat::WStrCompare(a, b) == 0; }
 
+// The first seat other than EXCEPT with the name, or -1.
+int SeatNamed(const char16_t* name, int except) {
+  for (int s = 0; s < RULE_SeatCount(); ++s)
+    if (s != except && SameName(RULE_Host().seats[s].name, name)) return s;
+  return -1;
+}
+
+// A seat asked back by a machine that names itself by the seat's name, until
+// the next roll prompt hands it over.
+struct TakeBack {
+  bool asked = false;
+  PeerAddress sender;
+  std::uint8_t kind = SEAT_KIND_HUMAN;
+};
+TakeBack take_backs[GAME_MAX_SEATS];
+
+// The seat goes to the machine of the message: the seat's name and kind,
+// the notices.
+void HandOverSeat(int index, const PeerAddress& sender, const char16_t* name, std::uint8_t kind) {
+  SeatRecord& seat = RULE_Host().seats[index];
+  char16_t old_name[GAME_NAME_CHARS] = {};
+  plat::WStrCopy(old_name, GAME_NAME_CHARS, seat.name);
+  SetName(seat, name);
+  seat.kind = kind;
+  NET_SetSeatAddress(static_cast<std::uint8_t>(index), sender);
+  host_unclaimed_seats = static_cast<std::uint8_t>(host_unclaimed_seats & ~(1u << index));
+  host_left_seats = static_cast<std::uint8_t>(host_left_seats & ~(1u << index));
+  take_backs[index] = TakeBack{};
+  RULE_NotifySeatInfo(SEAT_ALL, index);
+  NotifySeatText(TEXT_SEAT_TAKEN_OVER, index, old_name);
+}
+
 // The message's blob, bounded by its block.
 const std::uint8_t* BlobBytes(const GameMessage* m, std::size_t* size) { return GAME_MessageBlobBytes(m, size); }
 
 void AddSeat(const GameMessage* m, const char16_t* name, std::size_t length) {
   const auto action = GAME_Read<ActionSetSeat>(*m);
+  // A machine whose connection has already gone gets no seat: its drop,
+  // handled before this, found none to free.
+  if (!NET_PeerConnected(m->sender)) return;
   if (RULE_Host().seat_count >= GAME_MAX_SEATS || RULE_TopPending().type != PENDING_LOBBY) {
     NotifySeatText(TEXT_SEAT_NO_ROOM, 0, name);
     return;
@@ -176,6 +212,23 @@ void RULE_ResyncSeat(const GameMessage* m) {
   RULE_SendFullState(target < GAME_MAX_SEATS ? static_cast<std::uint8_t>(target) : SEAT_ALL, 0);
 }
 
+void RULE_TakeBackLeftSeats() {
+  if (host_left_seats == 0 || RULE_TopPending().type != PENDING_ROLL) return;
+  bool handed = false;
+  for (int s = 0; s < RULE_SeatCount(); ++s) {
+    const TakeBack asked = take_backs[s];
+    take_backs[s] = TakeBack{};
+    if (!asked.asked || (host_left_seats >> s & 1u) == 0 || !RULE_Host().rules.take_over ||
+        !NET_PeerConnected(asked.sender))
+      continue;
+    char16_t name[GAME_NAME_CHARS] = {};
+    plat::WStrCopy(name, GAME_NAME_CHARS, RULE_Host().seats[s].name);
+    HandOverSeat(s, asked.sender, name, asked.kind);
+    handed = true;
+  }
+  if (handed) RULE_Resolve();
+}
+
 void RULE_MarkSeatsUnclaimed() { host_unclaimed_seats = static_cast<std::uint8_t>((1u << RULE_SeatCount()) - 1); }
 
 void RULE_EditLobbySeat(const GameMessage* m) {
@@ -193,14 +246,21 @@ void RULE_EditLobbySeat(const GameMessage* m) {
     return;
   }
   SeatRecord& seat = RULE_Host().seats[index];
+  // The name as the seat would keep it.
+  char16_t wanted[GAME_NAME_CHARS] = {};
+  plat::WStrCopy(wanted, GAME_NAME_CHARS, name);
   // A seat is changed by its own machine or the host machine; a seat left
-  // unclaimed by a load is taken by the first machine that names itself.
+  // unclaimed by a load is taken by the first machine that names itself, a
+  // seat whose machine left by the machine that names itself by its name.
+  const bool owner = RULE_SenderOwnsSeat(m, static_cast<int>(index));
   const bool unclaimed = (host_unclaimed_seats >> index & 1u) != 0 && length > 0;
-  if (!RULE_SenderOwnsSeat(m, static_cast<int>(index)) && !unclaimed) {
+  const bool left = (host_left_seats >> index & 1u) != 0 && length > 0 && SameName(seat.name, wanted);
+  if (!owner && !unclaimed && !left) {
     NotifySeatText(TEXT_SEAT_LOCKED, static_cast<std::int32_t>(index), name);
     return;
   }
   if (length > 0) {
+    if (!NET_PeerConnected(m->sender)) return;
     if (seat.kind != SEAT_KIND_HUMAN && !RULE_Host().rules.take_over) {
       NotifySeatText(TEXT_SEAT_LOCKED, static_cast<std::int32_t>(index), name);
       return;
@@ -210,18 +270,20 @@ void RULE_EditLobbySeat(const GameMessage* m) {
       NotifySeatText(TEXT_SEAT_INVALID, 0, name);
       return;
     }
+    if (const int other = SeatNamed(wanted, static_cast<int>(index)); other >= 0) {
+      NotifySeatText(TEXT_SEAT_INVALID, other + 1, name);
+      return;
+    }
     if (RULE_TopPending().type != PENDING_ROLL) {
+      // Asked back: handed over at the next roll prompt.
+      if (left && !owner) {
+        take_backs[index] = TakeBack{.asked = true, .sender = m->sender, .kind = kind};
+        return;
+      }
       RULE_RejectWrongState(m);
       return;
     }
-    char16_t old_name[GAME_NAME_CHARS] = {};
-    plat::WStrCopy(old_name, GAME_NAME_CHARS, seat.name);
-    SetName(seat, name);
-    seat.kind = kind;
-    NET_SetSeatAddress(static_cast<std::uint8_t>(index), m->sender);
-    host_unclaimed_seats = static_cast<std::uint8_t>(host_unclaimed_seats & ~(1u << index));
-    RULE_NotifySeatInfo(SEAT_ALL, static_cast<int>(index));
-    NotifySeatText(TEXT_SEAT_TAKEN_OVER, static_cast<std::int32_t>(index), old_name);
+    HandOverSeat(static_cast<int>(index), m->sender, wanted, kind);
     RULE_Resolve();
     return;
   }
@@ -355,6 +417,12 @@ void RULE_SeatToComputer(const GameMessage* m) {
   RULE_Notify(NotifyText{.text = TEXT_SEAT_TO_COMPUTER, .value1 = 0, .value2 = static_cast<std::int32_t>(index)});
   NET_SetSeatAddress(static_cast<std::uint8_t>(index), PeerAddress{});
   host_unclaimed_seats = static_cast<std::uint8_t>(host_unclaimed_seats & ~(1u << index));
+  take_backs[index] = TakeBack{};
+  if (action.reason == DROP_SEAT_MACHINE_LEFT && RULE_SenderIsHostMachine(m)) {
+    host_left_seats = static_cast<std::uint8_t>(host_left_seats | 1u << index);
+  } else {
+    host_left_seats = static_cast<std::uint8_t>(host_left_seats & ~(1u << index));
+  }
   SeatRecord& seat = RULE_Host().seats[index];
   const auto level = static_cast<std::uint8_t>(action.computer_level);
   seat.kind = level == 0 || level > SEAT_KIND_LAST ? SEAT_KIND_LAST : level;

@@ -15,6 +15,12 @@ void RULE_FreeSeatBlobs();
 // Seats a load left without a machine (bit per seat): any machine may take one.
 extern std::uint8_t host_unclaimed_seats;
 void RULE_MarkSeatsUnclaimed();
+// Seats that went to a computer player when their machine left a running
+// game (bit per seat): a machine that names itself by the seat's name takes
+// the seat back (under the take_over rule) at the next roll prompt.
+extern std::uint8_t host_left_seats;
+// Hands the seats asked back to the machines that asked, at a roll prompt.
+void RULE_TakeBackLeftSeats();
 
 // NOTIFY_SEAT_INFO of one seat to the target.
 void RULE_NotifySeatInfo(std::uint8_t target, int seat);

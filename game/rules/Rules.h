@@ -29,6 +29,16 @@ bool RULE_SenderOwnsSeat(const GameMessage* message, int seat);
 // The message's machine plays a seat of the game, or is the host machine.
 bool RULE_SenderHoldsASeat(const GameMessage* message);
 
+// A rate what one seat makes the host send to everyone is held to (its chat
+// lines, the refusals of its actions): a burst, then so many a second.
+struct RULE_Rate {
+  bool started = false;
+  std::uint32_t at = 0;      // rule_tick_source of the last count
+  std::uint32_t credit = 0;  // thousandths of a message
+  // One more now, if the rate has room for it.
+  bool Take(std::uint32_t now, std::uint32_t burst, std::uint32_t per_second);
+};
+
 // Handlers of the action codes.
 void RULE_SeatToComputer(const GameMessage* message);
 void RULE_HostTick(const GameMessage* message);

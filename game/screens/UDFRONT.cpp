@@ -334,11 +334,24 @@ void OpenMenuPage(MenuPage page) {
   UDIBAR_SelectMenuPage(page);
 }
 
+// A person joining a running game under the name of a seat that a computer
+// player took when its machine left comes back for that seat.
+bool ComesBackForASeat(const std::u16string& name) {
+  if (!is_networked || is_host || computer_level_choice > 0) return false;
+  for (int s = 0; s < SeatCount(); ++s) {
+    const SeatRecord& seat = mirror_game_state.seats[s];
+    if (seat.kind != SEAT_KIND_HUMAN && seat.square <= SQUARE_JAIL && plat::WStrCompare(seat.name, name.c_str()) == 0)
+      return true;
+  }
+  return false;
+}
+
 void AddPlayer() {
   if (computer_level_choice > 0 && front_token_choice >= 0 && front_token_choice < UDFRONT_TOKENS)
     SetTypedName(UDFRONT_ComputerPlayerName(front_token_choice));
   const std::u16string name = NameWithoutCursor();
-  GAME_AddRosterPlayer(name.c_str(), front_token_choice, UDFRONT_NextFreeColour(0), computer_level_choice, 0);
+  GAME_AddRosterPlayer(name.c_str(), front_token_choice, UDFRONT_NextFreeColour(0), computer_level_choice,
+                       ComesBackForASeat(name) ? 1 : 0);
   UDFRONT_SetScreen(FRONT_ROSTER);
   SetTypedName(u"_");
   DrawTypedName(false);
@@ -355,7 +368,8 @@ void EnterScreen(int screen, bool again = false) {
     case FRONT_NAME_ENTRY:
       computer_level_choice = 0;
       Show(kTypedNamePanel);
-      if (!again) SetTypedName(u"_");
+      // The name the command line gave, to keep or change.
+      if (!again) SetTypedName(FirstChars(GAME_CommandLineName().c_str(), UDFRONT_TYPED_NAME_MAX) + u"_");
       break;
     case FRONT_TOKEN:
       if (again && UDFRONT_TokenIsFree(front_token_choice)) break;

@@ -9,29 +9,38 @@
 
 #include "game/core/MessageCodes.h"
 #include "game/core/Net.h"
+#include "game/core/ShellLink.h"
 #include "game/net/NetScriptedDialogs.h"
 #include "game/net/NetWire.h"
 #include "net_fixture.h"
+#include "platform/wstr.h"
+#include "restore.h"
 
 namespace {
 
 using Startup = NetCore;
+
+// The addresses a host said in its notices.
+std::vector<std::string> addresses;
+void RecordAddress(int text, std::int32_t, std::int32_t, std::int32_t, const char16_t* name) {
+  if (text == NET_TEXT_YOUR_ADDRESS) addresses.push_back(plat::WideToUtf8(name ? name : u""));
+}
 
 TEST_F(Startup, TheCommandLineAndTheDialogsChooseTheTransportAndTheRole) {
   struct Case {
     const char* what;
     const char16_t* command_line;
     const char* script;
-    std::vector<std::string> asked;  // "505" stands for any shown address
+    std::vector<std::string> asked;
     int networked;
     int host;
   } cases[] = {
-      {"a TCP host from the command line alone", u"estatory -winsock -server", "", {"505"}, 1, 1},
-      {"-server wins over -client", u"estatory -winsock -client -server", "", {"505"}, 1, 1},
+      {"a TCP host from the command line alone", u"estatory -winsock -server", "", {}, 1, 1},
+      {"-server wins over -client", u"estatory -winsock -client -server", "", {}, 1, 1},
       {"-netchoose asks host or join, then the network",
        u"estatory -netchoose",
        "host=1;system=1",
-       {"501", "506", "505"},
+       {"501", "506"},
        1,
        1},
       {"no transport option: no network", u"estatory -server -playername Bo", "host=1", {}, 0, 1},
@@ -41,23 +50,23 @@ TEST_F(Startup, TheCommandLineAndTheDialogsChooseTheTransportAndTheRole) {
       {"a client cancelling at 503", u"estatory -winsock -client", "", {"503"}, 0, 1},
       {"cancel at 502", u"estatory -directplay -server", "", {"502"}, 0, 1},
   };
+  Restore<decltype(shell_link.network_notice)> notice(shell_link.network_notice, RecordAddress);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     NET_Reset();
     tcp_port = 0;
+    addresses.clear();
     ScriptedNetDialogs dialogs(c.script);
     NET_SetDialogs(&dialogs);
     EXPECT_EQ(NET_StartNetworkFrom(c.command_line), c.networked);
     EXPECT_EQ(is_host, c.host);
-    ASSERT_EQ(dialogs.asked.size(), c.asked.size());
-    for (std::size_t k = 0; k < c.asked.size(); ++k) {
-      EXPECT_EQ(dialogs.asked[k].substr(0, 3), c.asked[k]);
-      if (c.asked[k] == "505") {
-        // This machine's interface address and port, never a loopback alias.
-        std::string shown = dialogs.asked[k].substr(4);
-        EXPECT_TRUE(shown == "?" || shown.ends_with(":" + std::to_string(tcp_port))) << shown;
-        EXPECT_FALSE(shown.starts_with("127.")) << shown;
-      }
+    EXPECT_EQ(dialogs.asked, c.asked);
+    // A TCP host says its address in a notice, which holds nothing up: this
+    // machine's interface address and port, never a loopback alias.
+    ASSERT_EQ(addresses.size(), c.networked && winsock_active ? 1u : 0u);
+    for (const std::string& shown : addresses) {
+      EXPECT_TRUE(shown == "?" || shown.ends_with(":" + std::to_string(tcp_port))) << shown;
+      EXPECT_FALSE(shown.starts_with("127.")) << shown;
     }
     NET_SetDialogs(nullptr);
   }

@@ -10,70 +10,10 @@
 #include "game/core/ShellLink.h"
 #include "platform/wstr.h"
 #include "net_fixture.h"
+#include "raw_peer.h"
 #include "restore.h"
 
 namespace {
-
-// A socket of the test's own, speaking bytes.
-struct Raw {
-  plat::Socket s = plat::kInvalidSocket;
-  ~Raw() { plat::SockClose(s); }
-  bool Connect(std::uint16_t port, std::uint32_t from = 0) {
-    s = plat::SockOpenTcp();
-    if (from && !plat::SockBind(s, {from, 0})) return false;
-    return plat::SockConnect(s, {plat::kLoopbackIp, port}, 2000);
-  }
-  void Send(const std::vector<std::uint8_t>& bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-      int n = plat::SockSend(s, bytes.data() + at, static_cast<int>(bytes.size() - at));
-      ASSERT_GT(n, 0);
-      at += static_cast<std::size_t>(n);
-    }
-  }
-  // Whatever has arrived; closed set when the other end closed.
-  std::vector<std::uint8_t> in;
-  bool closed = false;
-  void Read() {
-    while (!closed && plat::SockWaitReadable(s, 0)) {
-      std::uint8_t buffer[65536];
-      int n = plat::SockRecv(s, buffer, sizeof buffer);
-      if (n <= 0) {
-        closed = true;
-        break;
-      }
-      in.insert(in.end(), buffer, buffer + n);
-    }
-  }
-  // The bodies of the whole frames read so far.
-  std::vector<GameMessage> Messages() {
-    std::vector<GameMessage> out;
-    std::size_t at = 0;
-    while (in.size() - at >= 12) {
-      std::uint32_t length = in[at + 8] | (in[at + 9] << 8) | (in[at + 10] << 16) | (in[at + 11] << 24);
-      if (in.size() - at - 12 < length) break;
-      GameMessage m;
-      NET_DecodeBody(in.data() + at + 12, length, nullptr, PeerAddress{}, &m);
-      NET_FreeMessageBlob(&m);
-      m.blob = nullptr;
-      out.push_back(m);
-      at += 12 + length;
-    }
-    return out;
-  }
-};
-
-std::vector<std::uint8_t> Frame(const GameMessage& m) {
-  std::vector<std::uint8_t> f;
-  NET_EncodeMessage(m, true, &f);
-  return f;
-}
-
-std::vector<std::uint8_t> Header(std::uint32_t length, const char* magic = "E2t4t6r8") {
-  std::vector<std::uint8_t> h(magic, magic + 8);
-  for (int k = 0; k < 4; ++k) h.push_back(static_cast<std::uint8_t>(length >> (8 * k)));
-  return h;
-}
 
 class Tcp : public NetCore {
  protected:
@@ -175,23 +115,23 @@ TEST_F(Tcp, TheHostHearsEachMachineByItsSlotAndKeepsPlayingForTheWellBehavedOneW
   std::vector<std::uint8_t> garbage = {'E', 'x', 'E', '2', 0, 0, 0, 1, 2, 3, 4, 5, 6};
   std::vector<Step> steps = {
       {"garbage and a false magic", garbage, false},
-      {"a notification sent to the host", Frame(notice), false},
-      {"an action only the rules make", Frame(internal), false},
-      {"an action claiming to be the host", Frame(claim), false},
+      {"a notification sent to the host", RawFrame(notice), false},
+      {"an action only the rules make", RawFrame(internal), false},
+      {"an action claiming to be the host", RawFrame(claim), false},
       {"a body that is too short",
        [] {
-         auto h = Header(5);
+         auto h = RawHeader(5);
          h.insert(h.end(), 5, 9);
          return h;
        }(),
        false},
-      {"a huge length", Header(0x7FFFFFF0u), true},
+      {"a huge length", RawHeader(0x7FFFFFF0u), true},
   };
-  std::vector<std::uint8_t> negative = Header(0xFFFFFFFFu);
+  std::vector<std::uint8_t> negative = RawHeader(0xFFFFFFFFu);
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     rude.Send(step.bytes);
-    good.Send(Frame(GAME_MakeMessage(ACTION_ROLL, 1, SEAT_HOST, 42)));
+    good.Send(RawFrame(GAME_MakeMessage(ACTION_ROLL, 1, SEAT_HOST, 42)));
     std::vector<GameMessage> got;
     ASSERT_TRUE(PumpUntil(
         [&] {
@@ -326,14 +266,14 @@ TEST_F(Tcp, MachinesWithoutASeatThatSendNoWholeMessagePastTheIdleLimitAreDropped
   const struct { int seat, slot; } held[] = {{0, slots[2]}, {1, slots[3]}};
   for (const auto& h : held) seat_addresses[h.seat] = tcp_peers[h.slot].address;
   const std::uint32_t limit_ms = NET_TCP_SEATLESS_IDLE_SECONDS * 1000;
-  const std::vector<std::uint8_t> header = Header(NET_BODY_FIXED_BYTES);
+  const std::vector<std::uint8_t> header = RawHeader(NET_BODY_FIXED_BYTES);
   for (std::uint32_t at = 0; at + 20000 < limit_ms; at += 20000) {
     fake_now += 20000;
     trickler.Send({header[at / 20000]});  // a byte every 20 s, never a whole frame
     ASSERT_TRUE(PumpUntil([] { return true; }));
   }
   fake_now = 1000 + limit_ms - 1;
-  talker.Send(Frame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7)));
+  talker.Send(RawFrame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7)));
   ASSERT_TRUE(PumpUntil([] { return NET_QueueCount() > 0; }));
   Drain();
   EXPECT_EQ(PeersKnown(), 5);
@@ -350,10 +290,10 @@ TEST_F(Tcp, MachinesWithoutASeatThatSendNoWholeMessagePastTheIdleLimitAreDropped
   }
 }
 
-// One machine's flood costs the others nothing: beyond its budget for the
-// second its messages are dropped and it is told; the next second it is
-// heard again.
-TEST_F(Tcp, AMachineSendingBeyondItsBudgetIsDroppedAndToldWhileTheOthersAreHeard) {
+// One machine's flood costs the others nothing, and loses nothing of its
+// own: beyond its budget for the second it is read later, the others are
+// heard meanwhile; each second passed reads another second's worth.
+TEST_F(Tcp, AMachineSendingBeyondItsBudgetIsReadLaterWhileTheOthersAreHeard) {
   Restore<std::uint32_t (*)()> clock(net_tcp_clock, FakeClock);
   fake_now = 1000;
   Host();
@@ -363,45 +303,54 @@ TEST_F(Tcp, AMachineSendingBeyondItsBudgetIsDroppedAndToldWhileTheOthersAreHeard
   ASSERT_TRUE(other.Connect(tcp_port));
   ASSERT_TRUE(PumpUntil([] { return PeersKnown() == 2; }));
   NET_MarkPeersAnnounced();
-  constexpr std::uint32_t kFlood = 3 * NET_TCP_PEER_MESSAGES_PER_SECOND;
+  constexpr std::uint32_t kSeconds = 3;
+  constexpr std::uint32_t kFlood = kSeconds * NET_TCP_PEER_MESSAGES_PER_SECOND;
   std::vector<std::uint8_t> flood;
   for (std::uint32_t k = 0; k < kFlood; ++k) {
-    const std::vector<std::uint8_t> f = Frame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7, 0, 1));
+    const std::vector<std::uint8_t> f = RawFrame(
+        GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7, 0, 1, static_cast<std::int32_t>(k)));
     flood.insert(flood.end(), f.begin(), f.end());
   }
   flooder.Send(flood);
-  int from_flooder = 0;
+  std::vector<std::int32_t> flooded;
   int from_other = 0;
   auto count = [&] {
-    for (const GameMessage& m : Drain()) (m.i2 == 1 ? from_flooder : from_other) += m.code == ACTION_CHAT;
+    for (const GameMessage& m : Drain()) {
+      if (m.code != ACTION_CHAT) continue;
+      if (m.i2 == 1) flooded.push_back(m.i3);
+      else ++from_other;
+    }
   };
-  bool told = false;
-  ASSERT_TRUE(PumpUntil(
-      [&] {
+  auto pump = [&] {
+    for (int k = 0; k < 50; ++k)
+      PumpUntil([&] {
         count();
-        for (const GameMessage& m : flooder.Messages())
-          told = told || (m.code == NOTIFY_TEXT && m.i0 == NET_TEXT_TOO_FAST);
-        return told;
-      },
-      {&flooder}));
-  other.Send(Frame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7, 0, 2)));
+        return true;
+      });
+  };
+  ASSERT_TRUE(PumpUntil([&] {
+    count();
+    return flooded.size() >= NET_TCP_PEER_MESSAGES_PER_SECOND;
+  }));
+  pump();
+  EXPECT_EQ(flooded.size(), NET_TCP_PEER_MESSAGES_PER_SECOND) << "a second's budget in the first second";
+  other.Send(RawFrame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7, 0, 2)));
   ASSERT_TRUE(PumpUntil([&] {
     count();
     return from_other == 1;
   }));
-  for (int k = 0; k < 50; ++k)
-    PumpUntil([&] {
+  for (std::uint32_t second = 2; second <= kSeconds; ++second) {
+    fake_now += 1000;
+    ASSERT_TRUE(PumpUntil([&] {
       count();
-      return true;
-    });
-  EXPECT_EQ(from_flooder, static_cast<int>(NET_TCP_PEER_MESSAGES_PER_SECOND));
-  EXPECT_EQ(PeersKnown(), 2) << "a flood is dropped, not the machine";
-  fake_now += 1000;
-  flooder.Send(Frame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7, 0, 1)));
-  ASSERT_TRUE(PumpUntil([&] {
-    count();
-    return from_flooder > static_cast<int>(NET_TCP_PEER_MESSAGES_PER_SECOND);
-  }));
+      return flooded.size() >= second * NET_TCP_PEER_MESSAGES_PER_SECOND;
+    }));
+    pump();
+    EXPECT_EQ(flooded.size(), second * NET_TCP_PEER_MESSAGES_PER_SECOND);
+  }
+  // Every message came, in order, and the machine stays.
+  for (std::uint32_t k = 0; k < kFlood && k < flooded.size(); ++k) ASSERT_EQ(flooded[k], static_cast<std::int32_t>(k));
+  EXPECT_EQ(PeersKnown(), 2);
 }
 
 TEST_F(Tcp, AFewConnectionsAreTakenFromOneAddressAndTheRestAreToldWhy) {
@@ -433,7 +382,7 @@ TEST_F(Tcp, AClientTurnedAwaySaysSoAndPlaysAlone) {
   ASSERT_NO_FATAL_FAILURE(JoinRawHost(&listener, &host));
   Restore<decltype(shell_link.network_notice)> notice(shell_link.network_notice, RecordNotice);
   notices.clear();
-  host.Send(Frame(GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, NET_TEXT_REFUSED, NET_REFUSED_FULL)));
+  host.Send(RawFrame(GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, SEAT_ALL, NET_TEXT_REFUSED, NET_REFUSED_FULL)));
   plat::SockClose(host.s);
   std::vector<GameMessage> got;
   ASSERT_TRUE(PumpUntilAlone(&got));
@@ -469,7 +418,7 @@ TEST_F(Tcp, AThirtyFirstMachineTakesTheSlotOfTheOldestWithoutASeat) {
   EXPECT_EQ(PeersKnown(), 30);
   EXPECT_EQ(tcp_peers[seated_slot].address, seat_addresses[0]);
   NET_MarkPeersAnnounced();
-  clients[30].Send(Frame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7)));
+  clients[30].Send(RawFrame(GAME_MakeMessage(ACTION_CHAT, 9, SEAT_HOST, 7)));
   std::vector<GameMessage> got;
   ASSERT_TRUE(PumpUntil(
       [&] {
@@ -498,7 +447,7 @@ TEST_F(Tcp, AClientSendsToItsHostHearsItAndBecomesAStandAloneHostWhenItGoes) {
   EXPECT_EQ(host.Messages()[0].code, ACTION_ROLL);
   EXPECT_EQ(host.Messages()[0].i0, 5);
 
-  host.Send(Frame(GAME_MakeMessage(NOTIFY_DICE, SEAT_HOST, SEAT_ALL, 2, 6)));
+  host.Send(RawFrame(GAME_MakeMessage(NOTIFY_DICE, SEAT_HOST, SEAT_ALL, 2, 6)));
   std::vector<GameMessage> got;
   ASSERT_TRUE(PumpUntil([&] {
     for (const GameMessage& m : Drain()) got.push_back(m);
@@ -559,7 +508,7 @@ TEST_F(Tcp, TheHostHearsKeepAlivesPastTheIdleLimitAndPassesThemToNobody) {
   NET_MarkPeersAnnounced();
   for (int k = 0; k < 4; ++k) {
     fake_now += NET_TCP_KEEPALIVE_SECONDS * 1000;
-    waiting.Send(Frame(GAME_MakeMessage(ACTION_TICK, SEAT_ALL, SEAT_HOST)));
+    waiting.Send(RawFrame(GAME_MakeMessage(ACTION_TICK, SEAT_ALL, SEAT_HOST)));
     ASSERT_TRUE(PumpUntil([] { return true; }, {&waiting, &silent}));
   }
   ASSERT_TRUE(PumpUntil([&] { return silent.closed; }, {&silent}));

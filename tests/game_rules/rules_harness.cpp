@@ -583,4 +583,15 @@ void CheckHostInvariants(std::uint64_t message_index, std::vector<InvariantFailu
   }
 }
 
+PeerAddress Connected(const PeerAddress& address) {
+  if (NET_PeerConnected(address)) return address;
+  for (KnownPeer& peer : known_peers) {
+    if (peer.address.kind != PEER_NONE) continue;
+    peer.address = address;
+    peer.announced = 1;
+    break;
+  }
+  return address;
+}
+
 }  // namespace rules_test

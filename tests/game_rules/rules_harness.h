@@ -128,5 +128,8 @@ GameState WithoutTheMoment(GameState state, std::uint32_t stamp = 0);
 
 // Pending type on top of the host's stack.
 std::int32_t TopType();
+// The address as the connection of a machine still there (a known peer,
+// announced): the rules take seat requests only from such machines.
+PeerAddress Connected(const PeerAddress& address);
 
 }  // namespace rules_test

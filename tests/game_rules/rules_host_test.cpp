@@ -493,9 +493,14 @@ TEST_F(HostTick, RelaysCarryTheSenderAndACopyOfTheBlock) {
   ASSERT_EQ(size, 6u);
   EXPECT_EQ(bytes[0], 'h');
   NET_FreeMessageBlob(&relay);
+  // Broadcasts go on from the machines of seats alone.
   GameMessage broadcast = GAME_MakeMessage(ACTION_BROADCAST_2, 0, SEAT_HOST, 11, 12);
   broadcast.sender = tcp;
   RULE_HandleAction(&broadcast);
+  EXPECT_EQ(NET_QueueCount(), 0u);
+  NET_SetSeatAddress(1, tcp);
+  RULE_HandleAction(&broadcast);
+  NET_SetSeatAddress(1, PeerAddress{});
   ASSERT_TRUE(NET_QueuePop(&relay));
   EXPECT_EQ(relay.code, NOTIFY_BROADCAST_2);
   EXPECT_EQ(relay.to, SEAT_ALL);

@@ -29,7 +29,7 @@ PeerAddress Machine(int id) {
   a.kind = PEER_TCP;
   a.id = id;
   a.socket_address[4] = static_cast<std::uint8_t>(id);
-  return a;
+  return rules_test::Connected(a);
 }
 
 struct Attack {

@@ -34,7 +34,7 @@ class Lobby : public ::testing::Test {
     PeerAddress a;
     a.kind = PEER_TCP;
     a.id = id;
-    return a;
+    return rules_test::Connected(a);
   }
   std::unique_ptr<rules_test::RulesHost> host;
 };

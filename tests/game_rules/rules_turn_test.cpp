@@ -615,6 +615,22 @@ TEST_F(Turn, TheTimeLimitEndsTheGameWithTheRichestSeat) {
   for (int s = 0; s < 3; ++s) EXPECT_EQ(Seat(s).square, SQUARE_OUT);
 }
 
+// A decision nobody makes (a machine that never answers) would hold the game
+// inside a turn past its time limit for good: a minute past it, it ends.
+TEST_F(Turn, TheTimeLimitEndsAGameHeldInsideATurn) {
+  HouseRules rules = rules_test::TestRules();
+  rules.time_limit = 60;
+  Start(2, rules);
+  SetStack({PENDING_RAISE_CASH, PENDING_TURN_END});
+  G().game_clock = 60 + 58;
+  host->Tick();
+  host->Pump();
+  EXPECT_EQ(rules_test::TopType(), PENDING_RAISE_CASH) << "the turn's end ends the game a minute past the limit";
+  host->Tick();
+  host->Pump();
+  EXPECT_EQ(rules_test::TopType(), PENDING_GAME_OVER);
+  EXPECT_NE(host->Last(NOTIFY_GAME_OVER), nullptr);
+}
 
 struct GameOverCase {
   const char* name;

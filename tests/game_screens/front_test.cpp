@@ -477,6 +477,50 @@ TEST_F(FrontScreens, AddingAPlayerAsksForItsSeatOnceHoweverOftenOkIsClicked) {
   EXPECT_EQ(front_requested_screen, FRONT_ROSTER);
 }
 
+// A person back in a running game under the name of a seat a computer
+// player took asks for that seat; any other name asks for a new one.
+TEST_F(FrontScreens, APersonBackUnderTheNameOfAComputersSeatAsksForThatSeat) {
+  const struct {
+    const char16_t* typed;
+    int square;  // of the computer's seat named "Bo"
+    int asked;
+  } cases[] = {{u"Bo_", 5, 1}, {u"Cy_", 5, SEAT_NONE}, {u"Bo_", SQUARE_OUT, SEAT_NONE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed, c.typed + 2) + " " + std::to_string(c.square));
+    NET_Reset();
+    is_networked = 1;
+    is_host = 0;
+    Seat(0, 2, SEAT_KIND_HUMAN, false);
+    Seat(1, 8, 3, false);
+    plat::WStrCopy(mirror_game_state.seats[1].name, GAME_NAME_CHARS, u"Bo");
+    mirror_game_state.seats[1].square = static_cast<std::uint8_t>(c.square);
+    SetName(c.typed);
+    computer_level_choice = 0;
+    front_screen = front_requested_screen = front_shown_screen = FRONT_NONE;
+    UDFRONT_SetScreen(FRONT_TOKEN);
+    Settle();
+    Click(370, 440);  // OK
+    const std::vector<GameMessage> posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].code, ACTION_SET_SEAT);
+    EXPECT_EQ(posted[0].i0, c.asked);
+    EXPECT_EQ(posted[0].i1, 0) << "a person";
+  }
+  is_networked = 0;
+}
+
+// The name the command line gives stands in the name box, to keep or change.
+TEST_F(FrontScreens, TheCommandLinesNameStandsInTheNameBox) {
+  GAME_SetCommandLineName(u"Bo");
+  UDFRONT_SetScreen(FRONT_NAME_ENTRY);
+  Settle();
+  GAME_SetCommandLineName(u"");
+  EXPECT_EQ(std::u16string(front_typed_name), u"Bo_");
+  EXPECT_EQ(front_end_buttons[front_button::kNameOk].enabled, 1);
+  Key(UIMSG_KEY_DOWN, LE_KEYBRD_KEY_RETURN);
+  EXPECT_EQ(front_requested_screen, FRONT_TOKEN);
+}
+
 TEST_F(FrontScreens, AComputerPlayerIsNamedAfterItsToken) {
   struct Case {
     int token;

@@ -112,6 +112,33 @@ TEST_F(Notify, AddingPlayers) {
   posts = TakeAll();
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].i0, 2);
+  // A computer seat of the name comes before any token.
+  std::memcpy(seats[1].name, u"Eve", sizeof u"Eve");
+  GAME_AddRosterPlayer(u"Eve", 5, 0, 0, 1);
+  posts = TakeAll();
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].i0, 1);
+}
+
+// A seat whose machine left went to the host's computer players under its
+// name; when that machine takes it back, the host no longer plays it.
+TEST_F(Notify, TheHostLetsGoOfASeatAnotherMachineTookBackUnderItsName) {
+  is_host = 1;
+  GameMessage name = Note(NOTIFY_SEAT_NAME, 1, 0, 0, 0, u"Bo");
+  GAME_HandleNotification(&name);
+  SeatInfo(1, 2, 2, 3, u"Bo");
+  ASSERT_TRUE(seat_is_local[1] && computer_seats[1]);
+  PeerAddress back;
+  back.kind = PEER_TCP;
+  back.id = 3;
+  seat_addresses[1] = back;
+  SeatInfo(1, 2, 2, 0, u"Bo");
+  CheckRoster();
+  EXPECT_FALSE(seat_is_local[1]);
+  EXPECT_FALSE(local_human_seats[1]);
+  EXPECT_FALSE(computer_seats[1]);
+  seat_addresses[1] = PeerAddress{};
+  TakeAll();
 }
 
 TEST_F(Notify, BoardSnapshotRewritesOnlyWhatItCarries) {

@@ -1,5 +1,5 @@
 // One machine of a two-machine network game, for the loopback game test:
-//   net_game_peer host|client|joiner tcp|session PORT SEED HOME LOG [fresh]
+//   net_game_peer host|client|joiner|rejoiner tcp|session PORT SEED HOME LOG [fresh]
 // The host seats a computer player of its own, waits for the client's seat,
 // starts a short game and plays it to its end; the client seats a computer
 // player of its own and follows. After every notification to everybody each
@@ -8,7 +8,12 @@
 // With "fresh" the host then starts a fresh game, writes "lobby" once it is
 // in its lobby, "joined NAME" once a machine has taken a seat there and
 // "left seats N" once that machine has gone. A joiner takes a seat in the
-// lobby it finds, writes "seated NAME" once it sees its seat and leaves.
+// lobby it finds, writes "seated NAME" once it sees its seat and leaves. A
+// rejoiner comes into the running game in place of a client that was killed:
+// it asks for the client's seat by its name, writes "asked", then "local
+// after N turns" once the seat is played here (N turn starts after asking)
+// and "rolled" once this machine's computer player has rolled for it, and
+// leaves.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +23,7 @@
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
+#include "game/core/MessageViews.h"
 #include "game/core/Options.h"
 #include "game/core/Random.h"
 #include "game/net/NetScriptedDialogs.h"
@@ -67,10 +73,17 @@ int notifications = 0;
 // lobby notice): seat counts sent before it would clear a roster entry.
 bool lobby_listed = false;
 int last_code = 0;
+// The rejoiner's counts: turn starts, and the seat of the last dice.
+bool rejoiner = false;
+int turn_starts = 0;
+int rolled_for = -1;
 
 void Deliver(GameMessage* m) {
   const GameMessage copy = *m;
   GAME_DeliverMessage(m);
+  if (copy.code == NOTIFY_TURN_START) ++turn_starts;
+  if (copy.code == NOTIFY_DICE) rolled_for = GAME_Read<NotifyDice>(copy).seat;
+  if (rejoiner) return;
   if (copy.to != SEAT_ALL || copy.code < NOTIFY_TEXT || game_over) return;
   ++notifications;
   if (copy.code == NOTIFY_SEAT_COUNT && last_code == NOTIFY_LOBBY) lobby_listed = true;
@@ -109,6 +122,33 @@ std::string Narrow(const std::u16string& text) { return std::string(text.begin()
 
 // The host's fresh game after the first: its lobby, a machine that takes a
 // seat there, and that machine's leaving. False when a step did not come.
+// The rejoiner: the seat of the killed client's name, once the host's state
+// shows it played by a computer player on the board, asked for by that name;
+// 0 once this machine plays it and has rolled for it.
+int Rejoin(std::uint32_t* last_tick, std::uint32_t give_up, const std::u16string& name) {
+  auto seat_of_name = [&] {
+    for (int s = 0; s < mirror_game_state.seat_count && s < GAME_MAX_SEATS; ++s) {
+      const SeatRecord& seat = mirror_game_state.seats[s];
+      if (name == seat.name && seat.kind != SEAT_KIND_HUMAN && seat.square <= SQUARE_JAIL) return s;
+    }
+    return -1;
+  };
+  while (seat_of_name() < 0 && is_networked && plat::GetTickCount() < give_up) Step(last_tick);
+  const int seat = seat_of_name();
+  if (seat < 0) return 1;
+  GAME_AddRosterPlayer(name.c_str(), mirror_game_state.seats[seat].token, mirror_game_state.seats[seat].colour, 3, 1);
+  std::fprintf(out, "asked\n");
+  turn_starts = 0;
+  while (!seat_is_local[seat] && is_networked && plat::GetTickCount() < give_up) Step(last_tick);
+  if (!seat_is_local[seat]) return 1;
+  std::fprintf(out, "local after %d turns\n", turn_starts);
+  rolled_for = -1;
+  while (rolled_for != seat && is_networked && !game_over && plat::GetTickCount() < give_up) Step(last_tick);
+  if (rolled_for != seat) return 1;
+  std::fprintf(out, "rolled\n");
+  return 0;
+}
+
 bool HostFreshGame(std::uint32_t* last_tick, std::uint32_t give_up) {
   NET_PostMessage(ACTION_RESET_GAME, SEAT_HOST, SEAT_HOST, 0, 0, 0, 0, nullptr, 0, nullptr);
   while (!(host_game_state.seat_count == 0 && RULE_TopPending().type == PENDING_LOBBY) &&
@@ -130,11 +170,12 @@ bool HostFreshGame(std::uint32_t* last_tick, std::uint32_t give_up) {
 
 int main(int argc, char** argv) {
   if (argc != 7 && !(argc == 8 && std::string(argv[7]) == "fresh")) {
-    std::fprintf(stderr, "usage: net_game_peer host|client|joiner tcp|session PORT SEED HOME LOG [fresh]\n");
+    std::fprintf(stderr, "usage: net_game_peer host|client|joiner|rejoiner tcp|session PORT SEED HOME LOG [fresh]\n");
     return 2;
   }
   const bool host = std::string(argv[1]) == "host";
   const bool joiner = std::string(argv[1]) == "joiner";
+  rejoiner = std::string(argv[1]) == "rejoiner";
   const bool fresh = argc == 8;
   const bool tcp = std::string(argv[2]) == "tcp";
   const auto port = static_cast<std::uint16_t>(std::atoi(argv[3]));
@@ -166,6 +207,12 @@ int main(int argc, char** argv) {
 
   std::uint32_t last_tick = plat::GetTickCount();
   std::uint32_t give_up = last_tick + kSeatsMs;
+  if (rejoiner) {
+    const int rejoined = Rejoin(&last_tick, plat::GetTickCount() + kSeatsMs, u"Client drone");
+    std::fclose(out);
+    NET_Reset();
+    return rejoined;
+  }
   if (host) {
     // The client's seat first, then the host's own once this machine has
     // seen the client's seat listed.

@@ -17,8 +17,7 @@ game = sys.argv[1]
 port = str(loopback.free_port())
 SEATLESS_LIMIT = 60  # seconds the host keeps a machine without a seat that says nothing
 
-# A person would click the address dialog's OK: answered beforehand here.
-host = front_steps.Front(game, {"ESTATORY_NET_ANSWERS": ""}, "host",
+host = front_steps.Front(game, {}, "host",
                          ["-winsock", "-server", "-tcpport", port, "-playername", "Ann"])
 client = None
 
@@ -42,10 +41,11 @@ if host.said("took no seat") or client.proc.poll() is not None:
 print("the client's person takes its time on the main screen and stays joined")
 
 host.choose(325)
-host.add_person(["A", "n", "n"])
+# The name boxes hold the names the command lines gave: Return takes them.
+host.add_person([])
 client.choose(325)
-client.add_person(["B", "o"])
-print("both persons pick a network game and take their seats")
+client.add_person([])
+print("both persons pick a network game and take their seats under their -playername")
 
 host.start()
 deadline = time.monotonic() + 30

@@ -63,3 +63,15 @@ def run_pair(peer, extra=(), timeout=120):
     their exit codes and log lines by role."""
     return run_peers(peer, ("host", "client"), lambda role, port, home, log: [role, str(port), home, log, *extra],
                      timeout)
+
+
+def wait_for_line(log, procs, prefix, what, limit=60):
+    """Until a line starting with prefix is in log (or a peer has ended)."""
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if os.path.exists(log) and any(line.startswith(prefix) for line in open(log)):
+            return
+        if any(p.poll() is not None for p in procs):
+            return
+        time.sleep(0.05)
+    sys.exit(f"{what} within {limit} s")

@@ -31,9 +31,11 @@ codes, logs = loopback.run_peers(
 assert codes == {"Ada": 0, "Bea": 0, "Cyd": 0}, f"exit codes {codes}"
 for name in ("Ada", "Bea", "Cyd"):
     # The host's notice of a machine that left comes whenever a client
-    # ends, before or after its log is written: not a chat line.
+    # ends, before or after its log is written, and its notice of its own
+    # address at its start: not chat lines.
     shown = [line for line in logs[name]
-             if not (line.startswith("the Bank: The machine at ") and line.endswith(" left the game."))]
+             if not (line.startswith("the Bank: The machine at ") and line.endswith(" left the game."))
+             and not (name == "Ada" and line.startswith("the Bank: Players who want to join this game need this address: "))]
     want = expected(name)
     assert len(shown) == len(set(shown)), f"{name} shows a line twice: {shown}"
     assert set(shown) == want, f"{name}:\n  shown {sorted(shown)}\n  wanted {sorted(want)}"

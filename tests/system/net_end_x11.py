@@ -60,9 +60,9 @@ client.wait_for(lambda: client.said("joined the game at 127.0.0.1:" + port), "th
 host.past_intro()
 client.past_intro()
 host.choose(325)
-host.add_person(["A", "n", "n"])
+host.add_person([])  # the name box holds the -playername
 client.choose(325)
-client.add_person(["B", "o"])
+client.add_person([])
 print("both persons pick a network game and take their seats")
 
 host.start(lamps=SHORT_GAME)
@@ -78,7 +78,7 @@ print("the host starts the game for both with short-game house rules")
 # the buy button's place: the fixed tax), as the other whole-game tests have them.
 BUY, DECLINE, MAIN, MORTGAGE = ps.BUY, ps.DECLINE, ps.MAIN, ps.MORTGAGE
 STACKS = (35, 88, 143, 197, 251, 305, 507, 561, 615, 669, 723)
-PERSONS = {"host": "ann", "client": "bo"}  # the names the keys typed
+PERSONS = {"host": "Ann", "client": "Bo"}  # the names -playername gave
 other = {"host": client, "client": host}
 
 

@@ -8,7 +8,8 @@ never reads; a third machine tries to take over the client's seat, to load
 and reset the game, floods chat and resync requests, and trickles bytes on
 other connections; the game goes on for the well-behaved client. After it
 the host starts a fresh game, and a new machine takes a seat in its lobby
-while the hostile connections are still open."""
+while the hostile connections are still open. Given a number of runs, the
+TCP game alone is played that many times from as many seeds."""
 import os
 import shutil
 import socket
@@ -53,7 +54,8 @@ def attacker(port):
     ]
     flood = b"".join(body_frame(39, 9, 6, (7,), blob="spam".encode("utf-16-le")) for _ in range(2000))
     flood += b"".join(body_frame(5, 9, 6, (7,)) for _ in range(300))  # ACTION_RESYNC_SEAT for all
-    s = socket.create_connection(("127.0.0.1", port))
+    # From an address of its own, as a stranger beside the client.
+    s = socket.create_connection(("127.0.0.1", port), source_address=("127.0.0.2", 0))
     s.settimeout(2)
     for data in attacks + [flood]:
         try:
@@ -95,22 +97,10 @@ def rude(port):
     return [sleeper] + others + attacker(port)
 
 
-def wait_for_line(log, procs, prefix, what, limit=60):
-    """Until a line starting with prefix is in log (or a peer has ended)."""
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        if os.path.exists(log) and any(line.startswith(prefix) for line in open(log)):
-            return
-        if any(p.poll() is not None for p in procs):
-            return
-        time.sleep(0.05)
-    sys.exit(f"{what} within {limit} s")
-
-
 def join_fresh_game(home, port, seed, logs, procs):
     """Once the host is in its fresh game's lobby, a new machine joins it;
     the joiner's log."""
-    wait_for_line(logs["host"], [procs["host"]], "lobby", "the host did not start a fresh game")
+    loopback.wait_for_line(logs["host"], [procs["host"]], "lobby", "the host did not start a fresh game")
     folder = os.path.join(home, "joiner")
     shutil.copytree(strategies, folder)
     logs["joiner"] = os.path.join(home, "joiner.log")
@@ -135,10 +125,10 @@ def play(transport, seed):
             procs[role] = subprocess.Popen([peer, role, transport, str(port), str(seed), folder + "/", logs[role]] + fresh)
             if role == "host":
                 # The host logs its first notification once it listens.
-                wait_for_line(logs["host"], procs.values(), "", "the host did not start")
+                loopback.wait_for_line(logs["host"], procs.values(), "", "the host did not start")
         extra = []
         if transport == "tcp":
-            wait_for_line(logs["client"], procs.values(), "128 ", "the game did not start")
+            loopback.wait_for_line(logs["client"], procs.values(), "128 ", "the game did not start")
             extra = rude(port)
             # The flood has been sent: the client's next notification follows
             # within a bounded delay.
@@ -197,6 +187,14 @@ def play(transport, seed):
         shutil.rmtree(home, ignore_errors=True)
 
 
-play("tcp", 7)
-play("session", 11)
-print("2 passed, 0 failed")
+runs = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+if runs:
+    # The TCP game again and again from other seeds: the stranger's flood
+    # never stalls the client's game.
+    for k in range(runs):
+        play("tcp", 7 + k)
+    print(f"{runs} passed, 0 failed")
+else:
+    play("tcp", 7)
+    play("session", 11)
+    print("2 passed, 0 failed")
