@@ -616,7 +616,7 @@ bool MakePackedVoices(const std::vector<ManifestEntry>& entries, const std::stri
   return true;
 }
 
-bool IsVoiceKind(const std::string& kind) { return kind == "voice" || kind == "names"; }
+bool IsVoiceKind(const std::string& kind) { return IsSpokenKind(kind); }
 
 }  // namespace
 
@@ -635,7 +635,8 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
   for (const ManifestEntry& e : entries) {
     const auto group = static_cast<std::uint16_t>(e.id >> 16);
     if (part != DataSetPart::kAll && !IsVoiceKind(e.kind) && voice_groups.count(group)) {
-      *error = "manifest.tsv: " + Where(e.line, "the data file of spoken clips holds only spoken clips (voice, names)");
+      *error = "manifest.tsv: " +
+               Where(e.line, "the data file of spoken clips holds only spoken clips (voice, names, cards)");
       return false;
     }
     if (wanted(group)) part_entries.push_back(e);
