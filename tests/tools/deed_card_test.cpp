@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -57,10 +58,12 @@ std::map<std::uint32_t, Printed> ReadRecords(const std::string& text) {
   return deeds;
 }
 
-// The cash a seat needs to redeem a mortgaged square, asked of the rules.
-std::int32_t RedeemCost(int square) {
+// The cash a seat needs to redeem a mortgaged square, asked of the rules at
+// the house rules' interest.
+std::int32_t RedeemCost(int square, int interest) {
   GameState state;
   OPTS_SetDefaultRules(&state.rules);
+  state.rules.mortgage_interest = interest;
   state.lots[square].owner = 0;
   state.lots[square].mortgaged = 1;
   std::int32_t cash = 0;
@@ -102,7 +105,16 @@ TEST(Deeds, EveryDeedOfTwoBoardsPrintsTheRulesTables) {
         expected.insert(expected.end(), {info.building_cost, info.building_cost, info.mortgage});
       }
       EXPECT_EQ(face->second.amounts, expected);
-      EXPECT_EQ(back->second.amounts, (std::vector<std::int32_t>{info.mortgage, RedeemCost(square)}));
+      // The back prints no sum a house rule changes: the redeem cost is
+      // another at each interest the house rules offer.
+      EXPECT_EQ(back->second.amounts, (std::vector<std::int32_t>{info.mortgage}));
+      std::set<std::int32_t> costs;
+      for (int interest : {0, 5, 10, 20}) costs.insert(RedeemCost(square, interest));
+      EXPECT_EQ(costs.size(), info.mortgage >= 20 ? 4u : costs.size());
+      for (std::int32_t cost : costs) {
+        if (cost == info.mortgage) continue;
+        EXPECT_EQ(std::count(back->second.amounts.begin(), back->second.amounts.end(), cost), 0);
+      }
     }
   }
   // The boards name their lots apart.

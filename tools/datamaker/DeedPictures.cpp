@@ -65,11 +65,10 @@ bool DeedRecordOf(std::uint32_t id, const std::string& content_dir, const TextTa
   }
   r.heading = Wide(info.kind == SQUARE_RAILWAY ? "RAILWAY" : info.kind == SQUARE_UTILITY ? "UTILITY" : "TITLE DEED");
   if (mortgaged) {
-    HouseRules rules;
-    OPTS_SetDefaultRules(&rules);
+    // The interest is a house rule: the back names no sum it sets.
     r.band = Faded(r.band);
     r.lines.push_back({Wide("Mortgaged for"), info.mortgage});
-    r.lines.push_back({Wide("Redeem for"), info.mortgage + (info.mortgage * rules.mortgage_interest + 50) / 100});
+    r.lines.push_back({Wide("Redeem for the mortgage plus the interest of the house rules.")});
     r.lines.push_back({Wide("No rent is paid on a mortgaged lot.")});
   } else if (info.kind == SQUARE_RAILWAY) {
     r.lines.push_back({Wide("Rent"), info.rent[1]});
