@@ -735,4 +735,9 @@ bool BarItem(std::uint32_t id, const std::string& content_dir, Item* out, std::s
   return false;
 }
 
+std::u16string BarSlotLabel(int slot) {
+  if (slot < 0 || slot >= kBarSlots || !kSlots[slot].text) return {};
+  return kSlots[slot].text;
+}
+
 }  // namespace datawriter
