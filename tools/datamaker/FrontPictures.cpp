@@ -413,7 +413,8 @@ IndexedPicture ToggleHalf(const std::u16string& text, bool lit) {
   return p;
 }
 
-// The credits: the roles of those who made the game, under the game's name.
+// The credits: the roles of those who made the game, under the game's name,
+// and the others' work it is made with.
 IndexedPicture Credits() {
   struct Line {
     const char16_t* role;
@@ -429,14 +430,21 @@ IndexedPicture Credits() {
       {u"Computer Players", u"Easy, Steady and Shrewd"},
       {u"Testing", u"Everyone Who Landed on a Hotel"},
   };
-  constexpr int kTop = 120, kStep = 86;
-  const int h = kTop + kStep * static_cast<int>(std::size(kLines)) + 120;
+  constexpr int kTop = 120, kStep = 86, kWorkStep = 56;
+  const int works_top = kTop + kStep * static_cast<int>(std::size(kLines)) + 40;
+  const int h = works_top + 60 + kWorkStep * static_cast<int>(std::size(kThirdPartyWorks)) + 120;
   IndexedPicture p = Clear(600, h);
   Text(&p, 0, 20, 600, 70, u"ESTATORY", 44, kBrass);
   for (std::size_t i = 0; i < std::size(kLines); ++i) {
     const int y = kTop + kStep * static_cast<int>(i);
     Text(&p, 0, y, 600, 28, kLines[i].role, 16, kBrass);
     Text(&p, 0, y + 30, 600, 32, kLines[i].who, 20, kIvory);
+  }
+  Text(&p, 0, works_top, 600, 36, u"Made With", 20, kBrass);
+  for (std::size_t i = 0; i < std::size(kThirdPartyWorks); ++i) {
+    const int y = works_top + 60 + kWorkStep * static_cast<int>(i);
+    Text(&p, 0, y, 600, 28, kThirdPartyWorks[i].name, 18, kIvory);
+    Text(&p, 0, y + 28, 600, 22, kThirdPartyWorks[i].licence, 13, kBrass, false);
   }
   Text(&p, 0, h - 80, 600, 40, u"Thank you for playing!", 22, kIvory);
   return p;
@@ -668,6 +676,19 @@ bool RulesItem(std::uint32_t id, Item* out) {
 }
 
 }  // namespace
+
+const ThirdPartyWork kThirdPartyWorks[10] = {
+    {u"SDL2", u"zlib licence"},
+    {u"zlib", u"zlib licence"},
+    {u"libpng", u"libpng licence"},
+    {u"FreeType", u"FreeType licence"},
+    {u"Dear ImGui", u"MIT licence"},
+    {u"FFmpeg's libavcodec", u"GNU LGPL 2.1 or later"},
+    {u"libgsm", u"libgsm licence"},
+    {u"espeak-ng", u"GNU GPL 3 or later (used to make the voices)"},
+    {u"Liberation fonts", u"SIL Open Font License 1.1 (Fonts/Liberation-LICENSE.txt)"},
+    {u"DejaVu fonts", u"Bitstream Vera and DejaVu licence (Fonts/DejaVu-LICENSE.txt)"},
+};
 
 bool FrontItem(std::uint32_t id, const TextTable& texts, Item* out) {
   if (RulesItem(id, out)) return true;
