@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "temp_folder.h"
+#include "tools/datamaker/TextPicture.h"
 #include "tools/meshwriter/BoardModel.h"
 #include "tools/datamaker/DataSet.h"
 
@@ -292,6 +293,35 @@ TEST(DataSet, NoticesShowMoneyInTheScreensForm) {
       EXPECT_EQ(signed_, is_money) << "text " << n << ", value ^" << static_cast<char>(t[at + 1]);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Text a screen shows is never drawn below the smallest size it reads at:
+// the data build refuses an item that draws smaller, and print drawn small on
+// purpose under a ScaledPrint is not counted.
+TEST(DataSet, TextTooSmallToReadIsRefused) {
+  TempFolder content;
+  content.Write("t.tsv", "7\tRoll\n");
+  const auto build = [&](const char* points, std::string* error) {
+    content.Write("manifest.tsv", std::string("0x90000\ttexts\tt.tsv\n0x20001\tlabel\t40 16 text=7 points=") + points +
+                                      "\tthe roll button\n");
+    std::vector<datawriter::DataSetFile> files;
+    return datawriter::BuildDataSet(content.path(), &files, error, "", "", datawriter::DataSetPart::kAllButVoices);
+  };
+  std::string error;
+  EXPECT_TRUE(build("8", &error)) << error;
+  EXPECT_FALSE(build("7", &error));
+  EXPECT_NE(error.find("item 0x20001 draws \"Roll\" at 7 points"), std::string::npos) << error;
+  {
+    const datawriter::ScaledPrint depiction;
+    datawriter::LabelPicture(40, 16, u"Roll", {"Arial", 5, false}, 0, 0xFFFFFF);
+  }
+  EXPECT_TRUE(datawriter::TakeSmallTexts().empty());
+  datawriter::LabelPicture(40, 16, u"Roll", {"Arial", 5, false}, 0, 0xFFFFFF);
+  EXPECT_EQ(datawriter::TakeSmallTexts().size(), 1u);
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ IndexedPicture FromCanvas(const Canvas& c) {
 // Text in the largest size up to `points` whose lines fit the box.
 void FitText(IndexedPicture* p, int x, int y, int w, int h, std::u16string_view text, int points, std::uint32_t rgb,
              bool bold = true, TextAlign align = TextAlign::Centre) {
-  TextStyle style{"Arial", points, bold};
-  for (; style.points > 6; --style.points) {
+  TextStyle style{"Arial", std::max(points, kSmallestScreenPoints), bold};
+  for (; style.points > kSmallestScreenPoints; --style.points) {
     std::size_t lines = 1, widest = 0;
     std::u16string_view rest = text;
     for (;;) {

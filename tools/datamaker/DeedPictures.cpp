@@ -101,7 +101,7 @@ IndexedPicture DeedPicture(const DeedRecord& r) {
   FillRect(&p, bx, by, bw, bh, AddColour(&p, r.band));
   FrameRect(&p, bx, by, bw, bh, 1, AddColour(&p, kEdge));
   const std::uint8_t band_ink = AddColour(&p, Dark(r.band) ? 0xFFFFFF : kInk);
-  DrawText(&p, {bx, by + 3, bw, 12, TextAlign::Centre}, r.heading, {"Arial", 7, true}, band_ink);
+  DrawText(&p, {bx, by + 3, bw, 12, TextAlign::Centre}, r.heading, {"Arial", 8, true}, band_ink);
   DrawText(&p, {bx + 4, by + 16, bw - 8, bh - 18, TextAlign::Centre}, r.name,
            FittingStyle(r.name, {"Arial", 13, true}, bw - 8, bh - 18, 2), band_ink);
   const std::uint8_t ink = AddColour(&p, kInk);

@@ -179,6 +179,7 @@ IndexedPicture BoardFrame() {
 // in the middle what tells the board from the others (its emblem or its
 // city's picture).
 IndexedPicture BoardThumbnail(int board) {
+  const ScaledPrint depiction;  // the board's print, at the thumbnail's scale
   constexpr int kSide = kBoardThumbnailSide, kEdge = 11, kInner = kSide - 2 * kEdge;
   IndexedPicture p = PlainPicture(kSide, kSide, 0xCFE6C8);
   const std::uint8_t line = AddColour(&p, 0x2E4A2A);
