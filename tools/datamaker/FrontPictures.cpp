@@ -151,21 +151,6 @@ IndexedPicture TokenPlate(const std::u16string& name) {
   return p;
 }
 
-// A token's medallion: a coin with the token's initial and its name.
-IndexedPicture TokenMedallion(const std::u16string& name, int token) {
-  IndexedPicture p = Clear(200, 200);
-  const std::uint8_t rim = AddColour(&p, kBrass), field = AddColour(&p, meshwriter::kPlayerColours[token % 6]);
-  const std::uint8_t inner = AddColour(&p, kBrassDark);
-  for (int y = 0; y < 160; ++y)
-    for (int x = 0; x < 200; ++x) {
-      const double dx = x - 99.5, dy = y - 79.5, d = std::sqrt(dx * dx + dy * dy);
-      if (d <= 78) p.indices[static_cast<std::size_t>(y) * 200 + x] = d > 70 ? rim : d > 66 ? inner : field;
-    }
-  Text(&p, 30, 20, 140, 120, name.substr(0, 1), 60, kIvory);
-  Text(&p, 0, 164, 200, 30, name, 16, kBrass);
-  return p;
-}
-
 // The board screen's frame: a brass frame whose field holds the chosen
 // board's thumbnail (the game shows it at 65, 10 in the frame), a dark strip
 // for the board's name at the bottom (40, 114, 130 x 13) between the arrows.
@@ -562,10 +547,6 @@ void DrawPlaced(int k, const TextTable& texts, IndexedPicture* picture, int* x, 
       const int column = t < 4 ? 0 : t < 8 ? 1 : 2;
       *x = kPlateColumns[column];
       *y = kPlateRows[t - 4 * column];
-    } else {
-      *picture = TokenMedallion(name, t);
-      *x = 530;
-      *y = 236;
     }
     return;
   }
@@ -698,6 +679,9 @@ bool FrontItem(std::uint32_t id, const TextTable& texts, Item* out) {
     return true;
   }
   if (id >= kFrontPictureIds && id < kFrontPictureIds + kPlacedCount) {
+    // The tokens' large pictures are rendered from their models by the view builder.
+    const std::uint32_t medallions = kFrontPictureIds + static_cast<std::uint32_t>(std::size(kButtons)) + kTokens;
+    if (id >= medallions && id < medallions + kTokens) return false;
     IndexedPicture picture;
     int x = 0, y = 0;
     DrawPlaced(static_cast<int>(id - kFrontPictureIds), texts, &picture, &x, &y);
