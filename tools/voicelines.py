@@ -90,7 +90,10 @@ TOKEN_EVENTS = [
     (68, 3, ["Out of money, out of the game.", "{x} I'll be back.", "Well played, all."]),
     (70, 6, ["I won! {x}", "Victory for {me}!", "Round again, the winner's lap!", "Champion of the board!",
              "What a game. I won!", "Look at {me} go!", "Nobody beats me today.", "Hooray for me!"]),
-    (71, 5, ["I'll take it. {x}", "Mine, all mine.", "A good buy.", "This one will pay.", "Sold, to {me}."]),
+    # Asked on landing on a lot nobody owns, before the choice to buy, and
+    # after buying a railway or works: words that fit either.
+    (71, 5, ["Now, this one is interesting. {x}", "What a spot.", "A place worth knowing.",
+             "This one could pay, in time.", "Well, well. Look where {me} stands."]),
     (72, 7, ["{x} Good game.", "What a game that was.", "Thanks for playing.", "Better luck next time.",
              "I had fun.", "Let's play again.", "Until the next game.", "Well, well, well."]),
 ]
@@ -119,10 +122,17 @@ HOST_ROWS = [
     (2396, 5), (2401, 5), (2406, 2),
 ]
 
+def article(word):
+    """The indefinite article before a spoken number."""
+    return "an" if word[0] in "aeiou" else "a"
+
+
 DICE = ["two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve"]
 
 # What the host says, by line; a line without wording of its own takes the
-# general remarks.
+# general remarks. Lines 50 and 51 read the drawn card: the data builder makes
+# them from the cards' own texts (content/cards_en.tsv), so they are not here.
+CARD_LINES = (50, 51)
 HOST_TEXT = {
     0: ["Welcome."],
     15: ["Good move.", "Nicely done.", "Well played.", "Interesting choice.", "Bold.", "Clever.",
@@ -140,30 +150,20 @@ HOST_TEXT = {
     47: ["A works. Steady income.", "Bought a works.", "Power to you."],
     48: ["Draw a Lucky Draw card.", "A Lucky Draw. Good luck.", "Take a Lucky Draw card."],
     49: ["Draw from the Neighbourhood Fund.", "A Neighbourhood Fund card.", "Let's see what the Fund holds."],
-    50: ["Move ahead to Start and collect your salary.", "The bank pays you a dividend.",
-         "Go back three squares.", "Go straight to jail.", "Pay for street repairs.",
-         "Your building loan matures. Collect.", "Take a trip to the nearest railway.",
-         "Advance to the grandest street.", "You are elected chairman. Pay each player.",
-         "Keep this card to get out of jail.", "Pay a small speeding fine.", "Advance to the nearest works.",
-         "Your shares pay out.", "Take a walk to the first railway.", "Pay the school fees.",
-         "Advance to the end of the first side."],
-    51: ["A bank error in your favour.", "Doctor's fee. Pay up.", "You inherit a little money.",
-         "Keep this card to get out of jail.", "Go straight to jail.", "Holiday fund matures. Collect.",
-         "Tax refund. Collect.", "It's your birthday. Everyone pays you.", "Life insurance matures.",
-         "Pay the hospital.", "Pay the school.", "Consulting fee. Collect.", "Pay for street repairs.",
-         "Second prize in a beauty contest.", "You sell some stock. Collect.", "Advance to Start."],
     52: ["Just visiting.", "Only visiting the jail.", "Wave to the cells as you pass."],
     53: ["Free parking. Take a rest.", "A free stop.", "Park here for nothing."],
     54: ["Free parking! The pot is yours!", "You win the parking pot!", "Collect the pot!"],
     55: ["Go to jail!", "Straight to jail. Do not collect your salary.", "Off to jail with you."],
     56: ["Out of jail.", "Free at last.", "Back on the streets."],
     57: ["Roll for doubles, or pay your way out.", "Try for doubles?", "Pay the fine or roll?"],
-    58: ["Passing Start. Collect your salary.", "Collect your salary.", "Round the board again. Here's your pay.",
+    # Played on passing Start and on landing on it without double salary.
+    58: ["Start. Collect your salary.", "Collect your salary.", "Round the board again. Here's your pay.",
          "Salary time.", "The bank pays you.", "Another lap, another salary.", "Pay day!",
-         "Straight past Start. Collect.", "Money from the bank.", "Your salary, as promised.", "Round you go."],
+         "Back round to Start. Collect.", "Money from the bank.", "Your salary, as promised.", "Round you go."],
     59: ["Right on Start. Double salary!", "Double pay for landing on Start!", "Bang on Start. Twice the money!"],
     60: ["Luxury tax. Pay up.", "A tax on the finer things.", "Luxury tax, I'm afraid."],
-    61: ["Income tax. Pay a flat sum, or a tenth of your worth.", "Income tax is due.",
+    # The sum is the house rules': the line names none.
+    61: ["Income tax. Pay what the house rules ask.", "Income tax is due.",
           "The taxman wants his share."],
     # The auction: its opening, a bid by each token (played as clip 2145 +
     # token), the countdown, the close with a bid, and a lot sold (its
@@ -246,7 +246,7 @@ for n, name in enumerate(TOKENS):
                          f"{name}, you're up.", f"Go on, {name}.", f"Let's see you roll, {name}."]
 for total in range(2, 13):
     HOST_TEXT[total + 28] = [f"{DICE[total - 2].capitalize()}.", f"You rolled {DICE[total - 2]}.",
-                             f"That's {DICE[total - 2]}.", f"A {DICE[total - 2]}."]
+                             f"That's {DICE[total - 2]}.", f"{article(DICE[total - 2]).capitalize()} {DICE[total - 2]}."]
 
 # Clips played by number rather than as a variant of a line: the auction
 # that closes without a bid.
@@ -326,6 +326,8 @@ def main():
                 script.append(f"{f + v}\t{TOKENS[t].lower()}\t{token_text(t, e, v)}")
     script.append("# host")
     for line, (f, c) in enumerate(HOST_ROWS):
+        if line in CARD_LINES:
+            continue
         texts = HOST_TEXT.get(line)
         for v in range(c):
             if texts:

@@ -22,6 +22,8 @@
 #include "tools/datamaker/DataSet.h"
 #include "tools/datawriter/DataWriter.h"
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -290,6 +292,48 @@ TEST_F(BoardMeshes3D, EachBoardMatchesItsPictureAtAFixedPreset) {
   GAME_SetCustomBoardFolder("custbrds\\Harbourside\\");
   for (const Case& c : {Case{"harbourside_high", -1, 0xB0, 22}, Case{"harbourside_medium", -1, 0xA0, 14}}) draw(c);
   GAME_SetCustomBoardFolder(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Each city board has a look of its own: its photos' colours, and the first
+// photo, its landmark's, differ from every other city's, so a picture of the
+// board tells which one is played.
+TEST(CityLooks, EachCityBoardsPhotosLookTheirOwn) {
+  std::string text, error;
+  datawriter::TextTable texts;
+  ASSERT_TRUE(datawriter::ReadTextFile(ESTATORY_CONTENT_DIR "/texts_en.tsv", &text));
+  ASSERT_TRUE(datawriter::ParseTextTable(text, &texts, &error)) << error;
+  constexpr int kCities = 10;
+  std::vector<std::array<double, 3>> mean(kCities + 1);
+  std::vector<meshwriter::Canvas> landmark;
+  for (int city = 1; city <= kCities; ++city) {
+    meshwriter::BoardDescription board;
+    ASSERT_TRUE(datawriter::LoadBoardDescription(ESTATORY_CONTENT_DIR, texts, city, &board, &error)) << error;
+    const std::vector<meshwriter::Canvas> pictures = meshwriter::BoardPictures(0, board, nullptr, 1);
+    const int photos = meshwriter::BoardPhotoCount(0);
+    ASSERT_GE(static_cast<int>(pictures.size()), photos);
+    double n = 0;
+    for (int p = 0; p < photos; ++p)
+      for (int y = 0; y < pictures[p].height(); ++y)
+        for (int x = 0; x < pictures[p].width(); ++x, ++n)
+          for (int ch = 0; ch < 3; ++ch) mean[city][ch] += pictures[p].At(x, y) >> (8 * ch) & 0xFF;
+    for (double& m : mean[city]) m /= n;
+    landmark.push_back(pictures[0]);
+  }
+  for (int a = 1; a <= kCities; ++a)
+    for (int b = a + 1; b <= kCities; ++b) {
+      double apart = 0;
+      for (int ch = 0; ch < 3; ++ch) apart += std::abs(mean[a][ch] - mean[b][ch]);
+      const meshwriter::Canvas &pa = landmark[a - 1], &pb = landmark[b - 1];
+      int differ = 0;
+      for (int y = 0; y < pa.height(); ++y)
+        for (int x = 0; x < pa.width(); ++x) differ += pa.At(x, y) != pb.At(x, y);
+      EXPECT_GT(apart, 12) << "cities " << a << " and " << b << ": photos of one colour";
+      EXPECT_GT(differ, pa.width() * pa.height() / 2) << "cities " << a << " and " << b << ": one landmark photo";
+    }
 }
 
 }  // namespace

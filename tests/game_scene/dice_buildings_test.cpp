@@ -790,3 +790,25 @@ TEST_F(DiceScene, AnExhaustedPoolOfRecordsSaysSoOnce) {
 }
 
 }  // namespace
+
+// The 2D die faces of the roll prompt and the bar show the pips of the 3D
+// die's faces, and both are a die's: six is two columns of three.
+TEST(DieFaces, TheFlatFacesHaveTheThreeDimensionalDiesPips) {
+  // Each face's pips over its 3 x 3 grid, row by row.
+  const char* const kDie[6] = {"....o....", "o.......o", "o...o...o", "o.o...o.o", "o.o.o.o.o", "o.oo.oo.o"};
+  const meshwriter::Canvas die = meshwriter::DieFaces();
+  for (int face = 1; face <= 6; ++face) {
+    const datawriter::IndexedPicture flat = datawriter::DieFacePicture(face);
+    const std::uint8_t body = flat.indices[static_cast<std::size_t>(11) * flat.width + 1];
+    const int x0 = 64 * ((face - 1) % 2), y0 = 64 * ((face - 1) / 2);
+    const std::uint32_t die_body = die.At(x0 + 5, y0 + 5);
+    for (int k = 0; k < 9; ++k) {
+      const bool pip = kDie[face - 1][k] == 'o';
+      const int fx = 5 + static_cast<int>(5.5 * (k % 3)), fy = 5 + static_cast<int>(5.5 * (k / 3));
+      EXPECT_EQ(flat.indices[static_cast<std::size_t>(fy) * flat.width + fx] != body, pip)
+          << "2D face " << face << ", spot " << k;
+      EXPECT_EQ(die.At(x0 + 14 + 18 * (k % 3), y0 + 14 + 18 * (k / 3)) != die_body, pip)
+          << "3D face " << face << ", spot " << k;
+    }
+  }
+}

@@ -12,6 +12,7 @@
 #include "game/ai/AIStrategy.h"
 #include "game/scene/UDSOUND.h"
 #include "platform/bytes.h"
+#include "platform/wstr.h"
 #include "tools/datamaker/DataSet.h"
 #include "tools/datamaker/Voices.h"
 
@@ -39,11 +40,17 @@ struct Voices {
 // The auction screen's clip played by number alone: the close without a bid.
 constexpr int kAuctionNoBidClip = 2159;
 
-// Every clip the game can play, with its speaker.
+// The host lines that read the drawn card (clip 2065 + card): made from the
+// cards' texts, not from the script.
+constexpr int kCardLines[] = {50, 51};
+
+// Every clip of the voice script the game can play, with its speaker.
 std::map<int, std::string> PlayableClips() {
   std::map<int, std::string> clips = {{kAuctionNoBidClip, "host"}};
-  for (const UDSOUND_ClipRun& r : host_lines)
-    for (int c = r.first; c < r.first + r.count; ++c) clips[c] = "host";
+  for (int line = 0; line < UDSOUND_HOST_LINES; ++line) {
+    if (line == kCardLines[0] || line == kCardLines[1]) continue;
+    for (int c = host_lines[line].first; c < host_lines[line].first + host_lines[line].count; ++c) clips[c] = "host";
+  }
   for (int e = 0; e < UDSOUND_TOKEN_EVENTS; ++e)
     for (int t = 0; t < UDSOUND_TOKENS; ++t) {
       const UDSOUND_ClipRun& r = token_voice_table[e * UDSOUND_TOKENS + t];
@@ -143,6 +150,111 @@ TEST(VoiceLines, TheAuctioneersLinesSayWhatTheyAreFor) {
   // The close without a bid is no variant of the close with one.
   EXPECT_FALSE(kAuctionNoBidClip >= host_lines[68].first &&
                kAuctionNoBidClip < host_lines[68].first + host_lines[68].count);
+}
+
+std::string Lower(std::string t) {
+  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  return t;
+}
+
+// What every clip of the manifest's spoken entries says, by data ID.
+const std::map<std::uint32_t, datawriter::SpeechJob>& ManifestJobs() {
+  static const std::map<std::uint32_t, datawriter::SpeechJob> jobs = [] {
+    std::vector<datawriter::ManifestEntry> entries;
+    std::map<std::uint32_t, datawriter::SpeechJob> made;
+    std::string error;
+    EXPECT_TRUE(datawriter::ParseManifest(Read("manifest.tsv"), &entries, &error)) << error;
+    EXPECT_TRUE(datawriter::VoiceJobs(entries, ESTATORY_CONTENT_DIR, &made, &error)) << error;
+    return made;
+  }();
+  return jobs;
+}
+
+// The clip the game plays when card n rises is the host reading card n: its
+// whole text, or its first sentence when the whole is long.
+TEST(VoiceLines, EachCardClipReadsTheCardOfItsIndex) {
+  datawriter::TextTable cards;
+  std::string error;
+  ASSERT_TRUE(datawriter::ParseTextTable(Read("cards_en.tsv"), &cards, &error)) << error;
+  const Voices v;
+  const datawriter::SpeakerVoice& host = v.speakers.at("host");
+  EXPECT_EQ(host_lines[kCardLines[0]].first, UDSOUND_FIRST_CARD_CLIP);
+  EXPECT_EQ(host_lines[kCardLines[1]].first, UDSOUND_FIRST_CARD_CLIP + 16);
+  for (int n = 0; n < UDSOUND_CARDS; ++n) {
+    const std::uint32_t id = UDSOUND_VOICE_GROUP | static_cast<std::uint32_t>(UDSOUND_FIRST_CARD_CLIP + n);
+    const auto job = ManifestJobs().find(id);
+    ASSERT_NE(job, ManifestJobs().end()) << "card " << n;
+    EXPECT_EQ(job->second.voice.voice, host.voice);
+    const int card_id = n < 16 ? n + 1 : n + 49;
+    ASSERT_TRUE(cards.count(card_id)) << card_id;
+    const std::string card = plat::WideToUtf8(cards.at(card_id));
+    const std::string& said = job->second.text;
+    EXPECT_EQ(card.compare(0, said.size(), said), 0)
+        << "card " << card_id << " says \"" << card << "\", clip: " << said;
+    EXPECT_TRUE(said == card || said.back() == '.') << said;
+    EXPECT_GE(said.size(), 20u) << said;
+  }
+  // The fault the test guards: the jail-key card and the festival prize.
+  auto clip = [&](int n) { return Lower(ManifestJobs().at(UDSOUND_VOICE_GROUP | (UDSOUND_FIRST_CARD_CLIP + n)).text); };
+  EXPECT_NE(clip(11).find("jail key"), std::string::npos) << clip(11);
+  EXPECT_NE(clip(3).find("collect 150"), std::string::npos) << clip(3);
+}
+
+TEST(VoiceLines, ACardIsReadWholeOrByItsFirstSentence) {
+  const struct {
+    std::u16string text, said;
+  } cases[] = {
+      {u"Your chimney needs sweeping. Pay 100.", u"Your chimney needs sweeping. Pay 100."},
+      {u"Two\nlines, one card.", u"Two lines, one card."},
+      {u"Jail key: walk out of jail at no cost. Keep this card until you need it, or trade it.",
+       u"Jail key: walk out of jail at no cost."},
+      {u"Go ahead to the nearest utility. If it is owned, roll the dice and pay the owner ten times the roll.",
+       u"Go ahead to the nearest utility."},
+      {u"Pay 1.5 times the rent on every one of your twenty long streets right now, or else walk away fast.",
+       u"Pay 1.5 times the rent on every one of your twenty long streets right now, or else walk away fast."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(datawriter::SpokenCardText(c.text), c.said) << plat::WideToUtf8(c.text);
+}
+
+// Lines asked in more than one situation, or under any house rule, say
+// nothing one of them makes false.
+TEST(VoiceLines, LinesFitEveryUseTheGameHasForThem) {
+  const Voices v;
+  auto run_texts = [&](const UDSOUND_ClipRun& run) {
+    std::vector<std::string> texts;
+    for (int c = std::max(run.first, 1); c < run.first + run.count; ++c)
+      texts.push_back(Lower(v.script.at(static_cast<std::uint32_t>(c)).text));
+    return texts;
+  };
+  struct Use {
+    const char* what;
+    std::vector<std::string> texts;
+    std::vector<std::string> never;
+  };
+  std::vector<Use> uses = {
+      {"line 58: passing or landing on Start", run_texts(host_lines[58]), {"pass", "past"}},
+      {"line 61: income tax by any rule", run_texts(host_lines[61]), {"tenth", "percent", "%", "flat", "0"}},
+  };
+  // Event 71: landing on a lot nobody owns, before the choice, and after
+  // buying a railway or works.
+  for (int t = 0; t < UDSOUND_TOKENS; ++t)
+    uses.push_back({kTokenSpeakers[t],
+                    run_texts(token_voice_table[71 * UDSOUND_TOKENS + t]),
+                    {"mine", "sold", "buy", "bought", "take it", "thank", "not for"}});
+  for (const Use& use : uses) {
+    EXPECT_FALSE(use.texts.empty()) << use.what;
+    for (const std::string& text : use.texts)
+      for (const std::string& word : use.never)
+        EXPECT_EQ(text.find(word), std::string::npos) << use.what << ": " << text;
+  }
+  // "An" before a vowel sound, "a" before any other.
+  for (const auto& [clip, line] : v.script) {
+    const std::string text = " " + Lower(line.text);
+    for (const char* wrong : {" a eight", " a eleven", " an two", " an three", " an four", " an five", " an six",
+                              " an seven", " an nine", " an ten", " an twelve"})
+      EXPECT_EQ(text.find(wrong), std::string::npos) << "clip " << clip << ": " << line.text;
+  }
+  EXPECT_EQ(v.script.at(static_cast<std::uint32_t>(host_lines[28 + 8].first + 3)).text, "An eight.");
 }
 
 TEST(VoiceLines, EachSpeakerHasAVoiceOfItsOwn) {

@@ -5,6 +5,8 @@
 // together (golden pictures).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -278,6 +280,31 @@ TEST(IbarPictures, TheBarOfAFourSeatGameIsDrawn) {
   EXPECT_EQ(marker.end_mode, 3);
   s.Draw(marker.shown[0].id, 0, -4);
   EXPECT_TRUE(MatchesGolden("ibar/bar_four_seats", s.image));
+}
+
+// The current player's name is written in black (colour 0) at 336, 530 over
+// the bar's background: on every background, seat's or bank's, the field
+// under it is light enough for black to read at 4.5 : 1 or more.
+TEST(IbarPictures, TheCurrentPlayersNameReadsOnEveryBarBackground) {
+  const auto luminance = [](const std::uint8_t* px) {
+    double l = 0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int i = 0; i < 3; ++i) {
+      const double c = px[i] / 255.0;
+      l += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return l;
+  };
+  for (std::uint32_t background : {0x2015Bu, 0x2015Cu, 0x2015Du, 0x2015Eu, 0x2015Fu, 0x20160u, 0x20162u}) {
+    Sketch s(800, 150, 0, 450);
+    s.Draw(background, 0, 450);
+    double lowest = 1;
+    // Inside the plate's frame, where a name's letters fall.
+    for (int y = 530 + 2; y < 530 + 18; ++y)
+      for (int x = 336 + 2; x < 336 + 138; ++x)
+        lowest = std::min(lowest, luminance(&s.image.pixels[(static_cast<std::size_t>(y - 450) * 800 + x) * 4]));
+    EXPECT_GE((lowest + 0.05) / 0.05, 4.5) << "background " << std::hex << background;
+  }
 }
 
 // One button through its frames, active and greyed: coming on, shown with

@@ -1,8 +1,11 @@
 // The menu's custom-board page over boards in the test's home folder, and
 // its help page over help texts there: paging, choosing, refusing; and the
 // pictures of the board list and a help page.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,8 +20,16 @@
 #include "ibar_fixture.h"
 #include "platform/bytes.h"
 #include "platform/wstr.h"
+#include "tools/datamaker/BarPictures.h"
+#include "tools/datamaker/DataSet.h"
 
 namespace {
+
+std::string ReadContent(const std::string& name) {
+  datawriter::Bytes bytes;
+  EXPECT_TRUE(datawriter::ReadFile(std::string(ESTATORY_CONTENT_DIR) + "/" + name, &bytes)) << name;
+  return std::string(bytes.begin(), bytes.end());
+}
 
 std::string BoardBytes(std::int32_t version) {
   std::vector<std::uint8_t> bytes;
@@ -184,6 +195,48 @@ TEST_F(MenuBoards, OkOnAnEmptyPageOrWithoutBoardsChoosesNothing) {
 }
 
 // ---- help ----
+
+// The help texts call squares and buttons by the names the board and the
+// control bar give them: never a name neither has.
+TEST(MenuHelpTexts, TheHelpUsesTheBoardsAndTheBarsOwnWords) {
+  datawriter::TextTable texts;
+  std::string error;
+  ASSERT_TRUE(datawriter::ParseTextTable(ReadContent("texts_en.tsv"), &texts, &error)) << error;
+  const auto square = [&](int n) { return plat::WideToUtf8(texts.at(static_cast<std::uint32_t>(1001 + n))); };
+  std::set<std::string> labels;
+  for (int slot = 0; slot < datawriter::kBarSlots; ++slot)
+    labels.insert(plat::WideToUtf8(datawriter::BarSlotLabel(slot)));
+  const struct {
+    const char* wrong;  // a word the game's screens do not use
+    std::string right;  // what the board or the bar calls it
+    bool on_bar;
+  } words[] = {
+      {" Go", square(0), false},         {"free parking", square(20), false}, {"go to jail", square(30), false},
+      {"luxury tax", square(38), false}, {"station", "railway", false},       {"service", "utilit", false},
+      {"decline", "Auction", true},      {"click the dice", "Roll", true},
+  };
+  for (const char* file : {"help/qhelp01.txt", "help/esta01.txt"}) {
+    const std::string help = ReadContent(file);
+    std::string lower = help;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const auto& w : words) {
+      const std::string wrong = w.wrong;
+      const bool exact = wrong[0] == ' ';
+      const std::string& where = exact ? help : lower;
+      for (std::size_t at = where.find(wrong); at != std::string::npos; at = where.find(wrong, at + 1)) {
+        // " Go" is wrong as a word of its own, not as the start of "Good".
+        const char next = at + wrong.size() < where.size() ? where[at + wrong.size()] : ' ';
+        const bool a_word = !exact || !std::isalpha(static_cast<unsigned char>(next));
+        EXPECT_FALSE(a_word) << file << " says \"" << w.wrong << "\": " << where.substr(at, 60);
+      }
+      // A right word in small letters is a word of the text in any case.
+      const bool any_case = std::none_of(w.right.begin(), w.right.end(),
+                                         [](unsigned char c) { return std::isupper(c); });
+      EXPECT_NE((any_case ? lower : help).find(w.right), std::string::npos) << file << " lacks " << w.right;
+      EXPECT_TRUE(!w.on_bar || labels.count(w.right)) << w.right << " is no button of the bar";
+    }
+  }
+}
 
 TEST(MenuHelpTexts, TheFilesAreNamedByLanguageAndDecodedSafely) {
   EXPECT_EQ(UDMENU_HelpFileName(HELP_TEXT_QUICK, 1), "qhelp01.txt");

@@ -130,6 +130,35 @@ TEST_F(TradePictures, TheKeypadAndItsPressedButton) {
   EXPECT_EQ(trade_keypad_open, 0);
 }
 
+// The help panel's deal buttons are drawn on the hot spots that start a
+// deal: the button's brass frame runs round each hot spot, its face fills
+// it, and a press in the middle of what is drawn opens that deal's picker.
+TEST_F(TradePictures, TheDealButtonsAreDrawnWhereAPressStartsADeal) {
+  const plat::RgbaImage screen = Shot(0, 0, kW, kH);
+  const auto rgb = [&](int x, int y) { return &screen.pixels[(static_cast<std::size_t>(y) * kW + x) * 4]; };
+  const auto brass = [&](int x, int y) {
+    const std::uint8_t* p = rgb(x, y);
+    return p[0] > 110 && p[0] > p[2] + 60 && p[1] > p[2] + 20;
+  };
+  const struct {
+    int spot, picker;
+  } buttons[] = {{TRADE_SPOT_NEW_FUTURE_RENT, TRADE_PICKER_FUTURE_RENT},
+                 {TRADE_SPOT_NEW_IMMUNITY, TRADE_PICKER_IMMUNITY}};
+  for (const auto& b : buttons) {
+    const TradeRect& r = trade_hot_spots[b.spot][0];
+    const int mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
+    EXPECT_TRUE(brass(mx, r.top) && brass(mx, r.bottom - 1) && brass(r.left, my) && brass(r.right - 1, my))
+        << "spot " << b.spot << ": no button frame round the hot spot";
+    EXPECT_FALSE(brass(mx, r.top - 2) || brass(r.left - 2, my)) << "spot " << b.spot << ": the button is larger";
+    const std::uint8_t* face = rgb(r.left + 4, my);
+    EXPECT_GT(face[2], face[0]) << "spot " << b.spot << ": the button's face";
+    for (int p = 0; p < TRADE_PICKERS; ++p) UDTRADE_ClosePicker(p);
+    Press(mx, my);
+    EXPECT_EQ(trade_picker_open[b.picker], 1) << "spot " << b.spot;
+    EXPECT_EQ(trade_picker_mode[b.picker], DEAL_PICKER_START);
+  }
+}
+
 TEST_F(TradePictures, TheFutureRentPickerChoosingLots) {
   trade_picker_mode[TRADE_PICKER_FUTURE_RENT] = DEAL_PICKER_START;
   UDTRADE_ShowFutureRentPicker(TRADE_SIDE_PARTNER);

@@ -20,6 +20,10 @@ OFFERED_CASH_PLATE = {"person": (210, 391, 50, 11), "partner": (410, 391, 50, 11
 KEYPAD = {100: (48, 350), 10: (123, 350)}
 KEYPAD_ACCEPT = (36, 375)
 PROPOSE = (252, 435)
+# The help panel's deal buttons (drawn when the house rules allow deals), and
+# the deal picker's OK in the panel at the right.
+DEAL_BUTTONS = {"future rent": (54, 208), "immunity": (151, 208)}
+PICKER_OK = (700, 198)
 
 
 def deed_slots(origin):
@@ -95,6 +99,20 @@ class Trade:
     def deed_in(self, area):
         x, y, w, h = area
         return any(self.light(px, py) for px in range(x, x + w, 6) for py in range(y, y + h, 6))
+
+    def picker_shown(self):
+        """The deal picker's OK button, light on the dark panel."""
+        return self.shown() and min(self.front.pixel(*PICKER_OK)) > 150
+
+    def start_deal(self, kind):
+        """The help panel's button of the deal kind, till its picker opens; then the picker's OK, till it closes."""
+        self.front.click(*DEAL_BUTTONS[kind])
+        self.front.park_pointer()
+        self.until(self.picker_shown, f"the {kind} picker the drawn button opens")
+        self.front.shot(f"{kind.replace(' ', '-')}-picker")
+        self.front.click(*PICKER_OK)
+        self.front.park_pointer()
+        self.until(lambda: not self.picker_shown(), f"the {kind} picker's close")
 
     def open(self):
         """The bar's Trade button."""

@@ -3,7 +3,8 @@
 computer players with house rules that deal two lots to every seat at the
 start, and on the person's turn proposes a trade with the mouse: the bar's
 Trade button, a computer player in the partner list, one of the person's
-deeds and one of the partner's, $100 on the cash keypad, Propose. The host
+deeds and one of the partner's, $100 on the cash keypad, Propose; before
+the offer, the help panel's deal buttons each open their picker. The host
 opens the trade and the computer player answers it (accepts, rejects or
 counters). A computer player's own offer that comes first is turned down
 and the person's made again. Screenshots in the working folder."""
@@ -20,6 +21,7 @@ front = front_steps.Front(game, name="trade")
 
 PERSON = "ann"  # the keys A, n, n type it so
 TWO_LOTS_EACH = [(28 + 43 * 1, 106 + 22 * 15)]  # the house-rules lamp: two lots dealt to every seat
+DEALS = [(557, 106 + 22 * 3)]  # the toggle lamp that allows future-rent and immunity deals
 # The control bar: the main button (roll, done) between the buy button's
 # place and the decline's.
 BUY = (300, 462)
@@ -94,6 +96,10 @@ def propose(since, report):
     front.shot("partner")
     report("the Trade button opens the trade screen, and a click in the partner list picks a computer player")
 
+    for kind in ("future rent", "immunity"):
+        offer.start_deal(kind)
+    report("the help panel's drawn Future Rent and Immunity buttons open their deal pickers")
+
     offer.offer_deed("person")
     offer.offer_deed("partner")
     front.shot("deeds")
@@ -114,7 +120,7 @@ front.choose(253)
 front.add_person(list("Ann"))
 front.add_computer(400)
 front.add_computer(400)
-front.start(0, lamps=TWO_LOTS_EACH)
+front.start(0, lamps=TWO_LOTS_EACH + DEALS)
 front.wait_for(lambda: front.said("the game starts with 3 players on board 0"), "the game")
 print("a person sets up a game against two computer players, two lots dealt to each")
 
@@ -161,4 +167,4 @@ if front.proc.poll() is not None:
     front.finish(f"the game ended with {front.proc.returncode}")
 print(f"the computer player answers the offer: {answer}")
 front.finish()
-print("6 passed, 0 failed")
+print("7 passed, 0 failed")

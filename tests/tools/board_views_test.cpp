@@ -4,9 +4,11 @@
 // program's bitmap resources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <zlib.h>
 
 #include "PC3D/Matrix.h"
@@ -17,6 +19,7 @@
 #include "game/board/BoardGeometry.h"
 #include "tools/boardviews/BoardViews.h"
 #include "tools/datawriter/ItemPack.h"
+#include "tools/meshwriter/Models.h"
 #include "tools/boardviews/Resources.h"
 
 namespace {
@@ -254,6 +257,40 @@ TEST(BoardViewPacks, ABoardsViewsAreDrawnAgainByteForByte) {
   datawriter::PackedItems again;
   ASSERT_TRUE(datawriter::ReadItemPack(a, &again, &error)) << error;
   EXPECT_TRUE(datawriter::WriteItemPack(again) == a);
+}
+
+// The token screen's pictures are each token's own model rendered: every
+// token a picture of its own (no two share one, as letters on discs did), the
+// model covering a good part of it in colours the coin does not have, and the
+// picture placed where the token screen shows it.
+TEST(BoardViewPacks, TheTokenPicturesAreRenderedFromEachTokensModel) {
+  const std::vector<std::string> names = datawriter::RenderedPackNames();
+  const auto pack = std::find(names.begin(), names.end(), "tokens.pack");
+  ASSERT_NE(pack, names.end());
+  datawriter::PackedItems items;
+  std::string error;
+  ASSERT_TRUE(
+      boardviews::RenderPack(static_cast<std::size_t>(pack - names.begin()), ESTATORY_CONTENT_DIR, &items, &error))
+      << error;
+  EXPECT_EQ(items.size(), static_cast<std::size_t>(meshwriter::kTokens));
+  std::set<std::vector<std::uint8_t>> pictures;
+  for (int t = 0; t < meshwriter::kTokens; ++t) {
+    SCOPED_TRACE(t);
+    const Uap u = Unpack(items.at(boardviews::TokenPictureId(t)));
+    EXPECT_EQ(u.width, boardviews::kTokenPictureSide);
+    EXPECT_EQ(u.x, boardviews::kTokenPictureX);
+    EXPECT_EQ(u.y, boardviews::kTokenPictureY);
+    pictures.insert(u.bytes);
+    // The same model drawn alone covers a fair share of the picture.
+    boardviews::ViewRenderer renderer;
+    boardviews::RgbPicture model;
+    std::vector<std::uint8_t> mask;
+    ASSERT_TRUE(renderer.DrawToken(t, &model, &mask));
+    const auto covered = std::count(mask.begin(), mask.end(), 1);
+    EXPECT_GT(covered, static_cast<long>(mask.size() / 20));
+    EXPECT_LT(covered, static_cast<long>(mask.size() / 2));
+  }
+  EXPECT_EQ(pictures.size(), static_cast<std::size_t>(meshwriter::kTokens));
 }
 
 TEST(BoardViewPacks, BrokenPacksAreRefused) {

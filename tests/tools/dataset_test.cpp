@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <random>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "temp_folder.h"
+#include "tools/datamaker/TextPicture.h"
 #include "tools/meshwriter/BoardModel.h"
 #include "tools/datamaker/DataSet.h"
 
@@ -259,6 +261,67 @@ TEST(DataSet, TheCardWordingCoversBothDecks) {
   ASSERT_TRUE(datawriter::ParseTextTable(std::string(text.begin(), text.end()), &cards, &error)) << error;
   EXPECT_EQ(cards.size(), 32u);
   for (std::uint32_t id = 1; id <= 16; ++id) EXPECT_TRUE(cards.count(id) && cards.count(id + 64)) << id;
+}
+
+}  // namespace
+
+namespace {
+
+// Money in the notices has the form the bar, trade and auction screens show,
+// "$ N"; the notices' other values (counts, visits, steps) have none.
+TEST(DataSet, NoticesShowMoneyInTheScreensForm) {
+  Bytes bytes;
+  ASSERT_TRUE(datawriter::ReadFile(ESTATORY_CONTENT_DIR "/texts_en.tsv", &bytes));
+  datawriter::TextTable texts;
+  std::string error;
+  ASSERT_TRUE(datawriter::ParseTextTable(std::string(bytes.begin(), bytes.end()), &texts, &error)) << error;
+  // The values of each notice the rules fill with money.
+  const std::map<std::uint32_t, std::u16string> money = {
+      {9, u"3"},  {11, u"13"}, {23, u"1"}, {24, u"3"}, {25, u"3"},  {31, u"3"}, {34, u"1"},
+      {37, u"1"}, {38, u"1"},  {39, u"1"}, {40, u"1"}, {45, u"13"}, {57, u"2"}, {58, u"2"},
+      {59, u"2"}, {60, u"2"},  {61, u"2"}, {62, u"2"}, {64, u"1"},  {67, u"3"}, {79, u"1"},
+  };
+  for (std::uint32_t n = 9; n <= 79; ++n) {
+    const auto text = texts.find(n);
+    if (text == texts.end()) continue;
+    const std::u16string& t = text->second;
+    const auto paid = money.find(n);
+    for (std::size_t at = t.find(u'^'); at != std::u16string::npos; at = t.find(u'^', at + 1)) {
+      if (at + 1 >= t.size() || t[at + 1] < u'1' || t[at + 1] > u'4') continue;
+      const bool is_money = paid != money.end() && paid->second.find(t[at + 1]) != std::u16string::npos;
+      const bool signed_ = at >= 2 && t.compare(at - 2, 2, u"$ ") == 0;
+      EXPECT_EQ(signed_, is_money) << "text " << n << ", value ^" << static_cast<char>(t[at + 1]);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Text a screen shows is never drawn below the smallest size it reads at:
+// the data build refuses an item that draws smaller, and print drawn small on
+// purpose under a ScaledPrint is not counted.
+TEST(DataSet, TextTooSmallToReadIsRefused) {
+  TempFolder content;
+  content.Write("t.tsv", "7\tRoll\n");
+  const auto build = [&](const char* points, std::string* error) {
+    content.Write("manifest.tsv", std::string("0x90000\ttexts\tt.tsv\n0x20001\tlabel\t40 16 text=7 points=") + points +
+                                      "\tthe roll button\n");
+    std::vector<datawriter::DataSetFile> files;
+    return datawriter::BuildDataSet(content.path(), &files, error, "", "", datawriter::DataSetPart::kAllButVoices);
+  };
+  std::string error;
+  EXPECT_TRUE(build("8", &error)) << error;
+  EXPECT_FALSE(build("7", &error));
+  EXPECT_NE(error.find("item 0x20001 draws \"Roll\" at 7 points"), std::string::npos) << error;
+  {
+    const datawriter::ScaledPrint depiction;
+    datawriter::LabelPicture(40, 16, u"Roll", {"Arial", 5, false}, 0, 0xFFFFFF);
+  }
+  EXPECT_TRUE(datawriter::TakeSmallTexts().empty());
+  datawriter::LabelPicture(40, 16, u"Roll", {"Arial", 5, false}, 0, 0xFFFFFF);
+  EXPECT_EQ(datawriter::TakeSmallTexts().size(), 1u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // control bar's steps start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -20,6 +21,8 @@
 #include "tools/datamaker/CardPictures.h"
 #include "tools/datamaker/DeedPictures.h"
 #include "tools/datamaker/TextPicture.h"
+#include "tools/datamaker/Voices.h"
+#include "tools/meshwriter/BoardModel.h"
 
 namespace {
 
@@ -57,10 +60,12 @@ std::map<std::uint32_t, Printed> ReadRecords(const std::string& text) {
   return deeds;
 }
 
-// The cash a seat needs to redeem a mortgaged square, asked of the rules.
-std::int32_t RedeemCost(int square) {
+// The cash a seat needs to redeem a mortgaged square, asked of the rules at
+// the house rules' interest.
+std::int32_t RedeemCost(int square, int interest) {
   GameState state;
   OPTS_SetDefaultRules(&state.rules);
+  state.rules.mortgage_interest = interest;
   state.lots[square].owner = 0;
   state.lots[square].mortgaged = 1;
   std::int32_t cash = 0;
@@ -102,7 +107,16 @@ TEST(Deeds, EveryDeedOfTwoBoardsPrintsTheRulesTables) {
         expected.insert(expected.end(), {info.building_cost, info.building_cost, info.mortgage});
       }
       EXPECT_EQ(face->second.amounts, expected);
-      EXPECT_EQ(back->second.amounts, (std::vector<std::int32_t>{info.mortgage, RedeemCost(square)}));
+      // The back prints no sum a house rule changes: the redeem cost is
+      // another at each interest the house rules offer.
+      EXPECT_EQ(back->second.amounts, (std::vector<std::int32_t>{info.mortgage}));
+      std::set<std::int32_t> costs;
+      for (int interest : {0, 5, 10, 20}) costs.insert(RedeemCost(square, interest));
+      EXPECT_EQ(costs.size(), info.mortgage >= 20 ? 4u : costs.size());
+      for (std::int32_t cost : costs) {
+        if (cost == info.mortgage) continue;
+        EXPECT_EQ(std::count(back->second.amounts.begin(), back->second.amounts.end(), cost), 0);
+      }
     }
   }
   // The boards name their lots apart.
@@ -274,6 +288,49 @@ TEST(Cards, FacesCarryTheirDecksWording) {
   EXPECT_TRUE(MatchesGolden("cards/card_73_face",
                             datawriter::ToRgbaImage(datawriter::CardFacePicture(24, cards.at(73), texts))));
   EXPECT_TRUE(MatchesGolden("cards/deck_2_back", datawriter::ToRgbaImage(datawriter::CardBackPicture(1, texts))));
+}
+
+}  // namespace
+
+namespace {
+
+// The Spanish board's names keep their accents from the text table to the
+// board pictures, the deeds and the spoken names, and the deeds' font draws
+// the accented letters.
+TEST(Deeds, TheSpanishBoardKeepsItsAccentsEverywhere) {
+  constexpr int kBoard = 3, kSquare = 5;  // Estación Sur
+  const datawriter::TextTable texts = Texts();
+  const std::u16string name = texts.at(1001 + 42 * kBoard + kSquare);
+  EXPECT_EQ(name, u"Estaci\u00F3n Sur");
+  // No name of the board spells a word without the accent it takes.
+  for (int square = 0; square < 41; ++square) {
+    const std::string n = plat::WideToUtf8(texts.at(static_cast<std::uint32_t>(1001 + 42 * kBoard + square)));
+    for (const char* bare : {"Estacion", "Pequena", "Electrica", "Callejon", "del Rio", "Marques"})
+      EXPECT_EQ(n.find(bare), std::string::npos) << n;
+  }
+  meshwriter::BoardDescription board;
+  std::string error;
+  ASSERT_TRUE(datawriter::LoadBoardDescription(ESTATORY_CONTENT_DIR, texts, kBoard, &board, &error)) << error;
+  EXPECT_EQ(board.squares[kSquare].name, name) << "the board pictures' name";
+  datawriter::DeedRecord deed;
+  const int lot = square_lot_index[kSquare];
+  ASSERT_TRUE(datawriter::DeedRecordOf(0x50CD0 + lot + 28 * kBoard, ESTATORY_CONTENT_DIR, texts, &deed, &error));
+  EXPECT_EQ(deed.name, name);
+  std::vector<datawriter::ManifestEntry> entries;
+  std::map<std::uint32_t, datawriter::SpeechJob> jobs;
+  std::string manifest;
+  ASSERT_TRUE(datawriter::ReadTextFile(ESTATORY_CONTENT_DIR "/manifest.tsv", &manifest));
+  ASSERT_TRUE(datawriter::ParseManifest(manifest, &entries, &error)) << error;
+  ASSERT_TRUE(datawriter::VoiceJobs(entries, ESTATORY_CONTENT_DIR, &jobs, &error)) << error;
+  EXPECT_EQ(jobs.at(0xA0968 + 41 * kBoard + kSquare).text, plat::WideToUtf8(name)) << "the spoken name";
+  // The accent is drawn: the picture differs from the bare spelling's.
+  const datawriter::TextStyle style{"Arial", 13, true};
+  for (const auto& [with, without] :
+       {std::pair{u"Estaci\u00F3n", u"Estacion"}, {u"Peque\u00F1a", u"Pequena"}, {u"El\u00E9ctrica", u"Electrica"}}) {
+    EXPECT_EQ(datawriter::TextWidth(with, style), datawriter::TextWidth(without, style));
+    EXPECT_NE(datawriter::LabelPicture(90, 24, with, style, 0x000000, 0xFFFFFF).indices,
+              datawriter::LabelPicture(90, 24, without, style, 0x000000, 0xFFFFFF).indices);
+  }
 }
 
 }  // namespace

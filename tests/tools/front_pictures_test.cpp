@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
 
 #include "platform/bytes.h"
+#include "platform/wstr.h"
 #include "tools/datamaker/FrontPictures.h"
 
 namespace {
@@ -69,6 +74,47 @@ TEST(FrontPictures, TheSlotListsHoldTheirTextButtons) {
     const int edge = p.At(330, p.height - 2);
     for (int y = 430; y < 430 + 24; ++y) EXPECT_NE(p.At(430, y), edge) << y;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every font file of the game folder has its family's licence beside it, and
+// the credits name each family with that file and the others' libraries and
+// tools the game is made with.
+TEST(FrontPictures, TheFontsShipWithTheirLicencesAndTheCreditsNameTheOthersWork) {
+  std::set<std::string> families;
+  int fonts = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ESTATORY_GAME_DIR "/Fonts")) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".ttf") continue;
+    ++fonts;
+    const std::size_t style = name.find_first_of("SM", 1);  // Sans, Serif, Mono
+    ASSERT_NE(style, std::string::npos) << name;
+    families.insert(name.substr(0, style));
+  }
+  EXPECT_GT(fonts, 0);
+  std::set<std::u16string> credited;
+  std::u16string licences;
+  for (const datawriter::ThirdPartyWork& w : datawriter::kThirdPartyWorks) {
+    credited.insert(w.name);
+    licences += w.licence;
+  }
+  const std::map<std::string, std::string> licence_words = {{"Liberation", "Open Font License"},
+                                                            {"DejaVu", "Bitstream Vera"}};
+  for (const std::string& family : families) {
+    const std::string licence = family + "-LICENSE.txt";
+    datawriter::Bytes text;
+    ASSERT_TRUE(datawriter::ReadFile(ESTATORY_GAME_DIR "/Fonts/" + licence, &text)) << licence;
+    ASSERT_TRUE(licence_words.count(family)) << family << " fonts with a licence the test does not know";
+    EXPECT_NE(std::string(text.begin(), text.end()).find(licence_words.at(family)), std::string::npos) << licence;
+    EXPECT_TRUE(credited.count(plat::Utf8ToWide(family + " fonts"))) << family;
+    EXPECT_NE(licences.find(plat::Utf8ToWide("Fonts/" + licence)), std::u16string::npos) << licence;
+  }
+  for (const char16_t* work :
+       {u"SDL2", u"zlib", u"libpng", u"FreeType", u"Dear ImGui", u"FFmpeg's libavcodec", u"libgsm", u"espeak-ng"})
+    EXPECT_TRUE(credited.count(work)) << plat::WideToUtf8(work);
 }
 
 }  // namespace

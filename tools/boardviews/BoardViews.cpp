@@ -10,6 +10,7 @@
 #include "TrevLib/L_Types.h"
 #include "game/board/BoardGeometry.h"
 #include "tools/datamaker/DataSet.h"
+#include "tools/datamaker/TextPicture.h"
 #include "tools/meshwriter/Models.h"
 
 namespace boardviews {
@@ -160,6 +161,7 @@ struct ViewRenderer::State {
   std::vector<std::unique_ptr<Mesh>> meshes;
   Mesh* board = nullptr;
   std::vector<Mesh*> markers;
+  std::vector<Mesh*> tokens;
   int board_id = -1;
   int preset = -1;  // the camera's
   std::uint16_t next_set = 1;
@@ -297,7 +299,94 @@ bool ViewRenderer::DrawMarker(int preset, int square, int colour, bool mortgaged
   return true;
 }
 
+bool ViewRenderer::DrawToken(int token, RgbPicture* picture, std::vector<std::uint8_t>* mask) {
+  State& s = *s_;
+  if (token < 0 || token >= meshwriter::kTokens) return false;
+  if (s.tokens.empty())
+    for (int t = 0; t < meshwriter::kTokens; ++t) {
+      Mesh* mesh = s.Load(meshwriter::TokenModel(t));
+      if (!mesh) return false;
+      s.tokens.push_back(mesh);
+    }
+  if (s.board_id >= 0) {
+    s.view->RemoveMesh(s.board_id);
+    s.board_id = -1;
+  }
+  // Seen from in front and a little above; a second look from the distance
+  // that makes the token fill its picture.
+  plat::Rect r{};
+  float distance = 30;
+  for (int look = 0; look < 2; ++look) {
+    s.preset = -1;
+    const Vector3 target{0, 4, 0};
+    s.view->SetCamera(target + Vector3{0, distance * 0.35f, distance}, target, {0, 1, 0});
+    std::fill(s.colour.begin(), s.colour.end(), 0u);
+    std::fill(s.depth.begin(), s.depth.end(), 1.0f);
+    const int id = s.view->AddMesh(s.tokens[static_cast<std::size_t>(token)], Placed(0, 0, 0.45f));
+    s.view->PrepareFrame();
+    s.view->DrawFrame();
+    r = s.view->MeshRect(id);
+    s.view->RemoveMesh(id);
+    const int size = std::max(r.right - r.left, r.bottom - r.top);
+    if (size <= 0) return false;
+    distance *= static_cast<float>(size) / (kTokenPictureSide * 0.55f);
+  }
+  // The picture's square round the token's middle.
+  const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2, half = kTokenPictureSide / 2;
+  picture->width = picture->height = kTokenPictureSide;
+  picture->pixels.assign(static_cast<std::size_t>(kTokenPictureSide) * kTokenPictureSide, 0);
+  mask->assign(picture->pixels.size(), 0);
+  for (int y = 0; y < kTokenPictureSide; ++y)
+    for (int x = 0; x < kTokenPictureSide; ++x) {
+      const int sx = cx - half + x, sy = cy - half + y;
+      if (sx < 0 || sy < 0 || sx >= kViewWidth || sy >= kViewHeight) continue;
+      const std::size_t at = static_cast<std::size_t>(sy) * kViewWidth + sx,
+                        to = static_cast<std::size_t>(y) * kTokenPictureSide + x;
+      if (s.depth[at] >= 1.0f) continue;
+      picture->pixels[to] = s.colour[at] & 0xFFFFFF;
+      (*mask)[to] = 1;
+    }
+  return true;
+}
+
 namespace {
+
+// Token t's picture for the token screen: a coin in a seat colour with the
+// rendered token standing on it, its name below.
+datawriter::IndexedPicture TokenMedallion(ViewRenderer& renderer, int token, const std::u16string& name,
+                                          std::string* error) {
+  constexpr int kSide = kTokenPictureSide, kCoin = 160;
+  constexpr std::uint32_t kBrass = 0xD8A838, kBrassDark = 0x7A5A14;
+  RgbPicture token_picture, medallion;
+  std::vector<std::uint8_t> token_mask, mask(static_cast<std::size_t>(kSide) * kSide, 0);
+  if (!renderer.DrawToken(token, &token_picture, &token_mask)) {
+    *error = "token " + std::to_string(token) + " is out of view";
+    return {};
+  }
+  medallion.width = medallion.height = kSide;
+  medallion.pixels.assign(mask.size(), 0);
+  const std::uint32_t field = meshwriter::kPlayerColours[token % 6];
+  for (int y = 0; y < kCoin; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * kSide + x;
+      const double dx = x - 99.5, dy = y - 79.5, d = std::sqrt(dx * dx + dy * dy);
+      if (d <= 78) {
+        medallion.pixels[at] = d > 70 ? kBrass : d > 66 ? kBrassDark : datawriter::MixRgb(field, 0x202020, 1, 3);
+        mask[at] = 1;
+      }
+      // The token stands on the coin, its picture's foot at the coin's foot.
+      const int ty = y + (kSide - kCoin) / 2;
+      if (ty < kSide) {
+        const std::size_t from = static_cast<std::size_t>(ty) * kSide + x;
+        if (token_mask[from]) medallion.pixels[at] = token_picture.pixels[from], mask[at] = 1;
+      }
+    }
+  datawriter::IndexedPicture p = Quantize(medallion, 1, 250, &mask);
+  p.alphas[0] = 0;
+  datawriter::DrawText(&p, {0, 164, kSide, 30, datawriter::TextAlign::Centre}, name, {"Arial", 16, true},
+                       datawriter::AddColour(&p, kBrass));
+  return p;
+}
 
 bool Texts(const std::string& content_dir, datawriter::TextTable* texts, std::string* error) {
   std::string text;
@@ -313,6 +402,22 @@ bool Texts(const std::string& content_dir, datawriter::TextTable* texts, std::st
 bool RenderPack(std::size_t pack, const std::string& content_dir, datawriter::PackedItems* items, std::string* error) {
   const datawriter::RenderedPackJob job = datawriter::RenderedPackJobOf(pack);
   ViewRenderer renderer;
+  if (job.tokens) {
+    datawriter::TextTable texts;
+    if (!Texts(content_dir, &texts, error)) return false;
+    for (int t = 0; t < meshwriter::kTokens; ++t) {
+      const auto name = texts.find(920 + static_cast<std::uint32_t>(t));
+      if (name == texts.end()) {
+        *error = "no name of token " + std::to_string(t);
+        return false;
+      }
+      const datawriter::IndexedPicture p = TokenMedallion(renderer, t, name->second, error);
+      if (p.width == 0) return false;
+      (*items)[TokenPictureId(t)] = datawriter::Pack(
+          {LE_DATA_DataUAP, datawriter::UapPicture(p, 0, 0, kTokenPictureX, kTokenPictureY)});
+    }
+    return true;
+  }
   if (job.board >= 0) {
     datawriter::TextTable texts;
     datawriter::Bytes block;

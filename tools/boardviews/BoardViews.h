@@ -17,6 +17,11 @@ constexpr int kViewWidth = 800, kViewHeight = 450;
 constexpr int kBoards = 11;  // 0 the classic board, 1-10 the cities
 constexpr int kOwnerColours = 6;
 constexpr int kMarkerLots = 28;
+// The token screen's pictures: token t's at TokenPictureId(t), a medallion of
+// kTokenPictureSide with the rendered token on it and its name below, placed
+// at kTokenPictureX, kTokenPictureY.
+constexpr std::uint32_t TokenPictureId(int token) { return 0x51723u + static_cast<std::uint32_t>(token); }
+constexpr int kTokenPictureSide = 200, kTokenPictureX = 530, kTokenPictureY = 236;
 
 // Data IDs of the pictures (group 6, the mortgaged markers group 7).
 constexpr std::uint32_t FullViewId(int board, int preset) { return 0x60000u + preset + 39u * board; }
@@ -61,6 +66,10 @@ class ViewRenderer {
   bool LoadMarkers(const std::vector<datawriter::Bytes>& blocks);  // 2 x 6: owner, mortgaged
   bool DrawMarker(int preset, int square, int colour, bool mortgaged, RgbPicture* picture,
                   std::vector<std::uint8_t>* mask, int* x, int* y);
+  // Token t's model (meshwriter::TokenModel) alone, turned a little towards
+  // the camera, filling about kTokenPictureSide: the pixels round it with the
+  // mask of those it covers.
+  bool DrawToken(int token, RgbPicture* picture, std::vector<std::uint8_t>* mask);
 
  private:
   struct State;

@@ -75,7 +75,7 @@ IndexedPicture BidFrame() {
 }
 
 IndexedPicture BidStrip() {
-  static const char16_t* const kSteps[7] = {u"+\n500", u"+\n100", u"+\n50", u"+\n20", u"+\n10", u"+\n5", u"+\n1"};
+  static const char16_t* const kSteps[7] = {u"500", u"100", u"50", u"20", u"10", u"5", u"1"};
   Canvas c(kBidStripW, kBidStripH, kKey);
   ShadeBox(c, 0, 2, kBidStripW, kBidStripH - 2, kBrassDark, 0x4A3608, 4);
   for (int j = 0; j < 7; ++j) {
@@ -83,9 +83,14 @@ IndexedPicture BidStrip() {
     ShadeBox(c, x, kBidButtonTop, kBidButtonW - 1, kBidButtonBottom - kBidButtonTop, 0x4FB56A, 0x1C6E34, 3);
   }
   IndexedPicture p = KeyedPicture(c);
-  for (int j = 0; j < 7; ++j)
-    FitBoxText(&p, kBidButtonX + kBidButtonW * j, kBidButtonTop + 1, kBidButtonW - 1,
-               kBidButtonBottom - kBidButtonTop - 2, kSteps[j], 8, kIvory);
+  // "+" over the step, the step's digits squeezed to the button's width.
+  const TextStyle style{"Arial", kSmallestScreenPoints, true}, digits{"Arial", kSmallestScreenPoints, false};
+  const std::uint8_t ink = AddColour(&p, kIvory);
+  for (int j = 0; j < 7; ++j) {
+    const int x = kBidButtonX + kBidButtonW * j, w = kBidButtonW - 1, half = (kBidButtonBottom - kBidButtonTop) / 2;
+    DrawText(&p, {x, kBidButtonTop + 2, w, half - 1, TextAlign::Centre}, u"+", style, ink);
+    DrawCondensedLine(&p, {x, kBidButtonTop + half, w, half - 1, TextAlign::Centre}, kSteps[j], digits, ink);
+  }
   return p;
 }
 

@@ -67,8 +67,8 @@ IndexedPicture FromCanvas(const Canvas& c) {
 // Text in the largest size up to `points` whose lines fit the box.
 void FitText(IndexedPicture* p, int x, int y, int w, int h, std::u16string_view text, int points, std::uint32_t rgb,
              bool bold = true, TextAlign align = TextAlign::Centre) {
-  TextStyle style{"Arial", points, bold};
-  for (; style.points > 6; --style.points) {
+  TextStyle style{"Arial", std::max(points, kSmallestScreenPoints), bold};
+  for (; style.points > kSmallestScreenPoints; --style.points) {
     std::size_t lines = 1, widest = 0;
     std::u16string_view rest = text;
     for (;;) {
@@ -448,6 +448,13 @@ Bytes MarkerSequence(int token) {
 
 constexpr std::uint32_t kBankColour = kBrass;
 
+// The plate the current player's name lies on: the game writes the name in
+// black over it at (336, 530), on a field light enough for black to read.
+void NameField(Canvas& c, int x, int y) {
+  Shade(c, x, y, kNameFieldW, kNameFieldH, kBrass, kBrassDark, 3);
+  Shade(c, x + 1, y + 1, kNameFieldW - 2, kNameFieldH - 2, 0xF4EEDC, 0xD8CCA8, 2);
+}
+
 // The bar behind everything: slate with the shown seat's colour along its
 // top and in a thin line over the panels (the bank's in brass).
 IndexedPicture BarBackground(std::uint32_t seat_rgb) {
@@ -461,6 +468,7 @@ IndexedPicture BarBackground(std::uint32_t seat_rgb) {
   c.Fill(0, 108, 800, 150, 0x0E1116);
   // The gap between the strip's halves, where the dice and the current player stand.
   Shade(c, 337, 38, 126, 66, 0x1A2029, 0x10141A, 6);
+  NameField(c, kNameFieldX, kNameFieldY - kBarTop);
   return FromCanvas(c);
 }
 
@@ -554,9 +562,8 @@ IndexedPicture Counter(bool hotel) {
 
 // The plate behind the current player's name (140 wide, the name centred).
 IndexedPicture NamePlate() {
-  Canvas c(140, 20, kKey);
-  Shade(c, 0, 0, 140, 20, kBrass, kBrassDark, 5);
-  Shade(c, 1, 1, 138, 18, 0xF4EEDC, 0xD8CCA8, 4);
+  Canvas c(kNameFieldW, kNameFieldH, kKey);
+  NameField(c, 0, 0);
   return FromCanvas(c);
 }
 
@@ -726,6 +733,11 @@ bool BarItem(std::uint32_t id, const std::string& content_dir, Item* out, std::s
     return true;
   }
   return false;
+}
+
+std::u16string BarSlotLabel(int slot) {
+  if (slot < 0 || slot >= kBarSlots || !kSlots[slot].text) return {};
+  return kSlots[slot].text;
 }
 
 }  // namespace datawriter

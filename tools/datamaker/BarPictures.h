@@ -14,9 +14,17 @@
 
 namespace datawriter {
 
+// Where the game writes the current player's name (black, on the bar at
+// y kBarTop), and the light field the bar's backgrounds have there.
+constexpr int kBarTop = 450;
+constexpr int kNameFieldX = 336, kNameFieldY = 530, kNameFieldW = 140, kNameFieldH = 20;
+
 // The item of a control-bar data ID, the strip cards coloured by the groups
 // of board.tsv in content_dir; false (with a message) for an ID that is not
 // one of them or when board.tsv cannot be read.
+// The words on slot n's button (empty for a picture's button or another n).
+std::u16string BarSlotLabel(int slot);
+
 bool BarItem(std::uint32_t id, const std::string& content_dir, Item* out, std::string* error);
 
 // A lot's small card (0-27) of the given width, as the deed strip's (34

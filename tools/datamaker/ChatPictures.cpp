@@ -101,7 +101,7 @@ IndexedPicture Grip() {
 IndexedPicture Tab(const std::u16string& text) {
   IndexedPicture p = Blank(20, 15);
   Button(&p, 0, 0, 20, 15);
-  Label(&p, 1, 1, 18, 13, text, 7, kInk);
+  Label(&p, 1, 1, 18, 13, text, 8, kInk);
   return p;
 }
 
@@ -134,7 +134,7 @@ IndexedPicture OptionsBox() {
     Label(&p, 7, y, 16, 15, u"-", 9, kInk);
     Button(&p, 77, y, 17, 15);
     Label(&p, 77, y, 17, 15, u"+", 9, kInk);
-    Label(&p, 24, y, 53, 15, rows[r], 7, kInk);
+    Label(&p, 24, y, 53, 15, rows[r], 8, kInk);
   }
   return p;
 }

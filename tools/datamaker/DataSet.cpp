@@ -320,6 +320,7 @@ bool MakeItem(const ManifestEntry& e, std::uint32_t id, const std::string& conte
     } else if (model == "house" || model == "hotel") {
       bytes = model == "house" ? meshwriter::HouseModel() : meshwriter::HotelModel();
     } else if (model == "board" && n < meshwriter::kBoardMeshes) {
+      const ScaledPrint board_print;  // the squares' print, seen at the board's scale
       if (!BoardMesh(n, content_dir, *texts, &bytes, error)) {
         *error = Where(e.line, *error);
         return false;
@@ -616,7 +617,22 @@ bool MakePackedVoices(const std::vector<ManifestEntry>& entries, const std::stri
   return true;
 }
 
-bool IsVoiceKind(const std::string& kind) { return kind == "voice" || kind == "names"; }
+bool IsVoiceKind(const std::string& kind) { return IsSpokenKind(kind); }
+
+// An item made with the check that no text in it is too small to read on
+// the screen that shows it.
+bool MakeScreenItem(const ManifestEntry& e, std::uint32_t id, const std::string& content_dir, Item* item,
+                    TextTable* texts, std::string* error) {
+  TakeSmallTexts();
+  if (!MakeItem(e, id, content_dir, item, texts, error)) return false;
+  const std::vector<std::string> small = TakeSmallTexts();
+  if (small.empty()) return true;
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%X", id);
+  *error = Where(e.line, std::string("item ") + hex + " draws " + small.front() + ", below the " +
+                             std::to_string(kSmallestScreenPoints) + " points a screen can show");
+  return false;
+}
 
 }  // namespace
 
@@ -635,7 +651,8 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
   for (const ManifestEntry& e : entries) {
     const auto group = static_cast<std::uint16_t>(e.id >> 16);
     if (part != DataSetPart::kAll && !IsVoiceKind(e.kind) && voice_groups.count(group)) {
-      *error = "manifest.tsv: " + Where(e.line, "the data file of spoken clips holds only spoken clips (voice, names)");
+      *error = "manifest.tsv: " +
+               Where(e.line, "the data file of spoken clips holds only spoken clips (voice, names, cards)");
       return false;
     }
     if (wanted(group)) part_entries.push_back(e);
@@ -707,7 +724,7 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
         deferred.push_back({&e, id, nullptr});
         continue;
       }
-      if (!MakeItem(e, id, content_dir, &item, &texts, error)) {
+      if (!MakeScreenItem(e, id, content_dir, &item, &texts, error)) {
         if (error->rfind("line ", 0) == 0) *error = "manifest.tsv: " + *error;
         return false;
       }
@@ -725,7 +742,7 @@ bool BuildDataSet(const std::string& content_dir, std::vector<DataSetFile>* file
   ParallelFor(deferred.size(), plat::UsableProcessors(), [&](std::size_t i) {
     Item item;
     TextTable* shared_texts = &texts;  // only read by these kinds
-    if (MakeItem(*deferred[i].entry, deferred[i].id, content_dir, &item, shared_texts, &errors[i]))
+    if (MakeScreenItem(*deferred[i].entry, deferred[i].id, content_dir, &item, shared_texts, &errors[i]))
       *deferred[i].slot = Pack(item);
   });
   for (const std::string& why : errors)

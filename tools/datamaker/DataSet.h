@@ -59,7 +59,7 @@
 //                      of the table FILE become the group's further items
 //   file FILE TYPE     the bytes of FILE as an item of data type TYPE
 //   empty              an entry that never loads
-//   voice SCRIPT SPEAKERS, names TEXTS SPEAKERS SPEAKER
+//   voice SCRIPT SPEAKERS, names TEXTS SPEAKERS SPEAKER, cards CARDS SPEAKERS SPEAKER
 //                      spoken clips (type 8), tools/datamaker/Voices.h
 // Items a manifest does not name, below the highest one of their file, are
 // empty entries, so every index is dense.

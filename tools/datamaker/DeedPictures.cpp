@@ -65,11 +65,10 @@ bool DeedRecordOf(std::uint32_t id, const std::string& content_dir, const TextTa
   }
   r.heading = Wide(info.kind == SQUARE_RAILWAY ? "RAILWAY" : info.kind == SQUARE_UTILITY ? "UTILITY" : "TITLE DEED");
   if (mortgaged) {
-    HouseRules rules;
-    OPTS_SetDefaultRules(&rules);
+    // The interest is a house rule: the back names no sum it sets.
     r.band = Faded(r.band);
     r.lines.push_back({Wide("Mortgaged for"), info.mortgage});
-    r.lines.push_back({Wide("Redeem for"), info.mortgage + (info.mortgage * rules.mortgage_interest + 50) / 100});
+    r.lines.push_back({Wide("Redeem for the mortgage plus the interest of the house rules.")});
     r.lines.push_back({Wide("No rent is paid on a mortgaged lot.")});
   } else if (info.kind == SQUARE_RAILWAY) {
     r.lines.push_back({Wide("Rent"), info.rent[1]});
@@ -102,7 +101,7 @@ IndexedPicture DeedPicture(const DeedRecord& r) {
   FillRect(&p, bx, by, bw, bh, AddColour(&p, r.band));
   FrameRect(&p, bx, by, bw, bh, 1, AddColour(&p, kEdge));
   const std::uint8_t band_ink = AddColour(&p, Dark(r.band) ? 0xFFFFFF : kInk);
-  DrawText(&p, {bx, by + 3, bw, 12, TextAlign::Centre}, r.heading, {"Arial", 7, true}, band_ink);
+  DrawText(&p, {bx, by + 3, bw, 12, TextAlign::Centre}, r.heading, {"Arial", 8, true}, band_ink);
   DrawText(&p, {bx + 4, by + 16, bw - 8, bh - 18, TextAlign::Centre}, r.name,
            FittingStyle(r.name, {"Arial", 13, true}, bw - 8, bh - 18, 2), band_ink);
   const std::uint8_t ink = AddColour(&p, kInk);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/datawriter/ChunkWriter.h"
+#include "tools/meshwriter/Models.h"
 #include "tools/datamaker/TextPicture.h"
 
 namespace datawriter {
@@ -225,10 +226,9 @@ IndexedPicture DieFacePicture(int face) {
       if (cx + cy < 2) continue;
       p.indices[static_cast<std::size_t>(y) * kSide + x] = (cx == 0 || cy == 0 || cx + cy == 2) ? edge : body;
     }
-  static const char* layout[6] = {"    o    ", "o       o", "o   o   o", "o o   o o", "o o o o o", "o oo o oo"};
   face = std::clamp(face, 1, 6);
   for (int k = 0; k < 9; ++k) {
-    if (layout[face - 1][k] != 'o') continue;
+    if (!meshwriter::DiePip(face, k)) continue;
     const double px = 5 + 5.5 * (k % 3) + 0.5, py = 5 + 5.5 * (k / 3) + 0.5;
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {

@@ -151,21 +151,6 @@ IndexedPicture TokenPlate(const std::u16string& name) {
   return p;
 }
 
-// A token's medallion: a coin with the token's initial and its name.
-IndexedPicture TokenMedallion(const std::u16string& name, int token) {
-  IndexedPicture p = Clear(200, 200);
-  const std::uint8_t rim = AddColour(&p, kBrass), field = AddColour(&p, meshwriter::kPlayerColours[token % 6]);
-  const std::uint8_t inner = AddColour(&p, kBrassDark);
-  for (int y = 0; y < 160; ++y)
-    for (int x = 0; x < 200; ++x) {
-      const double dx = x - 99.5, dy = y - 79.5, d = std::sqrt(dx * dx + dy * dy);
-      if (d <= 78) p.indices[static_cast<std::size_t>(y) * 200 + x] = d > 70 ? rim : d > 66 ? inner : field;
-    }
-  Text(&p, 30, 20, 140, 120, name.substr(0, 1), 60, kIvory);
-  Text(&p, 0, 164, 200, 30, name, 16, kBrass);
-  return p;
-}
-
 // The board screen's frame: a brass frame whose field holds the chosen
 // board's thumbnail (the game shows it at 65, 10 in the frame), a dark strip
 // for the board's name at the bottom (40, 114, 130 x 13) between the arrows.
@@ -179,6 +164,7 @@ IndexedPicture BoardFrame() {
 // in the middle what tells the board from the others (its emblem or its
 // city's picture).
 IndexedPicture BoardThumbnail(int board) {
+  const ScaledPrint depiction;  // the board's print, at the thumbnail's scale
   constexpr int kSide = kBoardThumbnailSide, kEdge = 11, kInner = kSide - 2 * kEdge;
   IndexedPicture p = PlainPicture(kSide, kSide, 0xCFE6C8);
   const std::uint8_t line = AddColour(&p, 0x2E4A2A);
@@ -413,7 +399,8 @@ IndexedPicture ToggleHalf(const std::u16string& text, bool lit) {
   return p;
 }
 
-// The credits: the roles of those who made the game, under the game's name.
+// The credits: the roles of those who made the game, under the game's name,
+// and the others' work it is made with.
 IndexedPicture Credits() {
   struct Line {
     const char16_t* role;
@@ -429,14 +416,21 @@ IndexedPicture Credits() {
       {u"Computer Players", u"Easy, Steady and Shrewd"},
       {u"Testing", u"Everyone Who Landed on a Hotel"},
   };
-  constexpr int kTop = 120, kStep = 86;
-  const int h = kTop + kStep * static_cast<int>(std::size(kLines)) + 120;
+  constexpr int kTop = 120, kStep = 86, kWorkStep = 56;
+  const int works_top = kTop + kStep * static_cast<int>(std::size(kLines)) + 40;
+  const int h = works_top + 60 + kWorkStep * static_cast<int>(std::size(kThirdPartyWorks)) + 120;
   IndexedPicture p = Clear(600, h);
   Text(&p, 0, 20, 600, 70, u"ESTATORY", 44, kBrass);
   for (std::size_t i = 0; i < std::size(kLines); ++i) {
     const int y = kTop + kStep * static_cast<int>(i);
     Text(&p, 0, y, 600, 28, kLines[i].role, 16, kBrass);
     Text(&p, 0, y + 30, 600, 32, kLines[i].who, 20, kIvory);
+  }
+  Text(&p, 0, works_top, 600, 36, u"Made With", 20, kBrass);
+  for (std::size_t i = 0; i < std::size(kThirdPartyWorks); ++i) {
+    const int y = works_top + 60 + kWorkStep * static_cast<int>(i);
+    Text(&p, 0, y, 600, 28, kThirdPartyWorks[i].name, 18, kIvory);
+    Text(&p, 0, y + 28, 600, 22, kThirdPartyWorks[i].licence, 13, kBrass, false);
   }
   Text(&p, 0, h - 80, 600, 40, u"Thank you for playing!", 22, kIvory);
   return p;
@@ -553,10 +547,6 @@ void DrawPlaced(int k, const TextTable& texts, IndexedPicture* picture, int* x, 
       const int column = t < 4 ? 0 : t < 8 ? 1 : 2;
       *x = kPlateColumns[column];
       *y = kPlateRows[t - 4 * column];
-    } else {
-      *picture = TokenMedallion(name, t);
-      *x = 530;
-      *y = 236;
     }
     return;
   }
@@ -669,6 +659,19 @@ bool RulesItem(std::uint32_t id, Item* out) {
 
 }  // namespace
 
+const ThirdPartyWork kThirdPartyWorks[10] = {
+    {u"SDL2", u"zlib licence"},
+    {u"zlib", u"zlib licence"},
+    {u"libpng", u"libpng licence"},
+    {u"FreeType", u"FreeType licence"},
+    {u"Dear ImGui", u"MIT licence"},
+    {u"FFmpeg's libavcodec", u"GNU LGPL 2.1 or later"},
+    {u"libgsm", u"libgsm licence"},
+    {u"espeak-ng", u"GNU GPL 3 or later (used to make the voices)"},
+    {u"Liberation fonts", u"SIL Open Font License 1.1 (Fonts/Liberation-LICENSE.txt)"},
+    {u"DejaVu fonts", u"Bitstream Vera and DejaVu licence (Fonts/DejaVu-LICENSE.txt)"},
+};
+
 bool FrontItem(std::uint32_t id, const TextTable& texts, Item* out) {
   if (RulesItem(id, out)) return true;
   if (id >= kBoardThumbnailIds && id < kBoardThumbnailIds + kBoardThumbnails) {
@@ -676,6 +679,9 @@ bool FrontItem(std::uint32_t id, const TextTable& texts, Item* out) {
     return true;
   }
   if (id >= kFrontPictureIds && id < kFrontPictureIds + kPlacedCount) {
+    // The tokens' large pictures are rendered from their models by the view builder.
+    const std::uint32_t medallions = kFrontPictureIds + static_cast<std::uint32_t>(std::size(kButtons)) + kTokens;
+    if (id >= medallions && id < medallions + kTokens) return false;
     IndexedPicture picture;
     int x = 0, y = 0;
     DrawPlaced(static_cast<int>(id - kFrontPictureIds), texts, &picture, &x, &y);

@@ -13,6 +13,14 @@ namespace datawriter {
 // the table; false for an ID that is not one of them.
 bool FrontItem(std::uint32_t id, const TextTable& texts, Item* out);
 
+// The others' work the game is made with, as the credits name it: the work
+// and its licence.
+struct ThirdPartyWork {
+  const char16_t* name;
+  const char16_t* licence;
+};
+extern const ThirdPartyWork kThirdPartyWorks[10];
+
 // The front end's placed pictures (buttons and the like at their own place
 // on the screen) are items from here on, shown through the items the game
 // names; FrontPictureCount of them.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "platform/font.h"
+#include "platform/wstr.h"
 
 namespace datawriter {
 
@@ -69,10 +71,16 @@ bool RenderBox(const TextBox& box, std::u16string_view text, const TextStyle& st
   return true;
 }
 
+thread_local int scaled_print_depth = 0;
+thread_local std::vector<std::string> small_texts;
+
 // Calls put(x, y, coverage) for every inked pixel of the box inside the picture.
 template <typename Put>
 bool ForEachInked(const TextBox& box, std::u16string_view text, const TextStyle& style, int width, int height,
                   Put put) {
+  if (style.points < kSmallestScreenPoints && scaled_print_depth == 0 && !text.empty())
+    small_texts.push_back("\"" + plat::WideToUtf8(std::u16string(text)) + "\" at " + std::to_string(style.points) +
+                          " points");
   std::vector<std::uint8_t> mask;
   if (!RenderBox(box, text, style, &mask)) return false;
   for (int row = std::max(0, -box.y); row < box.height && box.y + row < height; ++row)
@@ -83,6 +91,10 @@ bool ForEachInked(const TextBox& box, std::u16string_view text, const TextStyle&
 }
 
 }  // namespace
+
+std::vector<std::string> TakeSmallTexts() { return std::exchange(small_texts, {}); }
+ScaledPrint::ScaledPrint() { ++scaled_print_depth; }
+ScaledPrint::~ScaledPrint() { --scaled_print_depth; }
 
 int TextWidth(std::u16string_view text, const TextStyle& style) {
   plat::Font font;
@@ -122,7 +134,8 @@ plat::RgbaImage ToRgbaImage(const IndexedPicture& p) {
 }
 
 TextStyle FittingStyle(std::u16string_view text, TextStyle style, int width, int height, int max_lines) {
-  for (; style.points > 7; --style.points) {
+  style.points = std::max(style.points, kSmallestScreenPoints);
+  for (; style.points > kSmallestScreenPoints; --style.points) {
     const std::vector<std::u16string> lines = WrapText(text, style, width);
     bool fits = (max_lines == 0 || static_cast<int>(lines.size()) <= max_lines) &&
                 TextLineHeight(style) * static_cast<int>(lines.size()) <= height;
@@ -175,6 +188,27 @@ bool DrawText(plat::RgbaImage* image, const TextBox& box, std::u16string_view te
     for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>((colour[k] * c + p[k] * (255 - c) + 127) / 255);
     p[3] = static_cast<std::uint8_t>(c + p[3] * (255 - c) / 255);
   });
+}
+
+bool DrawCondensedLine(IndexedPicture* picture, const TextBox& box, std::u16string_view text, const TextStyle& style,
+                       std::uint8_t index) {
+  const int wide = TextWidth(text, style) + 2;
+  if (wide <= box.width) return DrawText(picture, box, text, style, index);
+  plat::RgbaImage ink;
+  ink.width = wide, ink.height = box.height;
+  ink.pixels.assign(static_cast<std::size_t>(wide) * box.height * 4, 0);
+  if (!DrawText(&ink, {0, 0, wide, box.height, TextAlign::Centre}, text, style, 0xFFFFFF)) return false;
+  // Each column of the box takes the ink of its share of the wide line.
+  for (int row = 0; row < box.height; ++row)
+    for (int col = 0; col < box.width; ++col) {
+      const int from = col * wide / box.width, to = std::max(from + 1, (col + 1) * wide / box.width);
+      int sum = 0;
+      for (int k = from; k < to; ++k) sum += ink.pixels[(static_cast<std::size_t>(row) * wide + k) * 4 + 3];
+      const int x = box.x + col, y = box.y + row;
+      if (sum / (to - from) >= 110 && x >= 0 && y >= 0 && x < picture->width && y < picture->height)
+        picture->indices[static_cast<std::size_t>(y) * picture->width + x] = index;
+    }
+  return true;
 }
 
 IndexedPicture LabelPicture(int width, int height, std::u16string_view text, const TextStyle& style,

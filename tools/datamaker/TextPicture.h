@@ -36,6 +36,21 @@ struct TextBox {
   TextAlign align = TextAlign::Left;
 };
 
+// The smallest text a screen shows at its own size: 8 points, glyphs of
+// 10.7 pixels. Texts drawn smaller on this thread are kept (text and size)
+// till TakeSmallTexts hands them over; print drawn smaller on purpose (the
+// board's thumbnails, a depiction of its squares) is drawn under a
+// ScaledPrint and not kept.
+constexpr int kSmallestScreenPoints = 8;
+std::vector<std::string> TakeSmallTexts();
+class ScaledPrint {
+ public:
+  ScaledPrint();
+  ~ScaledPrint();
+  ScaledPrint(const ScaledPrint&) = delete;
+  ScaledPrint& operator=(const ScaledPrint&) = delete;
+};
+
 int TextWidth(std::u16string_view text, const TextStyle& style);
 int TextLineHeight(const TextStyle& style);
 // The text broken at blanks (and at '\n') into lines no wider than width; a
@@ -62,6 +77,11 @@ bool DrawText(IndexedPicture* picture, const TextBox& box, std::u16string_view t
 // The same in a colour (0xRRGGBB) on an RGBA picture, blended by coverage.
 bool DrawText(plat::RgbaImage* image, const TextBox& box, std::u16string_view text, const TextStyle& style,
               std::uint32_t rgb);
+
+// One line of text centred in the box, squeezed across (never up and down)
+// when it is wider than the box, so a narrow button keeps its glyphs' height.
+bool DrawCondensedLine(IndexedPicture* picture, const TextBox& box, std::u16string_view text, const TextStyle& style,
+                       std::uint8_t index);
 
 // A button or label: background, a frame (0: none) and centred text.
 IndexedPicture LabelPicture(int width, int height, std::u16string_view text, const TextStyle& style,

@@ -47,7 +47,6 @@ std::uint32_t Id(int picture) { return kTradePictureIds + static_cast<std::uint3
 constexpr int kSideTop = 225, kSideW = 400, kSideH = 245, kHalf = 400;
 constexpr int kOfferX = 200, kOfferY = 244, kOfferW = 200, kOfferH = 170;
 constexpr int kButtonY = 420, kButtonW = 101, kButtonH = 30, kProposeX = 202, kCancelX = 306;
-constexpr int kDealsX = 230, kDealsY = 120, kDealsW = 340;
 
 Item Placed(const IndexedPicture& p, int x, int y) { return Item{LE_DATA_DataUAP, UapPicture(p, 0, 0, x, y)}; }
 
@@ -120,19 +119,31 @@ IndexedPicture HelpTab() {
   return p;
 }
 
-// A note that the house rules allow deals, bright or dim for its glow.
+// At the foot of the help panel, when the house rules allow deals: a note
+// that they do, and the buttons that start a future-rent deal and an
+// immunity deal, on the screen's hot spots for them; bright or dim for
+// their glow.
+constexpr int kDealNoteX = 4, kDealNoteY = 178, kDealNoteW = 192, kDealNoteH = 18;
+constexpr int kDealButtonY = 197, kDealButtonW = 94, kDealButtonH = 23;
+constexpr int kDealButtonX[2] = {7, 104};
 IndexedPicture DealNote(int line, bool bright) {
-  static const char16_t* const kLines[3] = {u"Deals allowed in this game:", u"Future rent deals", u"Immunity deals"};
-  const int h = line == 0 ? 32 : 28;
-  Canvas c(kDealsW, h, kKey);
-  if (line == 0) ShadeBox(c, 0, 0, kDealsW, h, kSlateTop, kSlateBottom, 6);
-  else ShadeBox(c, 40, 0, kDealsW - 80, h - 4, kSlateTop, kSlateBottom, 6);
+  const std::uint32_t ink = bright ? kIvory : MixRgb(kIvory, kSlateBottom, 1, 3);
+  if (line == 0) {
+    Canvas c(kDealNoteW, kDealNoteH, kKey);
+    IndexedPicture p = KeyedPicture(c);
+    FitBoxText(&p, 0, 0, kDealNoteW, kDealNoteH, u"Deals allowed in this game:", 11, bright ? kBrass : ink);
+    return p;
+  }
+  static const char16_t* const kButtons[2] = {u"Future Rent", u"Immunity"};
+  Canvas c(kDealButtonW, kDealButtonH, kKey);
+  ShadeBox(c, 0, 0, kDealButtonW, kDealButtonH, kBrass, kBrassDark, 5);
+  ShadeBox(c, 2, 2, kDealButtonW - 4, kDealButtonH - 4, 0x3A5A8A, 0x1C2E4C, 4);
   IndexedPicture p = KeyedPicture(c);
-  FitBoxText(&p, line == 0 ? 6 : 46, 2, line == 0 ? kDealsW - 12 : kDealsW - 92, h - 8, kLines[line], 11,
-             bright ? kIvory : MixRgb(kIvory, kSlateBottom, 1, 3));
+  FitBoxText(&p, 3, 2, kDealButtonW - 6, kDealButtonH - 4, kButtons[line - 1], 11, ink);
   return p;
 }
-int DealNoteY(int line) { return kDealsY + (line == 0 ? 0 : 32 + 30 * (line - 1)); }
+int DealNoteX(int line) { return line == 0 ? kDealNoteX : kDealButtonX[line - 1]; }
+int DealNoteY(int line) { return line == 0 ? kDealNoteY : kDealButtonY; }
 
 // A button, lit (fade 0) or going out (fade 1, 2).
 IndexedPicture Button(const char16_t* text, std::uint32_t rgb, int fade) {
@@ -195,7 +206,7 @@ IndexedPicture PictureAt(int n, int* x, int* y) {
     case kImmunityBright:
     case kImmunityDim: {
       const int line = (n - kDealsBright) / 2;
-      *x = kDealsX;
+      *x = DealNoteX(line);
       *y = DealNoteY(line);
       return DealNote(line, (n - kDealsBright) % 2 == 0);
     }

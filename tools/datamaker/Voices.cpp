@@ -13,6 +13,7 @@
 #include "platform/bytes.h"
 #include "platform/process.h"
 #include "platform/wstr.h"
+#include "tools/datamaker/CardPictures.h"
 #include "tools/datawriter/Synth.h"
 
 namespace datawriter {
@@ -260,18 +261,41 @@ bool SpeakLines(const std::vector<SpeechJob>& jobs, const std::string& cache_dir
   return true;
 }
 
-bool MakeVoiceItems(const std::vector<ManifestEntry>& entries, const std::string& content_dir,
-                    const std::string& cache_dir, std::map<std::uint32_t, Bytes>* waves, std::string* error) {
-  waves->clear();
-  std::vector<SpeechJob> jobs;
-  std::vector<std::uint32_t> ids;
+std::u16string SpokenCardText(const std::u16string& text) {
+  // The sentences, each with its full stop, and the words of the whole.
+  std::vector<std::u16string> sentences(1);
+  int words = 0;
+  bool in_word = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    const bool space = c == u' ' || c == u'\n';
+    if (!space && !in_word) ++words;
+    in_word = !space;
+    if (sentences.back().empty() && space) continue;
+    sentences.back().push_back(space ? u' ' : c);
+    const bool stop = c == u'.' || c == u'!' || c == u'?';
+    if (stop && (i + 1 == text.size() || text[i + 1] == u' ' || text[i + 1] == u'\n')) sentences.emplace_back();
+  }
+  if (sentences.back().empty()) sentences.pop_back();
+  std::u16string spoken;
+  if (words <= kSpokenCardWords || sentences.empty()) {
+    for (const std::u16string& s : sentences) spoken += (spoken.empty() ? u"" : u" ") + s;
+    return spoken;
+  }
+  return sentences.front();
+}
+
+bool VoiceJobs(const std::vector<ManifestEntry>& entries, const std::string& content_dir,
+               std::map<std::uint32_t, SpeechJob>* jobs, std::string* error) {
+  jobs->clear();
   for (const ManifestEntry& e : entries) {
-    if (e.kind != "voice" && e.kind != "names") continue;
+    if (!IsSpokenKind(e.kind)) continue;
     const auto& p = e.parameters;
-    const bool names = e.kind == "names";
-    if (p.size() != (names ? 3u : 2u)) {
-      *error = Where(e.line, names ? "names takes a text table, the speakers and a speaker"
-                                   : "voice takes a voice script and the speakers");
+    const bool names = e.kind == "names", cards = e.kind == "cards";
+    if (p.size() != (names || cards ? 3u : 2u)) {
+      *error = Where(e.line, names   ? "names takes a text table, the speakers and a speaker"
+                             : cards ? "cards takes the card texts, the speakers and a speaker"
+                                     : "voice takes a voice script and the speakers");
       return false;
     }
     std::string text, why;
@@ -284,23 +308,39 @@ bool MakeVoiceItems(const std::vector<ManifestEntry>& entries, const std::string
       *error = Where(e.line, "cannot read " + p[0]);
       return false;
     }
-    if (names) {
+    if (names || cards) {
       TextTable texts;
       const auto speaker = speakers.find(p[2]);
       if (!ParseTextTable(text, &texts, &why) || speaker == speakers.end()) {
         *error = Where(e.line, why.empty() ? "unknown speaker " + p[2] : p[0] + ": " + why);
         return false;
       }
+      if (cards && e.last_id - e.id + 1 != static_cast<std::uint32_t>(kCards)) {
+        *error = Where(e.line, "cards speaks the " + std::to_string(kCards) + " cards, one an item");
+        return false;
+      }
       for (std::uint32_t id = e.id; id <= e.last_id; ++id) {
-        const std::uint32_t k = id - e.id, board = k / 41, square = k % 41;
-        auto name = texts.find(1001 + 42 * board + square);
-        if (name != texts.end() && name->second == u"*") name = texts.find(1001 + square);
-        if (name == texts.end() || name->second.empty()) {
-          *error = Where(e.line, "no name for square " + std::to_string(square) + " of board " + std::to_string(board));
-          return false;
+        const std::uint32_t k = id - e.id;
+        std::u16string said;
+        if (cards) {
+          const auto card = texts.find(static_cast<std::uint32_t>(CardIdOf(static_cast<int>(k))));
+          if (card == texts.end() || card->second.empty()) {
+            *error = Where(e.line, "no text for card " + std::to_string(CardIdOf(static_cast<int>(k))));
+            return false;
+          }
+          said = SpokenCardText(card->second);
+        } else {
+          const std::uint32_t board = k / 41, square = k % 41;
+          auto name = texts.find(1001 + 42 * board + square);
+          if (name != texts.end() && name->second == u"*") name = texts.find(1001 + square);
+          if (name == texts.end() || name->second.empty()) {
+            *error = Where(e.line,
+                           "no name for square " + std::to_string(square) + " of board " + std::to_string(board));
+            return false;
+          }
+          said = name->second;
         }
-        jobs.push_back({speaker->second, plat::WideToUtf8(name->second)});
-        ids.push_back(id);
+        (*jobs)[id] = {speaker->second, plat::WideToUtf8(said)};
       }
     } else {
       VoiceScript script;
@@ -311,10 +351,23 @@ bool MakeVoiceItems(const std::vector<ManifestEntry>& entries, const std::string
       for (std::uint32_t id = e.id; id <= e.last_id; ++id) {
         const auto line = script.find(id & 0xFFFF);
         if (line == script.end()) continue;
-        jobs.push_back({speakers.find(line->second.speaker)->second, line->second.text});
-        ids.push_back(id);
+        (*jobs)[id] = {speakers.find(line->second.speaker)->second, line->second.text};
       }
     }
+  }
+  return true;
+}
+
+bool MakeVoiceItems(const std::vector<ManifestEntry>& entries, const std::string& content_dir,
+                    const std::string& cache_dir, std::map<std::uint32_t, Bytes>* waves, std::string* error) {
+  waves->clear();
+  std::map<std::uint32_t, SpeechJob> by_id;
+  if (!VoiceJobs(entries, content_dir, &by_id, error)) return false;
+  std::vector<SpeechJob> jobs;
+  std::vector<std::uint32_t> ids;
+  for (const auto& [id, job] : by_id) {
+    jobs.push_back(job);
+    ids.push_back(id);
   }
   std::vector<Bytes> spoken;
   if (!SpeakLines(jobs, cache_dir, plat::UsableProcessors(), &spoken, error)) return false;

@@ -14,6 +14,8 @@
 //   names TEXTS SPEAKERS S  item k of the run speaks the name of square
 //                           k % 41 of board k / 41 from the text table TEXTS
 //                           ("*" takes the classic board's name), as speaker S
+//   cards CARDS SPEAKERS S  item n of the run (32 of them) says card n of the
+//                           card texts CARDS (CardPictures.h), as speaker S
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -58,7 +60,20 @@ bool VoiceClipWave(const Bytes& spoken, Bytes* wave, std::string* error);
 // Runs f(0) .. f(n - 1) on up to `threads` threads.
 void ParallelFor(std::size_t n, int threads, const std::function<void(std::size_t)>& f);
 
-// The waves of every voice and names entry of the manifest, by data ID.
+// The manifest kinds of spoken clips.
+inline bool IsSpokenKind(std::string_view kind) { return kind == "voice" || kind == "names" || kind == "cards"; }
+
+// A card read aloud: its text, or its first sentence when the whole has more
+// than kSpokenCardWords words.
+constexpr int kSpokenCardWords = 18;
+std::u16string SpokenCardText(const std::u16string& text);
+
+// What each clip of the manifest's spoken entries says and in which voice,
+// by data ID.
+bool VoiceJobs(const std::vector<ManifestEntry>& entries, const std::string& content_dir,
+               std::map<std::uint32_t, SpeechJob>* jobs, std::string* error);
+
+// The waves of every spoken entry of the manifest, by data ID.
 bool MakeVoiceItems(const std::vector<ManifestEntry>& entries, const std::string& content_dir,
                     const std::string& cache_dir, std::map<std::uint32_t, Bytes>* waves, std::string* error);
 

@@ -76,6 +76,7 @@ std::vector<std::string> RenderedPackNames() {
     std::snprintf(name, sizeof name, "markers%d.pack", m);
     names.push_back(name);
   }
+  names.push_back("tokens.pack");
   return names;
 }
 
@@ -86,6 +87,10 @@ RenderedPackJob RenderedPackJobOf(std::size_t pack) {
     return job;
   }
   const int m = static_cast<int>(pack - kBoards);
+  if (m >= kMarkerPacks) {
+    job.tokens = true;
+    return job;
+  }
   job.first_preset = m * kPresets / kMarkerPacks;
   job.end_preset = (m + 1) * kPresets / kMarkerPacks;
   return job;

@@ -20,10 +20,11 @@ Bytes WriteItemPack(const PackedItems& items);
 
 // The packs the view builder makes, by file name, in the order they are read.
 std::vector<std::string> RenderedPackNames();
-// Which part of the rendered items a pack holds: a board's views (0-10) or a
-// run of camera presets' markers.
+// Which part of the rendered items a pack holds: a board's views (0-10), a
+// run of camera presets' markers, or the token screen's pictures.
 struct RenderedPackJob {
-  int board = -1;  // -1 for markers
+  int board = -1;       // -1 for markers and tokens
+  bool tokens = false;  // the token screen's pictures
   int first_preset = 0, end_preset = 0;
 };
 RenderedPackJob RenderedPackJobOf(std::size_t pack);

@@ -130,6 +130,16 @@ std::uint32_t Darker(std::uint32_t c, double f) {
   return out;
 }
 
+// a to b by t (0-1), each channel.
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double t) {
+  std::uint32_t out = 0;
+  for (int s = 0; s < 24; s += 8) {
+    const double v = ((a >> s) & 0xFF) * (1 - t) + ((b >> s) & 0xFF) * t;
+    out |= static_cast<std::uint32_t>(v + 0.5) << s;
+  }
+  return out;
+}
+
 std::u16string PriceText(int price) {
   std::u16string s;
   for (char ch : std::to_string(price)) s.push_back(static_cast<char16_t>(ch));
@@ -213,27 +223,184 @@ void DrawSquare(Canvas& c, const Frame& unscaled, int scale, const BoardDescript
   }
 }
 
-// A picture of a city: sky, a skyline with windows, a street; each city's
-// skyline its own.
+// Each city's look: its sky, its walls and their roofs, its street, and the
+// landmark its first photo shows.
+enum class Roof { kFlat, kPitched, kDome, kSpire, kStepped, kOnion, kChimney, kPalm };
+enum class Landmark {
+  kNone,
+  kLighthouse,
+  kPeak,
+  kBellTower,
+  kCastle,
+  kWindmill,
+  kOnionDome,
+  kWaterTower,
+  kSmokestack,
+  kPalmTree,
+  kChurchSpire
+};
+struct CityLook {
+  std::uint32_t sky, sky_low, wall, roof, street;
+  Roof roofs;
+  int low, high;  // the buildings' tops, from the picture's top
+  Landmark landmark;
+};
+constexpr CityLook kCityLooks[11] = {
+    {0x8CB8E0, 0x8CB8E0, 0x404850, 0x404850, 0x585858, Roof::kFlat, 30, 90, Landmark::kNone},
+    {0x9CC8E8, 0xD8ECF4, 0x6A7C8C, 0x2C4A6A, 0x4A6A8A, Roof::kPitched, 50, 86, Landmark::kLighthouse},  // harbour
+    {0x2A60B8, 0xF8FCFF, 0x5A3A1A, 0xB03A2A, 0xF0F4F8, Roof::kPitched, 66, 92, Landmark::kPeak},        // alpine
+    {0x4A9AE8, 0xF8E0A0, 0xE8D8B0, 0xC86A3A, 0xC8A878, Roof::kDome, 52, 84, Landmark::kBellTower},      // plaza
+    {0x8898A8, 0xC8D0D8, 0x6A6A6A, 0x3A3A40, 0x4A5A4A, Roof::kStepped, 40, 80, Landmark::kCastle},      // stone
+    {0x7AB0E0, 0xE0ECF8, 0x8A3A2A, 0x2A2A2A, 0x3A6AA0, Roof::kStepped, 44, 76, Landmark::kWindmill},    // canals
+    {0xE8B888, 0xF8E8D0, 0xE0D0B8, 0x3A8A5A, 0xD8D8D8, Roof::kOnion, 40, 80, Landmark::kOnionDome},     // domes
+    {0xF0A060, 0xF8E0A0, 0xA88A6A, 0x6A4A3A, 0x6A8A4A, Roof::kPitched, 70, 96, Landmark::kWaterTower},  // ridge
+    {0x9A8A80, 0xC8B8A8, 0x6A4A3A, 0x3A2A2A, 0x4A4040, Roof::kChimney, 50, 88, Landmark::kSmokestack},  // mills
+    {0x30B0E8, 0xB8F0F0, 0xF4E8D0, 0xE86A5A, 0xF0E0A0, Roof::kPalm, 64, 94, Landmark::kPalmTree},       // island
+    {0xA8C8E8, 0xF0F0E0, 0xC8A870, 0x6A5A3A, 0x7A9A5A, Roof::kSpire, 58, 92, Landmark::kChurchSpire},   // market
+};
+
+// A building's roof over x0..x1 at top.
+void DrawRoof(Canvas& c, Roof roof, int x0, int x1, int top, std::uint32_t colour, std::uint32_t sky, int k) {
+  const double l = k * x0, r = k * x1, t = k * top, m = (l + r) / 2, w = r - l;
+  switch (roof) {
+    case Roof::kPitched:
+      c.Polygon({{l - k, t}, {m, t - w * 0.45}, {r + k, t}}, colour);
+      break;
+    case Roof::kDome:
+      c.Ellipse(m, t, w * 0.42, w * 0.36, colour);
+      break;
+    case Roof::kSpire:
+      c.Polygon({{m - w * 0.2, t}, {m, t - w * 1.2}, {m + w * 0.2, t}}, colour);
+      break;
+    case Roof::kStepped:
+      for (int step = 0; step < 3; ++step)
+        c.Fill(static_cast<int>(l + w * step / 6), static_cast<int>(t - k * 3 * (step + 1)),
+               static_cast<int>(r - w * step / 6), static_cast<int>(t - k * 3 * step), colour);
+      break;
+    case Roof::kOnion:
+      c.Ellipse(m, t - w * 0.25, w * 0.3, w * 0.3, colour);
+      c.Polygon({{m - w * 0.12, t - w * 0.45}, {m, t - w * 0.85}, {m + w * 0.12, t - w * 0.45}}, colour);
+      break;
+    case Roof::kChimney:
+      c.Fill(static_cast<int>(l + w * 0.6), static_cast<int>(t - k * 14), static_cast<int>(l + w * 0.8),
+             static_cast<int>(t), colour);
+      c.Polygon({{l, t}, {l, t - k * 6}, {m, t}}, colour);
+      c.Polygon({{m, t}, {m, t - k * 6}, {r, t}}, colour);
+      break;
+    case Roof::kPalm:
+      c.Fill(static_cast<int>(l), static_cast<int>(t - k * 2), static_cast<int>(r), static_cast<int>(t), colour);
+      break;
+    case Roof::kFlat:
+      break;
+  }
+  (void)sky;
+}
+
+// The landmark of a city's first photo, standing in the middle of it.
+void DrawLandmark(Canvas& c, Landmark landmark, const CityLook& look, int k) {
+  const double m = 64.0 * k;
+  const std::uint32_t ink = 0x2A2A30, light = 0xF4F0E4;
+  switch (landmark) {
+    case Landmark::kLighthouse:
+      c.Polygon(
+          {{m - 10.0 * k, 112.0 * k}, {m - 6.0 * k, 30.0 * k}, {m + 6.0 * k, 30.0 * k}, {m + 10.0 * k, 112.0 * k}},
+          light);
+      for (int band = 0; band < 3; ++band)
+        c.Fill(static_cast<int>(m - 9 * k), (50 + 22 * band) * k, static_cast<int>(m + 9 * k), (60 + 22 * band) * k,
+               0xC83030);
+      c.Fill(static_cast<int>(m - 8 * k), 20 * k, static_cast<int>(m + 8 * k), 30 * k, 0xF8E060);
+      c.Polygon({{m - 9.0 * k, 20.0 * k}, {m, 10.0 * k}, {m + 9.0 * k, 20.0 * k}}, ink);
+      break;
+    case Landmark::kPeak:
+      c.Polygon({{0.0, 100.0 * k}, {m - 10.0 * k, 18.0 * k}, {m + 50.0 * k, 100.0 * k}}, 0x7A8A9A);
+      c.Polygon({{m - 24.0 * k, 44.0 * k}, {m - 10.0 * k, 18.0 * k}, {m + 6.0 * k, 44.0 * k}}, light);
+      break;
+    case Landmark::kBellTower:
+      c.Fill(static_cast<int>(m - 9 * k), 34 * k, static_cast<int>(m + 9 * k), 112 * k, look.wall);
+      c.Fill(static_cast<int>(m - 4 * k), 44 * k, static_cast<int>(m + 4 * k), 56 * k, ink);
+      c.Ellipse(m, 34.0 * k, 11.0 * k, 10.0 * k, look.roof);
+      break;
+    case Landmark::kCastle:
+      c.Fill(static_cast<int>(m - 30 * k), 50 * k, static_cast<int>(m + 30 * k), 112 * k, 0x8A8A8A);
+      for (int tower : {-30, 18})
+        c.Fill(static_cast<int>(m + tower * k), 30 * k, static_cast<int>(m + (tower + 12) * k), 112 * k, 0x7A7A7A);
+      for (int notch = -30; notch < 30; notch += 8)
+        c.Fill(static_cast<int>(m + notch * k), 44 * k, static_cast<int>(m + (notch + 4) * k), 50 * k, 0x8A8A8A);
+      break;
+    case Landmark::kWindmill:
+      c.Polygon(
+          {{m - 12.0 * k, 112.0 * k}, {m - 7.0 * k, 50.0 * k}, {m + 7.0 * k, 50.0 * k}, {m + 12.0 * k, 112.0 * k}},
+          0x6A4A3A);
+      c.Line(m - 30.0 * k, 20.0 * k, m + 30.0 * k, 80.0 * k, 5.0 * k, light);
+      c.Line(m + 30.0 * k, 20.0 * k, m - 30.0 * k, 80.0 * k, 5.0 * k, light);
+      break;
+    case Landmark::kOnionDome:
+      c.Fill(static_cast<int>(m - 14 * k), 56 * k, static_cast<int>(m + 14 * k), 112 * k, look.wall);
+      c.Ellipse(m, 46.0 * k, 16.0 * k, 16.0 * k, 0xE0B030);
+      c.Polygon({{m - 6.0 * k, 34.0 * k}, {m, 14.0 * k}, {m + 6.0 * k, 34.0 * k}}, 0xE0B030);
+      break;
+    case Landmark::kWaterTower:
+      c.Line(m - 16.0 * k, 112.0 * k, m - 10.0 * k, 50.0 * k, 3.0 * k, ink);
+      c.Line(m + 16.0 * k, 112.0 * k, m + 10.0 * k, 50.0 * k, 3.0 * k, ink);
+      c.Ellipse(m, 40.0 * k, 20.0 * k, 14.0 * k, 0xB8B8C0);
+      break;
+    case Landmark::kSmokestack:
+      for (int stack : {-20, 10}) {
+        c.Fill(static_cast<int>(m + stack * k), 16 * k, static_cast<int>(m + (stack + 9) * k), 112 * k, 0x8A3A2A);
+        c.Ellipse(m + (stack + 10) * k, 10.0 * k, 9.0 * k, 5.0 * k, 0xB0A8A0);
+      }
+      break;
+    case Landmark::kPalmTree:
+      c.Line(m, 112.0 * k, m + 8.0 * k, 36.0 * k, 5.0 * k, 0x8A6A3A);
+      for (int leaf = -2; leaf <= 2; ++leaf)
+        c.Line(m + 8.0 * k, 36.0 * k, m + (8 + 18 * leaf) * k, (44 - 6 * (2 - std::abs(leaf))) * k, 4.0 * k, 0x2A8A3A);
+      break;
+    case Landmark::kChurchSpire:
+      c.Fill(static_cast<int>(m - 8 * k), 54 * k, static_cast<int>(m + 8 * k), 112 * k, look.wall);
+      c.Polygon({{m - 9.0 * k, 54.0 * k}, {m, 8.0 * k}, {m + 9.0 * k, 54.0 * k}}, look.roof);
+      break;
+    case Landmark::kNone:
+      break;
+  }
+}
+
+// A picture of a city: its sky, a skyline of its own buildings with windows,
+// its street; the first photo shows the city's landmark.
 void DrawPhoto(Canvas& c, int photo, int city, int k) {
-  const std::uint32_t skies[6] = {0x8CB8E0, 0xF0B080, 0x9CC8D8, 0xC8A0D0, 0xA8D0F0, 0xF0D090};
+  const CityLook& look = kCityLooks[city >= 0 && city < 11 ? city : 0];
   unsigned seed = 77u + 31u * static_cast<unsigned>(photo) + 1009u * static_cast<unsigned>(city);
   const auto next = [&seed](int n) {
     seed = seed * 214013u + 2531011u;
     return static_cast<int>((seed >> 16) & 0x7FFF) % n;
   };
-  c.Fill(0, 0, c.width(), c.height(), skies[(photo + city) % 6]);
+  // The sky in eight bands, its colour near the top, its light near the street.
+  for (int band = 0; band < 8; ++band)
+    c.Fill(0, k * 14 * band, c.width(), k * 14 * (band + 1), Mix(look.sky, look.sky_low, band / 7.0));
   c.Ellipse(k * (24 + next(80)), k * (20 + next(12)), 9 * k, 9 * k, 0xF8F0C0);
-  for (int x = 0; x < kImageSize;) {
-    const int bw = 10 + next(16), top = 30 + next(60);
-    const std::uint32_t wall = 0x404850 + static_cast<std::uint32_t>(next(5)) * 0x101010;
+  if (photo == 0) DrawLandmark(c, look.landmark, look, k);
+  for (int x = photo == 0 ? 96 : 0; x < kImageSize;) {
+    const int bw = 10 + next(16), top = look.low + next(std::max(1, look.high - look.low));
+    const std::uint32_t wall = Mix(look.wall, 0x000000, next(5) * 0.06);
+    if (look.roofs == Roof::kPalm) {
+      c.Line(k * (x + bw / 2.0), k * 112.0, k * (x + bw / 2.0 + 3), k * (top - 14.0), 2.0 * k, 0x8A6A3A);
+      c.Ellipse(k * (x + bw / 2.0 + 3), k * (top - 14.0), 7.0 * k, 4.0 * k, 0x2A8A3A);
+    }
     c.Fill(k * x, k * top, k * (x + bw), k * 112, wall);
+    DrawRoof(c, look.roofs, x, x + bw, top, look.roof, look.sky, k);
     for (int wy = top + 4; wy < 106; wy += 7)
       for (int wx = x + 2; wx + 3 < x + bw; wx += 5)
         c.Fill(k * wx, k * wy, k * (wx + 2), k * (wy + 3), next(3) ? 0xF0E090 : 0x303438);
     x += bw + next(3);
+    if (photo == 0 && x > 110) break;
   }
-  c.Fill(0, k * 112, c.width(), c.height(), 0x585858);
+  if (photo == 0)
+    for (int x = 0; x < 32;) {
+      const int bw = 8 + next(10), top = look.high - next(12);
+      c.Fill(k * x, k * top, k * (x + bw), k * 112, look.wall);
+      DrawRoof(c, look.roofs, x, x + bw, top, look.roof, look.sky, k);
+      x += bw + 1;
+    }
+  c.Fill(0, k * 112, c.width(), c.height(), look.street);
   c.Fill(0, k * 119, c.width(), k * 121, 0xE8E8E8);
   c.Frame(0, 0, c.width(), c.height(), 2 * k, kInk);
 }

@@ -317,11 +317,9 @@ void Pips(Canvas& c, int x0, int y0, int face) {
   const int s = 64;
   c.Fill(x0, y0, x0 + s, y0 + s, 0xF4F2EA);
   c.Frame(x0, y0, x0 + s, y0 + s, 2, 0xC8C4B8);
-  static const char* layout[6] = {"    o    ", "o       o", "o   o   o", "o o   o o", "o o o o o", "o oo o oo"};
-  // layout[i] over a 3 x 3 grid, read row by row; face 6 is two columns of three.
   for (int k = 0; k < 9; ++k) {
-    const bool pip = face == 6 ? (k % 3 != 1) : layout[face - 1][k] == 'o';
-    if (pip) c.Ellipse(x0 + 14 + 18 * (k % 3), y0 + 14 + 18 * (k / 3), 6.5, 6.5, face == 1 ? 0xB01818 : 0x202020);
+    if (DiePip(face, k))
+      c.Ellipse(x0 + 14 + 18 * (k % 3), y0 + 14 + 18 * (k / 3), 6.5, 6.5, face == 1 ? 0xB01818 : 0x202020);
   }
 }
 
@@ -396,11 +394,22 @@ Bytes TokenShadowModel(int token) {
   return Written(w);
 }
 
+bool DiePip(int face, int k) {
+  // Over the 3 x 3 grid, row by row; six is two columns of three.
+  static const char* const kLayouts[6] = {"    o    ", "o       o", "o   o   o", "o o   o o", "o o o o o", "o oo oo o"};
+  return face >= 1 && face <= 6 && k >= 0 && k < 9 && kLayouts[face - 1][k] == 'o';
+}
+
+Canvas DieFaces() {
+  Canvas c(128, 192, 0xF4F2EA);
+  for (int f = 1; f <= 6; ++f) Pips(c, 64 * ((f - 1) % 2), 64 * ((f - 1) / 2), f);
+  return c;
+}
+
 Bytes DieModel() {
   MeshWriter w;
   const int x = 0, y = 768;
-  Canvas c(128, 192, 0xF4F2EA);
-  for (int f = 1; f <= 6; ++f) Pips(c, 64 * ((f - 1) % 2), 64 * ((f - 1) / 2), f);
+  const Canvas c = DieFaces();
   w.AddImage(c.ToImage(x, y));
   const std::uint16_t page = PageWord(x, y);
   const std::int16_t h = 55;

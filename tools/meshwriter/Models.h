@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/meshwriter/Canvas.h"
 #include "tools/meshwriter/MeshWriter.h"
 
 namespace meshwriter {
@@ -47,6 +48,12 @@ Bytes TokenShadowModel(int token);
 // A die: a cube round the origin, its faces' pips in one picture; opposite
 // faces add up to seven.
 Bytes DieModel();
+// Whether face 1-6 of the dice has a pip at spot k of its 3 x 3 grid, read
+// row by row (the 3D die and the 2D faces both draw these).
+bool DiePip(int face, int k);
+// The 3D die's picture: face f's 64 x 64 square at 64 * ((f - 1) % 2),
+// 64 * ((f - 1) / 2), its pips at 14 + 18 * column, 14 + 18 * row.
+Canvas DieFaces();
 // The owner's plaque beside a lot, in the owner's colour (0-5), greyed and
 // barred when the lot is mortgaged; mesh units.
 Bytes OwnerMarkerModel(int colour, bool mortgaged);
