@@ -759,6 +759,25 @@ TEST_F(Stalemates, TheMinimumsGiveWayRoundByRoundOnceNoLotMoves) {
   EXPECT_EQ(ai_turns_unchanged, 0);
 }
 
+// With the bank down to its last houses a seat holds back its hotels to keep
+// the houses, while lots still move; in a stalemate it builds them.
+TEST_F(Stalemates, HousesHeldBackFromTheBankGoUpToHotelsOnceNothingMoves) {
+  Computer(0);
+  GameState g = Board(2);
+  Own(g, 0, {37, 39}, 4);
+  Own(g, 1, {1, 3}, 4);
+  g.rules.bank_houses = 18;  // 16 on the board: two left
+  g.seats[0].cash = 20000;
+  ASSERT_LT(AI_BankHousesLeft(g), 4);
+  Turns(g, 1);
+  EXPECT_EQ(AI_CanBuyHouses(g, 0), 0) << "the group stands at the level below hotels";
+  Turns(g, 2 * AI_STALEMATE_GRACE_ROUNDS);
+  ASSERT_TRUE(AI_InStalemate(g));
+  EXPECT_EQ(AI_CanBuyHouses(g, 0), 1);
+  g.rules.bank_houses = 40;
+  EXPECT_EQ(AI_CanBuyHouses(g, 0), 1) << "with houses to spare the stalemate changes nothing";
+}
+
 // A two-seat position from a series game that went on until the time limit
 // before: seat 0 has hotels on brown, every other group is split between the
 // two, and both have piled up cash. While lots still move, neither seat's
