@@ -109,9 +109,10 @@ bool AI_PostTrade(const GameState& state, int seat, bool reviewing);
 int AI_FirstCashReceiver(const TradeOffer& offer);
 
 // Stalemates: when no lot has changed hands for a while (every group split,
-// say), each seat's trade minimums give way a little more every round, and
-// seats holding an estatory are asked and ask for group trades, until a lot
-// moves again.
+// say), each seat's trade minimums and the odds a trade may cost it give way
+// a little more every round, seats holding an estatory are asked and ask for
+// group trades, and no seat holds back hotels for a bank short of houses,
+// until a lot moves again.
 // Rounds without a lot changing hands before the minimums give way, the
 // points they give a round after that, and the most they give: a trade that
 // costs the seat more than its hard refusal (-50) stays refused.
