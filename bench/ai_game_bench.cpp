@@ -65,7 +65,7 @@ void BM_FourSeatComputerGame(benchmark::State& state) {
     }
     const AIGameResult& game = result.games[0];
     // The rules end a game no bankruptcy ended at the time limit.
-    if (game.game_seconds >= kTimeLimitSeconds) ++timed_out;
+    if (game.time_limit) ++timed_out;
     trades_opened += game.trades_opened;
     trades_executed += game.trades_executed;
     if (each_game)

@@ -56,8 +56,12 @@ void MortgageInCopy(GameState& state, int seat, int square) {
   state.lots[square].mortgaged = 1;
 }
 
+// With the bank short of houses a seat keeps its houses rather than build
+// hotels, unless nothing has moved for long: when every seat holds back, no
+// rent ever grows again.
 int LevelLimit(const GameState& state) {
-  return AI_BankHousesAtMost(state, 3) ? state.rules.hotel_level - 1 : state.rules.hotel_level;
+  const bool hold_houses = AI_BankHousesAtMost(state, 3) && !AI_InStalemate(state);
+  return hold_houses ? state.rules.hotel_level - 1 : state.rules.hotel_level;
 }
 
 // One of the three passes that choose a group to build on; -1 when none.

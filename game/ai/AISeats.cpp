@@ -189,6 +189,7 @@ int AI_Reset() {
   for (AIControlBlock& c : ai_control) ClearBlock(c);
   AI_OnTradeClosed();
   AI_ClearTradeTracking();
+  AI_ResetStalemate();
   ai_placing_building = 0;
   ai_shortage_offer_open = 0;
   ai_received_lots_busy = 0;
@@ -514,6 +515,7 @@ void HandleNotification(const GameMessage* m) {
       if (seat_ok && Answers(seat)) AI_OnPromptEndTurn(seat);
       break;
     case NOTIFY_TURN_START:
+      AI_CountUnchangedTurns(mirror_game_state);
       if (!mirror_game_state.rules.ai_pacing) AI_Tick();
       AI_UpdateAttitudes();
       if (seat_ok) ++ai_turn_counts[seat];

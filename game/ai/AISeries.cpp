@@ -131,9 +131,11 @@ void PrintSummary(const AISeriesOptions& options, const AISeriesResult& result) 
   int ended = 0;
   long long turns = 0;
   int with_trades = 0;
+  int by_limit = 0;
   long long executed = 0;
   for (const AIGameResult& g : result.games) {
     with_trades += g.trades_executed > 0 ? 1 : 0;
+    by_limit += g.time_limit ? 1 : 0;
     executed += g.trades_executed;
     if (g.winner < 0) continue;
     ++ended;
@@ -144,6 +146,7 @@ void PrintSummary(const AISeriesOptions& options, const AISeriesResult& result) 
   std::printf("AI Drone Results\n");
   std::printf("seed %u, %zu games, %d ended, %zu without a winner\n", options.seed, result.games.size(), ended,
               result.games.size() - static_cast<std::size_t>(ended));
+  std::printf("%d ended by the time limit\n", by_limit);
   if (ended > 0) std::printf("average turns per game %.1f\n", static_cast<double>(turns) / ended);
   std::printf("%d games with trades, %lld trades made\n", with_trades, executed);
   for (const auto& [level, wins] : by_level)
@@ -253,6 +256,7 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
     r.game_seconds = (series_clock - game_started_at) / kTickMs;
     for (int t : ai_turn_counts) r.turns += t;
     r.stalled = !game_over;
+    r.time_limit = game_over && r.game_seconds >= game_seconds_limit;
     r.trades_opened = trade_count.opened;
     r.trades_executed = trade_count.executed;
     // The start of a game orders the seats anew: the winner's token and

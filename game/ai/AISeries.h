@@ -35,6 +35,8 @@ struct AIGameResult {
   std::uint32_t game_seconds = 0;
   std::vector<int> levels_by_seat;
   bool stalled = false;
+  // Ended by the rules' time limit (the richest seat won) rather than by play.
+  bool time_limit = false;
   int trades_opened = 0;    // trades put on the table
   int trades_executed = 0;  // trades every party accepted
 };

@@ -21,12 +21,19 @@ std::int32_t ai_tracked_cash[GAME_MAX_SEATS][GAME_MAX_SEATS] = {};
 std::int32_t ai_countering = 0;
 std::int32_t ai_counter_seat = SEAT_NONE;
 std::int32_t ai_counter_pending = 0;
+std::int32_t ai_turns_unchanged = 0;
 
 namespace {
 
 constexpr std::int32_t kRange = 2500;
 constexpr std::int32_t kGiveAwayRange = 16000;
 constexpr int kCounterRounds = 10000;
+// Group-trade rounds of every seat in a stalemate (those of a seat that
+// trails the leader).
+constexpr int kStalemateGroupRounds = 7;
+
+// Each square's owner (and the seats still playing) at the last turn start.
+std::int8_t seen_owners[GAME_SQUARES + GAME_MAX_SEATS] = {};
 
 // The offer a seat asked the host to open, sent once it edits the trade.
 TradeOffer planned_offer;
@@ -218,6 +225,48 @@ void AI_ObserveTrade(int author, int observed, bool accepted) {
     AIStrategy& st = ai_strategies[author];
     st.player_attitude[observed] += accepted ? st.attitude_lost_rejecting : -st.attitude_lost_rejecting;
   }
+}
+
+// ---- Stalemates ----
+
+void AI_ResetStalemate() {
+  ai_turns_unchanged = 0;
+  std::fill(std::begin(seen_owners), std::end(seen_owners), std::int8_t{-1});
+}
+
+void AI_CountUnchangedTurns(const GameState& state) {
+  std::int8_t now[GAME_SQUARES + GAME_MAX_SEATS];
+  for (int q = 0; q < GAME_SQUARES; ++q) now[q] = static_cast<std::int8_t>(state.lots[q].owner);
+  for (int s = 0; s < GAME_MAX_SEATS; ++s) now[GAME_SQUARES + s] = AI_SeatPlays(state, s) ? 1 : 0;
+  if (std::equal(std::begin(now), std::end(now), std::begin(seen_owners))) {
+    if (ai_turns_unchanged < INT32_MAX) ++ai_turns_unchanged;
+    return;
+  }
+  std::copy(std::begin(now), std::end(now), std::begin(seen_owners));
+  ai_turns_unchanged = 0;
+}
+
+int AI_UnchangedRounds(const GameState& state) {
+  int playing = 0;
+  for (int s = 0; s < Seats(state); ++s) playing += AI_SeatPlays(state, s) ? 1 : 0;
+  return ai_turns_unchanged / std::max(1, playing);
+}
+
+bool AI_InStalemate(const GameState& state) { return AI_UnchangedRounds(state) >= AI_STALEMATE_GRACE_ROUNDS; }
+
+float AI_StalemateAllowance(const GameState& state) {
+  const int rounds = AI_UnchangedRounds(state) - AI_STALEMATE_GRACE_ROUNDS;
+  if (rounds <= 0) return 0;
+  return std::min(AI_STALEMATE_MOST_POINTS, static_cast<float>(rounds) * AI_STALEMATE_POINTS_PER_ROUND);
+}
+
+float AI_TradeMinimum(const GameState& state, float minimum) { return minimum - AI_StalemateAllowance(state); }
+
+double AI_TradeOddsLoss(const GameState& state, const AIStrategy& strategy) {
+  const double factor = strategy.odds_of_winning_factor;
+  const double allowance = AI_StalemateAllowance(state);
+  if (allowance <= 0 || !(factor > 0)) return strategy.max_winning_factor_loss;
+  return strategy.max_winning_factor_loss + allowance / factor;
 }
 
 // ---- Proposals ----
@@ -571,15 +620,20 @@ bool AI_ProposeTrade(const GameState& state, int seat, int flags, int excluded) 
   AI_OrderGroups(FirstMoney(state, seat), order, LevelThree(state, seat) ? 1 : 2);
   std::uint8_t partners[GAME_MAX_SEATS];
   int n = 0;
+  // In a stalemate a seat holding an estatory is asked too: it may hold a
+  // lot of every group that is left.
+  const bool stalemate = AI_InStalemate(state);
   for (int s = 0; s < Seats(state); ++s) {
     if (s == seat || s == excluded || !AI_SeatPlays(state, s)) continue;
-    if (!(flags & AI_TRADE_ANY_PARTNER) && (AI_HasEstatory(state, s, false) || !(st.player_attitude[s] >= -1.0f)))
-      continue;
+    const bool estatory = AI_HasEstatory(state, s, false) && !stalemate;
+    if (!(flags & AI_TRADE_ANY_PARTNER) && (estatory || !(st.player_attitude[s] >= -1.0f))) continue;
     partners[n++] = static_cast<std::uint8_t>(s);
   }
   if (n == 0) return false;
   static constexpr int kRounds[3] = {0, 7, 2};
-  const int rounds = (flags & AI_TRADE_FOR_DEBT) ? 0 : kRounds[AI_TradeMood(state, seat)];
+  int rounds = (flags & AI_TRADE_FOR_DEBT) ? 0 : kRounds[AI_TradeMood(state, seat)];
+  // A seat holding an estatory trades no groups, unless nothing moves any more.
+  if (stalemate && !(flags & AI_TRADE_FOR_DEBT)) rounds = std::max(rounds, kStalemateGroupRounds);
   std::int32_t masks[GAME_MAX_SEATS];
   Masks(state, masks);
   auto posted = [&]() {
@@ -601,9 +655,11 @@ bool AI_ProposeTrade(const GameState& state, int seat, int flags, int excluded) 
       // A coalition of one partner: both complete a group in a two-party trade.
       if (AI_CoalitionForMasks(masks, seat, GroupMaskOf(order[i]), list, n) != 1) continue;
       if ((masks[seat] & GroupMaskOf(order[i])) == GroupMaskOf(order[i])) continue;
+      // Nor is a partner asked for its estatory (a partner holds one only in a stalemate).
+      if ((masks[list[0]] & GroupMaskOf(order[i])) == GroupMaskOf(order[i])) continue;
       if (!TryGroupTrade(state, seat, order[i], list, 1, masks, ai_scratch_offer)) continue;
-      if ((flags == 0 || flags == AI_TRADE_RAISING_CASH) &&
-          !(AI_EvaluateOffer(state, seat, seat, ai_scratch_offer) >= st.minimum_evaluation_benefit))
+      if ((flags == 0 || flags == AI_TRADE_RAISING_CASH) && !(AI_EvaluateOffer(state, seat, seat, ai_scratch_offer) >=
+                                                              AI_TradeMinimum(state, st.minimum_evaluation_benefit)))
         continue;
       if (!AI_OfferIsValid(state, ai_scratch_offer)) continue;
       if (!AI_PostTrade(state, seat, false)) return false;
@@ -710,9 +766,10 @@ bool AI_AnswerTrade(const GameState& state, int seat, bool reviewing) {
   pool &= ~TouchedLots(offer);
   CounterOption own[6];
   CounterOptions(state, seat, seat, own);
+  const float minimum = AI_TradeMinimum(state, st.minimum_evaluation_benefit);
   double effect = 0;
   for (int round = 0; round < kCounterRounds; ++round) {
-    if (score >= st.minimum_evaluation_benefit) break;
+    if (score >= minimum) break;
     effect = EffectFor(state, seat, seat, offer);
     if (effect >= 0) break;
     bool added = false;
@@ -726,7 +783,7 @@ bool AI_AnswerTrade(const GameState& state, int seat, bool reviewing) {
     if (!added) break;
     score = AI_EvaluateOfferFrom(base, seat, offer);
   }
-  if (!(effect >= st.lowest_strat_factor_counter || score >= st.minimum_evaluation_benefit)) return false;
+  if (!(effect >= st.lowest_strat_factor_counter || score >= minimum)) return false;
   if (n == 1) {
     const int p = partners[0];
     CounterOption theirs[6];
@@ -786,11 +843,11 @@ void AI_OnTradeReview(std::uint32_t mask) {
                         AI_TradeRemembered(s, ai_trade_author, ai_tracked_offer, st.times_consider_trade) == lots;
     const float score = AI_EvaluateOffer(state, s, s, ai_tracked_offer);
     if (fed_up) {
-      if (!(score >= st.minimum_evaluation_fed_up)) {
+      if (!(score >= AI_TradeMinimum(state, st.minimum_evaluation_fed_up))) {
         AI_QueueAction(seat, SEAT_HOST, ActionAnswerTrade{.accept = 0});
         return;
       }
-    } else if (!(score >= st.minimum_evaluation_benefit)) {
+    } else if (!(score >= AI_TradeMinimum(state, st.minimum_evaluation_benefit))) {
       ai_counter_pending = 1;
       ai_counter_seat = s;
       if (!AI_AnswerTrade(state, s, true)) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/ai/AIStrategy.h"
 #include "game/core/GameState.h"
 
 // One seat's side of an offer.
@@ -106,6 +107,32 @@ bool AI_AddOfferItem(const GameState& state, const GameState& copy, int receiver
 bool AI_BuildOffer(const GameState& state, int seat, int flags, int excluded, TradeOffer& offer);
 bool AI_PostTrade(const GameState& state, int seat, bool reviewing);
 int AI_FirstCashReceiver(const TradeOffer& offer);
+
+// Stalemates: when no lot has changed hands for a while (every group split,
+// say), each seat's trade minimums and the odds a trade may cost it give way
+// a little more every round, seats holding an estatory are asked and ask for
+// group trades, and no seat holds back hotels for a bank short of houses,
+// until a lot moves again.
+// Rounds without a lot changing hands before the minimums give way, the
+// points they give a round after that, and the most they give: a trade that
+// costs the seat more than its hard refusal (-50) stays refused.
+constexpr int AI_STALEMATE_GRACE_ROUNDS = 20;
+constexpr float AI_STALEMATE_POINTS_PER_ROUND = 1.0f;
+constexpr float AI_STALEMATE_MOST_POINTS = 40.0f;
+extern std::int32_t ai_turns_unchanged;
+void AI_ResetStalemate();
+// At every turn start: counts it, or starts again when an owner changed.
+void AI_CountUnchangedTurns(const GameState& state);
+// Rounds of play (turn starts per seat still playing) without a lot moving.
+int AI_UnchangedRounds(const GameState& state);
+bool AI_InStalemate(const GameState& state);
+// Points by which the trade minimums have given way (0 outside a stalemate).
+float AI_StalemateAllowance(const GameState& state);
+// A minimum of the seat's strategy less that allowance.
+float AI_TradeMinimum(const GameState& state, float minimum);
+// The odds of winning the strategy gives up at most in a trade, plus the
+// allowance counted in odds at its ODDS OF WINNING FACTOR.
+double AI_TradeOddsLoss(const GameState& state, const AIStrategy& strategy);
 
 // Tracking and answers.
 void AI_ClearTradeTracking();

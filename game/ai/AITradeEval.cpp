@@ -289,7 +289,7 @@ float ScoreFor(const AITradeBase& base, AfterCopy& c, int i, const TradeOffer& o
   const double ob = base.odds_before[i];
   const double oa = c.odds_after[i];
   // A NaN in the odds scores as a loss: no comparison below may pass on it.
-  if (!std::isfinite(ob) || !std::isfinite(oa) || ob - oa > st.max_winning_factor_loss) return -50.0f;
+  if (!std::isfinite(ob) || !std::isfinite(oa) || ob - oa > AI_TradeOddsLoss(base.before, st)) return -50.0f;
   const double wb = AI_WeightedWorth(base.before, i, b) + 49.0 * JailCards(base.before, i);
   const double wa = AI_WeightedWorth(c.after, i, b) + 49.0 * JailCards(c.after, i);
   if (AI_AvailableMoney(c.after, i, true, true) <= 0) return -50.0f;
@@ -365,7 +365,8 @@ bool AI_BalanceCash(const GameState& state, int a, const std::uint8_t* partners,
     offer.share[list[0]].cash_in = offer.share[list[0]].cash_out = 0;
   }
   const AIStrategy& st = StrategyOf(a);
-  const float minimum = give_away ? st.minimum_evaluation_giving_estatory : st.minimum_evaluation_benefit;
+  const float minimum = give_away ? st.minimum_evaluation_giving_estatory
+                                  : AI_TradeMinimum(state, st.minimum_evaluation_benefit);
   std::int32_t adjustment[GAME_MAX_SEATS] = {};
   std::int32_t step = range / 2;
   AITradeBase base;

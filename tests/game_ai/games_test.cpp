@@ -67,6 +67,30 @@ TEST_F(Games, LevelThreeBeatsLevelOne) {
   EXPECT_GE(level3 * 100, 65 * 400) << level3 << " of " << ended;
 }
 
+// Two-seat series in which, before the seats gave way in stalemates, games
+// with every group split went on, a turn a second, until the rules' time
+// limit ended them: every game now ends by play.
+TEST_F(Games, TwoSeatGamesWithEveryGroupSplitEndByPlay) {
+  for (const std::vector<int>& levels : {std::vector<int>{1, 1}, std::vector<int>{2, 2}}) {
+    SCOPED_TRACE(levels[0]);
+    AISeriesOptions o;
+    o.seed = 1618033;
+    o.games = 80;
+    o.tokens = {0, 1};
+    o.levels = levels;
+    o.cycle_players = 1;
+    o.print_summary = false;
+    const AISeriesResult r = AI_RunSeries(o);
+    ASSERT_EQ(r.games.size(), 80u);
+    int game = 0;
+    for (const AIGameResult& g : r.games) {
+      ++game;
+      EXPECT_FALSE(g.time_limit) << "game " << game << " ran " << g.game_seconds << " s, " << g.turns << " turns";
+      EXPECT_GE(g.winner, 0);
+    }
+  }
+}
+
 // A series keeps its games' turn-by-turn lines out of the log and gives the
 // log back at the level it found; its warnings and errors still show.
 TEST_F(Games, ASeriesLogsNoTurnLinesAndLeavesTheLevelAsItWas) {

@@ -127,6 +127,22 @@ TEST_F(Series, AMissingStrategyFileIsNamedAndTheSeriesFails) {
       << said;
 }
 
+// A game the rules end at the time limit counts as such, not as played out.
+TEST_F(Series, AGameEndedByTheTimeLimitIsToldApart) {
+  AISeriesOptions o;
+  o.seed = 5;
+  o.games = 2;
+  o.tokens = {0, 1, 2, 3, 4, 5};
+  o.print_summary = false;
+  o.max_game_seconds = 60;  // the rules' shortest limit: no six-seat game is over by then
+  const AISeriesResult r = AI_RunSeries(o);
+  ASSERT_EQ(r.games.size(), 2u);
+  for (const AIGameResult& g : r.games) {
+    EXPECT_TRUE(g.time_limit) << g.game_seconds;
+    EXPECT_GE(g.winner, 0) << "the richest seat wins";
+  }
+}
+
 // A stop asked for by a signal ends the series after the game under way,
 // its result written, with an exit code that says so.
 TEST_F(Series, AStopSignalEndsTheSeriesAfterTheGameUnderWay) {

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "game/ai/AITrade.h"
@@ -671,6 +672,168 @@ TEST_F(Trades, TheTradeMoodOfASeatEarningNothing) {
   even.rules.luxury_tax = 0;
   for (LotState& lot : even.lots) lot.mortgaged = 1;  // nobody collects rent
   EXPECT_EQ(AI_TradeMood(even, 0), 2) << "nobody ahead";
+}
+
+}  // namespace
+
+namespace {
+
+// Stalemates: the turns without a lot changing hands, and the points the
+// trade minimums give way by.
+class Stalemates : public Trades {
+ protected:
+  static void Turns(const GameState& g, int n) {
+    for (int t = 0; t < n; ++t) AI_CountUnchangedTurns(g);
+  }
+  // Two seats; seat 0 holds the brown group with hotels, every other group
+  // is split between the two, and both have long stopped being short of cash.
+  static GameState SplitBoard() {
+    GameState g = Board(2);
+    Own(g, 0, {1, 3}, 5);
+    Own(g, 0, {5, 6, 8, 13, 16, 18, 21, 25, 26, 28, 31, 37});
+    Own(g, 1, {9, 11, 12, 14, 15, 19, 23, 24, 27, 29, 32, 34, 35, 39});
+    g.seats[0].cash = 80000;
+    g.seats[1].cash = 70000;
+    return g;
+  }
+  // The offer put on the table by its author, item by item, for review.
+  static void Table(const TradeOffer& o, int author) {
+    AI_ClearTradeTracking();
+    mirror_game_state.trade_open = 1;
+    ai_trade_author = ai_trade_editor = author;
+    for (int s = 0; s < GAME_MAX_SEATS; ++s)
+      for (int q = 0; q < 40; ++q)
+        if (o.share[s].lots_received & lot_bit_table[q])
+          Notify(NOTIFY_TRADE_ITEM, mirror_game_state.lots[q].owner, s, TRADE_ITEM_LOT, q);
+    TradeOffer cash = o;
+    AI_NetCash(cash);
+    for (int p = 0; p < GAME_MAX_SEATS; ++p)
+      for (int r = 0; r < GAME_MAX_SEATS; ++r)
+        if (cash.share[p].cash_out > 0 && cash.share[r].cash_in > 0)
+          Notify(NOTIFY_TRADE_ITEM, p, r, TRADE_ITEM_CASH, std::min(cash.share[p].cash_out, cash.share[r].cash_in));
+  }
+};
+
+TEST_F(Stalemates, TheMinimumsGiveWayRoundByRoundOnceNoLotMoves) {
+  GameState g = Streets();  // three seats
+  const int grace = AI_STALEMATE_GRACE_ROUNDS * 3;
+  const struct {
+    int turns;  // turn starts after the first
+    bool stalemate;
+    float allowance;
+  } cases[] = {
+      {0, false, 0},
+      {grace - 1, false, 0},
+      {grace, true, 0},
+      {grace + 3 * 7 + 2, true, 7 * AI_STALEMATE_POINTS_PER_ROUND},
+      {grace + 3 * 1000, true, AI_STALEMATE_MOST_POINTS},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.turns);
+    AI_ResetStalemate();
+    Turns(g, 1 + c.turns);
+    EXPECT_EQ(AI_InStalemate(g), c.stalemate);
+    EXPECT_FLOAT_EQ(AI_StalemateAllowance(g), c.allowance);
+    EXPECT_FLOAT_EQ(AI_TradeMinimum(g, 5.0f), 5.0f - c.allowance);
+  }
+  EXPECT_GT(AI_STALEMATE_MOST_POINTS, 0.0f);
+  EXPECT_LT(5.0f - AI_STALEMATE_MOST_POINTS, -5.0f);
+  EXPECT_GT(5.0f - AI_STALEMATE_MOST_POINTS, -50.0f) << "a hard refusal stays a refusal";
+
+  // A lot changing hands, a seat leaving the game and a reset each start the count again.
+  const auto moved = [](GameState& s) { s.lots[24].owner = 1; };
+  const auto left = [](GameState& s) { s.seats[2].square = SQUARE_OUT; };
+  for (const auto& change : {std::function<void(GameState&)>(moved), std::function<void(GameState&)>(left)}) {
+    GameState h = g;
+    AI_ResetStalemate();
+    Turns(h, grace + 3 * 10);
+    ASSERT_GT(AI_StalemateAllowance(h), 0.0f);
+    change(h);
+    Turns(h, 1);
+    EXPECT_EQ(ai_turns_unchanged, 0);
+    EXPECT_FALSE(AI_InStalemate(h));
+    Turns(h, 5);
+    EXPECT_EQ(ai_turns_unchanged, 5);
+  }
+  AI_Reset();
+  EXPECT_EQ(ai_turns_unchanged, 0);
+}
+
+// With the bank down to its last houses a seat holds back its hotels to keep
+// the houses, while lots still move; in a stalemate it builds them.
+TEST_F(Stalemates, HousesHeldBackFromTheBankGoUpToHotelsOnceNothingMoves) {
+  Computer(0);
+  GameState g = Board(2);
+  Own(g, 0, {37, 39}, 4);
+  Own(g, 1, {1, 3}, 4);
+  g.rules.bank_houses = 18;  // 16 on the board: two left
+  g.seats[0].cash = 20000;
+  ASSERT_LT(AI_BankHousesLeft(g), 4);
+  Turns(g, 1);
+  EXPECT_EQ(AI_CanBuyHouses(g, 0), 0) << "the group stands at the level below hotels";
+  Turns(g, 2 * AI_STALEMATE_GRACE_ROUNDS);
+  ASSERT_TRUE(AI_InStalemate(g));
+  EXPECT_EQ(AI_CanBuyHouses(g, 0), 1);
+  g.rules.bank_houses = 40;
+  EXPECT_EQ(AI_CanBuyHouses(g, 0), 1) << "with houses to spare the stalemate changes nothing";
+}
+
+// A two-seat position from a series game that went on until the time limit
+// before: seat 0 has hotels on brown, every other group is split between the
+// two, and both have piled up cash. While lots still move, neither seat's
+// proposals get anywhere; once none has moved for long enough, a trade goes
+// through, and then the minimums stand again.
+TEST_F(Stalemates, TwoSeatsWithEveryGroupSplitTradeOnceNothingMoves) {
+  for (int seat : {0, 1}) {
+    computer_seats[seat] = seat_is_local[seat] = 1;
+    ASSERT_EQ(AI_LoadStrategyFile(seat, seat, 1), 1);
+  }
+  GameState g = Board(2);
+  Own(g, 0, {1, 3}, 5);
+  Own(g, 0, {5, 8, 9, 14, 16, 18, 21, 24, 26, 29, 32, 34, 39});
+  Own(g, 1, {6, 11, 12, 13, 15, 19, 23, 25, 27, 28, 31, 35, 37});
+  g.seats[0].cash = 81517;
+  g.seats[1].cash = 71951;
+  g.seats[0].kind = g.seats[1].kind = 1;
+  mirror_game_state = g;
+  Turns(g, 1);
+
+  int traded_in_round = -1;
+  TradeOffer offer;
+  const int rounds = AI_STALEMATE_GRACE_ROUNDS + static_cast<int>(AI_STALEMATE_MOST_POINTS) + 20;
+  for (int round = 0; round < rounds && traded_in_round < 0; ++round) {
+    for (int seat : {0, 1}) {
+      AI_CountUnchangedTurns(g);
+      AI_UpdateAttitudes();
+      ai_trade_stage = 0;
+      if (!AI_ProposeTrade(g, seat, 0, SEAT_NONE)) continue;
+      ASSERT_EQ(Codes(Sent()), std::vector<int>{ACTION_OPEN_TRADE});
+      offer = ai_scratch_offer;
+      ai_trade_stage = 0;
+      ai_control[1 - seat].outstanding = 0;
+      mirror_game_state = g;
+      Table(offer, seat);
+      Notify(NOTIFY_TRADE_REVIEW, 1 << (1 - seat), 0b011);
+      const std::vector<GameMessage> sent = Sent();
+      ASSERT_FALSE(sent.empty());
+      if (sent[0].code == ACTION_ANSWER_TRADE && sent[0].i0 == 1) {
+        traded_in_round = round;
+        break;
+      }
+      AI_OnTradeClosed();
+      mirror_game_state.trade_open = 0;
+    }
+  }
+  ASSERT_GE(traded_in_round, AI_STALEMATE_GRACE_ROUNDS) << "no trade before the stalemate";
+  std::int32_t moved = 0;
+  for (const TradeShare& share : offer.share) moved |= share.lots_received;
+  EXPECT_NE(moved, 0) << "lots change hands";
+
+  // The trade carried out: the minimums stand again.
+  AI_ApplyOffer(g, offer);
+  Turns(g, 1);
+  EXPECT_FALSE(AI_InStalemate(g));
+  EXPECT_FLOAT_EQ(AI_TradeMinimum(g, 5.0f), 5.0f);
 }
 
 }  // namespace
