@@ -9,51 +9,84 @@
 # (README_TREE=dir checks that git tree instead; the self-test's)
 set -euo pipefail
 cd "${README_TREE:-$(dirname "$0")/..}"
-exec python3 - << 'PY'
-import os, re, subprocess, sys
-
-FOLDERS = ("platform", "TrevLib", "PC3D", "game", "tools", "tests", "bench", "scripts")
-SUFFIXES = (".cpp", ".h", ".c", ".py", ".sh")
-files = [f for f in subprocess.run(["git", "ls-files", "--", *FOLDERS], check=True,
-                                   capture_output=True, text=True).stdout.splitlines()
-         if f.endswith(SUFFIXES) and os.path.exists(f)]
-
-readmes = {}
-def readme_of(folder):
-    """The nearest README.md at or above FOLDER: (its path, its text)."""
-    if folder not in readmes:
-        path = os.path.join(folder, "README.md") if folder else "README.md"
-        if os.path.isfile(path):
-            with open(path, encoding="utf-8") as f:
-                text = f.read()
-            patterns = [p for p in re.findall(r"`([^`\s*]+)\*`", text)]
-            readmes[folder] = (path, text, patterns)
-        elif not folder:
-            readmes[folder] = ("README.md", "", [])
-        else:
-            readmes[folder] = readme_of(os.path.dirname(folder))
-    return readmes[folder]
-
-def named(path, text, patterns, file):
-    name = os.path.basename(file)
-    if name in text:
-        return True
-    stem = os.path.splitext(name)[0]
-    if re.search(r"(?<![A-Za-z0-9_])" + re.escape(stem) + r"(?![A-Za-z0-9_])", text):
-        return True
-    base = os.path.dirname(path)
-    relative = os.path.relpath(file, base) if base else file
-    return any((relative if "/" in p else name).startswith(p) for p in patterns)
-
-missing = []
-for file in files:
-    path, text, patterns = readme_of(os.path.dirname(file))
-    if not named(path, text, patterns, file):
-        missing.append((path, file))
-for path, file in missing:
-    print(f"{file}: not named by {path}")
-if missing:
-    print(f"README check: {len(missing)} of {len(files)} source files not named by their README")
-    sys.exit(1)
-print(f"README check: {len(files)} source files, each named by its folder's README")
-PY
+mapfile -t files < <(git ls-files -- platform TrevLib PC3D game tools tests bench scripts |
+  grep -E '\.(cpp|h|c|py|sh)$' || true)
+# Every folder at or above a source file that holds a README.md, and the
+# root's README.
+declare -A seen
+readmes=(README.md)
+for file in "${files[@]}"; do
+  dir=${file%/*}
+  while [ "$dir" != "$file" ] && [ -z "${seen[$dir]:-}" ]; do
+    seen[$dir]=1
+    if [ -f "$dir/README.md" ]; then readmes+=("$dir/README.md"); fi
+    file=$dir
+    dir=${dir%/*}
+  done
+done
+printf '%s\n' "${files[@]}" | awk -v readme_list="${readmes[*]}" '
+  function word_char(c) { return c ~ /[A-Za-z0-9_]/ }
+  # Whether WORD stands in TEXT with no word character on either side.
+  function has_word(text, word,    at, from, n) {
+    n = length(word)
+    from = 1
+    while ((at = index(substr(text, from), word)) > 0) {
+      at += from - 1
+      if (!word_char(substr(text, at - 1, 1)) && !word_char(substr(text, at + n, 1))) return 1
+      from = at + 1
+    }
+    return 0
+  }
+  BEGIN {
+    count = split(readme_list, list, " ")
+    for (i = 1; i <= count; i++) {
+      path = list[i]
+      dir = path
+      sub(/\/?README\.md$/, "", dir)
+      if (dir == "") dir = "."
+      where[dir] = path
+      text[dir] = ""
+      while ((getline line < path) > 0) text[dir] = text[dir] line "\n"
+      close(path)
+      # The `STEM*` patterns, one a line.
+      rest = text[dir]
+      while (match(rest, /`[^` *]+\*`/)) {
+        patterns[dir] = patterns[dir] substr(rest, RSTART + 1, RLENGTH - 3) "\n"
+        rest = substr(rest, RSTART + RLENGTH)
+      }
+    }
+  }
+  {
+    file = $0
+    dir = file
+    if (!sub(/\/[^\/]*$/, "", dir)) dir = "."
+    while (!(dir in where)) {
+      if (!sub(/\/[^\/]*$/, "", dir)) dir = "."
+    }
+    name = file
+    sub(/.*\//, "", name)
+    stem = name
+    sub(/\.[^.]*$/, "", stem)
+    relative = (dir == ".") ? file : substr(file, length(dir) + 2)
+    ok = index(text[dir], name) > 0 || has_word(text[dir], stem)
+    if (!ok) {
+      n = split(patterns[dir], pattern, "\n")
+      for (i = 1; i <= n && !ok; i++) {
+        if (pattern[i] == "") continue
+        subject = (pattern[i] ~ /\//) ? relative : name
+        ok = substr(subject, 1, length(pattern[i])) == pattern[i]
+      }
+    }
+    total++
+    if (!ok) {
+      print file ": not named by " where[dir]
+      missing++
+    }
+  }
+  END {
+    if (missing) {
+      printf "README check: %d of %d source files not named by their README\n", missing, total
+      exit 1
+    }
+    printf "README check: %d source files, each named by its folder'"'"'s README\n", total
+  }'

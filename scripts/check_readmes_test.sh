@@ -47,6 +47,15 @@ printf 'Deep. `Di*` rolls.\n' >> "$tree/game/README.md"
 expect pass "a file named by a prefix pattern"
 
 make_tree
+printf '`sub/De*` and `Dice`.\n' >> "$tree/game/README.md"
+expect pass "a file of a sub-folder named by a pattern of its path"
+
+make_tree
+printf '`De*` and `Dice`.\n' >> "$tree/game/README.md"
+printf '# tools\n' > "$tree/tools/README.md"
+expect fail "a README of its own takes over from the root README"
+
+make_tree
 printf 'Deep. Dicey rolls. `Dx*` too.\n' >> "$tree/game/README.md"
 expect fail "a stem only inside a longer word, and a pattern that is not its prefix"
 
