@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "TrevLib/L_Input.h"
+#include "TrevLib/L_Queue.h"
 #include "TrevLib/L_Timers.h"
 #include "drawn_screen_fixture.h"
 #include "game/core/GameNotify.h"
@@ -18,7 +20,9 @@
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDTRADE.h"
 #include "game/screens/UDTRADEDraw.h"
+#include "game/screens/UDTRADEInput.h"
 #include "golden.h"
+#include "trade_deed_point.h"
 
 namespace {
 
@@ -118,6 +122,25 @@ class TradeDrawing : public DrawnScreenFixture {
     if (!LE_SEQNCR_GetElementInfo(id, static_cast<std::uint16_t>(label), 0, nullptr, &p, nullptr, nullptr, nullptr))
       return {-1, -1};
     return {static_cast<int>(p.world_matrix.m[2][0]), static_cast<int>(p.world_matrix.m[2][1])};
+  }
+  // The pointer moved to x, y, as the engine tells the screen.
+  static void PointAt(int x, int y) {
+    mouse_x = static_cast<std::int16_t>(x);
+    mouse_y = static_cast<std::int16_t>(y);
+    LE_QUEUE_MessageRecord m{};
+    m.type = UIMSG_MOUSE_MOVE;
+    m.a = static_cast<std::uint32_t>(x);
+    m.b = static_cast<std::uint32_t>(y);
+    UDTRADE_HandleEvent(&m);
+  }
+  static bool DeedPoint(int area, int square, int* x, int* y) { return TradeDeedPoint(area, square, x, y); }
+  // The control bar's frames, a tick each.
+  static void BarTicks(int n) {
+    for (int i = 0; i < n; ++i) {
+      timers_clock = timers_clock + 1;
+      UDIBAR_Update();
+      Frame(1);
+    }
   }
   static int DeedLabel(int stack, int square) {
     return TRADE_LABEL_DEEDS + TRADE_LABEL_STEP * stack + trade_stacks[stack].label[square];
@@ -281,6 +304,68 @@ TEST_F(TradeDrawing, LeavingTheScreenMidSlideLeavesNothingShown) {
   EXPECT_EQ(trade_shown_pair, TRADE_NO_PAIR);
   for (const LE_DATA_DataId id : screen_pictures)
     EXPECT_EQ(LE_DATA_GetPointer(id), nullptr) << "the screen's pictures leave the data cache with it: " << id;
+}
+
+// The deed under the resting pointer pops up on the control bar's deed
+// popup, on the side the pickers leave free, after the rest the bar waits;
+// the pointer leaving the deed takes it down. A mortgaged lot pops up on its
+// mortgaged side; a deed in an offer pops up as well as a held one.
+TEST_F(TradeDrawing, TheDeedUnderTheRestingPointerPopsUpAndGoesWhenThePointerLeaves) {
+  Parties();
+  UDIBAR_Init();
+  OpenTrade();
+  StoreSettled(Offer(0, 1, TRADE_ITEM_LOT, 5));
+  Frame(1);
+  constexpr LE_DATA_DataId kMortgagedSide = 0x50B53, kFrontSide = 0x50B53 + 381;
+  constexpr int kPopupLabel = 1003;
+  struct Case {
+    int area, square;
+    bool picker_open;
+    LE_DATA_DataId deed;
+    int x;  // where the popup shows
+  };
+  const Case cases[] = {
+      {TRADE_AREA_PROPOSER_HOLDS, 1, false, kFrontSide + static_cast<LE_DATA_DataId>(GAME_SquareLot(1)), 600},
+      {TRADE_AREA_PARTNER_HOLDS, 27, false, kMortgagedSide + static_cast<LE_DATA_DataId>(GAME_SquareLot(27)), 600},
+      {TRADE_AREA_PROPOSER_OFFERS, 5, false, kFrontSide + static_cast<LE_DATA_DataId>(GAME_SquareLot(5)), 600},
+      {TRADE_AREA_PARTNER_HOLDS, 21, true, kFrontSide + static_cast<LE_DATA_DataId>(GAME_SquareLot(21)), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "area " << c.area << ", square " << c.square);
+    trade_picker_open[TRADE_PICKER_FUTURE_RENT] = c.picker_open ? 1 : 0;
+    int x = 0, y = 0;
+    ASSERT_TRUE(DeedPoint(c.area, c.square, &x, &y));
+    PointAt(x, y);
+    EXPECT_EQ(trade_hover_deed, c.area * 100 + c.square + (c.picker_open ? 0 : 1000));
+    BarTicks(IBAR_POPUP_REST_TICKS);
+    EXPECT_FALSE(Shows(c.deed, kPopupLabel)) << "not before the pointer rested";
+    BarTicks(2);
+    ASSERT_TRUE(Shows(c.deed, kPopupLabel));
+    EXPECT_EQ(Place(c.deed, kPopupLabel).first, c.x);
+    // The half-second redraw keeps the hover while the pointer stays.
+    UDTRADE_Redraw();
+    BarTicks(1);
+    EXPECT_TRUE(Shows(c.deed, kPopupLabel));
+    PointAt(400, 150);
+    EXPECT_EQ(trade_hover_deed, TRADE_NO_HOVER);
+    BarTicks(1);
+    EXPECT_FALSE(Shows(c.deed, kPopupLabel)) << "the pointer left the deed";
+  }
+  trade_picker_open[TRADE_PICKER_FUTURE_RENT] = 0;
+  // The cash keypad lies over the screen: nothing under it pops up.
+  int x = 0, y = 0;
+  ASSERT_TRUE(DeedPoint(TRADE_AREA_PROPOSER_HOLDS, 1, &x, &y));
+  trade_keypad_open = 1;
+  PointAt(x, y);
+  EXPECT_EQ(trade_hover_deed, TRADE_NO_HOVER);
+  trade_keypad_open = 0;
+  // The redraw reads the resting pointer: the keypad closed, its deed is hovered without a move.
+  UDTRADE_Redraw();
+  EXPECT_EQ(trade_hover_deed, 1000 + TRADE_AREA_PROPOSER_HOLDS * 100 + 1);
+  screen_mode = SCREEN_BOARD;
+  UDTRADE_Redraw();
+  EXPECT_EQ(trade_hover_deed, TRADE_NO_HOVER) << "off the trade screen";
+  UDIBAR_Shutdown();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "game/screens/UDTRADE.h"
 #include "game/screens/UDTRADEDraw.h"
 #include "game/screens/UDTRADEInput.h"
+#include "trade_deed_point.h"
 
 namespace {
 
@@ -110,18 +111,7 @@ class TradeInput : public ::testing::Test {
     for (; *s; ++s) Key(*s);
   }
   static void PressRect(const TradeRect& r) { Press((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
-  // A point on the deed of the square in the area, found through the hit test.
-  static bool DeedPoint(int area, int square, int* x, int* y) {
-    const int ox = trade_area_origin[area][0], oy = trade_area_origin[area][1];
-    for (int py = oy; py < oy + TRADE_AREA_H; ++py)
-      for (int px = ox; px < ox + TRADE_AREA_W; ++px)
-        if (UDTRADE_HitTestDeedStacks(px, py) == area * 100 + square) {
-          *x = px;
-          *y = py;
-          return true;
-        }
-    return false;
-  }
+  static bool DeedPoint(int area, int square, int* x, int* y) { return TradeDeedPoint(area, square, x, y); }
   static void PressDeed(int area, int square) {
     int x, y;
     ASSERT_TRUE(DeedPoint(area, square, &x, &y)) << "square " << square << " in area " << area;
