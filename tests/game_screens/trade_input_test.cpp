@@ -293,11 +293,11 @@ TEST_F(TradeInput, DeedsMoveBetweenHoldingsAndOffer) {
   EXPECT_EQ(List(), (std::vector<Held>{{1, 0, TRADE_ITEM_LOT, 8, 0}, {1, 0, TRADE_ITEM_LOT, 6, 0}}));
 }
 
-// Overlapping deeds answer by the stacking order, railways before streets.
+// Overlapping deeds answer by the stacking order, railways before streets:
+// holdings too many to stand side by side are fanned in the strip's columns.
 TEST_F(TradeInput, OverlappingDeedsResolveByTheStackOrder) {
   ASSERT_NO_FATAL_FAILURE(Enter());
-  mirror_game_state.lots[5].owner = 0;
-  mirror_game_state.lots[15].owner = 0;
+  for (int q : {1, 3, 5, 6, 8, 9, 11, 12, 13, 14, 15, 16, 18, 19, 21, 23}) mirror_game_state.lots[q].owner = 0;
   UDTRADE_Redraw();
   // Squares 15 and 5 share a column, 5 lower and overlapping 15.
   int x15, y15, x5, y5;
