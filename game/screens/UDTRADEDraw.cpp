@@ -308,12 +308,13 @@ void DrawBits(Element (&icons)[4], std::int32_t state, std::int32_t* drawn, LE_D
 constexpr int kCardTextLeft = 1, kCardTextWidth = TRADE_DEED_W - 2, kCardTextTop = 13;
 constexpr int kCardNameRows = 3, kCardStampTop = 32;
 constexpr int kCardPoints[] = {7, 6, 5};  // the largest at which the name fits
+constexpr int kStampPoints[] = {6, 5}, kRegular = 400, kBoldFrom = 7;
 // The engine's drawing colours are 0xBBGGRR; a bright green (green 128 or
 // more, red and blue below) is its transparent key.
 constexpr std::uint32_t Bgr(std::uint32_t rgb) { return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16; }
 constexpr std::uint32_t kCardPaper = Bgr(0xF4EEDC), kCardPaperMortgaged = Bgr(0xC8C4BC), kCardInk = Bgr(0x1A1A1A),
                         kCardStamp = Bgr(0xC0302A), kHouseGreen = Bgr(0x1E7A2A), kHotelRed = Bgr(0xC8262E),
-                        kPipEdge = Bgr(0xFFFFFF);
+                        kStampInk = Bgr(0xFFFFFF);
 constexpr int kPipW = 5, kPipH = 5, kPipGap = 1, kPipTop = 35, kHotelPipW = 11;
 
 struct DeedCard {
@@ -341,7 +342,7 @@ std::vector<std::u16string> NameRows(const char16_t* name, int height) {
     else words.back().push_back(*c);
   }
   for (int points : kCardPoints) {
-    Font(points, points > 6 ? kBold : 400);
+    Font(points, points >= kBoldFrom ? kBold : kRegular);
     rows = UDCHAT_WrapText(name, kCardTextWidth);
     const int row_h = std::max(1, static_cast<int>(LE_FONTS_GetStringHeight(u"Xy")));
     bool fits = rows.size() <= static_cast<std::size_t>(std::min(kCardNameRows, height / row_h));
@@ -390,9 +391,11 @@ void DrawDeedCard(DeedCard& card, std::uint32_t picture, bool mortgaged, int lev
     LE_GRAFIX_FillRect(card.bitmap, kCardTextLeft, kCardStampTop, kCardTextWidth, S16(TRADE_DEED_H - 1 - kCardStampTop),
                        kCardStamp);
     const char16_t* word = LANG_GetText(TRADE_TEXT_MORTGAGED);
-    Font(6, 400);
-    if (LANG_TextWidth(word) > kCardTextWidth) Font(5, 400);
-    DrawCardText(card.bitmap, kCardStampTop, kPipEdge, word);
+    for (int points : kStampPoints) {
+      Font(points, kRegular);
+      if (LANG_TextWidth(word) <= kCardTextWidth) break;
+    }
+    DrawCardText(card.bitmap, kCardStampTop, kStampInk, word);
   }
   DrawBuildings(card.bitmap, level);
   LE_FONTS_RestoreFont(0);
