@@ -3,6 +3,7 @@
 // are checked before they index or shift anything.
 #include "game/screens/UDTRADE.h"
 
+#include "TrevLib/L_Input.h"
 #include "TrevLib/L_Timers.h"
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
@@ -382,5 +383,7 @@ void UDTRADE_Redraw() {
   trade_cash_values[TRADE_CASH_PARTNER] = trade_view.cash_after[1];
   trade_cash_values[TRADE_CASH_PROPOSER_OFFERS] = trade_view.cash_offered[0];
   trade_cash_values[TRADE_CASH_PARTNER_OFFERS] = trade_view.cash_offered[1];
+  // A deed the offer's change brought under the resting pointer pops up too.
+  UDTRADE_HoverDeed(mouse_x, mouse_y);
   UDTRADE_DrawScreen();
 }

@@ -167,6 +167,7 @@ struct DeedStack {
   std::int32_t moving[TRADE_STACK_SQUARES] = {};
   std::uint16_t label[TRADE_STACK_SQUARES] = {};
   std::int32_t rect[TRADE_STACK_SQUARES][4] = {};  // left, top, right, bottom from the area origin
+  std::int32_t lots = 0;                           // the lot mask grouped, the deeds moving in with it
 };
 extern DeedStack trade_stacks[TRADE_STACKS];
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "TrevLib/L_Fonts.h"
 #include "TrevLib/L_Grafix.h"
@@ -303,6 +304,120 @@ void DrawBits(Element (&icons)[4], std::int32_t state, std::int32_t* drawn, LE_D
   *drawn = state;
 }
 
+// ---- The deed cards ----
+constexpr int kCardTextLeft = 1, kCardTextWidth = TRADE_DEED_W - 2, kCardTextTop = 13;
+constexpr int kCardNameRows = 3, kCardStampTop = 32;
+constexpr int kCardPoints[] = {7, 6, 5};  // the largest at which the name fits
+constexpr int kStampPoints[] = {6, 5}, kRegular = 400, kBoldFrom = 7;
+// The engine's drawing colours are 0xBBGGRR; a bright green (green 128 or
+// more, red and blue below) is its transparent key.
+constexpr std::uint32_t Bgr(std::uint32_t rgb) { return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16; }
+constexpr std::uint32_t kCardPaper = Bgr(0xF4EEDC), kCardPaperMortgaged = Bgr(0xC8C4BC), kCardInk = Bgr(0x1A1A1A),
+                        kCardStamp = Bgr(0xC0302A), kHouseGreen = Bgr(0x1E7A2A), kHotelRed = Bgr(0xC8262E),
+                        kStampInk = Bgr(0xFFFFFF);
+constexpr int kPipW = 5, kPipH = 5, kPipGap = 1, kPipTop = 35, kHotelPipW = 11;
+
+struct DeedCard {
+  LE_DATA_DataId bitmap = LED_EI;
+  std::uint32_t picture = 0;  // the lot's card drawn on it, 0 none yet
+  int level = -1;
+  const char16_t* name = nullptr;
+};
+DeedCard deed_cards[GAME_SQUARES];
+
+int HotelLevel() {
+  constexpr int kStandardHotelLevel = 5;
+  const int level = mirror_game_state.rules.hotel_level;
+  return level > 0 ? level : kStandardHotelLevel;
+}
+
+// The name's rows at the largest size at which they fit the paper's height;
+// the font is left set.
+std::vector<std::u16string> NameRows(const char16_t* name, int height) {
+  std::vector<std::u16string> rows;
+  // Each word whole on a row, when a size allows it.
+  std::vector<std::u16string> words{std::u16string()};
+  for (const char16_t* c = name; *c; ++c) {
+    if (*c == u' ') words.emplace_back();
+    else words.back().push_back(*c);
+  }
+  for (int points : kCardPoints) {
+    Font(points, points >= kBoldFrom ? kBold : kRegular);
+    rows = UDCHAT_WrapText(name, kCardTextWidth);
+    const int row_h = std::max(1, static_cast<int>(LE_FONTS_GetStringHeight(u"Xy")));
+    bool fits = rows.size() <= static_cast<std::size_t>(std::min(kCardNameRows, height / row_h));
+    for (const std::u16string& word : words) fits = fits && LANG_TextWidth(word.c_str()) <= kCardTextWidth;
+    if (fits) break;
+  }
+  if (rows.size() > static_cast<std::size_t>(kCardNameRows)) rows.resize(kCardNameRows);
+  return rows;
+}
+
+void DrawCardText(LE_DATA_DataId bitmap, int y, std::uint32_t colour, const std::u16string& row) {
+  LANG_DrawText(bitmap, S16(kCardTextLeft + (kCardTextWidth - LANG_TextWidth(row.c_str())) / 2), S16(y), colour,
+                row.c_str());
+}
+
+// The buildings at the foot of the paper: a green house each, or a red hotel, from the right.
+void DrawBuildings(LE_DATA_DataId bitmap, int level) {
+  if (level <= 0) return;
+  const bool hotel = level >= HotelLevel();
+  const int count = hotel ? 1 : level, w = hotel ? kHotelPipW : kPipW;
+  for (int i = 0; i < count; ++i) {
+    const int x = TRADE_DEED_W - 3 - (i + 1) * (w + 2 + kPipGap);
+    LE_GRAFIX_FillRect(bitmap, S16(x), kPipTop - 1, S16(w + 2), kPipH + 2, kCardInk);
+    LE_GRAFIX_FillRect(bitmap, S16(x + 1), kPipTop, S16(w), kPipH, hotel ? kHotelRed : kHouseGreen);
+  }
+}
+
+void DrawDeedCard(DeedCard& card, std::uint32_t picture, bool mortgaged, int level, const char16_t* name) {
+  LE_GRAFIX_FillRect(card.bitmap, 0, 0, TRADE_DEED_W, TRADE_DEED_H, kTransparent);
+  LE_GRAFIX_BlitUAP(card.bitmap, 0, 0, picture);
+  LE_DATA_Unload(picture);
+  // The card's frame and band stay; its paper carries the name, and a
+  // mortgaged one the word on a red stamp below it.
+  LE_GRAFIX_FillRect(card.bitmap, kCardTextLeft, kCardTextTop, kCardTextWidth, S16(TRADE_DEED_H - 1 - kCardTextTop),
+                     mortgaged ? kCardPaperMortgaged : kCardPaper);
+  const int paper_bottom = mortgaged || level > 0 ? kCardStampTop : TRADE_DEED_H - 2;
+  const std::vector<std::u16string> rows = NameRows(name ? name : u"", paper_bottom + 2 - kCardTextTop);
+  const int h = std::max(1, static_cast<int>(LE_FONTS_GetStringHeight(u"Xy")));
+  int y = kCardTextTop;
+  for (const std::u16string& row : rows) {
+    if (y + h > paper_bottom + 2) break;
+    DrawCardText(card.bitmap, y, kCardInk, row);
+    y += h;
+  }
+  if (mortgaged) {
+    LE_GRAFIX_FillRect(card.bitmap, kCardTextLeft, kCardStampTop, kCardTextWidth, S16(TRADE_DEED_H - 1 - kCardStampTop),
+                       kCardStamp);
+    const char16_t* word = LANG_GetText(TRADE_TEXT_MORTGAGED);
+    for (int points : kStampPoints) {
+      Font(points, kRegular);
+      if (LANG_TextWidth(word) <= kCardTextWidth) break;
+    }
+    DrawCardText(card.bitmap, kCardStampTop, kStampInk, word);
+  }
+  DrawBuildings(card.bitmap, level);
+  LE_FONTS_RestoreFont(0);
+  card.picture = picture;
+  card.level = level;
+  card.name = name;
+}
+
+// The card is out of date with the lot it shows.
+bool CardStale(int square, bool mortgaged) {
+  const DeedCard& card = deed_cards[square];
+  return card.picture != UDTRADE_DeedPicture(square, mortgaged) || card.level != mirror_game_state.lots[square].level ||
+         card.name != lot_info_table[square].name;
+}
+
+void FreeDeedCards() {
+  for (DeedCard& card : deed_cards) {
+    Free(card.bitmap);
+    card = DeedCard{};
+  }
+}
+
 std::uint16_t DeedLabel(int stack, int square) {
   return static_cast<std::uint16_t>(TRADE_LABEL_DEEDS + TRADE_LABEL_STEP * stack + trade_stacks[stack].label[square]);
 }
@@ -325,6 +440,12 @@ void Wanted(int stack, std::int32_t* plain, std::int32_t* mortgaged) {
 // its place free.
 void DrawStack(int stack, std::int32_t plain, std::int32_t mortgaged) {
   DeedStack& s = trade_stacks[stack];
+  bool stale[GAME_SQUARES] = {};
+  for (int q = 0; q < GAME_SQUARES; ++q) {
+    if (!s.picture[q] || !((plain | mortgaged) & lot_bit_table[q])) continue;
+    stale[q] = CardStale(q, (mortgaged & lot_bit_table[q]) != 0);
+    if (stale[q]) s.dirty = 1;
+  }
   const bool changed = plain != stack_shown[stack][0] || mortgaged != stack_shown[stack][1] || s.dirty;
   if (!changed) return;
   std::uint32_t before[TRADE_STACK_SQUARES];
@@ -335,7 +456,7 @@ void DrawStack(int stack, std::int32_t plain, std::int32_t mortgaged) {
     const int slot = UDTRADE_SquareSlot(q);
     if (slot < 0) continue;
     const bool m = (mortgaged & lot_bit_table[q]) != 0, u = (plain & lot_bit_table[q]) != 0;
-    const std::uint32_t want = s.moving[q] || !(m || u) ? 0 : UDTRADE_DeedPicture(q, m);
+    const std::uint32_t want = s.moving[q] || !(m || u) ? 0 : UDTRADE_DeedCard(q, m);
     if (s.picture[q] && s.picture[q] != want) LE_SEQNCR_Stop(s.picture[q], DeedLabel(stack, q));
     s.picture[q] = want;
     s.mortgaged_picture[q] = m ? 1 : 0;
@@ -346,8 +467,12 @@ void DrawStack(int stack, std::int32_t plain, std::int32_t mortgaged) {
     if (!s.picture[q]) continue;
     const std::uint16_t label = DeedLabel(stack, q);
     const int x = ox + s.rect[q][0], y = oy + s.rect[q][1];
-    if (before[q] == s.picture[q]) LE_SEQNCR_MoveXY(s.picture[q], label, x, y);
-    else LE_SEQNCR_StartXY(s.picture[q], label, x, y);
+    if (before[q] != s.picture[q]) {
+      LE_SEQNCR_StartXY(s.picture[q], label, x, y);
+      continue;
+    }
+    LE_SEQNCR_MoveXY(s.picture[q], label, x, y);
+    if (stale[q]) LE_SEQNCR_Redraw(s.picture[q], label);  // the card was drawn again in place
   }
   stack_shown[stack][0] = plain;
   stack_shown[stack][1] = mortgaged;
@@ -404,7 +529,7 @@ void StartSlide() {
       trade_slide_square = q;
       trade_slide_step = 1;
       trade_slide_tick = timers_clock.load();
-      Start(slide_element, UDTRADE_DeedPicture(q, (mortgaged & lot_bit_table[q]) != 0),
+      Start(slide_element, UDTRADE_DeedCard(q, (mortgaged & lot_bit_table[q]) != 0),
             static_cast<std::uint16_t>(TRADE_LABEL_SLIDE + TRADE_LABEL_STEP * to), sx + slide_dx, sy + slide_dy);
       return;
     }
@@ -479,9 +604,21 @@ void UDTRADE_FreeDrawing() {
   Free(picker_panel);
   for (LE_DATA_DataId& n : name_plates) Free(n);
   for (LE_DATA_DataId& p : cash_plates) Free(p);
+  FreeDeedCards();
 }
 
 LE_DATA_DataId UDTRADE_PickerPanel() { return picker_panel; }
+
+LE_DATA_DataId UDTRADE_DeedCard(int square, bool mortgaged) {
+  const std::uint32_t picture = UDTRADE_DeedPicture(square, mortgaged);
+  if (!picture || square < 0 || square >= GAME_SQUARES) return picture;
+  DeedCard& card = deed_cards[square];
+  if (!Usable(card.bitmap)) card.bitmap = MakeBitmap(TRADE_DEED_W, TRADE_DEED_H);
+  if (!Usable(card.bitmap)) return picture;
+  if (CardStale(square, mortgaged))
+    DrawDeedCard(card, picture, mortgaged, mirror_game_state.lots[square].level, lot_info_table[square].name);
+  return card.bitmap;
+}
 
 void UDTRADE_DrawScreen() {
   const bool shown = Shown();

@@ -75,5 +75,13 @@ void UDTRADE_FreeDrawing();
 void UDTRADE_DrawScreen();
 // The sliding deed's next step, every more than TRADE_SLIDE_STEP_MS (from the update).
 void UDTRADE_StepSlide();
+// The card a deed of the square shows on the screen: the lot's card
+// (UDTRADE_DeedPicture) with the lot's name written on its paper, its
+// buildings on its band and, mortgaged, the word on its stamp; one bitmap a
+// square, redrawn when what it shows changes. The lot's card itself when the
+// bitmap cannot be made.
+LE_DATA_DataId UDTRADE_DeedCard(int square, bool mortgaged);
+constexpr int TRADE_TEXT_MORTGAGED = 2035;
+
 // The panel the deal pickers draw in (200 x 225, at 600, 0).
 LE_DATA_DataId UDTRADE_PickerPanel();

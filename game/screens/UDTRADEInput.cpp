@@ -280,6 +280,7 @@ bool PressedPictureRuns(LE_DATA_DataId picture) {
 // ---- Events ----
 
 void UDTRADE_HandleEvent(const LE_QUEUE_MessageRecord* m) {
+  if (m && m->type == UIMSG_MOUSE_MOVE) UDTRADE_HoverDeed(static_cast<int>(m->a), static_cast<int>(m->b));
   if (!m || (m->type != UIMSG_LEFT_BUTTON_DOWN && m->type != UIMSG_KEY_CHAR)) return;
   const bool press = m->type == UIMSG_LEFT_BUTTON_DOWN;
   if (press && trade_screen_hidden) return;
@@ -338,6 +339,16 @@ int UDTRADE_HitTestDeedStacks(int x, int y) {
     return -1;
   }
   return -1;
+}
+
+void UDTRADE_HoverDeed(int x, int y) {
+  trade_hover_deed = TRADE_NO_HOVER;
+  // The keypad and the partner list lie over the deeds they leave unanswered.
+  if (screen_mode != SCREEN_TRADE || trade_screen_hidden || trade_keypad_open || trade_partner_list_open) return;
+  const int hit = UDTRADE_HitTestDeedStacks(x, y);
+  if (hit < 0) return;
+  const bool picker_open = trade_picker_open[TRADE_PICKER_FUTURE_RENT] || trade_picker_open[TRADE_PICKER_IMMUNITY];
+  trade_hover_deed = hit + (picker_open ? 0 : TRADE_HOVER_PICKERS_CLOSED);
 }
 
 bool UDTRADE_OfferGivesAndGets() {

@@ -53,6 +53,13 @@ constexpr int TRADE_OWNABLE_SQUARES = 28;
 int UDTRADE_HitTestDeedStacks(int x, int y);
 extern const int trade_stack_order[TRADE_OWNABLE_SQUARES];
 
+// The deed under the pointer for the control bar's popup (trade_hover_deed):
+// -1, or the hit plus TRADE_HOVER_PICKERS_CLOSED while neither deal picker
+// takes the right-hand panel, where the popup then shows. Nothing is hovered
+// while the keypad or the partner list is open.
+constexpr std::int32_t TRADE_NO_HOVER = -1, TRADE_HOVER_PICKERS_CLOSED = 1000;
+void UDTRADE_HoverDeed(int x, int y);
+
 // The offer gives and gets something for the proposer: ACTION_OPEN_TRADE is
 // posted when the buttons are lit; else host line 82.
 bool UDTRADE_OfferGivesAndGets();

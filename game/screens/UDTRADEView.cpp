@@ -19,6 +19,10 @@ constexpr int kHoldingsX = 11, kHoldingsY = 40, kSecondLineY = 105, kHoldingsSpa
               kRowShiftY = 10, kFirstLineSlots = 15, kColumnsPerLine = 5;
 constexpr int kOfferY = 45, kOfferWidth = 163;
 constexpr int kLabelTop = 32;
+// Holdings that fit stand side by side in rows, in strip order, none over
+// another; so do the deeds of an offer that fit on one row of its panel.
+constexpr int kPackedColumns = 5, kPackedRows = 3, kPackedX = 6, kPackedPitchX = 38, kPackedPitchY = 44;
+constexpr int kOfferPacked = 5, kOfferPitchX = 37;
 
 bool IsSeat(std::int32_t s) { return s >= 0 && s < GAME_MAX_SEATS; }
 bool IsSquare(std::int32_t q) { return q >= 0 && q < GAME_SQUARES; }
@@ -57,6 +61,7 @@ void UDTRADE_ClearStack(DeedStack* stack) {
     for (std::int16_t& c : group) c = -1;
   for (std::int32_t& p : stack->group_present) p = 0;
   stack->column_count = -1;
+  stack->lots = 0;
   if (screen_mode != SCREEN_TRADE)
     for (std::uint32_t& p : stack->picture) p = 0;
 }
@@ -65,7 +70,9 @@ void UDTRADE_GroupStack(std::int32_t a, std::int32_t b, DeedStack* stack) {
   for (int q = 0; q < GAME_SQUARES; ++q) {
     const int slot = UDTRADE_SquareSlot(q);
     if (slot < 0) continue;
-    if (stack->moving[q] || ((a | b) & lot_bit_table[q])) stack->group_present[slot / kRows] = 1;
+    if (!stack->moving[q] && !((a | b) & lot_bit_table[q])) continue;
+    stack->group_present[slot / kRows] = 1;
+    stack->lots |= lot_bit_table[q];
   }
   std::int16_t next = 0;
   for (int g = 0; g < TRADE_COLUMN_GROUPS; ++g) {
@@ -80,10 +87,23 @@ void UDTRADE_GroupColumnLayout(DeedStack* stack, int slot, int square) {
   if (slot < 0 || !IsSquare(square)) return;
   const int row = slot % kRows, col = slot / kRows;
   int x, y;
-  if (IsHoldings(*stack)) {
+  int count = 0, before = 0;
+  for (int q = 0; q < GAME_SQUARES; ++q) {
+    if (!(stack->lots & lot_bit_table[q])) continue;
+    ++count;
+    if (UDTRADE_SquareSlot(q) < slot) ++before;
+  }
+  if (IsHoldings(*stack) && count <= kPackedColumns * kPackedRows) {
+    x = kPackedX + kPackedPitchX * (before % kPackedColumns);
+    y = kHoldingsY + kPackedPitchY * (before / kPackedColumns);
+  } else if (IsHoldings(*stack)) {
+    // More than fit: the strip's columns, a group's deeds fanned over each other.
     const bool second_line = slot >= kFirstLineSlots;
     x = kHoldingsX + kHoldingsSpacing * (second_line ? col - kColumnsPerLine : col) + kRowShiftX * row;
     y = (second_line ? kSecondLineY : kHoldingsY) + kRowShiftY * row;
+  } else if (count <= kOfferPacked) {
+    x = kHoldingsX + kOfferPitchX * before;
+    y = kOfferY;
   } else {
     const int spacing = stack->column_count > 0 ? kOfferWidth / stack->column_count : 0;
     const int column = stack->group_column[col][row] < 0 ? 0 : stack->group_column[col][row];

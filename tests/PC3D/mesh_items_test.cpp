@@ -33,7 +33,7 @@ TEST_F(MeshItemTest, AnHmdItemBecomesAMeshAndABadOneFailsToLoad) {
   EXPECT_EQ(LE_DATA_GetCurrentType(Id(0)), LE_DATA_DataMESHX);
   Mesh* mesh = PC3DMeshOfItem(data);
   ASSERT_NE(mesh, nullptr);
-  EXPECT_EQ(mesh->PartCount(), 2u);  // walls and roof
+  EXPECT_EQ(mesh->PartCount(), 6u);  // walls, roof, door, window frames, glass, chimney
   EXPECT_TRUE(LE_DATA_Unload(Id(0)));
 
   EXPECT_EQ(LE_DATA_Use(Id(1)), nullptr);

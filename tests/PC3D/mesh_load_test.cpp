@@ -1,4 +1,5 @@
 // Mesh blocks written by the mesh writer and read back by the loader.
+#include <cmath>
 #include <memory>
 
 #include "PC3D/Matrix.h"
@@ -334,22 +335,24 @@ namespace {
 using namespace meshtest;
 
 // Every face of the built models faces away from the model's inside: its
-// winding (clockwise seen from outside) agrees with its normal, and every
-// triangle survives the loader.
+// winding (clockwise seen from outside) agrees with its normal, a point a
+// little in front of it lies outside the building's walls (no face looks
+// into the body, whatever stands on it: roof, door, windows, chimney), and
+// every triangle survives the loader.
 TEST_F(MeshTest, BuiltModelsLoadWhole) {
   struct Case {
     const char* name;
     std::vector<std::uint8_t> block;
     std::size_t triangles;
+    float half_x, half_z, height;  // the walls
   };
-  Case cases[] = {{"house", meshwriter::HouseModel(), 14}, {"hotel", meshwriter::HotelModel(), 14}};
+  Case cases[] = {{"house", meshwriter::HouseModel(), 104, 40, 40, 50},
+                  {"hotel", meshwriter::HotelModel(), 286, 45, 170, 60}};
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     Mesh mesh;
     ASSERT_EQ(mesh.LoadHmd(c.block), 1);
     std::size_t triangles = 0;
-    const float cx = (mesh.Bounds().minX + mesh.Bounds().maxX) / 2, cz = (mesh.Bounds().minZ + mesh.Bounds().maxZ) / 2;
-    const float cy = (mesh.Bounds().minY + mesh.Bounds().maxY) / 2;
     for (std::size_t p = 0; p < mesh.PartCount(); ++p) {
       const auto& idx = mesh.GetPart(p)->Indices();
       for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
@@ -357,7 +360,14 @@ TEST_F(MeshTest, BuiltModelsLoadWhole) {
                          &d = mesh.Vertices()[idx[i + 2]];
         const Vector3 n = Cross(Vector3{b.x - a.x, b.y - a.y, b.z - a.z}, Vector3{d.x - a.x, d.y - a.y, d.z - a.z});
         EXPECT_GT(Dot(n, {a.nx, a.ny, a.nz}), 0.0f) << i;
-        EXPECT_GT(Dot({a.nx, a.ny, a.nz}, {a.x - cx, a.y - cy, a.z - cz}), 0.0f) << i;  // points outward
+        const float l = std::sqrt(Dot({a.nx, a.ny, a.nz}, {a.nx, a.ny, a.nz}));
+        ASSERT_GT(l, 0.0f);
+        const float step = 0.5f / l;
+        const Vector3 front{(a.x + b.x + d.x) / 3 + a.nx * step, (a.y + b.y + d.y) / 3 + a.ny * step,
+                            (a.z + b.z + d.z) / 3 + a.nz * step};
+        const bool in_body = std::fabs(front.x) < c.half_x && std::fabs(front.z) < c.half_z && front.y > 0 &&
+                             front.y < c.height;
+        EXPECT_FALSE(in_body) << i;  // points outward
         ++triangles;
       }
     }

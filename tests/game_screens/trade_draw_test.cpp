@@ -3,11 +3,15 @@
 // cash plates, and nothing left behind once the screen is left.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
+#include "TrevLib/L_Input.h"
+#include "TrevLib/L_Queue.h"
 #include "TrevLib/L_Timers.h"
 #include "drawn_screen_fixture.h"
 #include "game/core/GameNotify.h"
+#include "game/core/LotNames.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/MessageViews.h"
 #include "game/core/Net.h"
@@ -18,7 +22,9 @@
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDTRADE.h"
 #include "game/screens/UDTRADEDraw.h"
+#include "game/screens/UDTRADEInput.h"
 #include "golden.h"
+#include "trade_deed_point.h"
 
 namespace {
 
@@ -39,6 +45,8 @@ class TradeDrawing : public DrawnScreenFixture {
     NET_Reset();
     mirror_game_state = GameState{};
     OPTS_SetDefaultRules(&mirror_game_state.rules);
+    display_board = 0;
+    RULE_LoadLotNames(mirror_game_state.rules);
     for (LotState& l : mirror_game_state.lots) l.owner = l.receiver = SEAT_NONE;
     for (CardDeck& d : mirror_game_state.decks) d.jail_card_holder = d.jail_card_receiver = SEAT_NONE;
     for (DealRecord& d : mirror_game_state.deals) d.receiver = SEAT_NONE;
@@ -51,6 +59,7 @@ class TradeDrawing : public DrawnScreenFixture {
   }
   void TearDown() override {
     UDTRADE_Shutdown();
+    for (LotInfo& l : lot_info_table) l.name = nullptr;  // the texts go with the display
     NET_Reset();
     screen_mode = SCREEN_INTRO;
     for (int s = 0; s < GAME_MAX_SEATS; ++s) seat_is_local[s] = local_human_seats[s] = computer_seats[s] = 0;
@@ -119,6 +128,25 @@ class TradeDrawing : public DrawnScreenFixture {
       return {-1, -1};
     return {static_cast<int>(p.world_matrix.m[2][0]), static_cast<int>(p.world_matrix.m[2][1])};
   }
+  // The pointer moved to x, y, as the engine tells the screen.
+  static void PointAt(int x, int y) {
+    mouse_x = static_cast<std::int16_t>(x);
+    mouse_y = static_cast<std::int16_t>(y);
+    LE_QUEUE_MessageRecord m{};
+    m.type = UIMSG_MOUSE_MOVE;
+    m.a = static_cast<std::uint32_t>(x);
+    m.b = static_cast<std::uint32_t>(y);
+    UDTRADE_HandleEvent(&m);
+  }
+  static bool DeedPoint(int area, int square, int* x, int* y) { return TradeDeedPoint(area, square, x, y); }
+  // The control bar's frames, a tick each.
+  static void BarTicks(int n) {
+    for (int i = 0; i < n; ++i) {
+      timers_clock = timers_clock + 1;
+      UDIBAR_Update();
+      Frame(1);
+    }
+  }
   static int DeedLabel(int stack, int square) {
     return TRADE_LABEL_DEEDS + TRADE_LABEL_STEP * stack + trade_stacks[stack].label[square];
   }
@@ -138,6 +166,9 @@ TEST_F(TradeDrawing, GoldenPicturesOfAnOfferBeingMadeAndOfTheLockedOffer) {
                     .deal_kind = DEAL_FUTURE_RENT,
                     .is_pending = 0,
                     .uses = 3};
+  // The partner has built: two houses on one lot, a hotel on another.
+  mirror_game_state.lots[39].level = 2;
+  mirror_game_state.lots[24].level = 5;
   OpenTrade();
   StoreSettled(Offer(0, 1, TRADE_ITEM_LOT, 5));
   StoreSettled(Offer(0, 1, TRADE_ITEM_LOT, 6));
@@ -151,12 +182,40 @@ TEST_F(TradeDrawing, GoldenPicturesOfAnOfferBeingMadeAndOfTheLockedOffer) {
   FillRender(0);
   LE_GRAFIX_InvalidateRect(nullptr);
   Frame(0);
-  EXPECT_TRUE(MatchesGolden("trade/offer_being_made", Screen()));
+  const plat::RgbaImage shown = Screen();
+  EXPECT_TRUE(MatchesGolden("trade/offer_being_made", shown));
+  // What a card says, read off the screen at a point of the card of a square in an area.
+  const auto colour_at = [&shown](int area, int square, int dx, int dy) {
+    const int x = trade_area_origin[area][0] + trade_stacks[area].rect[square][0] + dx;
+    const int y = trade_area_origin[area][1] + trade_stacks[area].rect[square][1] + dy;
+    const std::uint8_t* p = &shown.pixels[(static_cast<std::size_t>(y) * shown.width + x) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  const auto reddish = [](std::array<int, 3> c) { return c[0] > c[1] + 60 && c[0] > c[2] + 60; };
+  const auto greenish = [](std::array<int, 3> c) { return c[1] > c[0] + 40 && c[1] > c[2] + 40; };
+  // A mortgaged lot (27, offered) keeps its group's band, the same as the
+  // unmortgaged lot of its group (26, held), and its card says it on a red stamp.
+  EXPECT_EQ(colour_at(TRADE_AREA_PARTNER_OFFERS, 27, 8, 6), colour_at(TRADE_AREA_PARTNER_HOLDS, 26, 8, 6));
+  EXPECT_TRUE(reddish(colour_at(TRADE_AREA_PARTNER_OFFERS, 27, 4, 38)));
+  EXPECT_FALSE(reddish(colour_at(TRADE_AREA_PARTNER_HOLDS, 26, 4, 38)));
+  // The buildings stand at the foot of the card: green houses from the right, a red hotel.
+  EXPECT_TRUE(greenish(colour_at(TRADE_AREA_PARTNER_HOLDS, 39, 28, 37)));
+  EXPECT_TRUE(greenish(colour_at(TRADE_AREA_PARTNER_HOLDS, 39, 20, 37)));
+  EXPECT_FALSE(greenish(colour_at(TRADE_AREA_PARTNER_HOLDS, 39, 12, 37))) << "two houses, not three";
+  EXPECT_TRUE(reddish(colour_at(TRADE_AREA_PARTNER_HOLDS, 24, 26, 37)));
+  EXPECT_FALSE(reddish(colour_at(TRADE_AREA_PARTNER_HOLDS, 26, 26, 37))) << "no buildings";
 
-  // The offer's two groups of the proposer are 163 div 2 apart; the partner's one group sits at the first column.
-  EXPECT_EQ(trade_stacks[TRADE_AREA_PROPOSER_OFFERS].column_count, 2);
-  EXPECT_EQ(trade_stacks[TRADE_AREA_PROPOSER_OFFERS].rect[6][0] - trade_stacks[TRADE_AREA_PROPOSER_OFFERS].rect[5][0],
-            163 / 2);
+  // No deed lies over another, in the holdings or the offers, so each card's name can be read.
+  for (int area = 0; area < TRADE_AREAS; ++area) {
+    const DeedStack& s = trade_stacks[area];
+    for (int a = 0; a < GAME_SQUARES; ++a)
+      for (int b = a + 1; b < GAME_SQUARES; ++b) {
+        if (!s.picture[a] || !s.picture[b]) continue;
+        const bool apart = s.rect[a][2] <= s.rect[b][0] || s.rect[b][2] <= s.rect[a][0] ||
+                           s.rect[a][3] <= s.rect[b][1] || s.rect[b][3] <= s.rect[a][1];
+        EXPECT_TRUE(apart) << "area " << area << ": squares " << a << " and " << b;
+      }
+  }
   EXPECT_EQ(trade_cash_values[TRADE_CASH_PROPOSER], 1500 - 150);
   EXPECT_EQ(trade_cash_values[TRADE_CASH_PARTNER], 1240 + 150);
 
@@ -189,7 +248,7 @@ TEST_F(TradeDrawing, ADeedTakenIntoTheOfferSlidesThereInThreeSteps) {
   Parties();
   OpenTrade();
   Frame(1);
-  const LE_DATA_DataId mortgaged = UDTRADE_DeedPicture(27, true);
+  const LE_DATA_DataId mortgaged = UDTRADE_DeedCard(27, true);
   const int held_label = DeedLabel(TRADE_AREA_PARTNER_HOLDS, 27);
   const auto from = Place(mortgaged, held_label);
   ASSERT_NE(from.first, -1);
@@ -281,6 +340,68 @@ TEST_F(TradeDrawing, LeavingTheScreenMidSlideLeavesNothingShown) {
   EXPECT_EQ(trade_shown_pair, TRADE_NO_PAIR);
   for (const LE_DATA_DataId id : screen_pictures)
     EXPECT_EQ(LE_DATA_GetPointer(id), nullptr) << "the screen's pictures leave the data cache with it: " << id;
+}
+
+// The deed under the resting pointer pops up on the control bar's deed
+// popup, on the side the pickers leave free, after the rest the bar waits;
+// the pointer leaving the deed takes it down. A mortgaged lot pops up on its
+// mortgaged side; a deed in an offer pops up as well as a held one.
+TEST_F(TradeDrawing, TheDeedUnderTheRestingPointerPopsUpAndGoesWhenThePointerLeaves) {
+  Parties();
+  UDIBAR_Init();
+  OpenTrade();
+  StoreSettled(Offer(0, 1, TRADE_ITEM_LOT, 5));
+  Frame(1);
+  constexpr LE_DATA_DataId kMortgagedSide = 0x50B53, kFrontSide = 0x50B53 + 381;
+  constexpr int kPopupLabel = 1003;
+  struct Case {
+    int area, square;
+    bool picker_open;
+    LE_DATA_DataId deed;
+    int x;  // where the popup shows
+  };
+  const Case cases[] = {
+      {TRADE_AREA_PROPOSER_HOLDS, 1, false, kFrontSide + static_cast<LE_DATA_DataId>(GAME_SquareLot(1)), 600},
+      {TRADE_AREA_PARTNER_HOLDS, 27, false, kMortgagedSide + static_cast<LE_DATA_DataId>(GAME_SquareLot(27)), 600},
+      {TRADE_AREA_PROPOSER_OFFERS, 5, false, kFrontSide + static_cast<LE_DATA_DataId>(GAME_SquareLot(5)), 600},
+      {TRADE_AREA_PARTNER_HOLDS, 21, true, kFrontSide + static_cast<LE_DATA_DataId>(GAME_SquareLot(21)), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "area " << c.area << ", square " << c.square);
+    trade_picker_open[TRADE_PICKER_FUTURE_RENT] = c.picker_open ? 1 : 0;
+    int x = 0, y = 0;
+    ASSERT_TRUE(DeedPoint(c.area, c.square, &x, &y));
+    PointAt(x, y);
+    EXPECT_EQ(trade_hover_deed, c.area * 100 + c.square + (c.picker_open ? 0 : 1000));
+    BarTicks(IBAR_POPUP_REST_TICKS);
+    EXPECT_FALSE(Shows(c.deed, kPopupLabel)) << "not before the pointer rested";
+    BarTicks(2);
+    ASSERT_TRUE(Shows(c.deed, kPopupLabel));
+    EXPECT_EQ(Place(c.deed, kPopupLabel).first, c.x);
+    // The half-second redraw keeps the hover while the pointer stays.
+    UDTRADE_Redraw();
+    BarTicks(1);
+    EXPECT_TRUE(Shows(c.deed, kPopupLabel));
+    PointAt(400, 150);
+    EXPECT_EQ(trade_hover_deed, TRADE_NO_HOVER);
+    BarTicks(1);
+    EXPECT_FALSE(Shows(c.deed, kPopupLabel)) << "the pointer left the deed";
+  }
+  trade_picker_open[TRADE_PICKER_FUTURE_RENT] = 0;
+  // The cash keypad lies over the screen: nothing under it pops up.
+  int x = 0, y = 0;
+  ASSERT_TRUE(DeedPoint(TRADE_AREA_PROPOSER_HOLDS, 1, &x, &y));
+  trade_keypad_open = 1;
+  PointAt(x, y);
+  EXPECT_EQ(trade_hover_deed, TRADE_NO_HOVER);
+  trade_keypad_open = 0;
+  // The redraw reads the resting pointer: the keypad closed, its deed is hovered without a move.
+  UDTRADE_Redraw();
+  EXPECT_EQ(trade_hover_deed, 1000 + TRADE_AREA_PROPOSER_HOLDS * 100 + 1);
+  screen_mode = SCREEN_BOARD;
+  UDTRADE_Redraw();
+  EXPECT_EQ(trade_hover_deed, TRADE_NO_HOVER) << "off the trade screen";
+  UDIBAR_Shutdown();
 }
 
 }  // namespace

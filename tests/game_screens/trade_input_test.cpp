@@ -21,6 +21,7 @@
 #include "game/screens/UDTRADE.h"
 #include "game/screens/UDTRADEDraw.h"
 #include "game/screens/UDTRADEInput.h"
+#include "trade_deed_point.h"
 
 namespace {
 
@@ -110,18 +111,7 @@ class TradeInput : public ::testing::Test {
     for (; *s; ++s) Key(*s);
   }
   static void PressRect(const TradeRect& r) { Press((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
-  // A point on the deed of the square in the area, found through the hit test.
-  static bool DeedPoint(int area, int square, int* x, int* y) {
-    const int ox = trade_area_origin[area][0], oy = trade_area_origin[area][1];
-    for (int py = oy; py < oy + TRADE_AREA_H; ++py)
-      for (int px = ox; px < ox + TRADE_AREA_W; ++px)
-        if (UDTRADE_HitTestDeedStacks(px, py) == area * 100 + square) {
-          *x = px;
-          *y = py;
-          return true;
-        }
-    return false;
-  }
+  static bool DeedPoint(int area, int square, int* x, int* y) { return TradeDeedPoint(area, square, x, y); }
   static void PressDeed(int area, int square) {
     int x, y;
     ASSERT_TRUE(DeedPoint(area, square, &x, &y)) << "square " << square << " in area " << area;
@@ -303,11 +293,11 @@ TEST_F(TradeInput, DeedsMoveBetweenHoldingsAndOffer) {
   EXPECT_EQ(List(), (std::vector<Held>{{1, 0, TRADE_ITEM_LOT, 8, 0}, {1, 0, TRADE_ITEM_LOT, 6, 0}}));
 }
 
-// Overlapping deeds answer by the stacking order, railways before streets.
+// Overlapping deeds answer by the stacking order, railways before streets:
+// holdings too many to stand side by side are fanned in the strip's columns.
 TEST_F(TradeInput, OverlappingDeedsResolveByTheStackOrder) {
   ASSERT_NO_FATAL_FAILURE(Enter());
-  mirror_game_state.lots[5].owner = 0;
-  mirror_game_state.lots[15].owner = 0;
+  for (int q : {1, 3, 5, 6, 8, 9, 11, 12, 13, 14, 15, 16, 18, 19, 21, 23}) mirror_game_state.lots[q].owner = 0;
   UDTRADE_Redraw();
   // Squares 15 and 5 share a column, 5 lower and overlapping 15.
   int x15, y15, x5, y5;

@@ -565,14 +565,23 @@ TEST_F(Trade, DeedsStayInsideTheirAreas) {
       }
     }
   }
-  // Offers close up: two groups 81 units apart, one group at the left.
+  // An offer that fits one row stands side by side in strip order; more
+  // close up by colour group: two groups 81 units apart.
   DeedStack& offer = trade_stacks[TRADE_AREA_PROPOSER_OFFERS];
-  UDTRADE_ClearStack(&offer);
-  UDTRADE_GroupStack(lot_bit_table[1] | lot_bit_table[39], 0, &offer);
-  UDTRADE_GroupColumnLayout(&offer, UDTRADE_SquareSlot(1), 1);
-  UDTRADE_GroupColumnLayout(&offer, UDTRADE_SquareSlot(39), 39);
+  const auto lay_out = [&offer](std::initializer_list<int> squares) {
+    std::int32_t mask = 0;
+    for (int q : squares) mask |= lot_bit_table[q];
+    UDTRADE_ClearStack(&offer);
+    UDTRADE_GroupStack(mask, 0, &offer);
+    for (int q : squares) UDTRADE_GroupColumnLayout(&offer, UDTRADE_SquareSlot(q), q);
+  };
+  lay_out({1, 39});
   EXPECT_EQ(offer.column_count, 2);
-  EXPECT_EQ(offer.rect[39][0] - offer.rect[1][0], 81 + 3 * (0 - 2));  // 39 is row 0, 1 row 2
+  EXPECT_EQ(offer.rect[39][0] - offer.rect[1][0], 37);
+  EXPECT_EQ(offer.rect[39][1], offer.rect[1][1]);
+  lay_out({6, 8, 9, 11, 13, 14});
+  EXPECT_EQ(offer.column_count, 2);
+  EXPECT_EQ(offer.rect[11][0] - offer.rect[6][0], 163 / 2);  // both in row 2 of their group
   screen_mode = SCREEN_BOARD;
 }
 

@@ -2,9 +2,11 @@
 """Under a virtual X server of its own: a person sets up a game against two
 computer players with house rules that deal two lots to every seat at the
 start, and on the person's turn proposes a trade with the mouse: the bar's
-Trade button, a computer player in the partner list, one of the person's
-deeds and one of the partner's, $100 on the cash keypad, Propose; before
-the offer, the help panel's deal buttons each open their picker. The host
+Trade button, a computer player in the partner list (the pointer resting
+on one of the partner's deeds pops it up, leaving it takes it down), one of
+the person's deeds and one of the partner's, $100 on the cash keypad,
+Propose; before the offer, the help panel's deal buttons each open their
+picker. The host
 opens the trade and the computer player answers it (accepts, rejects or
 counters). A computer player's own offer that comes first is turned down
 and the person's made again. Screenshots in the working folder."""
@@ -81,6 +83,29 @@ def wait_for_roll():
     front.finish(f"the person's turn did not come: {front.lines[-5:]}")
 
 
+def hover_popup(offer):
+    """The pointer rests on one of the partner's deeds: the deed pops up over the pickers' panel, and goes when
+    the pointer leaves."""
+    point = next(((x, y) for x, y in trade_steps.deed_slots(trade_steps.HOLDINGS["partner"]) if offer.light(x, y)),
+                 None)
+    if point is None:
+        front.shot("no-deed-to-hover")
+        front.finish("no deed of the partner's to rest the pointer on")
+
+    def popup():
+        """The deed's paper over most of the pickers' panel."""
+        return sum(offer.light(x, y) for x in range(615, 790, 25) for y in range(30, 210, 30)) > 24
+
+    if popup():
+        front.finish("a deed popped up before the pointer rested on one")
+    front.window.warp_pointer(*point)
+    front.display.sync()
+    offer.until(popup, "the hovered deed's popup", seconds=5)
+    front.shot("hover")
+    park_pointer()
+    offer.until(lambda: not popup(), "the popup's going once the pointer left", seconds=5)
+
+
 def propose(since, report):
     """The person's offer made with the mouse and proposed, till the host opens it."""
     offer = trade_steps.Trade(front, PERSON, since)
@@ -95,6 +120,9 @@ def propose(since, report):
     until(lambda: offer.deeds_held("partner"), "the partner's deeds")
     front.shot("partner")
     report("the Trade button opens the trade screen, and a click in the partner list picks a computer player")
+
+    hover_popup(offer)
+    report("the pointer resting on a deed pops the deed up over the pickers' panel; leaving it takes it down")
 
     for kind in ("future rent", "immunity"):
         offer.start_deal(kind)

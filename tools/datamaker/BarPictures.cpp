@@ -479,11 +479,13 @@ constexpr int kCardW = 34, kCardH = 42;
 enum class CardLook { Selectable, Other, Payable, Normal, Mortgaged };
 
 IndexedPicture StripCard(std::uint32_t band, const std::string& kind, CardLook look, int card_w = kCardW) {
-  const bool dim = look == CardLook::Other || look == CardLook::Mortgaged;
+  // A mortgaged card keeps its group's band and dims only its paper.
+  const bool dim = look == CardLook::Other, dim_paper = dim || look == CardLook::Mortgaged;
   const auto tone = [&](std::uint32_t rgb) { return dim ? MixRgb(Grey(rgb), 0x505050, 1, 3) : rgb; };
+  const auto paper = [&](std::uint32_t rgb) { return dim_paper ? MixRgb(Grey(rgb), 0x505050, 1, 3) : rgb; };
   Canvas c(card_w, kCardH, kKey);
   c.Fill(0, 0, card_w, kCardH, tone(look == CardLook::Selectable ? kBrass : 0x404040));
-  c.Fill(1, 1, card_w - 1, kCardH - 1, tone(kCardBody));
+  c.Fill(1, 1, card_w - 1, kCardH - 1, paper(kCardBody));
   if (kind == "railway") band = 0x202020;
   if (kind == "utility") band = 0xA8A8A8;
   c.Fill(2, 2, card_w - 2, 12, tone(band));
@@ -493,7 +495,7 @@ IndexedPicture StripCard(std::uint32_t band, const std::string& kind, CardLook l
     for (int x = 7; x < card_w - 5; x += 4) c.Fill(x, 4, x + 1, 10, tone(0x8A6A40));
   }
   if (kind == "utility") c.Polygon({{18, 3}, {13, 8}, {17, 8}, {15, 11}, {21, 6}, {17, 6}}, tone(0xFFE040));
-  for (int row = 0; row < 4; ++row) c.Fill(5, 16 + row * 5, row == 3 ? 20 : card_w - 5, 18 + row * 5, tone(0xB8B0A0));
+  for (int row = 0; row < 4; ++row) c.Fill(5, 16 + row * 5, row == 3 ? 20 : card_w - 5, 18 + row * 5, paper(0xB8B0A0));
   if (look == CardLook::Selectable) c.Frame(0, 0, card_w, kCardH, 2, kBrass);
   if (look == CardLook::Payable) {
     // A coin: the lot can be paid off.
@@ -502,8 +504,11 @@ IndexedPicture StripCard(std::uint32_t band, const std::string& kind, CardLook l
     c.Fill(card_w - 10, kCardH - 13, card_w - 9, kCardH - 6, kBrassDark);
   }
   if (look == CardLook::Mortgaged) {
+    // A red stamp over the lines, and a red corner on the band that shows
+    // where other cards cover the paper.
     c.Fill(2, 24, card_w - 2, 33, 0xB02020);
     c.Fill(3, 25, card_w - 3, 32, 0xD83C30);
+    c.Polygon({{card_w - 12.0, 2}, {card_w - 2.0, 2}, {card_w - 2.0, 12}}, 0xD83C30);
   }
   return FromCanvas(c);
 }

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "TrevLib/L_Types.h"
+#include "tools/datamaker/BarPictures.h"
 #include "tools/datamaker/TextPicture.h"
+#include "tools/meshwriter/Canvas.h"
 
 namespace datawriter {
 namespace {
@@ -14,6 +16,7 @@ struct Tab {
   int left, top, right, bottom;  // the hit rectangle
   int x;                         // where the picture starts
   const char16_t* label;
+  bool menu = false;  // a page tab of the in-game menu
 };
 
 // The status panel's main tabs, its sub-page tabs by main tab, and the menu's pages.
@@ -33,18 +36,40 @@ const Tab kTabs[] = {
     {0x50104, 0x50105, 0x50103, 565, 510, 623, 550, 540, u"Deeds"},
     {0x50101, 0x50102, 0x50100, 635, 510, 695, 550, 609, u"Totals"},
     {0x500FB, 0x500FC, 0x500FA, 705, 510, 767, 550, 676, u"History"},
-    {0x5018E, 0x50190, 0x5018F, 31, 494, 201, 553, 31, u"Game"},
-    {0x50192, 0x50194, 0x50193, 180, 493, 339, 553, 180, u"Options"},
-    {0x50186, 0x50188, 0x50187, 478, 490, 642, 553, 478, u"Credits"},
-    {0x5018A, 0x5018C, 0x5018B, 615, 490, 790, 552, 615, u"Help"},
+    {0x5018E, 0x50190, 0x5018F, 31, 494, 201, 553, 31, u"Game", true},
+    {0x50192, 0x50194, 0x50193, 180, 493, 339, 553, 180, u"Options", true},
+    {0x50186, 0x50188, 0x50187, 478, 490, 642, 553, 478, u"Credits", true},
+    {0x5018A, 0x5018C, 0x5018B, 615, 490, 790, 552, 615, u"Help", true},
 };
 
 constexpr std::uint32_t kEdge = 0x2A2F3C, kUp = 0xC9CED8, kUpLight = 0xF0F2F6, kPressed = 0x3A64B4;
 constexpr std::uint32_t kPressedDark = 0x1C3470, kInkUp = 0x1A1E28, kInkPressed = 0xFFFFFF;
 
+// The in-game menu's colours, those of its pages: brass edges round the
+// baize, the page shown in the red of the pages' buttons.
+constexpr std::uint32_t kBrass = 0xD8A838, kBrassDark = 0x7A5A14, kBaizeTop = 0x1A6A4C, kBaizeBottom = 0x06261A;
+constexpr std::uint32_t kRedTop = 0x9A2A22, kRedBottom = 0x5E1410, kIvory = 0xFFF6DC;
+
+// A menu tab: a brass-edged tab rounded at the top; up, baize with its
+// label in brass; pressed, the pages' red with an ivory label.
+IndexedPicture MenuFace(const Tab& t, bool pressed) {
+  const int w = t.right - t.x, h = t.bottom - t.top;
+  const int fx = t.left - t.x, fw = t.right - t.left;
+  meshwriter::Canvas c(w, h, kPictureKey);
+  constexpr int kRadius = 10, kRim = 3;
+  // The bottom corners are not cut: the tab stands on the bar.
+  ShadeBox(c, fx, 0, fw, h + kRadius, kBrass, kBrassDark, kRadius);
+  ShadeBox(c, fx + kRim, kRim, fw - 2 * kRim, h - kRim + kRadius, pressed ? kRedTop : kBaizeTop,
+           pressed ? kRedBottom : kBaizeBottom, kRadius - kRim);
+  IndexedPicture p = KeyedPicture(c);
+  FitBoxText(&p, fx + kRim + 4, kRim, fw - 2 * kRim - 8, h - 2 * kRim, t.label, 16, pressed ? kIvory : kBrass);
+  return p;
+}
+
 // A tab face filling the hit rectangle, its label centred; the space left of
 // the rectangle (from the picture's own x) stays transparent.
 IndexedPicture Face(const Tab& t, bool pressed) {
+  if (t.menu) return MenuFace(t, pressed);
   const int w = t.right - t.x, h = t.bottom - t.top;
   IndexedPicture p;
   p.width = w;

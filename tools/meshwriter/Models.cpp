@@ -16,30 +16,6 @@ V Minus(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 V CrossOf(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 double DotOf(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-// A box of half-width hw and half-depth hd, walls up to h, a roof ridge
-// along x at height h + rise.
-Bytes Building(std::int16_t hw, std::int16_t hd, std::int16_t h, std::int16_t rise, std::uint32_t wall,
-               std::uint32_t roof, bool along_z = false) {
-  MeshWriter w;
-  // Along z, x and z trade places (the outward vectors with them).
-  const auto P = [along_z](int x, int y, int z) {
-    if (along_z) std::swap(x, z);
-    return Vec3i{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(z)};
-  };
-  const Vec3i b0 = P(-hw, 0, -hd), b1 = P(hw, 0, -hd), b2 = P(hw, 0, hd), b3 = P(-hw, 0, hd);
-  const Vec3i t0 = P(-hw, h, -hd), t1 = P(hw, h, -hd), t2 = P(hw, h, hd), t3 = P(-hw, h, hd);
-  const Vec3i r0 = P(-hw, h + rise, 0), r1 = P(hw, h + rise, 0);
-  AddFace(w, {b0, b1, t1, t0}, P(0, 0, -1), wall);
-  AddFace(w, {b2, b3, t3, t2}, P(0, 0, 1), wall);
-  AddFace(w, {b1, b2, t2, r1, t1}, P(1, 0, 0), wall);
-  AddFace(w, {b3, b0, t0, r0, t3}, P(-1, 0, 0), wall);
-  AddFace(w, {t0, t1, r1, r0}, P(0, 1, -1), roof);
-  AddFace(w, {t2, t3, r0, r1}, P(0, 1, 1), roof);
-  Bytes out;
-  w.Write(&out);
-  return out;
-}
-
 std::uint32_t Darker(std::uint32_t c) { return (c >> 1) & 0x7F7F7F; }
 
 Vec3i Round(V p) {
@@ -445,10 +421,12 @@ Bytes OwnerMarkerModel(int colour, bool mortgaged) {
     shown = 0;
     for (int s = 0; s < 24; s += 8) shown |= (((c >> s) & 0xFF) * 9 / 20 + 0x30) << s;
   }
-  const Axes side{{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}};  // outlines in z-y, thin along x
-  Prism(w, Circle(0, 70, 52, 52, 8), -8, 8, shown, side);
-  Box(w, -5, 0, -5, 5, 20, 5, 0x303030);
-  if (mortgaged) Prism(w, Bar(-50, 40, 50, 100, 16), -11, 11, 0xB8B8B8, side);
+  // A puck lying just above the board past the square's outer edge: seen
+  // from the board's cameras it stays off the square and its printed price.
+  const Axes flat{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}};  // outlines in x-z, thin along y
+  Prism(w, Circle(0, 0, 50, 50, 12), 2, 14, Darker(shown), flat);
+  Prism(w, Circle(0, 0, 44, 44, 12), 14, 18, shown, flat);
+  if (mortgaged) Prism(w, Bar(-40, -40, 40, 40, 16), 18, 22, 0xB8B8B8, flat);
   return Written(w);
 }
 
@@ -468,7 +446,79 @@ Bytes TokenMarkerModel(int token) {
   return Written(w);
 }
 
-Bytes HouseModel() { return Building(40, 40, 50, 30, 0x208C2A, 0x1A5E1C); }
-Bytes HotelModel() { return Building(170, 45, 60, 30, 0x2A20C0, 0x18147A, true); }
+namespace {
+
+// A building's walls and its pitched roof, a door and windows on both long
+// sides, and a chimney on a house: walls of half-width hw and
+// half-depth hd up to h, the ridge along x at h + rise (along z when
+// along_z), `windows` windows a side.
+struct BuildingLook {
+  std::uint32_t wall, roof, trim, door, glass;
+};
+Bytes DetailedBuilding(int hw, int hd, int h, int rise, const BuildingLook& look, int windows, bool chimney,
+                       bool along_z) {
+  MeshWriter w;
+  const auto P = [along_z](double x, double y, double z) {
+    if (along_z) std::swap(x, z);
+    return Vec3i{static_cast<std::int16_t>(std::lround(x)), static_cast<std::int16_t>(std::lround(y)),
+                 static_cast<std::int16_t>(std::lround(z))};
+  };
+  // A box on the building; `against` (-1 or 1) names its face along z that
+  // lies against a wall, left out (0: none).
+  const auto box = [&](double x0, double y0, double z0, double x1, double y1, double z1, std::uint32_t rgb,
+                       int against) {
+    const std::uint32_t c = FromRgb(rgb);
+    if (against != -1) AddFace(w, {P(x0, y0, z0), P(x1, y0, z0), P(x1, y1, z0), P(x0, y1, z0)}, P(0, 0, -1), c);
+    if (against != 1) AddFace(w, {P(x0, y0, z1), P(x1, y0, z1), P(x1, y1, z1), P(x0, y1, z1)}, P(0, 0, 1), c);
+    AddFace(w, {P(x0, y0, z0), P(x0, y0, z1), P(x0, y1, z1), P(x0, y1, z0)}, P(-1, 0, 0), c);
+    AddFace(w, {P(x1, y0, z0), P(x1, y0, z1), P(x1, y1, z1), P(x1, y1, z0)}, P(1, 0, 0), c);
+    AddFace(w, {P(x0, y1, z0), P(x1, y1, z0), P(x1, y1, z1), P(x0, y1, z1)}, P(0, 1, 0), c);
+  };
+  const std::uint32_t wall = FromRgb(look.wall), roof = FromRgb(look.roof);
+  // The walls, the gable ends up to the ridge.
+  AddFace(w, {P(-hw, 0, -hd), P(hw, 0, -hd), P(hw, h, -hd), P(-hw, h, -hd)}, P(0, 0, -1), wall);
+  AddFace(w, {P(-hw, 0, hd), P(hw, 0, hd), P(hw, h, hd), P(-hw, h, hd)}, P(0, 0, 1), wall);
+  for (int sx : {-1, 1})
+    AddFace(w, {P(sx * hw, 0, -hd), P(sx * hw, 0, hd), P(sx * hw, h, hd), P(sx * hw, h + rise, 0), P(sx * hw, h, -hd)},
+            P(sx, 0, 0), wall);
+  // The roof on the walls, from their top to the ridge.
+  for (int sz : {-1, 1})
+    AddFace(w, {P(-hw, h, sz * hd), P(hw, h, sz * hd), P(hw, h + rise, 0), P(-hw, h + rise, 0)}, P(0, 1, sz), roof);
+  // A door in the middle of each long side, windows either side of it.
+  // Their faces stand out of the wall by whole units, the glass in front of its frame.
+  const double door_w = std::min(9, hw / 4), door_h = std::round(h * 0.55);
+  const double glass_h = std::round(h * 0.26), glass_y = std::round(h * 0.45), span = 2.0 * hw / (windows + 1);
+  for (int sz : {-1, 1}) {
+    const auto out = [&](double by) { return sz * (hd + by); };
+    const double wall_z = sz * hd;
+    box(-door_w, 0, std::min(wall_z, out(2)), door_w, door_h, std::max(wall_z, out(2)), look.door, -sz);
+    for (int k = 0; k < windows; ++k) {
+      double cx = std::round(-hw + span * (k + 1));
+      if (std::abs(cx) < door_w + 6) cx = cx < 0 ? -(door_w + 6) : door_w + 6;
+      const double gw = std::min(std::round(span * 0.3), 7.0);
+      box(cx - gw - 2, glass_y - 2, std::min(wall_z, out(1)), cx + gw + 2, glass_y + glass_h + 2,
+          std::max(wall_z, out(1)), look.trim, -sz);
+      box(cx - gw, glass_y, std::min(wall_z, out(2)), cx + gw, glass_y + glass_h, std::max(wall_z, out(2)), look.glass,
+          -sz);
+    }
+  }
+  if (chimney) {
+    const double cx = std::round(hw * 0.35), cz = std::round(-hd * 0.55);
+    box(cx, h, cz, cx + 12, h + rise + 8, cz + 12, 0x8A4A3A, 0);
+  }
+  Bytes out;
+  w.Write(&out);
+  return out;
+}
+
+}  // namespace
+
+// Houses green under red tiles; the hotel red under slate, its rows of windows lit.
+Bytes HouseModel() {
+  return DetailedBuilding(40, 40, 50, 30, {0x2E9E3A, 0xA8382A, 0xF0EEDC, 0x6A4424, 0xFFE890}, 2, true, false);
+}
+Bytes HotelModel() {
+  return DetailedBuilding(170, 45, 60, 30, {0xC8262E, 0x3C4250, 0xF0EEDC, 0x5A3A20, 0xFFE890}, 8, false, true);
+}
 
 }  // namespace meshwriter
