@@ -1,9 +1,12 @@
 // The SDL2 backend: the native window, its events in Windows message form,
 // message boxes and presenting frames.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "platform/backend.h"
@@ -315,6 +318,7 @@ class SdlBackend final : public detail::WindowBackend {
   FrameScaler scaler_;
   std::vector<SDL_Rect> rects_;
   SDL_Window* shown_window_ = nullptr;  // the window a frame was last shown in
+  bool no_display_ = false;             // said once: no display to open a window on
 
   // A button label without its mnemonic marks ("&&" stands for "&").
   static std::string Label(const std::string& text) {
@@ -328,6 +332,7 @@ class SdlBackend final : public detail::WindowBackend {
 
   bool Start() {
     if (started_) return true;
+    if (no_display_) return false;
     // The stop signals are the platform's own.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The frame is drawn in memory and copied to the window as it is. A window
@@ -342,8 +347,45 @@ class SdlBackend final : public detail::WindowBackend {
       LOG_Warning("video: %s", SDL_GetError());
       return false;
     }
+    // Without a display SDL falls back to a window nobody sees; only a test
+    // that names its driver (SDL_VIDEODRIVER) asks for one.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((!asked || !*asked) && driver && IsWindowlessDriver(driver)) {
+      const char* display = std::getenv("DISPLAY");
+      if (display && *display)
+        LOG_Error("no display could be opened: DISPLAY=%s names no X server that answers.", display);
+      else LOG_Error("no display could be opened: DISPLAY is not set.");
+      SDL_Quit();
+      no_display_ = true;
+      return false;
+    }
+    if (driver && std::strcmp(driver, "x11") == 0) EndWhenDisplayIsLost();
     started_ = true;
     return true;
+  }
+
+  // Xlib ends the process with exit() when its server goes away, from inside
+  // a call; exit's handlers then call into Xlib again and the program never
+  // ends. It ends at once instead, saying why. (The handler's argument is the
+  // Display, unused; the library is SDL's, loaded already.)
+  static int OnDisplayLost(void*) {
+    LOG_Error("the display was lost (its X server went away or closed the connection); the game ends.");
+    std::_Exit(1);
+  }
+
+  static void EndWhenDisplayIsLost() {
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"))) set(OnDisplayLost);
+    dlclose(x11);
+  }
+
+  static bool IsWindowlessDriver(const char* driver) {
+    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "evdev") == 0;
   }
 
   void Translate(void* native, const SDL_Event& e, std::vector<detail::BackendEvent>& out) {
