@@ -238,6 +238,39 @@ std::FILE* OpenFile(std::string_view name, const char* mode, Trust trust) {
   return path ? OpenNativeFile(*path, mode) : nullptr;
 }
 
+BoundedRead ReadNativeFileBounded(const std::string& native_path, std::size_t max_bytes) {
+  BoundedRead out;
+  std::FILE* f = OpenNativeFile(native_path, "rb");
+  if (!f) return out;
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0) out.size = static_cast<std::uint64_t>(st.st_size);
+  if (out.size > max_bytes) {
+    std::fclose(f);
+    out.status = BoundedRead::TooLarge;
+    return out;
+  }
+  char buffer[8192];
+  std::size_t n;
+  // A file that grows while it is read is bounded all the same.
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && out.bytes.size() <= max_bytes)
+    out.bytes.append(buffer, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (out.bytes.size() > max_bytes) {
+    out.size = out.bytes.size();
+    out.bytes.clear();
+    out.status = BoundedRead::TooLarge;
+  } else {
+    out.status = failed ? BoundedRead::Failed : BoundedRead::Read;
+  }
+  return out;
+}
+
+BoundedRead ReadFileBounded(std::string_view name, std::size_t max_bytes, Trust trust) {
+  std::optional<std::string> path = ResolvePath(name, trust);
+  return path ? ReadNativeFileBounded(*path, max_bytes) : BoundedRead{};
+}
+
 std::FILE* OpenNativeFile(const std::string& native_path, const char* mode) {
   if (!mode || !mode[0]) return nullptr;
   const std::string_view m = mode;
