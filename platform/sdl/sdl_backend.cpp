@@ -236,8 +236,31 @@ class SdlBackend final : public detail::WindowBackend {
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int answer = request.default_id;
-    if (SDL_ShowMessageBox(&data, &answer) != 0 || answer < 0) answer = request.default_id;
+    // SDL's own box needs core X fonts a server may lack: the box is then a
+    // dialog of the dialog kit, with the same text and buttons.
+    if (SDL_ShowMessageBox(&data, &answer) != 0) answer = ShowBoxAsDialog(request, message, labels);
+    if (answer < 0) answer = request.default_id;
     return answer;
+  }
+
+  static int ShowBoxAsDialog(const BoxRequest& request, const std::string& message,
+                             const std::vector<std::string>& labels) {
+    constexpr int kBoxWidth = 520, kLineHeight = 18, kLinesAboveText = 4, kCharsPerLine = 70;
+    Dialog dialog;
+    dialog.title = request.title;
+    dialog.width = kBoxWidth;
+    int lines = kLinesAboveText;
+    for (std::size_t at = 0; at <= message.size();) {
+      const std::size_t lf = std::min(message.find('\n', at), message.size());
+      lines += 1 + static_cast<int>((lf - at) / kCharsPerLine);
+      at = lf + 1;
+    }
+    dialog.height = lines * kLineHeight;
+    dialog.default_id = request.default_id;
+    dialog.controls.push_back(DialogControl::Of(0, DialogControlKind::Label, message));
+    for (std::size_t i = 0; i < request.buttons.size(); ++i)
+      dialog.controls.push_back(DialogControl::Of(request.buttons[i].id, DialogControlKind::Button, labels[i]));
+    return detail::SdlRunDialog(dialog);
   }
 
   void ShowSystemCursor(bool show) override {
