@@ -69,5 +69,11 @@ bool ReplaceFileContents(const std::string& native_path, const void* data, std::
 // The same for a name of the game, through the resolver.
 bool ReplaceFile(std::string_view name, const void* data, std::size_t size, Trust trust = Trust::Trusted,
                  ReplaceStepHook step = nullptr, void* user = nullptr);
+// Why the last failed replacement of this thread failed, for the person
+// (a full disk, a folder or file that may not be written), and the system's
+// words for it, for the log.
+enum class WriteFailure { None, DiskFull, NotWritable, Other };
+WriteFailure LastReplaceFailure();
+std::string LastReplaceFailureText();
 
 }  // namespace plat

@@ -26,12 +26,13 @@ def _end_all():
 
 
 class Front:
-    def __init__(self, game, env=None, name="front", args=None):
+    def __init__(self, game, env=None, name="front", args=None, prefix=None):
+        """prefix: a command the game is started through (in the game's folder), its arguments after it."""
         self.name = name
         self.lines = []
         game = game_settings.game_copy(game)
         self.server = x11_session.start_server()
-        self.proc = subprocess.Popen([game] + (args or []),
+        self.proc = subprocess.Popen((prefix or []) + [game] + (args or []),
                                      env=dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
                                               **(env or {})),
                                      cwd=os.path.dirname(game), stderr=subprocess.PIPE, text=True)
