@@ -188,6 +188,16 @@ class Front:
         self.click(425, 452)
         self.wait_for(lambda: not self.backdrop(), "the roster after a computer player")
 
+    def local_game(self):
+        """From the intro: a game on this machine of the person Ann against a computer player, on the classic
+        board with the standard rules, started."""
+        self.past_intro()
+        self.choose(253)
+        self.add_person(list("Ann"))
+        self.add_computer(400)
+        self.start(0)
+        self.wait_for(lambda: self.said("the game starts with 2 players on board 0"), "the game")
+
     def start(self, board=0, lamps=None):
         """Starts the game on the classic board, or on the board that many steps along the board arrows;
         with lamps (points on the house-rules screen), with the house rules those lamps light."""

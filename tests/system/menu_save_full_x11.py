@@ -37,12 +37,7 @@ def play(seconds):
         time.sleep(0.4)
 
 
-front.past_intro()
-front.choose(253)
-front.add_person(list("Ann"))
-front.add_computer(400)
-front.start(0)
-front.wait_for(lambda: front.said("the game starts with 2 players on board 0"), "the game")
+front.local_game()
 time.sleep(1.0)
 play(8)
 
