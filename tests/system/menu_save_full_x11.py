@@ -61,7 +61,7 @@ for attempt in range(6):
         break
     play(3)
 else:
-    front.finish(f"no save into slot 2 was tried: {front.lines[-5:]}")
+    front.finish(f"no save into slot 2 was told as not written: {front.lines[-5:]}")
 print("the save into slot 2 was not written, and the log says why")
 
 front.wait_for(lambda: logged(r"chat: .*: " + re.escape(TOLD)), "the notice in the chat panel")
