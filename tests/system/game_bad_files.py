@@ -125,6 +125,9 @@ def no_display(name, display):
     """A person's start (no SDL_VIDEODRIVER) with no display to open the window on."""
     def case(exe):
         no_driver = {k: v for k, v in env.items() if k not in ("SDL_VIDEODRIVER", "DISPLAY")}
+        # SDL's probe of the display leaves a little memory behind in the D-Bus library, whose stacks the leak
+        # checker cannot unwind to suppress them (as in the window tests).
+        no_driver["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         if display:
             no_driver["DISPLAY"] = display
         code, err, ran_on = run(exe, 60, no_driver)
