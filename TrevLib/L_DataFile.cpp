@@ -24,9 +24,18 @@ namespace {
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 constexpr std::uint64_t kInflateSlack = 1024;
 
+// A data file whose header is not one the game built: the start cannot go on,
+// and the person is told which file and what mends it.
+[[noreturn]] void FatalDamagedFile() {
+  const std::size_t used = std::strlen(error_message_text);
+  std::snprintf(error_message_text + used, sizeof error_message_text - used,
+                "The game cannot start: rebuild it or reinstall it to restore the file.\r\n");
+  LE_ERROR_FatalStart(error_message_text);
+}
+
 [[noreturn]] void FatalAboutFile(const char* format, const char* path) {
   std::snprintf(error_message_text, sizeof error_message_text, format, path);
-  LE_ERROR_Fatal(error_message_text);
+  FatalDamagedFile();
 }
 
 void ReportBadIndex(const std::string& path, const char* what, std::uint32_t entry) {
@@ -99,7 +108,7 @@ LI_DATA_DataFileSourceClass::LI_DATA_DataFileSourceClass(const char* path) : LI_
                     "LI_DATA_DataFileSourceClass: Data file \"%s\" is version %u.%u, we need %u.%u.\r\n", path,
                     static_cast<unsigned>(header.major), static_cast<unsigned>(header.minor),
                     unsigned{LE_DATA_FILE_MAJOR_VERSION}, unsigned{LE_DATA_FILE_MINOR_VERSION});
-      LE_ERROR_Fatal(error_message_text);
+      FatalDamagedFile();
     case LI_DATA_HEADER_GOOD:
       break;
   }

@@ -94,3 +94,8 @@ void LE_ERROR_Fatal(const char* text, const char* file, std::uint32_t line) {
   LI_ERROR_MessageFromCaller(text, 3, 1, LE_ERROR_CallSite{file, line});
   plat::ExitProcess(LE_ERROR_EXIT_CODE);
 }
+
+void LE_ERROR_FatalStart(const char* text) {
+  LI_ERROR_ShowDialog(text, kFatalTitle);
+  plat::ExitProcess(LE_ERROR_START_EXIT_CODE);
+}

@@ -8,6 +8,8 @@ constexpr int LE_ERROR_ID_DEBUG = 1022;
 constexpr int LE_ERROR_ID_CONTINUE = 1023;
 constexpr int LE_ERROR_ID_IGNORE = 1024;
 constexpr int LE_ERROR_EXIT_CODE = -2;
+// A file the start cannot do without is damaged: the game cannot start.
+constexpr int LE_ERROR_START_EXIT_CODE = 1;
 constexpr int LE_ERROR_IGNORE_RING_SIZE = 10;
 constexpr std::size_t LE_ERROR_TEXT_SIZE = 2048;
 
@@ -31,3 +33,6 @@ int LE_ERROR_Message(const char* text, int level, int fatal, const char* file = 
                      std::uint32_t line = __builtin_LINE());
 [[noreturn]] void LE_ERROR_Fatal(const char* text, const char* file = __builtin_FILE(),
                                  std::uint32_t line = __builtin_LINE());
+// The fatal box for a start that cannot go on (a damaged file of the game's
+// own); ends the process with LE_ERROR_START_EXIT_CODE.
+[[noreturn]] void LE_ERROR_FatalStart(const char* text);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -238,6 +239,39 @@ std::FILE* OpenFile(std::string_view name, const char* mode, Trust trust) {
   return path ? OpenNativeFile(*path, mode) : nullptr;
 }
 
+BoundedRead ReadNativeFileBounded(const std::string& native_path, std::size_t max_bytes) {
+  BoundedRead out;
+  std::FILE* f = OpenNativeFile(native_path, "rb");
+  if (!f) return out;
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0) out.size = static_cast<std::uint64_t>(st.st_size);
+  if (out.size > max_bytes) {
+    std::fclose(f);
+    out.status = BoundedRead::TooLarge;
+    return out;
+  }
+  char buffer[8192];
+  std::size_t n;
+  // A file that grows while it is read is bounded all the same.
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && out.bytes.size() <= max_bytes)
+    out.bytes.append(buffer, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (out.bytes.size() > max_bytes) {
+    out.size = out.bytes.size();
+    out.bytes.clear();
+    out.status = BoundedRead::TooLarge;
+  } else {
+    out.status = failed ? BoundedRead::Failed : BoundedRead::Read;
+  }
+  return out;
+}
+
+BoundedRead ReadFileBounded(std::string_view name, std::size_t max_bytes, Trust trust) {
+  std::optional<std::string> path = ResolvePath(name, trust);
+  return path ? ReadNativeFileBounded(*path, max_bytes) : BoundedRead{};
+}
+
 std::FILE* OpenNativeFile(const std::string& native_path, const char* mode) {
   if (!mode || !mode[0]) return nullptr;
   const std::string_view m = mode;
@@ -274,15 +308,22 @@ bool CreateFolder(std::string_view name) {
   return path && mkdir(path->c_str(), 0777) == 0;
 }
 
+// Why the last replacement of this thread failed (0: it did not).
+thread_local int last_replace_errno = 0;
+
 bool ReplaceFileContents(const std::string& native_path, const void* data, std::size_t size, ReplaceStepHook step,
                          void* user) {
   constexpr std::size_t kStepBytes = 512;
   auto at_step = [&] {
     if (step) step(user);
   };
+  last_replace_errno = 0;
   std::string temp = native_path + ".XXXXXX";
   int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
+  if (fd < 0) {
+    last_replace_errno = errno;
+    return false;
+  }
   struct stat st;
   fchmod(fd, stat(native_path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
   at_step();
@@ -299,12 +340,17 @@ bool ReplaceFileContents(const std::string& native_path, const void* data, std::
       continue;
     } else {
       ok = false;
+      last_replace_errno = n < 0 ? errno : ENOSPC;  // a write of nothing: no room
     }
   }
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
+  auto step_ok = [&](bool done) {
+    if (!done && last_replace_errno == 0) last_replace_errno = errno;
+    return done;
+  };
+  ok = ok && step_ok(fsync(fd) == 0);
+  ok = step_ok(close(fd) == 0) && ok;
   if (ok) at_step();
-  ok = ok && std::rename(temp.c_str(), native_path.c_str()) == 0;
+  ok = ok && step_ok(std::rename(temp.c_str(), native_path.c_str()) == 0);
   if (!ok) {
     unlink(temp.c_str());
     return false;
@@ -324,8 +370,30 @@ bool ReplaceFileContents(const std::string& native_path, const void* data, std::
 bool ReplaceFile(std::string_view name, const void* data, std::size_t size, Trust trust, ReplaceStepHook step,
                  void* user) {
   std::optional<std::string> path = ResolvePath(name, trust);
-  return path && ReplaceFileContents(*path, data, size, step, user);
+  if (!path) {
+    last_replace_errno = EINVAL;
+    return false;
+  }
+  return ReplaceFileContents(*path, data, size, step, user);
 }
+
+WriteFailure LastReplaceFailure() {
+  switch (last_replace_errno) {
+    case 0:
+      return WriteFailure::None;
+    case ENOSPC:
+    case EDQUOT:
+      return WriteFailure::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return WriteFailure::NotWritable;
+    default:
+      return WriteFailure::Other;
+  }
+}
+
+std::string LastReplaceFailureText() { return last_replace_errno ? std::strerror(last_replace_errno) : ""; }
 
 bool DeleteFile(std::string_view name) {
   std::optional<std::string> path = ResolvePath(name);

@@ -44,6 +44,15 @@ std::string GetFullPathName(std::string_view name);
 std::FILE* OpenFile(std::string_view name, const char* mode, Trust trust = Trust::Trusted);
 // The same for a native path, taken as it is.
 std::FILE* OpenNativeFile(const std::string& native_path, const char* mode);
+// A regular file read whole, unless it holds more than max_bytes (a sparse
+// or padded file is refused by its size, without reading it).
+struct BoundedRead {
+  enum Status { Read, NotOpened, TooLarge, Failed } status = NotOpened;
+  std::string bytes;       // the whole file when Read
+  std::uint64_t size = 0;  // the file's size when opened
+};
+BoundedRead ReadFileBounded(std::string_view name, std::size_t max_bytes, Trust trust = Trust::Trusted);
+BoundedRead ReadNativeFileBounded(const std::string& native_path, std::size_t max_bytes);
 // False when the folder exists already or cannot be made.
 bool CreateFolder(std::string_view name);
 // Deletes a file (never a folder).
@@ -60,5 +69,11 @@ bool ReplaceFileContents(const std::string& native_path, const void* data, std::
 // The same for a name of the game, through the resolver.
 bool ReplaceFile(std::string_view name, const void* data, std::size_t size, Trust trust = Trust::Trusted,
                  ReplaceStepHook step = nullptr, void* user = nullptr);
+// Why the last failed replacement of this thread failed, for the person
+// (a full disk, a folder or file that may not be written), and the system's
+// words for it, for the log.
+enum class WriteFailure { None, DiskFull, NotWritable, Other };
+WriteFailure LastReplaceFailure();
+std::string LastReplaceFailureText();
 
 }  // namespace plat

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -104,22 +106,100 @@ std::string Unquoted(std::string_view value) {
   return std::string(value);
 }
 
-std::string ReadWholeFile(const std::string& path) {
+// A settings file larger than this is no settings file of the game's.
+constexpr std::size_t kMaxSettingsBytes = 1u << 20;
+
+// A file as it was read: which file it was (device, inode, size, change
+// time), and its text. Our own writes put their text here.
+struct CachedFile {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t changed_ns = 0;
+  bool too_large = false;
+  std::int64_t read_ns = 0;  // the clock when it was read
   std::string text;
-  std::FILE* f = OpenFile(path, "rb");  // never waits on a FIFO in the file's place
-  if (!f) return text;
-  char buffer[8192];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
-  return text;
+};
+
+// A file changed this little before it was read may change again within its
+// time stamp's granularity without showing it: it is read again until then.
+constexpr std::int64_t kRacyNs = 1000000000;
+
+std::int64_t Now() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+std::map<std::string, CachedFile> cached_files;  // by native path, under ini_mutex
+
+std::int64_t ChangeTime(const struct stat& st) {
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+bool SameFile(const CachedFile& c, const struct stat& st) {
+  return c.device == st.st_dev && c.inode == st.st_ino && c.size == st.st_size && c.changed_ns == ChangeTime(st);
+}
+
+void RecordIdentity(CachedFile* c, const struct stat& st) {
+  c->read_ns = Now();
+  c->device = st.st_dev;
+  c->inode = st.st_ino;
+  c->size = st.st_size;
+  c->changed_ns = ChangeTime(st);
+}
+
+// The file's text, read again only when the file changed; empty when it is
+// missing, no regular file or too large (*too_large set, said once a change).
+const std::string& ReadSettingsFile(const std::string& path, bool* too_large = nullptr) {
+  static const std::string kNone;
+  if (too_large) *too_large = false;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    cached_files.erase(path);
+    return kNone;
+  }
+  auto found = cached_files.find(path);
+  const bool same = found != cached_files.end() && SameFile(found->second, st);
+  if (!same || (!found->second.too_large && found->second.read_ns - found->second.changed_ns < kRacyNs)) {
+    CachedFile file;
+    const BoundedRead read = ReadNativeFileBounded(path, kMaxSettingsBytes);
+    if (read.status == BoundedRead::TooLarge) {
+      file.too_large = true;
+      if (!same || !found->second.too_large)
+        LOG_Error(
+            "the settings file \"%s\" holds %llu bytes, more than the %zu a settings file may hold: it is not "
+            "read, and the game goes on with its default settings without saving them there.",
+            path.c_str(), static_cast<unsigned long long>(read.size), kMaxSettingsBytes);
+    } else if (read.status != BoundedRead::Read) {
+      cached_files.erase(path);  // unreadable now; tried again next time
+      return kNone;
+    }
+    file.text = read.bytes;
+    RecordIdentity(&file, st);
+    found = cached_files.insert_or_assign(path, std::move(file)).first;
+  }
+  if (too_large) *too_large = found->second.too_large;
+  return found->second.text;
+}
+
+// After our own write: the file holds the text.
+void RememberWritten(const std::string& path, std::string text) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    cached_files.erase(path);
+    return;
+  }
+  CachedFile file;
+  file.text = std::move(text);
+  RecordIdentity(&file, st);
+  cached_files.insert_or_assign(path, std::move(file));
 }
 
 std::optional<std::string> LookupInFile(const std::string& file, std::string_view section, std::string_view key) {
   std::optional<std::string> path = ResolvePath(file);
   if (!path) return std::nullopt;
   std::lock_guard lock(ini_mutex);
-  return IniLookup(ReadWholeFile(*path), section, key);
+  return IniLookup(ReadSettingsFile(*path), section, key);
 }
 
 // A folder the game may not write to (read-only, say) is no reason to stop;
@@ -137,13 +217,18 @@ bool EditFile(const std::string& file, Edit edit) {
   std::optional<std::string> path = ResolvePath(file);
   if (!path) return false;
   std::lock_guard lock(ini_mutex);
-  std::string old_text = ReadWholeFile(*path);
+  bool too_large = false;
+  const std::string old_text = ReadSettingsFile(*path, &too_large);
+  if (too_large) return false;  // kept as it is: said when it was read
   std::optional<std::string> new_text = edit(old_text);
   if (!new_text) return false;
   struct stat st;
   const bool exists = stat(path->c_str(), &st) == 0;
   if (*new_text == old_text && (exists || new_text->empty())) return true;  // nothing to change
-  if (ReplaceFileContents(*path, new_text->data(), new_text->size())) return true;
+  if (ReplaceFileContents(*path, new_text->data(), new_text->size())) {
+    RememberWritten(*path, std::move(*new_text));
+    return true;
+  }
   WarnNotSaved(*path);
   return false;
 }
@@ -261,14 +346,14 @@ std::vector<std::pair<std::string, std::string>> GetProfileSection(const std::st
   std::optional<std::string> path = ResolvePath(file);
   if (!path) return {};
   std::lock_guard lock(ini_mutex);
-  return IniSectionKeys(ReadWholeFile(*path), section);
+  return IniSectionKeys(ReadSettingsFile(*path), section);
 }
 
 std::string GetProfileText(const std::string& file) {
   std::optional<std::string> path = ResolvePath(file);
   if (!path) return {};
   std::lock_guard lock(ini_mutex);
-  return ReadWholeFile(*path);
+  return ReadSettingsFile(*path);
 }
 
 std::uint32_t GetPrivateProfileInt(const char* section, const char* key, std::uint32_t default_value,

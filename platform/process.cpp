@@ -9,10 +9,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "platform/files.h"
+#include "platform/log.h"
 #include "platform/wstr.h"
 
 namespace plat {
@@ -23,8 +27,40 @@ std::u16string command_line;
 // Set by the signal handler on whichever thread takes the signal.
 std::atomic<bool> stop_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+// Cleared by each stop signal, set when the program takes the request up.
+std::atomic<bool> stop_answered{true};
+std::atomic<int> stop_exit_code{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+// The handler's byte to the stop watch, one a signal.
+int stop_pipe[2] = {-1, -1};
 
-void OnStopSignal(int) { stop_requested.store(true); }
+void OnStopSignal(int) {
+  const int saved_errno = errno;
+  stop_answered.store(false);
+  stop_requested.store(true);
+  const char byte = 1;
+  if (stop_pipe[1] >= 0 && write(stop_pipe[1], &byte, 1) < 0) {
+    // The watch has its byte from an earlier signal still to read.
+  }
+  errno = saved_errno;
+}
+
+// A stop that the program does not take up in time (a start-up step, a modal
+// box, a hung display) ends the process with the stop's exit code.
+void WatchStops() {
+  for (;;) {
+    char byte;
+    const ssize_t n = read(stop_pipe[0], &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopAnswerMs);
+    while (!stop_answered.load() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (stop_answered.load()) continue;
+    LOG_Warning("the stop signal was not taken up within %d ms; the program ends now.", kStopAnswerMs);
+    std::_Exit(stop_exit_code.load());
+  }
+}
 
 // One argument as Windows writes it: in quotes when empty or holding blanks,
 // inner quotes escaped with a backslash.
@@ -60,6 +96,11 @@ void ExitProcess(int exit_code) { std::exit(exit_code); }
 bool StopRequested() { return stop_requested.load(); }
 
 void InstallStopSignals() {
+  static std::once_flag watch_started;
+  std::call_once(watch_started, [] {
+    if (pipe2(stop_pipe, O_CLOEXEC) != 0) return;
+    std::thread(WatchStops).detach();
+  });
   struct sigaction action = {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -67,7 +108,12 @@ void InstallStopSignals() {
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal_number, &action, nullptr);
 }
 
-void ClearStopRequest() { stop_requested.store(false); }
+void ClearStopRequest() {
+  stop_requested.store(false);
+  stop_answered.store(true);
+}
+
+void SetStopExitCode(int exit_code) { stop_exit_code.store(exit_code); }
 
 int StartSelf(const std::vector<std::string>& arguments, const std::string& variable, const std::string& value) {
   std::string self = GetModuleFileName();

@@ -18,8 +18,15 @@ const std::u16string& GetCommandLineW();
 
 // True once a stop was asked for by a signal (SIGTERM, SIGINT, SIGHUP).
 bool StopRequested();
+// Installs the handlers, and a watch that ends the process with the stop's
+// exit code when a stop signal is not taken up (ClearStopRequest) within
+// kStopAnswerMs: every state of the program answers a stop within a second.
+constexpr int kStopAnswerMs = 700;
 void InstallStopSignals();
+// Takes the stop request up: the program stops in its own way.
 void ClearStopRequest();
+// The exit code of a stop the program did not take up in time (0 at first).
+void SetStopExitCode(int exit_code);
 
 // Starts this program again as a child process with the arguments, and the
 // environment variable set for it; the child's id, 0 on failure.

@@ -39,6 +39,8 @@ std::uint32_t game_seconds_limit = kDefaultGameSeconds;
 int game_winner = -1;
 bool game_over = false;
 bool game_timed_out = false;
+// A stop signal came while a game was under way: it ends unplayed.
+bool game_stopped = false;
 
 std::uint32_t SeriesClock() { return series_clock; }
 
@@ -102,6 +104,10 @@ void DeliverWaiting(const AISeriesOptions& options, std::uint64_t* messages) {
 void PlayOneGame(const AISeriesOptions& options, std::uint64_t* messages) {
   GameMessage m;
   while (!game_over) {
+    if (plat::StopRequested()) {
+      game_stopped = true;
+      break;
+    }
     if (NET_GetMessage(&m)) {
       DeliverOne(options, &m);
       if (++*messages > kMessagesPerGameLimit) {
@@ -225,6 +231,8 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
   RULE_StartClock();
   GAME_SeedRandom(options.seed);
   ai_missing_strategy_files = 0;
+  game_stopped = false;
+  plat::SetStopExitCode(AI_SERIES_EXIT_STOPPED);
   for (int game = 0; game < games; ++game) {
     NET_Reset();
     game_over = false;
@@ -250,6 +258,14 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
     NET_QueueMessage(&proposal);
     game_started_at = series_clock;
     PlayOneGame(options, &messages);
+    if (game_stopped) {
+      // The games before it are in the result file, whole; this one is not.
+      plat::ClearStopRequest();
+      LOG_Warning("the series was stopped during game %d; the %d games before it are in \"%s\".", game + 1, game,
+                  options.result_file.c_str());
+      result.exit_code = AI_SERIES_EXIT_STOPPED;
+      break;
+    }
 
     AIGameResult r;
     r.levels_by_seat = levels;
@@ -279,6 +295,7 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
       break;
     }
     if (plat::StopRequested()) {
+      plat::ClearStopRequest();
       LOG_Warning("the series was stopped after game %d.", game + 1);
       result.exit_code = AI_SERIES_EXIT_STOPPED;
       break;
@@ -289,6 +306,7 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
     }
   }
   NET_Reset();
+  plat::SetStopExitCode(0);
   AI_SetClock(nullptr);
   rule_tick_source = plat::GetTickCount;
   series_active = false;

@@ -52,8 +52,9 @@ struct AISeriesResult {
 };
 
 // Plays the series; the drone.cfg of the home folder gives what the options
-// leave open. A stop asked for by a signal ends it after the game under way
-// (its result written); a strategy file missing ends it after that game. Computer players must be linked
+// leave open. A stop asked for by a signal ends it at once: the game under way
+// is left unplayed and unwritten, the results of those before stay whole; a
+// strategy file missing ends it after that game. Computer players must be linked
 // (AI_InstallLink).
 AISeriesResult AI_RunSeries(const AISeriesOptions& options);
 // "-drone" runs the series (with "-droneseed N", "-dronegames N" and

@@ -191,29 +191,30 @@ int FindKey(const char* line, const char* const* keys, int count, int none) {
   return none;
 }
 
-enum ReadResult { READ_NOT_OPENED, READ_CANCELLED, READ_FINISHED };
+enum ReadResult { READ_NOT_OPENED, READ_TOO_LARGE, READ_EMPTY, READ_CANCELLED, READ_FINISHED };
 
-// Reads every line of a settings file until the callback says stop.
+// The largest strategy or series file read (the shipped ones hold a few kB).
+constexpr std::size_t kMaxSettingsFileBytes = 1u << 20;
+
+// Reads every line of a settings file until the callback says stop. A file
+// too large for one is not read (*size tells its size).
 template <typename F>
-ReadResult ForEachLine(const char16_t* path, F&& each) {
+ReadResult ForEachLine(const char16_t* path, F&& each, std::uint64_t* size = nullptr) {
   if (!path) return READ_NOT_OPENED;
-  std::FILE* f = plat::OpenFile(plat::WideToUtf8(path), "rb");
-  if (!f) return READ_NOT_OPENED;
-  std::string line;
+  const plat::BoundedRead read = plat::ReadFileBounded(plat::WideToUtf8(path), kMaxSettingsFileBytes);
+  if (size) *size = read.size;
+  if (read.status == plat::BoundedRead::TooLarge) return READ_TOO_LARGE;
+  if (read.status != plat::BoundedRead::Read) return READ_NOT_OPENED;
+  const std::string_view text = read.bytes;
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return READ_EMPTY;
   bool go_on = true;
-  int c;
-  while (go_on) {
-    line.clear();
-    while ((c = std::fgetc(f)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-    if (c == EOF && line.empty()) break;
-    if (!line.empty() && line[0] == '/') {
-      if (c == EOF) break;
-      continue;
-    }
+  for (std::size_t at = 0; go_on && at < text.size();) {
+    const std::size_t lf = text.find('\n', at);
+    const std::string line(text.substr(at, lf == std::string_view::npos ? std::string_view::npos : lf - at));
+    at = lf == std::string_view::npos ? text.size() : lf + 1;
+    if (!line.empty() && line[0] == '/') continue;
     go_on = each(ParseLine(line));
-    if (c == EOF) break;
   }
-  std::fclose(f);
   return go_on ? READ_FINISHED : READ_CANCELLED;
 }
 
@@ -257,34 +258,60 @@ int AI_FindStrategyKey(const char* line) { return FindKey(line, ai_strategy_keys
 
 int AI_FindDroneKey(const char* line) { return FindKey(line, kDroneKeys, 4, AI_DRONE_KEY_NONE); }
 
-int AI_ReadStrategyFile(const char16_t* path, int seat, int level) {
+namespace {
+
+ReadResult ReadStrategy(const char16_t* path, int seat, int level, std::uint64_t* size) {
   AIStrategy* block = BlockOfSeat(seat);
-  if (!block) return 0;
+  if (!block) return READ_NOT_OPENED;
   int current = 0;  // lines before the first section are for no level
-  const ReadResult result = ForEachLine(path, [&](const ParsedLine& line) {
-    const int key = AI_FindStrategyKey(line.key.c_str());
-    if (key >= AI_KEY_LEVEL_1 && key < AI_KEY_GLOBAL) current = key - AI_KEY_LEVEL_1 + 1;
-    if (key == AI_KEY_GLOBAL) current = kAllLevels;
-    if ((current != level && current != kAllLevels) || !line.has_equals) return true;
-    if (key >= AI_KEY_GLOBAL) return AskToGoOn(line.key, "Don't know what this means in AI file.");
-    if (key < AI_KEY_LEVEL_1) StoreField(block, key, line);
-    return true;
-  });
-  return result == READ_FINISHED ? 1 : 0;
+  return ForEachLine(
+      path,
+      [&](const ParsedLine& line) {
+        const int key = AI_FindStrategyKey(line.key.c_str());
+        if (key >= AI_KEY_LEVEL_1 && key < AI_KEY_GLOBAL) current = key - AI_KEY_LEVEL_1 + 1;
+        if (key == AI_KEY_GLOBAL) current = kAllLevels;
+        if ((current != level && current != kAllLevels) || !line.has_equals) return true;
+        if (key >= AI_KEY_GLOBAL) return AskToGoOn(line.key, "Don't know what this means in AI file.");
+        if (key < AI_KEY_LEVEL_1) StoreField(block, key, line);
+        return true;
+      },
+      size);
+}
+
+// Who cannot play without the file: a seat of the game (counted from 1), or
+// every computer player (the default block).
+std::string NeededBy(int seat) {
+  if (seat == SEAT_HOST) return "the computer players' common strategy cannot be read";
+  return "the computer player of seat " + std::to_string(seat + 1) + " cannot play";
+}
+
+}  // namespace
+
+int AI_ReadStrategyFile(const char16_t* path, int seat, int level) {
+  return ReadStrategy(path, seat, level, nullptr) == READ_FINISHED ? 1 : 0;
 }
 
 int ai_missing_strategy_files = 0;
 
 int AI_LoadStrategyFile(int seat, int file_index, int level) {
   if (file_index < 0 || file_index >= AI_STRATEGY_FILES) return 0;
-  const std::u16string path = plat::Utf8ToWide(ai_strategy_files[file_index]);
-  const int read = AI_ReadStrategyFile(path.c_str(), seat, level);
-  if (!read && BlockOfSeat(seat) && !plat::FileExists(ai_strategy_files[file_index])) {
-    ++ai_missing_strategy_files;
-    LOG_Error("the strategy file \"%s\" is missing; the computer player of seat %d cannot play",
-              ai_strategy_files[file_index], seat + 1);
-  }
-  return read;
+  const char* file = ai_strategy_files[file_index];
+  const std::u16string path = plat::Utf8ToWide(file);
+  std::uint64_t size = 0;
+  const ReadResult result = ReadStrategy(path.c_str(), seat, level, &size);
+  if (result == READ_FINISHED) return 1;
+  if (!BlockOfSeat(seat) || result == READ_CANCELLED) return 0;
+  ++ai_missing_strategy_files;
+  const std::string who = NeededBy(seat);
+  if (result == READ_TOO_LARGE)
+    LOG_Error(
+        "the strategy file \"%s\" holds %llu bytes, more than the %zu a strategy file may hold: it is not read; "
+        "%s",
+        file, static_cast<unsigned long long>(size), kMaxSettingsFileBytes, who.c_str());
+  else if (result == READ_EMPTY) LOG_Error("the strategy file \"%s\" is empty; %s", file, who.c_str());
+  else if (!plat::FileExists(file)) LOG_Error("the strategy file \"%s\" is missing; %s", file, who.c_str());
+  else LOG_Error("the strategy file \"%s\" cannot be read; %s", file, who.c_str());
+  return 0;
 }
 
 int AI_ReadDroneConfig(const char16_t* path) {
@@ -309,6 +336,11 @@ int AI_ReadDroneConfig(const char16_t* path) {
         return AskToGoOn(line.key, "Don't know what this means in Drone config file.");
     }
   });
+  if (result == READ_TOO_LARGE) {
+    LOG_Error("the series' file \"%s\" is larger than the %zu bytes it may hold: it is not read.",
+              plat::WideToUtf8(path).c_str(), kMaxSettingsFileBytes);
+    return 0;
+  }
   if (result == READ_NOT_OPENED) {
     plat::MessageBox(nullptr, "Cannot open drone config file!", "Estatory Error!",
                      plat::MB_OK | plat::MB_ICONINFORMATION);

@@ -190,6 +190,18 @@ bool ReadCard(plat::RiffReader& r, const plat::RiffChunk& c, GameState* g) {
   return true;
 }
 
+// The machines take the seats of a loaded game back by their names: a seat
+// without one, or with another seat's, could never be taken and the game
+// would wait for it for ever.
+bool SeatsNamedApart(const GameState& g) {
+  for (int s = 0; s < g.seat_count && s < GAME_MAX_SEATS; ++s) {
+    if (g.seats[s].name[0] == 0) return false;
+    for (int t = 0; t < s; ++t)
+      if (plat::WStrCompare(g.seats[s].name, g.seats[t].name) == 0) return false;
+  }
+  return true;
+}
+
 bool ReadSeatForm(plat::RiffReader& r, const plat::RiffChunk& form, int index, GameState* g, MemBlock* blobs) {
   bool have_seat = false;
   SeatRecord& seat = g->seats[index];
@@ -259,6 +271,8 @@ bool ReadForm(plat::RiffReader& r, const plat::RiffChunk& form, GameState* g, Me
   bool have_game = false;
   int seats_read = 0;
   int deals_read = 0;
+  std::uint64_t entries_read = 0;  // bit k: entry k of the stack was in the block
+  static_assert(GAME_PENDING <= 64);
   plat::RiffChunk c;
   for (bool more = r.NextChunk(form, nullptr, &c); more; more = r.NextChunk(form, &c, &c)) {
     if (c.id == kGame) {
@@ -286,6 +300,7 @@ bool ReadForm(plat::RiffReader& r, const plat::RiffChunk& form, GameState* g, Me
       const std::uint8_t second_seat = d.U8();
       if (!d.ok() || entry >= GAME_PENDING) return false;
       g->pending[entry] = PendingState{type, seat, second_seat, argument};
+      entries_read |= std::uint64_t{1} << entry;
     } else if (c.id == kDeal) {
       if (deals_read >= GAME_DEALS) continue;
       plat::ByteReader d = r.Data(c);
@@ -326,7 +341,13 @@ bool ReadForm(plat::RiffReader& r, const plat::RiffChunk& form, GameState* g, Me
       if (e.type == PENDING_HAND_OVER_LOTS && (e.argument & lot_bit_table[q])) lot.receiver = e.second_seat;
     }
   }
-  if (!have_game || seats_read < g->seat_count || r.broken() || !Consistent(*g)) return false;
+  // Every entry of the stack is in the block: one missing would read as the
+  // lobby, and the loaded game would wait there for ever.
+  const bool whole_stack = g->pending_depth <= GAME_PENDING &&
+                           (entries_read & ((std::uint64_t{1} << g->pending_depth) - 1)) ==
+                               (std::uint64_t{1} << g->pending_depth) - 1;
+  if (!have_game || seats_read < g->seat_count || r.broken() || !whole_stack || !Consistent(*g) || !SeatsNamedApart(*g))
+    return false;
   // What lies beyond the stack and the seats, and free deal records, hold nothing.
   for (int k = g->pending_depth; k < GAME_PENDING; ++k) g->pending[k] = PendingState{};
   for (int s = g->seat_count; s < GAME_MAX_SEATS; ++s) g->seats[s] = SeatRecord{};

@@ -11,6 +11,7 @@
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Input.h"
 #include "TrevLib/L_Seqncr.h"
+#include "TrevLib/L_Timers.h"
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/Lang.h"
@@ -131,6 +132,10 @@ Drag drag = kNoDrag;
 int drag_dx = 0, drag_dy = 0;
 bool left_down = false;
 int timer_count = 0;
+// Outside a network game the panel shows only for a line just added (a
+// notice of this machine's, a save that failed say), for UDCHAT_NOTICE_TICKS.
+bool local_notice_shown = false;
+std::uint32_t local_notice_since = 0;
 int shown_remote_humans = -1;
 int shown_hint = -2;  // the hint shown in the title (-1: the sender's name)
 std::uint8_t shown_sender = 0xFF;
@@ -1009,6 +1014,8 @@ int UDCHAT_HandleEvent(const LE_QUEUE_MessageRecord* m) {
   if (m->type == UIMSG_LEFT_BUTTON_UP) left_down = false;
   if (m->type == UIMSG_TIMER && m->a == 0) {
     if (!is_networked) {
+      if (local_notice_shown && timers_clock.load() - local_notice_since <= UDCHAT_NOTICE_TICKS) return 0;
+      local_notice_shown = false;
       UDCHAT_HidePanel();
       return 0;
     }
@@ -1049,6 +1056,10 @@ void UDCHAT_AddLine(const char16_t* text, int canned_phrase, int sender, int tar
   ScrollToBottom();
   recall_position = 0;
   DrawLog();
+  if (!is_networked) {
+    local_notice_shown = true;
+    local_notice_since = timers_clock.load();
+  }
   if (!chat_panel_shown) UDCHAT_ShowPanel();
   else if (chat_minimised) SetMinimised(false);
 }

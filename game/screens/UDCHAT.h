@@ -38,6 +38,8 @@ void UDCHAT_Toggle(const LE_QUEUE_MessageRecord* message);
 // Adds a chat line: its text (null or empty: canned phrase 1-104), sender
 // seat (0-5, the host 6, or unseated 9) and target (everyone 7, else a
 // private line). A line without a sendable phrase or sender is dropped.
+// Outside a network game the panel shows the line for UDCHAT_NOTICE_TICKS.
+constexpr std::uint32_t UDCHAT_NOTICE_TICKS = 10 * 60;
 void UDCHAT_AddLine(const char16_t* text, int canned_phrase, int sender, int target);
 int UDCHAT_ShowPanel();
 void UDCHAT_HidePanel();

@@ -80,6 +80,7 @@ constexpr std::size_t kSmallestGame = 11;
 // The keep-screen value of a load asked for from the menu.
 constexpr std::int32_t kLoadKeepsScreen = 1;
 constexpr int kTextSaveRefused = 50;
+constexpr int kTextLoadRefused = 51;
 
 LE_DATA_DataId title_bitmaps[UDMENU_SAVE_SLOTS] = {};
 LE_DATA_DataId slot_button_bitmaps[2] = {};
@@ -565,8 +566,9 @@ void UDMENU_HandleActionResult(std::int32_t action, std::int32_t accepted, std::
   const int slot = menu_load_pending_slot;
   menu_load_pending_slot = -1;
   if (!accepted) {
-    // The game stays as it was; the host's text says why.
+    // The game stays as it was, and the person is told.
     UDSOUND_PlayErrorSound();
+    if (const char16_t* text = LANG_GetText(kTextLoadRefused)) UDCHAT_AddLine(text, 0, SEAT_HOST, SEAT_ALL);
     if (AnyListShown()) CloseList();
     return;
   }

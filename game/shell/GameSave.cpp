@@ -18,6 +18,8 @@
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDSOUND.h"
 #include "game/scene/UDUTILS.h"
+#include "game/core/Lang.h"
+#include "game/screens/UDCHAT.h"
 #include "game/screens/UDFRONT.h"
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDMENU.h"
@@ -66,6 +68,19 @@ void CopyFolder(char* to, const char* from) {
   std::memset(to, 0, kFolderBytes);
   const std::size_t n = from ? std::strlen(from) : 0;
   if (n < kFolderBytes && n) std::memcpy(to, from, n);
+}
+
+// A save that was not written: the error sound, a line in the log with the
+// system's reason, and the reason in words for the person.
+void TellSaveFailed(const char* what) {
+  UDSOUND_PlayErrorSound();
+  const plat::WriteFailure failure = plat::LastReplaceFailure();
+  LOG_Warning("%s was not saved in slot %d (\"%s\"): %s", what, save_slot + 1, GAME_SaveFileName(save_slot).c_str(),
+              plat::LastReplaceFailureText().c_str());
+  const int text = failure == plat::WriteFailure::DiskFull      ? GAME_TEXT_SAVE_DISK_FULL
+                   : failure == plat::WriteFailure::NotWritable ? GAME_TEXT_SAVE_FOLDER_LOCKED
+                                                                : GAME_TEXT_SAVE_FAILED;
+  if (const char16_t* words = LANG_GetText(text)) UDCHAT_AddLine(words, 0, SEAT_HOST, SEAT_ALL);
 }
 
 }  // namespace
@@ -165,7 +180,7 @@ int GAME_WriteSaveFiles(const GameMessage* m) {
   plat::PutLE32(file.data() + size + SAVE_SLOT_RECORD_BYTES + 4, kSlotTag);
   if (!plat::ReplaceFile(GAME_SaveFileName(save_slot), file.data(), file.size(), plat::Trust::Trusted, save_write_step,
                          save_write_step_user)) {
-    UDSOUND_PlayErrorSound();
+    TellSaveFailed(m->code == NOTIFY_SAVED_GAME ? "the game" : "the house rules");
     return 0;
   }
   save_slot_records[save_slot] = record;

@@ -14,6 +14,9 @@
 struct SaveSlotRecord;
 
 constexpr std::size_t SAVE_SLOT_RECORD_BYTES = 476;
+// What the person is told when a save was not written: for a full disk, a
+// save folder that cannot be written to, anything else.
+constexpr int GAME_TEXT_SAVE_DISK_FULL = 52, GAME_TEXT_SAVE_FOLDER_LOCKED = 53, GAME_TEXT_SAVE_FAILED = 50;
 // The largest slot file read back (far above any saved game).
 constexpr std::size_t SAVE_SLOT_FILE_MAX_BYTES = 4u << 20;
 
@@ -29,7 +32,8 @@ std::string GAME_SaveFileName(int slot);
 // NOTIFY_RULES_BLOB) with its slot record into the slot save_slot. The file
 // is replaced whole: a save that fails or stops leaves the slot holding the
 // game and record it held before, or the new ones, never one of each. 1 when
-// the file was written.
+// the file was written; a save that was not is logged with its reason and
+// told in the chat panel (a full disk, a folder that cannot be written to).
 int GAME_WriteSaveFiles(const GameMessage* message);
 // Asks the host for the saved game on behalf of a seat of this machine; the
 // game it sends back goes into the slot. 1 when the request was posted.

@@ -1,9 +1,12 @@
 // The SDL2 backend: the native window, its events in Windows message form,
 // message boxes and presenting frames.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "platform/backend.h"
@@ -233,8 +236,31 @@ class SdlBackend final : public detail::WindowBackend {
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int answer = request.default_id;
-    if (SDL_ShowMessageBox(&data, &answer) != 0 || answer < 0) answer = request.default_id;
+    // SDL's own box needs core X fonts a server may lack: the box is then a
+    // dialog of the dialog kit, with the same text and buttons.
+    if (SDL_ShowMessageBox(&data, &answer) != 0) answer = ShowBoxAsDialog(request, message, labels);
+    if (answer < 0) answer = request.default_id;
     return answer;
+  }
+
+  static int ShowBoxAsDialog(const BoxRequest& request, const std::string& message,
+                             const std::vector<std::string>& labels) {
+    constexpr int kBoxWidth = 520, kLineHeight = 18, kLinesAboveText = 4, kCharsPerLine = 70;
+    Dialog dialog;
+    dialog.title = request.title;
+    dialog.width = kBoxWidth;
+    int lines = kLinesAboveText;
+    for (std::size_t at = 0; at <= message.size();) {
+      const std::size_t lf = std::min(message.find('\n', at), message.size());
+      lines += 1 + static_cast<int>((lf - at) / kCharsPerLine);
+      at = lf + 1;
+    }
+    dialog.height = lines * kLineHeight;
+    dialog.default_id = request.default_id;
+    dialog.controls.push_back(DialogControl::Of(0, DialogControlKind::Label, message));
+    for (std::size_t i = 0; i < request.buttons.size(); ++i)
+      dialog.controls.push_back(DialogControl::Of(request.buttons[i].id, DialogControlKind::Button, labels[i]));
+    return detail::SdlRunDialog(dialog);
   }
 
   void ShowSystemCursor(bool show) override {
@@ -315,6 +341,7 @@ class SdlBackend final : public detail::WindowBackend {
   FrameScaler scaler_;
   std::vector<SDL_Rect> rects_;
   SDL_Window* shown_window_ = nullptr;  // the window a frame was last shown in
+  bool no_display_ = false;             // said once: no display to open a window on
 
   // A button label without its mnemonic marks ("&&" stands for "&").
   static std::string Label(const std::string& text) {
@@ -328,6 +355,7 @@ class SdlBackend final : public detail::WindowBackend {
 
   bool Start() {
     if (started_) return true;
+    if (no_display_) return false;
     // The stop signals are the platform's own.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The frame is drawn in memory and copied to the window as it is. A window
@@ -342,8 +370,45 @@ class SdlBackend final : public detail::WindowBackend {
       LOG_Warning("video: %s", SDL_GetError());
       return false;
     }
+    // Without a display SDL falls back to a window nobody sees; only a test
+    // that names its driver (SDL_VIDEODRIVER) asks for one.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((!asked || !*asked) && driver && IsWindowlessDriver(driver)) {
+      const char* display = std::getenv("DISPLAY");
+      if (display && *display)
+        LOG_Error("no display could be opened: DISPLAY=%s names no X server that answers.", display);
+      else LOG_Error("no display could be opened: DISPLAY is not set.");
+      SDL_Quit();
+      no_display_ = true;
+      return false;
+    }
+    if (driver && std::strcmp(driver, "x11") == 0) EndWhenDisplayIsLost();
     started_ = true;
     return true;
+  }
+
+  // Xlib ends the process with exit() when its server goes away, from inside
+  // a call; exit's handlers then call into Xlib again and the program never
+  // ends. It ends at once instead, saying why. (The handler's argument is the
+  // Display, unused; the library is SDL's, loaded already.)
+  static int OnDisplayLost(void*) {
+    LOG_Error("the display was lost (its X server went away or closed the connection); the game ends.");
+    std::_Exit(1);
+  }
+
+  static void EndWhenDisplayIsLost() {
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"))) set(OnDisplayLost);
+    dlclose(x11);
+  }
+
+  static bool IsWindowlessDriver(const char* driver) {
+    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "evdev") == 0;
   }
 
   void Translate(void* native, const SDL_Event& e, std::vector<detail::BackendEvent>& out) {

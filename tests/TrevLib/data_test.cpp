@@ -166,7 +166,8 @@ TEST_F(DataTest, AShortStreamStillGivesTheRangeBeforeItsEnd) {
 
 using DataDeathTest = DataTest;
 
-TEST_F(DataDeathTest, DamagedHeadersEndTheProgramWithTheirMessage) {
+// The start cannot go on: exit code 1, the file named and what mends it.
+TEST_F(DataDeathTest, DamagedHeadersEndTheStartWithTheirMessage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   plat::SetBoxPresenter(nullptr);  // boxes go to stderr
   const Bytes good = datawriter::BuildDataFile({Item{9, Pattern(10, 1)}});
@@ -188,7 +189,8 @@ TEST_F(DataDeathTest, DamagedHeadersEndTheProgramWithTheirMessage) {
     Bytes bad = good;
     c.damage(bad);
     const std::string path = WriteBytes("h.dat", bad);
-    EXPECT_EXIT(LE_DATA_InitDatafile(path.c_str(), kGroup, 0, nullptr), ::testing::ExitedWithCode(254), c.message)
+    EXPECT_EXIT(LE_DATA_InitDatafile(path.c_str(), kGroup, 0, nullptr), ::testing::ExitedWithCode(1),
+                std::string(c.message) + ".*rebuild it or reinstall it")
         << c.what;
   }
 }

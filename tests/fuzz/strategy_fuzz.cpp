@@ -1,3 +1,4 @@
+#include <algorithm>
 // The strategy-file reader over arbitrary files: it never fails on a line,
 // reads only finite numbers, keeps the counts it clamps in range, and the
 // check that follows leaves a block with nothing more to refuse; and the
@@ -46,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (TradeBand& band : fallback.bands) band.factor = 1.0;
   for (int level = 1; level <= 3; ++level) {
     ai_strategies[0] = AIStrategy{};
-    if (AI_ReadStrategyFile(u"fuzz.ai", 0, level) != 1) std::abort();  // OK answers every question
+    // OK answers every question; a file of blanks alone is refused.
+    const bool blank = std::all_of(data, data + size,
+                                   [](std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    if (AI_ReadStrategyFile(u"fuzz.ai", 0, level) != (blank ? 0 : 1)) std::abort();
     AIStrategy& b = ai_strategies[0];
     if (b.max_trades < 0 || b.times_consider_trade < 0 || b.times_consider_trade > 3) std::abort();
     for (const TradeBand& band : b.bands)

@@ -143,31 +143,39 @@ TEST_F(Series, AGameEndedByTheTimeLimitIsToldApart) {
   }
 }
 
-// A stop asked for by a signal ends the series after the game under way,
-// its result written, with an exit code that says so.
-TEST_F(Series, AStopSignalEndsTheSeriesAfterTheGameUnderWay) {
+// A stop asked for by a signal ends the series at once, in the middle of a
+// game: no message of it is delivered after the signal, the finished game's
+// result stays whole and the unfinished one is not written.
+TEST_F(Series, AStopSignalEndsTheSeriesAtOnceKeepingTheFinishedGames) {
   plat::InstallStopSignals();
   AISeriesOptions o;
   o.seed = 5;
   o.games = 3;
   o.tokens = {0, 1};
   o.print_summary = false;
-  bool raised = false;
+  int games_over = 0;
+  int after_signal = -1;  // messages delivered after the signal
   o.on_message = [&](const GameMessage& m) {
-    if (!raised && m.code == NOTIFY_TURN_START) {
-      raised = true;
+    if (after_signal >= 0) ++after_signal;
+    if (m.code == NOTIFY_GAME_OVER) ++games_over;
+    if (after_signal < 0 && games_over == 1 && m.code == NOTIFY_TURN_START) {
+      after_signal = 0;
       std::raise(SIGTERM);
     }
   };
   testing::internal::CaptureStderr();
   const AISeriesResult r = AI_RunSeries(o);
-  testing::internal::GetCapturedStderr();
+  const std::string said = testing::internal::GetCapturedStderr();
   plat::ClearStopRequest();
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal_number, SIG_DFL);
   EXPECT_EQ(r.exit_code, AI_SERIES_EXIT_STOPPED);
+  EXPECT_EQ(after_signal, 0) << "the game under way went on after the signal";
   ASSERT_EQ(r.games.size(), 1u);
   EXPECT_FALSE(r.games[0].stalled);
-  EXPECT_EQ(ResultLines().size(), 1u);
+  const std::vector<std::string> lines = ResultLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("game 1 winner ", 0), 0u) << lines[0];
+  EXPECT_NE(said.find("stopped during game 2"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <limits>
 
@@ -162,6 +164,57 @@ TEST_F(StrategyFile, FilesAreFoundInTheHomeFolderNotTheCurrentOne) {
   EXPECT_EQ(ai_strategies[1].max_trades, 7);
   EXPECT_EQ(AI_LoadStrategyFile(1, 11, 2), 0);
   EXPECT_EQ(AI_LoadStrategyFile(1, -1, 2), 0);
+}
+
+// A strategy file that cannot serve is refused with the file and who needs
+// it named: missing, empty, blanks alone, or too large to be one (a sparse
+// gigabyte is refused by its size, not read).
+TEST_F(StrategyFile, FilesThatCannotServeAreRefusedNamingTheFileAndTheSeat) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& path);
+    const char* said;
+  };
+  const Case cases[] = {
+      {"missing", [](const std::string&) {}, "is missing"},
+      {"empty", [](const std::string& p) { std::ofstream(p).flush(); }, "is empty"},
+      {"blanks alone", [](const std::string& p) { std::ofstream(p) << " \r\n\t\n"; }, "is empty"},
+      {"a sparse gigabyte",
+       [](const std::string& p) {
+         std::ofstream(p) << "GLOBAL SETTINGS\nMAX TRADES = 7\n";
+         std::filesystem::resize_file(p, std::uintmax_t{1} << 30);
+       },
+       "holds 1073741824 bytes"},
+  };
+  const std::string file = ai_strategy_files[3];
+  for (const Case& c : cases) {
+    std::filesystem::remove(folder_.path() + file);
+    c.make(folder_.path() + file);
+    for (const auto& [seat, who] : {std::pair{2, std::string("the computer player of seat 3 cannot play")},
+                                    std::pair{int{SEAT_HOST}, std::string("common strategy")}}) {
+      ai_missing_strategy_files = 0;
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(AI_LoadStrategyFile(seat, 3, 2), 0) << c.what;
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(ai_missing_strategy_files, 1) << c.what;
+      EXPECT_NE(said.find("\"" + file + "\" " + c.said), std::string::npos) << c.what << ": " << said;
+      EXPECT_NE(said.find(who), std::string::npos) << c.what << ": " << said;
+    }
+  }
+  std::filesystem::remove(folder_.path() + file);
+  EXPECT_TRUE(boxes.empty());
+}
+
+// The series' file too large to be one is refused by its size.
+TEST_F(StrategyFile, ADroneConfigTooLargeIsRefusedNamingIt) {
+  folder_.Write("drone.cfg", "NUMBER OF GAMES TO PLAY = 9\n");
+  std::filesystem::resize_file(folder_.path() + "drone.cfg", std::uintmax_t{1} << 30);
+  drone_config = DroneConfig{};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(AI_ReadDroneConfig(u"drone.cfg"), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(drone_config.games, 0);
+  EXPECT_NE(said.find("\"drone.cfg\" is larger than"), std::string::npos) << said;
 }
 
 // Every shipped strategy file reads at every level without a question, and

@@ -568,6 +568,8 @@ TEST_F(Trades, ASavedGameBringsTheComputerSeatsMemoriesBack) {
   for (DealRecord& deal : game.deals) deal.receiver = SEAT_NONE;
   game.pending_depth = 1;
   game.pending[0] = PendingState{PENDING_ROLL, 0, 0, 0};
+  // Every seat of a game has a name, which a loaded game takes it back by.
+  for (int s = 0; s < game.seat_count; ++s) game.seats[s].name[0] = static_cast<char16_t>(u'A' + s);
   GameMessage file;
   ASSERT_EQ(RULE_BuildSavedGame(&game, blobs, &file), 1);
   for (MemBlock& b : blobs)

@@ -12,6 +12,7 @@
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Input.h"
 #include "TrevLib/L_Rend2D.h"
+#include "TrevLib/L_Timers.h"
 #include "game/core/GameNotify.h"
 #include "game/core/GameState.h"
 #include "game/core/Lang.h"
@@ -291,6 +292,31 @@ TEST_F(Chat, AReceivedLineShowsOnlyWithASeatAndAPhraseThatExist) {
       EXPECT_EQ(Line(before), c.line);
     }
   }
+}
+
+// Outside a network game the panel shows a line of this machine's (a save
+// that failed, say) for the notice time, over the interface timer's ticks,
+// then goes.
+TEST_F(Chat, OutsideANetworkGameALineStaysShownForTheNoticeTime) {
+  const std::uint32_t saved_clock = timers_clock;
+  timers_clock = 1000;
+  LE_QUEUE_MessageRecord tick;
+  tick.type = UIMSG_TIMER;
+  tick.a = 0;
+  UDCHAT_HandleEvent(&tick);
+  EXPECT_EQ(chat_panel_shown, 0);
+  UDCHAT_AddLine(u"The game was not saved.", 0, SEAT_HOST, SEAT_ALL);
+  for (std::uint32_t after : {0u, 1u, UDCHAT_NOTICE_TICKS / 2, UDCHAT_NOTICE_TICKS}) {
+    timers_clock = 1000 + after;
+    UDCHAT_HandleEvent(&tick);
+    EXPECT_EQ(chat_panel_shown, 1) << after << " ticks after the line";
+  }
+  timers_clock = 1000 + UDCHAT_NOTICE_TICKS + 1;
+  UDCHAT_HandleEvent(&tick);
+  EXPECT_EQ(chat_panel_shown, 0);
+  UDCHAT_HandleEvent(&tick);
+  EXPECT_EQ(chat_panel_shown, 0) << "a line shown once is not shown again";
+  timers_clock = saved_clock;
 }
 
 TEST_F(Chat, TheLogKeepsTheLast512LinesScrolledToTheBottom) {

@@ -10,6 +10,7 @@
 
 #include "game/shell/GameNotify.h"
 #include "game/shell/GameSave.h"
+#include "game/core/Lang.h"
 #include "game/core/Net.h"
 #include "game/core/GameState.h"
 #include "game/core/MessageCodes.h"
@@ -18,6 +19,7 @@
 #include "game/rules/Cards.h"
 #include "game/rules/RuleSaveGame.h"
 #include "game/scene/UDBOARDTEX.h"
+#include "game/screens/UDCHAT.h"
 #include "game/screens/UDFRONT.h"
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDMENU.h"
@@ -178,6 +180,22 @@ TEST_F(SaveSlots, AFailedWriteKeepsTheSlotsRecordAndOtherSlots) {
   EXPECT_EQ(r.board, 0);
   GameMessage other = GAME_MakeMessage(NOTIFY_TEXT, SEAT_HOST, 0);
   EXPECT_EQ(GAME_WriteSaveFiles(&other), 0);
+}
+
+// A save that was not written is told to the person in the chat panel, and
+// logged with the slot and the system's reason.
+TEST_F(SaveSlots, AFailedSaveIsToldInTheChatPanelAndLoggedWithItsReason) {
+  UDCHAT_Create();
+  std::filesystem::create_directories(folder_.path() + "savegame/game2.esv/x");
+  save_slot = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Save(0));
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(UDCHAT_LineCount(), 1);
+  EXPECT_NE(std::u16string(UDCHAT_GetLine(0)).find(LANG_GetText(GAME_TEXT_SAVE_FAILED)), std::u16string::npos);
+  EXPECT_NE(said.find("the game was not saved in slot 2"), std::string::npos) << said;
+  EXPECT_NE(said.find("Is a directory"), std::string::npos) << said;
+  UDCHAT_Destroy();
 }
 
 TEST_F(SaveSlots, ADamagedSlotFileIsRefusedWhole) {

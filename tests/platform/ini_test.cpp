@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -234,6 +235,49 @@ TEST_F(IniFileTest, FileNameMatchesInAnyLetterCase) {
   ASSERT_TRUE(plat::WritePrivateProfileString("A", "k", "2", File("settings.ini")));
   EXPECT_EQ(folder.Read("Settings.INI"), "[A]\nk=2\n");
   EXPECT_FALSE(folder.Exists("settings.ini"));
+}
+
+// Every change to the file is seen at the next read, whoever made it: an
+// edit in place of the same size at once after a read, a replacement, a
+// removal, and a write of our own.
+TEST_F(IniFileTest, EveryChangeIsSeenAtTheNextRead) {
+  folder.Write("settings.ini", "[A]\nk=1\n");
+  EXPECT_EQ(plat::GetProfileString(File(), "A", "k", ""), "1");
+  {
+    std::fstream same_size(File(), std::ios::in | std::ios::out | std::ios::binary);
+    same_size.seekp(6);
+    same_size.put('2');
+  }
+  EXPECT_EQ(plat::GetProfileString(File(), "A", "k", ""), "2");
+  folder.Write("other.ini", "[A]\nk=three\n");
+  std::filesystem::rename(File("other.ini"), File());
+  EXPECT_EQ(plat::GetProfileString(File(), "A", "k", ""), "three");
+  ASSERT_TRUE(plat::WritePrivateProfileString("A", "j", "4", File()));
+  EXPECT_EQ(plat::GetProfileString(File(), "A", "j", ""), "4");
+  EXPECT_EQ(plat::GetProfileString(File(), "A", "k", ""), "three");
+  std::filesystem::remove(File());
+  EXPECT_EQ(plat::GetProfileString(File(), "A", "k", "gone"), "gone");
+}
+
+// A file over 1 MB is no settings file: named once, read as empty (a sparse
+// gigabyte is refused by its size), never written over.
+TEST_F(IniFileTest, AFileTooLargeIsNamedOnceReadAsEmptyAndKept) {
+  folder.Write("settings.ini", "[A]\nk=1\n");
+  std::filesystem::resize_file(File(), std::uintmax_t{1} << 30);
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(plat::GetProfileString(File(), "A", "k", "default"), "default");
+  EXPECT_EQ(plat::GetPrivateProfileInt("A", "k", 5, File()), 5u);
+  EXPECT_TRUE(plat::GetProfileSection(File(), "A").empty());
+  EXPECT_FALSE(plat::WritePrivateProfileString("A", "k", "2", File()));
+  EXPECT_FALSE(plat::WritePrivateProfileKeys("A", {{"k", "3"}}, File()));
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string named = "the settings file \"" + File() + "\" holds 1073741824 bytes";
+  ASSERT_NE(said.find(named), std::string::npos) << said;
+  EXPECT_EQ(said.find(named, said.find(named) + 1), std::string::npos) << "said once: " << said;
+  EXPECT_EQ(std::filesystem::file_size(File()), std::uintmax_t{1} << 30);
+  // Brought back to a sane size, it is read again.
+  std::filesystem::resize_file(File(), 8);
+  EXPECT_EQ(plat::GetProfileString(File(), "A", "k", "default"), "1");
 }
 
 TEST_F(IniFileTest, WriteFailuresReturnFalse) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,6 +44,20 @@ TEST(Process, StopSignalsSetTheFlag) {
     EXPECT_TRUE(plat::StopRequested()) << signal_number;
   }
   plat::ClearStopRequest();
+}
+
+// A stop that nothing takes up (a program busy in a step that never looks)
+// still ends the process, with the stop's exit code, and says so.
+TEST(ProcessDeathTest, AStopNobodyTakesUpEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        plat::InstallStopSignals();
+        plat::SetStopExitCode(3);
+        std::raise(SIGTERM);
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+      },
+      ::testing::ExitedWithCode(3), "stop signal was not taken up");
 }
 
 TEST(Process, ExitProcessRunsTheExitHandlers) {

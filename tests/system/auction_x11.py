@@ -41,12 +41,7 @@ def bid_plate(c):
     return ps.bid_plate(front, c)
 
 
-front.past_intro()
-front.choose(253)
-front.add_person(list("Ann"))
-front.add_computer(400)
-front.start(0)
-front.wait_for(lambda: front.said("the game starts with 2 players on board 0"), "the game")
+front.local_game()
 
 # The main button is pressed whenever it shows, except just after a decline:
 # Space on an offer buys the lot. A prompt without a main button (income tax,

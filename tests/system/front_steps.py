@@ -26,12 +26,13 @@ def _end_all():
 
 
 class Front:
-    def __init__(self, game, env=None, name="front", args=None):
+    def __init__(self, game, env=None, name="front", args=None, prefix=None):
+        """prefix: a command the game is started through (in the game's folder), its arguments after it."""
         self.name = name
         self.lines = []
         game = game_settings.game_copy(game)
         self.server = x11_session.start_server()
-        self.proc = subprocess.Popen([game] + (args or []),
+        self.proc = subprocess.Popen((prefix or []) + [game] + (args or []),
                                      env=dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
                                               **(env or {})),
                                      cwd=os.path.dirname(game), stderr=subprocess.PIPE, text=True)
@@ -186,6 +187,16 @@ class Front:
         time.sleep(0.3)
         self.click(425, 452)
         self.wait_for(lambda: not self.backdrop(), "the roster after a computer player")
+
+    def local_game(self):
+        """From the intro: a game on this machine of the person Ann against a computer player, on the classic
+        board with the standard rules, started."""
+        self.past_intro()
+        self.choose(253)
+        self.add_person(list("Ann"))
+        self.add_computer(400)
+        self.start(0)
+        self.wait_for(lambda: self.said("the game starts with 2 players on board 0"), "the game")
 
     def start(self, board=0, lamps=None):
         """Starts the game on the classic board, or on the board that many steps along the board arrows;

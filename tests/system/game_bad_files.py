@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """A copy of the game folder with bad files: a missing or damaged language
 file ends the start with exit code 1 and names the file; a damaged main data
-file is named once and the game goes on; settings that cannot be written are
+file is named once and the game goes on; an empty or header-damaged data or
+language file ends the start with exit code 1, its box naming the file and
+saying to rebuild or reinstall; no display (DISPLAY unset or naming no X
+server) when the game was asked for a window ends the start with exit code 1
+saying so; settings that cannot be written are
 named once and the game goes on; a FIFO in place of the display settings or
 of a font file is passed over, and the game goes on and ends on SIGTERM. Each
 case runs in a temporary copy."""
@@ -38,7 +42,7 @@ def with_settings(case):
     return run_case
 
 
-def run(exe, seconds):
+def run(exe, seconds, env=env):
     """Runs the game; stops it after the seconds if it still runs. Its exit code, stderr and whether it ran on."""
     proc = subprocess.Popen([exe], env=env, cwd=os.path.dirname(exe), stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -94,6 +98,52 @@ def damaged_main_data(exe):
           ran_on and code == 0 and said == 1, f"exit {code}, ran on {ran_on}, said {said} times, stderr {err!r}")
 
 
+def damaged_header(name, damage):
+    """A data or language file whose header cannot be read ends the start: the box names it and what mends it."""
+    def case(exe):
+        path = os.path.join(os.path.dirname(exe), "Dat_Est", name)
+        with open(path, "r+b") as f:
+            damage(f)
+        code, err, ran_on = run(exe, 60)
+        said = "Library Code Fatal Message" in err and name in err.lower() and "rebuild it or reinstall it" in err
+        check(f"{name} {damage.__doc__} ends the start with its box and exit code 1",
+              not ran_on and code == 1 and said, f"exit {code}, ran on {ran_on}, stderr {err!r}")
+    return case
+
+
+def emptied(f):
+    """emptied"""
+    f.truncate(0)
+
+
+def not_a_data_file(f):
+    """with another kind of header"""
+    f.write(b"RIFF\0\0\0\0")
+
+
+def no_display(name, display):
+    """A person's start (no SDL_VIDEODRIVER) with no display to open the window on."""
+    def case(exe):
+        no_driver = {k: v for k, v in env.items() if k not in ("SDL_VIDEODRIVER", "DISPLAY")}
+        # SDL's probe of the display leaves a little memory behind in the D-Bus library, whose stacks the leak
+        # checker cannot unwind to suppress them (as in the window tests).
+        no_driver["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        if display:
+            no_driver["DISPLAY"] = display
+        code, err, ran_on = run(exe, 60, no_driver)
+        check(name, not ran_on and code == 1 and "no display could be opened" in err,
+              f"exit {code}, ran on {ran_on}, stderr {err!r}")
+    return case
+
+
+def unused_display():
+    """A display number no X server has (no socket and no lock of one)."""
+    number = 97
+    while os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+        number += 1
+    return f":{number}"
+
+
 def unwritable_settings(exe):
     # A folder where the settings file should be: no write can replace it,
     # whoever runs the game.
@@ -121,7 +171,12 @@ fifo_font = fifo_in_place("a FIFO for a font file is passed over", "Fonts", "Lib
 # Settings that cannot be written cannot be shipped either: that copy starts
 # with the render benchmark, which the stop at the end breaks off.
 for case in (with_settings(missing_language), with_settings(damaged_language), with_settings(damaged_main_data),
-             unwritable_settings, with_settings(fifo_settings), with_settings(fifo_font)):
+             unwritable_settings, with_settings(fifo_settings), with_settings(fifo_font),
+             with_settings(damaged_header("dat_ln01.dat", emptied)), with_settings(damaged_header("dat_main.dat", emptied)),
+             with_settings(damaged_header("dat_main.dat", not_a_data_file)),
+             with_settings(no_display("no DISPLAY: the start says so and ends with exit code 1", None)),
+             with_settings(no_display("a DISPLAY without its X server: the start says so and ends with exit code 1",
+                                      unused_display()))):
     with tempfile.TemporaryDirectory(prefix="estatory-bad-files-") as folder:
         case(copy_of_game(folder))
 

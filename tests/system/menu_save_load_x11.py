@@ -90,12 +90,7 @@ def save(slot, title):
     front.finish(f"no save into slot {slot} was written: {front.lines[-5:]}")
 
 
-front.past_intro()
-front.choose(253)
-front.add_person(list("Ann"))
-front.add_computer(400)
-front.start(0)
-front.wait_for(lambda: front.said("the game starts with 2 players on board 0"), "the game")
+front.local_game()
 time.sleep(1.0)
 play(20)
 saved = save(3, "Three")

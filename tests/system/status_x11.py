@@ -26,12 +26,7 @@ def first_plate_shown():
     return ps.first_plate_shown(front)
 
 
-front.past_intro()
-front.choose(253)
-front.add_person(list("Ann"))
-front.add_computer(400)
-front.start(0)
-front.wait_for(lambda: front.said("the game starts with 2 players on board 0"), "the game")
+front.local_game()
 time.sleep(2.0)
 front.shot("board")
 assert not panel_shown(), "the panel shows before the Status button"
