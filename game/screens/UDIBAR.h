@@ -190,6 +190,8 @@ bool UDIBAR_PanelEnabled(int seat);
 bool UDIBAR_IsDecision(int state);
 // The game asks a person at this machine for a decision the bar shows or is to show.
 bool UDIBAR_PersonHereAsked();
+// What the person here is in the middle of, as the screens show it (PersonBusy bits).
+std::uint32_t UDIBAR_PersonBusy();
 
 // ---- Lot eligibility (on the game's copy) ----
 int UDIBAR_CanMortgageSquare(int square);
