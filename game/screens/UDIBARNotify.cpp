@@ -71,7 +71,8 @@ void AppendLotLine(int player, const char16_t* prefix, int square) {
   for (const char16_t* p = prefix; *p && n < kLast - kEnd; ++p) line[n++] = *p;
   if (const char16_t* name = lot_info_table[square].name)
     for (const char16_t* p = name; *p && n < kLast - kEnd; ++p) line[n++] = *p;
-  line[n++] = u'.';
+  // A name that ends in a full stop ("Co.") ends the sentence itself.
+  if (n == 0 || line[n - 1] != u'.') line[n++] = u'.';
   line[n++] = u' ';
   line[n] = 0;
   UDIBAR_AppendHistoryLine(player, line);

@@ -322,6 +322,10 @@ TEST_F(IbarNotifyTest, TextsAndNamesAreCutWhereTheyAreBuilt) {
   EXPECT_EQ(line.size(), static_cast<std::size_t>(ACCOUNT_HISTORY_LINE_CHARS - 1));
   EXPECT_EQ(line.substr(0, 19), "Purchased property ");
   EXPECT_EQ(line.substr(line.size() - 3), "N. ");
+  // A name ending in a full stop ends the sentence with it.
+  lot_info_table[1].name = u"Lamplight Power Co.";
+  Notify(NOTIFY_LOT_MORTGAGE, 1, 1, 0);
+  EXPECT_EQ(History().back().text, "Mortgaged property Lamplight Power Co. ");
   // A lot without a name still books its line.
   lot_info_table[1].name = nullptr;
   Notify(NOTIFY_LOT_MORTGAGE, 1, 1, 0);
