@@ -125,6 +125,7 @@ void OnEditor(const GameMessage& m) {
   if (!IsSeat(editor)) return;
   if (trade_proposer != TRADE_NO_SEAT && trade_proposer != editor) {
     LOG_Info("%s makes a counter-offer", plat::WideToUtf8(mirror_game_state.seats[editor].name).c_str());
+    UDIBAR_RecordCounterOffer(editor);
     ResendFrom(editor);
     ButtonsUnlit();
     trade_locked = 1;

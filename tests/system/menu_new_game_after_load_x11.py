@@ -68,6 +68,9 @@ for _ in range(6):
 if not saved:
     front.finish(f"no save into slot {SLOT} was written: {front.lines[-5:]}")
 print(f"slot {SLOT} holds {saved}")
+if not any(text == f"Saved the game in slot {SLOT}. " for _, text in ps.history(front)):
+    front.finish(f"no line in the history tells of the save: {ps.history(front)[-3:]}")
+print("the history tells of the save")
 
 since = len(front.lines)
 ps.open_menu(front)

@@ -164,6 +164,9 @@ front.wait_for(lambda: bar.lit(*trade_steps.REVIEW_REJECT) or bar.green(*trade_s
 click(trade_steps.REVIEW_REJECT)
 ps.wait_log(front, r"the trade closes: rejected", "the offer turned down", ended_at, seconds=30)
 shot("offer-rejected")
+front.wait_for(lambda: (person, f"{PERSON} turns the trade down. ") in ps.history(front),
+               "the history's line for the offer turned down", seconds=10)
+print("the history tells the offer was turned down")
 pos = ps.wait_log(front, rf"the position at seat {computer}'s turn: seats(.*); lots(.*)", "the computer's turn",
                   ended_at, seconds=60)
 after = {int(q): (int(o), int(l), m == "m") for q, o, l, m in re.findall(r" (\d+):(\d+)/(\d+)(m?)", pos.group(2))}
