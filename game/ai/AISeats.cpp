@@ -325,7 +325,9 @@ bool AI_PlanTurn(const GameState& state, int seat) {
   if (state.seats[seat].square >= SQUARE_OUT || ai_auction_open || ai_placing_building) return false;
   if ((ai_raise_cash_seat != SEAT_NONE && ai_raise_cash_seat != seat) || ai_shortage_offer_open) return false;
   if (state.rules.ai_pacing && AI_Now() - ai_quiet_since < kQuietMs) return false;
-  if (ai_waiting_offer_seat == seat && AI_PostWaitingOffer(state, seat)) return true;
+  // A waiting offer goes at a seat's roll prompt, a moment the host opens trades at.
+  if (ai_waiting_offer_seat == seat && ai_roll_prompt_seat != SEAT_NONE && AI_PostWaitingOffer(state, seat))
+    return true;
   if (AI_WantsToTrade(state, seat, 0) && AI_ProposeTrade(state, seat, 0, SEAT_NONE)) return true;
   const int houses = AI_CanBuyHouses(state, seat);
   if (houses == 2) return false;
@@ -424,11 +426,14 @@ void AI_OnActionResult(const GameMessage* m) {
 }
 
 void AI_OnPromptRoll(int seat) {
+  // A waiting offer goes first: the trade's close asks for the roll again.
+  if (ai_waiting_offer_seat == seat && AI_PostWaitingOffer(mirror_game_state, seat)) return;
   if (!AI_PlanTurn(mirror_game_state, seat)) AI_SendRoll(seat);
 }
 
 void AI_OnPromptEndTurn(int seat) {
-  if (AI_PlanTurn(mirror_game_state, seat)) {
+  const bool waiting_offer_sent = ai_waiting_offer_seat == seat && AI_PostWaitingOffer(mirror_game_state, seat);
+  if (waiting_offer_sent || AI_PlanTurn(mirror_game_state, seat)) {
     ai_control[seat].reminder = GAME_Make(static_cast<std::uint8_t>(seat), SEAT_HOST, ActionEndTurn{.echo = seat});
     return;
   }

@@ -90,7 +90,7 @@ void GAME_SetIbarState(std::int32_t state);
 // set. The shell writes it every tick from the screens' state
 // (GAME_SetPersonBusy); the computer players read it.
 enum PersonBusy : std::uint32_t {
-  PERSON_DECIDES = 1u << 0,  // a decision of theirs on the bar, or the quit box
+  PERSON_DECIDES = 1u << 0,  // their turn, a decision of theirs on the bar, or the quit box
   PERSON_PICKS = 1u << 1,    // a lot pick on the bar
   PERSON_PANEL = 1u << 2,    // the status panel
   PERSON_IN_MENU = 1u << 3,  // the in-game menu, its help included

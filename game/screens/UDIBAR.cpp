@@ -185,7 +185,8 @@ bool UDIBAR_PersonHereAsked() {
 std::uint32_t UDIBAR_PersonBusy() {
   std::uint32_t busy = 0;
   const bool shown_decision = UDIBAR_IsLocalHuman(ibar_player) && UDIBAR_IsDecision(ibar_state);
-  if (UDIBAR_PersonHereAsked() || shown_decision || quit_popup_open) busy |= PERSON_DECIDES;
+  const bool own_turn = game_running && UDIBAR_IsLocalHuman(mirror_game_state.current_seat);
+  if (UDIBAR_PersonHereAsked() || shown_decision || own_turn || quit_popup_open) busy |= PERSON_DECIDES;
   if (ibar_state >= IBAR_PICK_BUILD && ibar_state <= IBAR_MANAGE) busy |= PERSON_PICKS;
   if (screen_mode == SCREEN_STATUS_PANEL) busy |= PERSON_PANEL;
   if (screen_mode == SCREEN_GAME_MENU) busy |= PERSON_IN_MENU;

@@ -378,6 +378,10 @@ void UDTRADE_Redraw() {
        mirror_game_state.seats[trade_partner].square > SQUARE_JAIL))
     BackToBoard();
   UDTRADE_InputRedraw();
+  UDTRADE_DrawOffer();
+}
+
+void UDTRADE_DrawOffer() {
   trade_view = screen_mode == SCREEN_TRADE ? UDTRADE_ComputeView() : TradeView{};
   trade_cash_values[TRADE_CASH_PROPOSER] = trade_view.cash_after[0];
   trade_cash_values[TRADE_CASH_PARTNER] = trade_view.cash_after[1];

@@ -348,11 +348,18 @@ TEST_F(Trades, AnOfferWaitsWhileThePersonHereIsBusy) {
     mirror_game_state.trade_open = 1;
     EXPECT_FALSE(AI_PostWaitingOffer(mirror_game_state, 0)) << "another trade goes first";
     mirror_game_state.trade_open = 0;
+    ai_roll_prompt_seat = SEAT_NONE;
+    AI_PlanTurn(mirror_game_state, 0);
+    EXPECT_EQ(ai_waiting_offer_seat, 0) << "no roll prompt up: a moment the host may open no trade at";
+    (void)Sent();
+    ai_control[0].outstanding = 0;
+    ai_roll_prompt_seat = 1;
     EXPECT_TRUE(AI_PlanTurn(mirror_game_state, 0));
     EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_OPEN_TRADE});
     EXPECT_EQ(ai_waiting_offer_seat, SEAT_NONE);
     EXPECT_EQ(ai_trade_stage, 1);
   }
+  ai_roll_prompt_seat = SEAT_NONE;
   // The host refuses the opening (no trade at that moment): the offer waits again.
   Result(ACTION_OPEN_TRADE, 0, 0);
   EXPECT_EQ(ai_waiting_offer_seat, 0);

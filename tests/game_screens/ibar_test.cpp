@@ -752,6 +752,13 @@ TEST_F(IbarTest, ThePersonIsBusyWithTheirDecisionsPicksPanelsMenuAndOwnTrade) {
   quit_popup_open = 1;
   EXPECT_EQ(UDIBAR_PersonBusy(), PERSON_DECIDES);
   quit_popup_open = 0;
+  // The person's turn is under way between the decisions too (a token's move).
+  game_running = 1;
+  mirror_game_state.current_seat = 0;
+  EXPECT_EQ(UDIBAR_PersonBusy(), PERSON_DECIDES);
+  mirror_game_state.current_seat = 1;
+  EXPECT_EQ(UDIBAR_PersonBusy(), 0u);
+  game_running = 0;
 }
 
 }  // namespace

@@ -237,6 +237,21 @@ TEST_F(TradeInput, TheKeypadKeepsItsLimitsAndOneCashItem) {
   }
 }
 
+// The keypad plays its Accept out without holding the screen: the very next
+// click (here on the partner's cash) is the screen's, not the closing keypad's.
+TEST_F(TradeInput, TheClickAfterTheKeypadsAcceptIsTheScreens) {
+  ASSERT_NO_FATAL_FAILURE(Enter());
+  PressRect(trade_hot_spots[TRADE_SPOT_CASH_PROPOSER][0]);
+  Type("30");
+  PressKeypad(TRADE_KEY_ACCEPT);
+  ASSERT_EQ(trade_keypad_closing, 1);
+  PressRect(trade_hot_spots[TRADE_SPOT_CASH_PARTNER][0]);
+  EXPECT_EQ(trade_keypad_open, 1);
+  EXPECT_EQ(trade_keypad_closing, 0);
+  EXPECT_EQ(trade_keypad_x, 600 + 4) << "the partner's keypad opened";
+  EXPECT_EQ(List(), (std::vector<Held>{{0, 1, TRADE_ITEM_CASH, 30, 0}}));
+}
+
 TEST_F(TradeInput, AcceptingAndCancellingTheKeypad) {
   ASSERT_NO_FATAL_FAILURE(Enter());
   // The partner offers 40, then the proposer types 300 and accepts with return.

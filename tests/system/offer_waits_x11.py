@@ -5,7 +5,8 @@ files, see "Test aids" in the README). At the person's first turn the
 computer player's offer comes while the person has a decision: it waits, and
 the person's clicks all take effect: the roll, the buy at the lot landed on,
 a mortgage pick of a lot dealt at the start, and a trade of the person's own
-composed and cancelled. Once the person ends the turn the waiting offer is
+composed (a deed, and cash on the keypad, its amount shown as it is typed)
+and cancelled by the click right after the keypad's Accept. Once the person ends the turn the waiting offer is
 made and shown on the trade screen, and the person turns it down.
 
 The game is started with the test aid "-gameseed 40000" and the house rule that
@@ -139,10 +140,20 @@ trade.until(trade.shown, "the person's trade screen")
 trade.until(lambda: trade.deeds_held("partner"), "the partner's deeds")
 time.sleep(0.5)
 trade.offer_deed("partner")
+# The cash keypad: the amount shows on the offer's plate as it is typed, and
+# the click right after its Accept (Cancel) is the screen's.
+plate_at = trade_steps.OFFERED_CASH_PLATE["person"]
+plate = trade.image(*plate_at)
+click(trade_steps.CASH["person"])
+time.sleep(0.5)
+click(trade_steps.KEYPAD[100])
+trade.until(lambda: trade.image(*plate_at) != plate, "the amount on the plate as it is typed", seconds=3)
 shot("own-trade")
 check_no_offer(since, "the person's own trade")
+front.click(*trade_steps.KEYPAD_ACCEPT)
 click(CANCEL)
-trade.until(lambda: not trade.shown(), "the board after Cancel")
+trade.until(lambda: not trade.shown(), "the board after Cancel, the click right after the keypad's Accept",
+            seconds=3)
 check_no_offer(since, "the person's own trade")
 if any(line.endswith(f" {PERSON} opens a trade") for line in front.lines[since:]):
     front.finish("the cancelled trade was proposed")
