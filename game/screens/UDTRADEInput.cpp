@@ -403,7 +403,8 @@ void UDTRADE_OpenPartnerList() {
     if (seat == trade_proposer || !InGame(seat)) continue;
     ++row;
     const int top = TRADE_LIST_ROW_H * row;
-    trade_partner_rects[seat] = TradeRect{kTokenBoxX, top - kListHotAbove, kListHotRight, top + kListHotBelow};
+    // The whole row picks: its number and name as well as its token box.
+    trade_partner_rects[seat] = TradeRect{kListRowX, top - kListHotAbove, kListHotRight, top + kListHotBelow};
     if (!drawn) continue;
     char line[16];
     std::snprintf(line, sizeof line, "%*i: ", 6, seat + 1);

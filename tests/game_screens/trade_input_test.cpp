@@ -177,9 +177,8 @@ TEST_F(TradeInput, ThePartnerListPicksOnlyOtherSeatsStillPlaying) {
     EXPECT_EQ(trade_partner_picked, -1) << char(refused);
     EXPECT_EQ(trade_partner_list_open, 1);
   }
-  // A press on seat 3's row.
-  const TradeRect& r = trade_partner_rects[3];
-  Press(TRADE_LIST_X + r.left + 2, TRADE_LIST_Y + r.top + 2);
+  // A press on seat 3's name, at the row's left (its token box is at 126).
+  Press(TRADE_LIST_X + 40, TRADE_LIST_Y + 2 * TRADE_LIST_ROW_H + 8);
   EXPECT_EQ(trade_partner, 3);
   EXPECT_EQ(trade_pair_code, 3);
   EXPECT_EQ(trade_sender_seat, 0);
