@@ -13,6 +13,7 @@
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/MessageViews.h"
+#include "game/core/Presentation.h"
 #include "game/core/Net.h"
 #include "game/core/Random.h"
 #include "platform/timer.h"
@@ -152,6 +153,18 @@ void Defer(int type, std::uint8_t seat, std::uint8_t to, std::int32_t i0, std::i
 
 int MirrorSeats() { return AI_SeatCount(mirror_game_state); }
 
+// The person here has the in-game menu open and nobody at another machine
+// plays: the computer players wait, as in a paused game (auction bids go on,
+// the host's auction clock running).
+bool MenuPausesTheGame() {
+  if ((person_busy & PERSON_IN_MENU) == 0) return false;
+  for (int s = 0; s < MirrorSeats(); ++s)
+    if (mirror_game_state.seats[s].kind == SEAT_KIND_HUMAN && AI_SeatPlays(mirror_game_state, s) &&
+        local_human_seats[s] == 0)
+      return false;
+  return true;
+}
+
 void RecordBuyPrompt(const GameMessage* m) {
   const auto prompt = GAME_Read<NotifyPromptBuy>(*m);
   ai_buy_prompt_seat = IsSeat(prompt.seat) ? prompt.seat : SEAT_NONE;
@@ -279,6 +292,7 @@ bool AI_HasPendingDebt(const GameState& state, int seat) {
 void AI_Tick() {
   const bool auction = AI_AuctionBid(mirror_game_state);
   AI_SeriesTick();
+  if (MenuPausesTheGame()) return;
   const std::uint32_t now = AI_Now();
   for (int s = 0; s < MirrorSeats(); ++s) {
     if (!AI_IsComputerSeat(s)) continue;
