@@ -48,8 +48,14 @@ struct AIControlBlock {
   // A raise-cash session was asked for and has not closed: a reminder that
   // the session would refuse waits for its close.
   std::int32_t session_asked = 0;
+  // Turns left during which the seat makes no offer to each seat that turned
+  // its last one down.
+  std::int32_t offer_pause_turns[GAME_MAX_SEATS] = {};
 };
 constexpr std::int32_t AI_STALE_TICKS = 8;
+// Turns of the game (any seat's) after a rejection before the seat offers the
+// seat that rejected it anything again.
+constexpr std::int32_t AI_TURNS_BEFORE_OFFERING_AGAIN = 6;
 
 extern AIControlBlock ai_control[GAME_MAX_SEATS];
 

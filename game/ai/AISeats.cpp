@@ -13,6 +13,7 @@
 #include "game/core/GameNotify.h"
 #include "game/core/MessageCodes.h"
 #include "game/core/MessageViews.h"
+#include "game/core/Presentation.h"
 #include "game/core/Net.h"
 #include "game/core/Random.h"
 #include "platform/timer.h"
@@ -152,6 +153,18 @@ void Defer(int type, std::uint8_t seat, std::uint8_t to, std::int32_t i0, std::i
 
 int MirrorSeats() { return AI_SeatCount(mirror_game_state); }
 
+// The person here has the in-game menu open and nobody at another machine
+// plays: the computer players wait, as in a paused game (auction bids go on,
+// the host's auction clock running).
+bool MenuPausesTheGame() {
+  if ((person_busy & PERSON_IN_MENU) == 0) return false;
+  for (int s = 0; s < MirrorSeats(); ++s)
+    if (mirror_game_state.seats[s].kind == SEAT_KIND_HUMAN && AI_SeatPlays(mirror_game_state, s) &&
+        local_human_seats[s] == 0)
+      return false;
+  return true;
+}
+
 void RecordBuyPrompt(const GameMessage* m) {
   const auto prompt = GAME_Read<NotifyPromptBuy>(*m);
   ai_buy_prompt_seat = IsSeat(prompt.seat) ? prompt.seat : SEAT_NONE;
@@ -182,6 +195,7 @@ void AI_ResetTurnState() {
   ai_trade_author = SEAT_NONE;
   ai_trade_editor = SEAT_NONE;
   ai_raise_cash_seat = SEAT_NONE;
+  AI_ForgetWaitingOffer();
 }
 
 int AI_Reset() {
@@ -279,6 +293,7 @@ bool AI_HasPendingDebt(const GameState& state, int seat) {
 void AI_Tick() {
   const bool auction = AI_AuctionBid(mirror_game_state);
   AI_SeriesTick();
+  if (MenuPausesTheGame()) return;
   const std::uint32_t now = AI_Now();
   for (int s = 0; s < MirrorSeats(); ++s) {
     if (!AI_IsComputerSeat(s)) continue;
@@ -325,6 +340,9 @@ bool AI_PlanTurn(const GameState& state, int seat) {
   if (state.seats[seat].square >= SQUARE_OUT || ai_auction_open || ai_placing_building) return false;
   if ((ai_raise_cash_seat != SEAT_NONE && ai_raise_cash_seat != seat) || ai_shortage_offer_open) return false;
   if (state.rules.ai_pacing && AI_Now() - ai_quiet_since < kQuietMs) return false;
+  // A waiting offer goes at a seat's roll prompt, a moment the host opens trades at.
+  if (ai_waiting_offer_seat == seat && ai_roll_prompt_seat != SEAT_NONE && AI_PostWaitingOffer(state, seat))
+    return true;
   if (AI_WantsToTrade(state, seat, 0) && AI_ProposeTrade(state, seat, 0, SEAT_NONE)) return true;
   const int houses = AI_CanBuyHouses(state, seat);
   if (houses == 2) return false;
@@ -404,6 +422,7 @@ void AI_OnActionResult(const GameMessage* m) {
   if (code == ACTION_OPEN_TRADE) {
     // A counter's new trade is on the table (or was refused): the review may be answered again.
     if (ai_trade_stage == 1) ai_trade_stage = ok ? 3 : 0;
+    AI_OnOpenTradeResult(seat, ok);
     if (seat == ai_counter_seat) ai_counter_pending = 0;
     // A trade for a debt that the host refused: the debt is prompted again.
     if (!ok && c.in_debt) AI_SendResolve(seat);
@@ -422,11 +441,14 @@ void AI_OnActionResult(const GameMessage* m) {
 }
 
 void AI_OnPromptRoll(int seat) {
+  // A waiting offer goes first: the trade's close asks for the roll again.
+  if (ai_waiting_offer_seat == seat && AI_PostWaitingOffer(mirror_game_state, seat)) return;
   if (!AI_PlanTurn(mirror_game_state, seat)) AI_SendRoll(seat);
 }
 
 void AI_OnPromptEndTurn(int seat) {
-  if (AI_PlanTurn(mirror_game_state, seat)) {
+  const bool waiting_offer_sent = ai_waiting_offer_seat == seat && AI_PostWaitingOffer(mirror_game_state, seat);
+  if (waiting_offer_sent || AI_PlanTurn(mirror_game_state, seat)) {
     ai_control[seat].reminder = GAME_Make(static_cast<std::uint8_t>(seat), SEAT_HOST, ActionEndTurn{.echo = seat});
     return;
   }
@@ -443,6 +465,8 @@ void AI_UpdateAttitudes() {
       c.forget_turns = 0;
     }
     for (std::int32_t& t : st.trade_slot_timers)
+      if (t > 0) --t;
+    for (std::int32_t& t : c.offer_pause_turns)
       if (t > 0) --t;
     for (float& a : st.player_attitude)
       a = a > st.attitude_neutral ? a - st.attitude_change_per_tick : a + st.attitude_change_per_tick;

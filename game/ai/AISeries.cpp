@@ -248,8 +248,9 @@ AISeriesResult AI_RunSeries(const AISeriesOptions& options) {
     NET_Post(ACTION_START_GAME, SEAT_HOST, SEAT_HOST);
     // Full speed: the seats act without pauses; auctions still count host ticks.
     HouseRules rules;
-    OPTS_SetDefaultRules(&rules);
-    rules.ai_pacing = 0;
+    if (options.rules) rules = *options.rules;
+    else OPTS_SetDefaultRules(&rules);
+    if (!options.paced) rules.ai_pacing = 0;
     // A game that no bankruptcy ends stops by the rules at the time limit
     // (the richest seat wins); the series gives up only well after it.
     rules.time_limit = static_cast<std::uint16_t>(std::clamp<std::uint32_t>(game_seconds_limit, 60, 43200));

@@ -3,10 +3,12 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/core/GameMessage.h"
+#include "game/core/GameState.h"
 
 struct AISeriesOptions {
   std::uint32_t seed = 1;
@@ -23,6 +25,11 @@ struct AISeriesOptions {
   // A game not over after this many seconds of game time ends without a
   // winner (0: drone.cfg's MAX GAME TIME, or four hours).
   std::uint32_t max_game_seconds = 0;
+  // The house rules of every game (pacing and the time limit still the
+  // series'); none: the standard rules.
+  std::optional<HouseRules> rules;
+  // The computer players pause before they act, as in a game at the screen.
+  bool paced = false;
   // Called with every message delivered (after its delivery).
   std::function<void(const GameMessage&)> on_message;
 };

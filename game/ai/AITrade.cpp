@@ -12,7 +12,10 @@
 #include "game/core/MessageCodes.h"
 #include "game/core/MessageViews.h"
 #include "game/core/Net.h"
+#include "game/core/Presentation.h"
 #include "game/core/Random.h"
+#include "platform/log.h"
+#include "platform/wstr.h"
 
 TradeOffer ai_tracked_offer;
 TradeOffer ai_scratch_offer;
@@ -22,8 +25,15 @@ std::int32_t ai_countering = 0;
 std::int32_t ai_counter_seat = SEAT_NONE;
 std::int32_t ai_counter_pending = 0;
 std::int32_t ai_turns_unchanged = 0;
+std::int32_t ai_waiting_offer_seat = SEAT_NONE;
 
 namespace {
+
+// Times a waiting offer is sent again after the host refused to open it
+// (a moment that allows no trade), before it is given up.
+constexpr int kWaitingOfferTries = 5;
+int waiting_offer_tries = 0;
+std::int32_t waiting_offer_sent = SEAT_NONE;  // the seat whose waiting offer the host was asked to open
 
 constexpr std::int32_t kRange = 2500;
 constexpr std::int32_t kGiveAwayRange = 16000;
@@ -224,6 +234,8 @@ void AI_ObserveTrade(int author, int observed, bool accepted) {
   if (AI_IsComputerSeat(author)) {
     AIStrategy& st = ai_strategies[author];
     st.player_attitude[observed] += accepted ? st.attitude_lost_rejecting : -st.attitude_lost_rejecting;
+    if (!accepted && observed != author)
+      ai_control[author].offer_pause_turns[observed] = AI_TURNS_BEFORE_OFFERING_AGAIN;
   }
 }
 
@@ -267,6 +279,10 @@ double AI_TradeOddsLoss(const GameState& state, const AIStrategy& strategy) {
   const double allowance = AI_StalemateAllowance(state);
   if (allowance <= 0 || !(factor > 0)) return strategy.max_winning_factor_loss;
   return strategy.max_winning_factor_loss + allowance / factor;
+}
+
+bool AI_OfferPaused(int seat, int other) {
+  return IsSeat(seat) && IsSeat(other) && ai_control[seat].offer_pause_turns[other] > 0;
 }
 
 // ---- Proposals ----
@@ -335,7 +351,7 @@ bool AI_NeedsGiveAway(const GameState& state, int seat) {
 }
 
 bool AI_WantsToTrade(const GameState& state, int seat, int flags) {
-  if (!IsSeat(seat) || ai_trade_stage != 0 || state.trade_open) return false;
+  if (!IsSeat(seat) || ai_trade_stage != 0 || state.trade_open || ai_waiting_offer_seat != SEAT_NONE) return false;
   if (ai_raise_cash_seat != SEAT_NONE && ai_raise_cash_seat != seat) return false;
   if (AI_FreeTradeSlot(seat) < 0) return false;
   if (flags & AI_TRADE_RAISING_CASH) return true;
@@ -450,7 +466,7 @@ bool TryGiveAway(const GameState& state, int seat, int start, const std::int32_t
   const int seats = Seats(state);
   for (int step = 0; step < seats; ++step) {
     const int d = (start + step) % seats;
-    if (d == seat || !AI_SeatPlays(state, d) || AI_HasEstatory(state, d, false)) continue;
+    if (d == seat || !AI_SeatPlays(state, d) || AI_HasEstatory(state, d, false) || AI_OfferPaused(seat, d)) continue;
     offer = TradeOffer{};
     std::int32_t pool = base | masks[d];
     GameState copy = state;
@@ -485,6 +501,7 @@ bool AI_BuildOffer(const GameState& state, int seat, int flags, int excluded, Tr
   double total = 0;
   for (int s = 0; s < Seats(state); ++s) {
     if (s == seat || s == excluded || !AI_SeatPlays(state, s) || !(st.player_attitude[s] >= -1.0f)) continue;
+    if (AI_OfferPaused(seat, s)) continue;
     partners[n] = s;
     weights[n] = (st.player_attitude[s] + 1.0) / 2;
     total += weights[n++];
@@ -550,10 +567,20 @@ int AI_FirstCashReceiver(const TradeOffer& offer) {
   return SEAT_NONE;
 }
 
-bool AI_PostTrade(const GameState& state, int seat, bool reviewing) {
+bool AI_PostTrade(const GameState& state, int seat, bool reviewing, int flags) {
   if (!IsSeat(seat) || !(ai_trade_stage == 0 || state.trade_open)) return false;
   if (PartiesWithItems(ai_scratch_offer) != 2) return false;
   if (!state.trade_open || reviewing) {
+    if (!reviewing && person_busy != 0) {
+      // A trade for a debt holds the game up: none is offered over the person's screen.
+      if (flags & AI_TRADE_FOR_DEBT) return false;
+      planned_offer = ai_scratch_offer;
+      ai_waiting_offer_seat = seat;
+      waiting_offer_tries = 0;
+      LOG_Info("%s's offer waits until the person here is free (%#x)", plat::WideToUtf8(state.seats[seat].name).c_str(),
+               person_busy);
+      return false;  // the seat plays on meanwhile
+    }
     planned_offer = ai_scratch_offer;
     if (!AI_QueueAction(ACTION_OPEN_TRADE, static_cast<std::uint8_t>(seat), SEAT_HOST)) return false;
     ai_trade_stage = 1;
@@ -612,6 +639,52 @@ bool AI_PostTrade(const GameState& state, int seat, bool reviewing) {
   return true;
 }
 
+namespace {
+
+// Every lot of the offer is still its giver's.
+bool GiversStillOwn(const GameState& state, const TradeOffer& offer) {
+  for (int s = 0; s < GAME_MAX_SEATS; ++s)
+    for (int q = 0; q < 40; ++q)
+      if ((offer.share[s].lots_given & lot_bit_table[q]) && state.lots[q].owner != s) return false;
+  return true;
+}
+
+}  // namespace
+
+bool AI_PostWaitingOffer(const GameState& state, int seat) {
+  if (seat != ai_waiting_offer_seat || person_busy != 0 || state.trade_open || ai_trade_stage != 0) return false;
+  ai_waiting_offer_seat = SEAT_NONE;
+  bool partner_paused = false;
+  for (int s = 0; s < GAME_MAX_SEATS; ++s)
+    if (s != seat && (planned_offer.share[s].lots_received | planned_offer.share[s].lots_given) != 0)
+      partner_paused = partner_paused || AI_OfferPaused(seat, s);
+  if (!AI_IsComputerSeat(seat) || !AI_SeatPlays(state, seat) || partner_paused ||
+      PartiesWithItems(planned_offer) != 2 || !GiversStillOwn(state, planned_offer) ||
+      !AI_OfferIsValid(state, planned_offer)) {
+    LOG_Info("%s's waiting offer no longer holds: given up", plat::WideToUtf8(state.seats[seat].name).c_str());
+    return false;
+  }
+  if (!AI_QueueAction(ACTION_OPEN_TRADE, static_cast<std::uint8_t>(seat), SEAT_HOST)) {
+    ai_waiting_offer_seat = seat;
+    return false;
+  }
+  LOG_Info("%s's waiting offer is made", plat::WideToUtf8(state.seats[seat].name).c_str());
+  ai_trade_stage = 1;
+  waiting_offer_sent = seat;
+  return true;
+}
+
+void AI_OnOpenTradeResult(int seat, bool accepted) {
+  if (seat != waiting_offer_sent) return;
+  waiting_offer_sent = SEAT_NONE;
+  if (!accepted && ++waiting_offer_tries <= kWaitingOfferTries) ai_waiting_offer_seat = seat;
+}
+
+void AI_ForgetWaitingOffer() {
+  ai_waiting_offer_seat = waiting_offer_sent = SEAT_NONE;
+  waiting_offer_tries = 0;
+}
+
 bool AI_ProposeTrade(const GameState& state, int seat, int flags, int excluded) {
   const int slot = AI_FreeTradeSlot(seat);
   if (slot < 0) return false;
@@ -624,7 +697,7 @@ bool AI_ProposeTrade(const GameState& state, int seat, int flags, int excluded) 
   // lot of every group that is left.
   const bool stalemate = AI_InStalemate(state);
   for (int s = 0; s < Seats(state); ++s) {
-    if (s == seat || s == excluded || !AI_SeatPlays(state, s)) continue;
+    if (s == seat || s == excluded || !AI_SeatPlays(state, s) || AI_OfferPaused(seat, s)) continue;
     const bool estatory = AI_HasEstatory(state, s, false) && !stalemate;
     if (!(flags & AI_TRADE_ANY_PARTNER) && (estatory || !(st.player_attitude[s] >= -1.0f))) continue;
     partners[n++] = static_cast<std::uint8_t>(s);
@@ -644,7 +717,7 @@ bool AI_ProposeTrade(const GameState& state, int seat, int flags, int excluded) 
     const int richest = AI_RichestOpponent(state, seat);
     if (richest != SEAT_NONE) {
       if (!TryGiveAway(state, seat, richest, masks, ai_scratch_offer)) return false;
-      return AI_PostTrade(state, seat, false) && posted();
+      return AI_PostTrade(state, seat, false, flags) && posted();
     }
   }
   if (!(flags & AI_TRADE_NO_GROUPS)) {
@@ -662,13 +735,13 @@ bool AI_ProposeTrade(const GameState& state, int seat, int flags, int excluded) 
                                                               AI_TradeMinimum(state, st.minimum_evaluation_benefit)))
         continue;
       if (!AI_OfferIsValid(state, ai_scratch_offer)) continue;
-      if (!AI_PostTrade(state, seat, false)) return false;
+      if (!AI_PostTrade(state, seat, false, flags)) return false;
       return posted();
     }
   }
   if (!AI_BuildOffer(state, seat, flags, excluded, ai_scratch_offer) || !AI_OfferIsValid(state, ai_scratch_offer))
     return false;
-  return AI_PostTrade(state, seat, false) && posted();
+  return AI_PostTrade(state, seat, false, flags) && posted();
 }
 
 // ---- Answers ----

@@ -105,7 +105,22 @@ bool AI_AddGroupFromPool(const GameState& state, int seat, std::int32_t& pool, i
 bool AI_AddOfferItem(const GameState& state, const GameState& copy, int receiver, int asking, std::int32_t& pool,
                      int kind, TradeOffer& offer, const std::int32_t* masks, bool descending);
 bool AI_BuildOffer(const GameState& state, int seat, int flags, int excluded, TradeOffer& offer);
-bool AI_PostTrade(const GameState& state, int seat, bool reviewing);
+// Opens the trade of ai_scratch_offer (or, in a trade open, sends its items).
+// A proposal (not reviewing, not for a debt) that the person at this machine
+// would be interrupted by waits instead (AI_PostWaitingOffer).
+bool AI_PostTrade(const GameState& state, int seat, bool reviewing, int flags = 0);
+// The seat whose offer waits for the person at this machine (SEAT_NONE none).
+extern std::int32_t ai_waiting_offer_seat;
+// Opens the waiting offer of the seat once the person is free and no trade
+// is open; drops it when it no longer holds. True when it was sent.
+bool AI_PostWaitingOffer(const GameState& state, int seat);
+// The host's answer to opening a trade: a waiting offer it refused waits again
+// (a few times).
+void AI_OnOpenTradeResult(int seat, bool accepted);
+// No offer waits (a new or loaded game).
+void AI_ForgetWaitingOffer();
+// The seat makes no offer to the other now (a rejection not long ago).
+bool AI_OfferPaused(int seat, int other);
 int AI_FirstCashReceiver(const TradeOffer& offer);
 
 // Stalemates: when no lot has changed hands for a while (every group split,

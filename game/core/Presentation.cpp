@@ -102,6 +102,8 @@ void GAME_DiceFacesDrawn() { dice_overlay_dirty = 0; }
 std::int32_t ibar_state = 0;
 void GAME_SetIbarState(std::int32_t state) { ibar_state = state; }
 std::int32_t quit_requested = 0;
+std::uint32_t person_busy = 0;
+void GAME_SetPersonBusy(std::uint32_t reasons) { person_busy = reasons; }
 std::int32_t menu_page = MENU_PAGE_MAIN;
 char custom_board_folder[GAME_FOLDER_CHARS] = {};
 

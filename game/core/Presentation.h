@@ -85,6 +85,20 @@ extern std::int32_t ibar_state;
 // The screens' bar shows state.
 void GAME_SetIbarState(std::int32_t state);
 
+// What the person at this machine is in the middle of (PersonBusy bits, 0
+// when nothing): an offer from or between other seats waits while any is
+// set. The shell writes it every tick from the screens' state
+// (GAME_SetPersonBusy); the computer players read it.
+enum PersonBusy : std::uint32_t {
+  PERSON_DECIDES = 1u << 0,  // their turn, a decision of theirs on the bar, or the quit box
+  PERSON_PICKS = 1u << 1,    // a lot pick on the bar
+  PERSON_PANEL = 1u << 2,    // the status panel
+  PERSON_IN_MENU = 1u << 3,  // the in-game menu, its help included
+  PERSON_TRADES = 1u << 4,   // a trade of their own being composed or under way
+};
+extern std::uint32_t person_busy;
+void GAME_SetPersonBusy(std::uint32_t reasons);
+
 // Set by the screens when the user quits; the shell's tick then ends the loop.
 extern std::int32_t quit_requested;
 

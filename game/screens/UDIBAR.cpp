@@ -182,6 +182,20 @@ bool UDIBAR_PersonHereAsked() {
   return UDIBAR_IsLocalHuman(ibar_requested_player) && UDIBAR_IsDecision(ibar_requested_state);
 }
 
+std::uint32_t UDIBAR_PersonBusy() {
+  std::uint32_t busy = 0;
+  const bool shown_decision = UDIBAR_IsLocalHuman(ibar_player) && UDIBAR_IsDecision(ibar_state);
+  const bool own_turn = game_running && UDIBAR_IsLocalHuman(mirror_game_state.current_seat);
+  if (UDIBAR_PersonHereAsked() || shown_decision || own_turn || quit_popup_open) busy |= PERSON_DECIDES;
+  if (ibar_state >= IBAR_PICK_BUILD && ibar_state <= IBAR_MANAGE) busy |= PERSON_PICKS;
+  if (screen_mode == SCREEN_STATUS_PANEL) busy |= PERSON_PANEL;
+  if (screen_mode == SCREEN_GAME_MENU) busy |= PERSON_IN_MENU;
+  // Composed here (no offer of the host's shown yet), or proposed by a person here.
+  if (screen_mode == SCREEN_TRADE && (!trade_host_shown || UDIBAR_IsLocalHuman(trade_proposer) || trade_proposed_here))
+    busy |= PERSON_TRADES;
+  return busy;
+}
+
 void UDIBAR_SetIbarState(int state, int player) {
   if (state < 0 || state >= IBAR_STATES) return;
   // Another seat's decision waits behind one asked of a person here.

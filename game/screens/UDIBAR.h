@@ -190,6 +190,8 @@ bool UDIBAR_PanelEnabled(int seat);
 bool UDIBAR_IsDecision(int state);
 // The game asks a person at this machine for a decision the bar shows or is to show.
 bool UDIBAR_PersonHereAsked();
+// What the person here is in the middle of, as the screens show it (PersonBusy bits).
+std::uint32_t UDIBAR_PersonBusy();
 
 // ---- Lot eligibility (on the game's copy) ----
 int UDIBAR_CanMortgageSquare(int square);
@@ -292,6 +294,14 @@ void UDIBAR_AnswerQuitPopup(bool yes);
 void UDIBAR_HandleNotification(const GameMessage* message);
 // NOTIFY_ACTION_RESULT.
 void UDIBAR_HandleActionResult(const GameMessage* message);
+// The history's line for an outcome the host tells in a notice (a trade
+// accepted or turned down, a request of a person here refused, a failed save)
+// or in an auction's last step (its winner).
+void UDIBAR_RecordOutcome(const GameMessage* message);
+// The line for a save this machine asked for, into the slot 1-5, or its failure.
+void UDIBAR_RecordSave(int player, int slot, bool saved);
+// The line for a counter-offer: its maker now proposes, the sides swapped.
+void UDIBAR_RecordCounterOffer(int player);
 // Asks for a control-bar state (0-26) for a player.
 void UDIBAR_SetIbarState(int state, int player);
 // Shows a state at once (0-26).

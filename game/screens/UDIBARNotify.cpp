@@ -24,6 +24,7 @@
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDMONEY.h"
 #include "game/screens/UDTABS.h"
+#include "game/rules/MessageText.h"
 
 std::int32_t debt_amount = 0;
 std::uint32_t raise_cash_line_tick[GAME_MAX_SEATS] = {};
@@ -71,7 +72,8 @@ void AppendLotLine(int player, const char16_t* prefix, int square) {
   for (const char16_t* p = prefix; *p && n < kLast - kEnd; ++p) line[n++] = *p;
   if (const char16_t* name = lot_info_table[square].name)
     for (const char16_t* p = name; *p && n < kLast - kEnd; ++p) line[n++] = *p;
-  line[n++] = u'.';
+  // A name that ends in a full stop ("Co.") ends the sentence itself.
+  if (n == 0 || line[n - 1] != u'.') line[n++] = u'.';
   line[n++] = u' ';
   line[n] = 0;
   UDIBAR_AppendHistoryLine(player, line);
@@ -413,6 +415,67 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
       // square are all in the game's copy already.
       break;
   }
+}
+
+namespace {
+
+constexpr int kTextRefusedWrongState = TEXT_REFUSED_WRONG_STATE, kTextRefusedSender = TEXT_REFUSED_SENDER;
+constexpr int kTextTradeAccepted = 42, kTextTradeRejected = 43, kTextSaveFailed = 50;
+constexpr int kAuctionSold = 3;  // the auction's last step: the lot goes to the high bidder
+constexpr int kAuctionHouse = 40, kAuctionHotel = 41;
+
+void AppendLine(int player, const std::u16string& text) { UDIBAR_AppendHistoryLine(player, (text + u" ").c_str()); }
+
+// The notice as its text table says it, for the seat it names.
+void AppendNotice(int player, const GameMessage* m) {
+  char16_t text[GAME_EXPANDED_TEXT_CHARS];
+  GAME_ExpandMessageText(m, text);
+  if (text[0]) AppendLine(player, text);
+}
+
+}  // namespace
+
+void UDIBAR_RecordOutcome(const GameMessage* m) {
+  if (!m) return;
+  switch (m->code) {
+    case NOTIFY_TEXT: {
+      const auto notice = GAME_Read<NotifyText>(*m);
+      const int seat = notice.value2;
+      if (notice.text == kTextTradeAccepted || notice.text == kTextTradeRejected) {
+        AppendNotice(seat, m);
+      } else if (notice.text == kTextRefusedWrongState || notice.text == kTextRefusedSender) {
+        // A request of a person here that the host refused: said, not dropped.
+        if (!UDIBAR_IsLocalHuman(seat)) return;
+        AppendNotice(seat, m);
+        UDSOUND_PlayErrorSound();
+      } else if (notice.text == kTextSaveFailed && UDIBAR_IsLocalHuman(seat)) {
+        AppendNotice(seat, m);
+      }
+      return;
+    }
+    case NOTIFY_AUCTION_STEP: {
+      const auto step = GAME_Read<NotifyAuctionStep>(*m);
+      if (step.step != kAuctionSold || !IsSeat(step.bidder)) return;
+      std::u16string what;
+      if (step.lot == kAuctionHouse) what = u"a house";
+      else if (step.lot == kAuctionHotel) what = u"a hotel";
+      else if (GAME_SquareLot(step.lot) >= 0 && lot_info_table[step.lot].name) what = lot_info_table[step.lot].name;
+      else return;
+      AppendLine(step.bidder, u"Won the auction of " + what + u" for " + UDBRASS_MoneyText(step.bid, 1) + u".");
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void UDIBAR_RecordSave(int player, int slot, bool saved) {
+  AppendLine(player, saved ? u"Saved the game in slot " + std::u16string(1, static_cast<char16_t>(u'0' + slot)) + u"."
+                           : u"The game could not be saved.");
+}
+
+void UDIBAR_RecordCounterOffer(int player) {
+  AppendLine(player, u"Made a counter-offer: the sides of the trade swap.");
 }
 
 void UDIBAR_HandleActionResult(const GameMessage* m) {

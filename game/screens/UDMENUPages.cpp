@@ -124,11 +124,22 @@ void ApplyOptions() {
   UDUTILS_WriteOptionSettings();
 }
 
+// While quitting, the credits' last line says what ends them.
+constexpr char16_t kQuittingLine[] = u"A key or a click ends the game.";
+constexpr int kQuittingLinePoints = 12, kQuittingLineBottom = 6;
+
 void DrawCredits() {
   if (!Usable(credits_bitmap)) return;
   LE_GRAFIX_FillRect(credits_bitmap, 0, 0, S16(credits_w), S16(UDMENU_CREDITS_HEIGHT), kTransparent);
   if (credits_picture_y < UDMENU_CREDITS_HEIGHT)
     LE_GRAFIX_BlitUAP(credits_bitmap, 0, S16(credits_picture_y), kCreditsPicture);
+  if (quit_pending) {
+    LE_FONTS_SetPointSize(kQuittingLinePoints);
+    const int w = LANG_TextWidth(kQuittingLine), h = LANG_TextHeight(kQuittingLine);
+    LANG_DrawText(credits_bitmap, S16((credits_w - w) / 2), S16(UDMENU_CREDITS_HEIGHT - h - kQuittingLineBottom),
+                  kWhite, kQuittingLine);
+    LE_FONTS_RestoreFont(0);
+  }
   if (menu_credits_shown) LE_SEQNCR_Redraw(credits_bitmap, kCreditsPriority);
 }
 

@@ -254,8 +254,9 @@ std::u16string UDSTATUS_MeasureText(int measure, int lot, int seat) {
       if (!lot_ok || next < 0 || (measure == MEASURE_WEIGHTED_RENT && from < 0)) return {};
       const int next_from = UDSTATUS_RollingSquare(next);
       if (!Ahead(next_from, lot)) break;
+      // The weighted rent is the lot's rent with the picked player's holdings.
       amount = measure == MEASURE_RENT_NEXT_ROLL ? OwnersRent(lot)
-                                                 : Truncated(OwnersRent(lot) * square_landing_weight[lot]);
+                                                 : Truncated(Rent(lot, MaskOf(seat)) * square_landing_weight[lot]);
       break;
     }
     case MEASURE_MOST_TO_PAY:

@@ -126,6 +126,7 @@ void OnEditor(const GameMessage& m) {
   if (!IsSeat(editor)) return;
   if (trade_proposer != TRADE_NO_SEAT && trade_proposer != editor) {
     LOG_Info("%s makes a counter-offer", plat::WideToUtf8(mirror_game_state.seats[editor].name).c_str());
+    UDIBAR_RecordCounterOffer(editor);
     ResendFrom(editor);
     ButtonsUnlit();
     trade_locked = 1;
@@ -378,6 +379,10 @@ void UDTRADE_Redraw() {
        mirror_game_state.seats[trade_partner].square > SQUARE_JAIL))
     BackToBoard();
   UDTRADE_InputRedraw();
+  UDTRADE_DrawOffer();
+}
+
+void UDTRADE_DrawOffer() {
   trade_view = screen_mode == SCREEN_TRADE ? UDTRADE_ComputeView() : TradeView{};
   trade_cash_values[TRADE_CASH_PROPOSER] = trade_view.cash_after[0];
   trade_cash_values[TRADE_CASH_PARTNER] = trade_view.cash_after[1];

@@ -135,6 +135,8 @@ void UDTRADE_SendTradeItems();
 // The screen's redraw (below the protocol: leaving the screen when a party
 // left the game).
 void UDTRADE_Redraw();
+// The offer drawn again as it stands (an amount as it is typed), the popups left as they are.
+void UDTRADE_DrawOffer();
 
 // ---- What the screen shows, derived from the game's copy and the offer ----
 

@@ -199,11 +199,11 @@ void Propose() {
 }
 
 void EditingPress(int x, int y) {
-  if (!trade_keypad_open) {
+  if (!trade_keypad_open || trade_keypad_closing) {
     if (Inside(trade_hot_spots[TRADE_SPOT_CASH_PROPOSER], x, y)) UDTRADE_OpenCashEntry(TRADE_SIDE_PROPOSER);
     else if (Inside(trade_hot_spots[TRADE_SPOT_CASH_PARTNER], x, y)) UDTRADE_OpenCashEntry(TRADE_SIDE_PARTNER);
   }
-  if (!trade_keypad_open) {
+  if (!trade_keypad_open || trade_keypad_closing) {
     if (Inside(trade_hot_spots[TRADE_SPOT_OFFERED_PROPOSER], x, y)) TakeBackCash(TRADE_SIDE_PROPOSER);
     else if (Inside(trade_hot_spots[TRADE_SPOT_OFFERED_PARTNER], x, y)) TakeBackCash(TRADE_SIDE_PARTNER);
   }
@@ -287,7 +287,8 @@ void UDTRADE_HandleEvent(const LE_QUEUE_MessageRecord* m) {
   if (screen_mode != SCREEN_TRADE) return;
   const int x = static_cast<int>(m->a), y = static_cast<int>(m->b);
   if (!trade_partner_list_open) {
-    if (trade_keypad_open) {
+    // An accepted or cancelled keypad only plays its press out: the next click is the screen's.
+    if (trade_keypad_open && !trade_keypad_closing) {
       UDTRADE_CashEntryInput(m->type, x, y);
       return;
     }
@@ -413,7 +414,8 @@ void UDTRADE_OpenPartnerList() {
     if (seat == trade_proposer || !InGame(seat)) continue;
     ++row;
     const int top = TRADE_LIST_ROW_H * row;
-    trade_partner_rects[seat] = TradeRect{kTokenBoxX, top - kListHotAbove, kListHotRight, top + kListHotBelow};
+    // The whole row picks: its number and name as well as its token box.
+    trade_partner_rects[seat] = TradeRect{kListRowX, top - kListHotAbove, kListHotRight, top + kListHotBelow};
     if (!drawn) continue;
     char line[16];
     std::snprintf(line, sizeof line, "%*i: ", 6, seat + 1);
@@ -469,6 +471,7 @@ void UDTRADE_InitCashEntry() {
 
 void UDTRADE_OpenCashEntry(int side) {
   if (side != TRADE_SIDE_PROPOSER && side != TRADE_SIDE_PARTNER) return;
+  if (trade_keypad_open) UDTRADE_CloseCashEntry();  // one still playing its press out
   trade_keypad_remembered[TRADE_SIDE_PROPOSER] = trade_cash_values[TRADE_CASH_PROPOSER_OFFERS];
   trade_keypad_remembered[TRADE_SIDE_PARTNER] = trade_cash_values[TRADE_CASH_PARTNER_OFFERS];
   trade_active_side = side;
@@ -560,6 +563,7 @@ void UDTRADE_CashEntryInput(int kind, int x_or_char, int y) {
   trade_cash_values[TRADE_CASH_PARTNER] = IsSeat(trade_partner)
                                               ? UDTRADE_CashAfter(g.seats[trade_partner].cash, gives1, gives0)
                                               : 0;
+  UDTRADE_DrawOffer();
 }
 
 void UDTRADE_CloseCashEntry() {

@@ -235,6 +235,7 @@ void GAME_UpdateModules() {
   }
   sound_started_this_frame = 0;
   for (const GAME_ModuleHooks& module : game_modules) module.update();
+  GAME_SetPersonBusy(UDIBAR_PersonBusy());
 }
 
 int GAME_Tick() {

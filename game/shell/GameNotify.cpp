@@ -150,6 +150,7 @@ void RouteNotification(const GameMessage* m) {
       }
       GAME_HandleRosterMessage(m);
       GAME_ExpandNotice(m);
+      UDIBAR_RecordOutcome(m);
       break;
     }
     case NOTIFY_BOARD_SNAPSHOT: {
@@ -178,6 +179,7 @@ void RouteNotification(const GameMessage* m) {
     case NOTIFY_AUCTION_STEP:
       offered_deed_sprite = 0;
       UDAUCTION_HandleAuctionMessage(m);
+      UDIBAR_RecordOutcome(m);
       break;
     case NOTIFY_TRADE_OPEN:
     case NOTIFY_TRADE_ITEM:

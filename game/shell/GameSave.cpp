@@ -199,11 +199,14 @@ int GAME_AskSavedGame(std::uint8_t seat, int slot) {
 
 int GAME_ReceiveSavedGame(const GameMessage* m) {
   if (!m || m->code != NOTIFY_SAVED_GAME || save_request_seat == SEAT_NONE || m->to != save_request_seat) return 0;
+  const std::uint8_t seat = save_request_seat;
   save_request_seat = SEAT_NONE;
   save_slot = save_request_slot;
   // A list opened meanwhile read the records again: the title asked for holds.
   save_slot_records[save_slot] = save_request_record;
-  return GAME_WriteSaveFiles(m);
+  const int written = GAME_WriteSaveFiles(m);
+  UDIBAR_RecordSave(seat, save_slot + 1, written != 0);
+  return written;
 }
 
 void GAME_ForgetSaveRequest(std::uint8_t seat) {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,6 +9,7 @@
 #include "game/ai/AISeries.h"
 #include "game/core/AILink.h"
 #include "game/rules/Rules.h"
+#include "game/screens/UDFRONT.h"
 #include "platform/log.h"
 #include "rules_harness.h"
 
@@ -45,6 +48,57 @@ TEST_F(Games, TwoHundredGamesOfTwoToSixSeatsEndWithAWinner) {
   // The computer players trade in most games.
   EXPECT_GT(2 * with_trades, games) << with_trades << " of " << games << " games had a trade";
 }
+
+// Every house-rules preset the front end offers, as a person picks it there
+// (the quick one also at the lowest start cash): computer-only games of two to
+// six seats keep every invariant, a purchase charged included. The suite plays
+// a share of each; ESTATORY_PRESET_GAMES sets how many (200 as a measurement).
+struct Preset {
+  const char* name;
+  HouseRules (*make)(HouseRules);
+  std::int32_t start_cash;  // 0: the preset's
+};
+
+constexpr Preset kPresets[] = {
+    {"Standard", UDFRONT_SetDefaultRules, 0},
+    {"Quick", UDFRONT_SetAlternateRules, 0},
+    {"QuickLowCash", UDFRONT_SetAlternateRules, 1000},
+};
+
+class PresetGames : public SeriesTest, public ::testing::WithParamInterface<Preset> {};
+
+TEST_P(PresetGames, KeepEveryInvariant) {
+  const char* asked = std::getenv("ESTATORY_PRESET_GAMES");
+  const int total = asked ? std::max(5, std::atoi(asked)) : 25;
+  HouseRules rules;
+  OPTS_SetDefaultRules(&rules);
+  rules = GetParam().make(rules);
+  if (GetParam().start_cash) rules.start_cash = GetParam().start_cash;
+  int games = 0;
+  for (int seats = 2; seats <= 6 && games < total; ++seats) {
+    AISeriesOptions o;
+    o.seed = static_cast<std::uint32_t>(2000 + seats);
+    o.games = std::max(1, (total - games) / (7 - seats));
+    o.rules = rules;
+    o.paced = std::getenv("ESTATORY_PRESET_PACED") != nullptr;
+    for (int s = 0; s < seats; ++s) {
+      o.tokens.push_back((s * 5 + seats) % AI_STRATEGY_FILES);
+      o.levels.push_back(1 + (s + seats) % 3);
+    }
+    o.cycle_players = 1;
+    o.max_game_seconds = 7200;
+    std::vector<rules_test::InvariantFailure> failures;
+    const AISeriesResult r = PlayChecked(o, &failures);
+    ASSERT_EQ(r.games.size(), static_cast<std::size_t>(o.games));
+    for (const AIGameResult& g : r.games) EXPECT_FALSE(g.stalled) << seats << " seats, game " << games;
+    games += o.games;
+    for (const auto& f : failures) ADD_FAILURE() << seats << " seats, message " << f.message_index << ": " << f.what;
+  }
+  EXPECT_EQ(games, total);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrontEnd, PresetGames, ::testing::ValuesIn(kPresets),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // Two level-3 seats against two level-1 seats, the seats moving round each game.
 TEST_F(Games, LevelThreeBeatsLevelOne) {

@@ -55,6 +55,38 @@ TEST_F(Pacing, ActionsWaitTheirPauseOnlyWherePeopleWatch) {
   }
 }
 
+// The person here opens the in-game menu: the computer players' actions
+// wait until it closes, unless a person at another machine plays on.
+TEST_F(Pacing, TheMenuOfThePersonHerePausesTheComputerPlayers) {
+  struct Case {
+    const char* what;
+    std::uint32_t busy;
+    bool remote_person;  // seat 3 a person at another machine, else at this one
+    int expected;        // ticks before the roll goes, the menu open for 10
+  } cases[] = {
+      {"the menu open: the pause is counted once it closes", PERSON_IN_MENU, false, 13},
+      {"a panel open: the game goes on", PERSON_PANEL, false, 3},
+      {"a person elsewhere plays on", PERSON_IN_MENU, true, 3},
+  };
+  for (const Case& c : cases) {
+    NET_Reset();
+    for (AIControlBlock& b : ai_control) b = AIControlBlock{};
+    computer_seats[3] = 0;
+    mirror_game_state.seats[3].kind = SEAT_KIND_HUMAN;
+    local_human_seats[3] = c.remote_person ? 0 : 1;
+    ai_strategies[0].minimum_pause = ai_strategies[0].maximum_pause = 3;
+    person_busy = c.busy;
+    ASSERT_EQ(AI_QueueAction(ACTION_ROLL, 0, SEAT_HOST), 1) << c.what;
+    int ticks = 0;
+    for (; ticks <= 20 && Sent().empty(); ++ticks) {
+      if (ticks == 10) person_busy = 0;  // the menu closes
+      Tick();
+    }
+    EXPECT_EQ(ticks, c.expected) << c.what;
+  }
+  person_busy = 0;
+}
+
 TEST_F(Pacing, PausesSpreadOverTheRangeOfTheStrategy) {
   ai_strategies[0].minimum_pause = 2;
   ai_strategies[0].maximum_pause = 4;

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 
+#include "game/ai/AI.h"
 #include "game/ai/AITrade.h"
+#include "game/core/Presentation.h"
 #include "game/rules/Cards.h"
 #include "game/rules/RuleSaveGame.h"
 #include "series_fixture.h"
@@ -40,6 +43,15 @@ class Trades : public SeriesTest {
     o.share[giver].cash_in = cash;
     return o;
   }
+  // Three level-3 seats on Streets(); seat 0 offers nothing but cash for what
+  // it asks (seat 1's lot 9).
+  static void CashForLightBlue() {
+    Player(0, 0);
+    Player(1, 1);
+    Player(2, 2);
+    for (TradeBand& b : ai_strategies[0].bands) b.group_rule = b.lot_rounds = b.rail_utility_rounds = 0;
+    mirror_game_state = Streets();
+  }
   static std::int32_t Net(const TradeOffer& o, int seat) { return o.share[seat].cash_in - o.share[seat].cash_out; }
   // Seat 0's trade, a lot of seat 1's for 1, put to seat 1 (which counters
   // whatever scores too low) for review.
@@ -56,12 +68,7 @@ class Trades : public SeriesTest {
 };
 
 TEST_F(Trades, ASeatProposesTheTradeThatCompletesItsGroupAndPaysThePartner) {
-  Player(0, 0);
-  Player(1, 1);
-  Player(2, 2);
-  // Seat 0 offers nothing but cash for what it asks.
-  for (TradeBand& b : ai_strategies[0].bands) b.group_rule = b.lot_rounds = b.rail_utility_rounds = 0;
-  mirror_game_state = Streets();
+  CashForLightBlue();
   ASSERT_TRUE(AI_ProposeTrade(mirror_game_state, 0, 0, SEAT_NONE));
   EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_OPEN_TRADE});
   EXPECT_EQ(ai_trade_stage, 1);
@@ -314,6 +321,89 @@ TEST_F(Trades, TheTrackedTradeNetsCashOfEveryPairAndEveryParty) {
 
 // An offer whose cash does not balance still goes out with an end: the
 // payout stops when no payer is left.
+// Seat 0's offer of cash for seat 1's lot 9 (completing its light blue group),
+// put while the person at this machine is in the middle of something: it
+// waits, the seat playing on, and goes out once the person is free; an opening
+// the host refuses waits again; an offer that no longer holds is given up; a
+// trade for a debt is not offered over the person's screen at all.
+TEST_F(Trades, AnOfferWaitsWhileThePersonHereIsBusy) {
+  CashForLightBlue();
+  auto fresh = [] {
+    AI_OnTradeClosed();
+    AI_ForgetWaitingOffer();
+    for (AIControlBlock& c : ai_control) c.outstanding = 0;
+    for (AIStrategy& st : ai_strategies) std::fill(std::begin(st.trade_slot_timers), std::end(st.trade_slot_timers), 0);
+    (void)Sent();
+  };
+  for (const std::uint32_t busy : {PERSON_DECIDES, PERSON_PICKS, PERSON_PANEL, PERSON_IN_MENU, PERSON_TRADES}) {
+    SCOPED_TRACE(busy);
+    fresh();
+    person_busy = busy;
+    EXPECT_FALSE(AI_ProposeTrade(mirror_game_state, 0, 0, SEAT_NONE)) << "the seat plays on";
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(ai_waiting_offer_seat, 0);
+    EXPECT_FALSE(AI_WantsToTrade(mirror_game_state, 1, 0)) << "one offer waits at a time";
+    EXPECT_FALSE(AI_PostWaitingOffer(mirror_game_state, 0));
+    EXPECT_TRUE(Sent().empty());
+    person_busy = 0;
+    mirror_game_state.trade_open = 1;
+    EXPECT_FALSE(AI_PostWaitingOffer(mirror_game_state, 0)) << "another trade goes first";
+    mirror_game_state.trade_open = 0;
+    ai_roll_prompt_seat = SEAT_NONE;
+    AI_PlanTurn(mirror_game_state, 0);
+    EXPECT_EQ(ai_waiting_offer_seat, 0) << "no roll prompt up: a moment the host may open no trade at";
+    (void)Sent();
+    ai_control[0].outstanding = 0;
+    ai_roll_prompt_seat = 1;
+    EXPECT_TRUE(AI_PlanTurn(mirror_game_state, 0));
+    EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_OPEN_TRADE});
+    EXPECT_EQ(ai_waiting_offer_seat, SEAT_NONE);
+    EXPECT_EQ(ai_trade_stage, 1);
+  }
+  ai_roll_prompt_seat = SEAT_NONE;
+  // The host refuses the opening (no trade at that moment): the offer waits again.
+  Result(ACTION_OPEN_TRADE, 0, 0);
+  EXPECT_EQ(ai_waiting_offer_seat, 0);
+  EXPECT_EQ(ai_trade_stage, 0);
+  // Lot 9 changed hands meanwhile: the offer is given up, nothing sent.
+  ai_control[0].outstanding = 0;
+  mirror_game_state.lots[9].owner = 2;
+  EXPECT_FALSE(AI_PostWaitingOffer(mirror_game_state, 0));
+  EXPECT_EQ(ai_waiting_offer_seat, SEAT_NONE);
+  EXPECT_TRUE(Sent().empty());
+  mirror_game_state = Streets();
+  fresh();
+  person_busy = PERSON_PANEL;
+  EXPECT_FALSE(AI_ProposeTrade(mirror_game_state, 0, AI_TRADE_RAISING_CASH | AI_TRADE_FOR_DEBT, SEAT_NONE));
+  EXPECT_EQ(ai_waiting_offer_seat, SEAT_NONE) << "no trade for a debt waits";
+  EXPECT_TRUE(Sent().empty());
+  person_busy = 0;
+}
+
+// After seat 1 turns seat 0's offer down, seat 0 offers seat 1 nothing for
+// AI_TURNS_BEFORE_OFFERING_AGAIN turns of the game, then may again.
+TEST_F(Trades, ARejectedOfferIsNotMadeAgainToTheSameSeatForSomeTurns) {
+  CashForLightBlue();
+  AI_ObserveTrade(0, 1, false);
+  ai_strategies[0].player_attitude[1] = 0;  // only the pause keeps seat 1 out
+  auto offers_seat_1 = [] {
+    AI_OnTradeClosed();
+    for (AIControlBlock& c : ai_control) c.outstanding = 0;
+    std::fill(std::begin(ai_strategies[0].trade_slot_timers), std::end(ai_strategies[0].trade_slot_timers), 0);
+    (void)Sent();
+    ai_scratch_offer = TradeOffer{};
+    const bool made = AI_ProposeTrade(mirror_game_state, 0, 0, SEAT_NONE);
+    return made && (ai_scratch_offer.share[1].lots_given | ai_scratch_offer.share[1].lots_received |
+                    ai_scratch_offer.share[1].cash_in | ai_scratch_offer.share[1].cash_out) != 0;
+  };
+  for (int turn = 0; turn < AI_TURNS_BEFORE_OFFERING_AGAIN; ++turn) {
+    SCOPED_TRACE(turn);
+    EXPECT_FALSE(offers_seat_1());
+    AI_UpdateAttitudes();
+  }
+  EXPECT_TRUE(offers_seat_1());
+}
+
 TEST_F(Trades, AnUnbalancedPayoutEnds) {
   Computer(0);
   mirror_game_state = Streets();

@@ -18,4 +18,5 @@ inline void ResetGameCore() {
   for (int s = 0; s < GAME_MAX_SEATS; ++s) seat_is_local[s] = local_human_seats[s] = computer_seats[s] = 0;
   while (roster_count > 0) GAME_RemoveRosterName(roster_names[0]);
   busy_count = 0;
+  person_busy = 0;
 }

@@ -302,4 +302,52 @@ TEST_F(Buying, TheTimeLimitEndsAGameWhoseAuctionNeverCloses) {
   EXPECT_TRUE(time_up);
 }
 
+
+// A purchase at the buy prompt around a trade of the buyer's that the other
+// seat turns down: the price is charged however the actions interleave.
+struct AroundTrade {
+  const char* name;
+  bool buy_before_open;  // the purchase waits in the ring ahead of the trade's opening
+};
+
+class PurchaseAroundATrade : public Buying, public ::testing::WithParamInterface<AroundTrade> {};
+
+TEST_P(PurchaseAroundATrade, IsCharged) {
+  HouseRules rules = rules_test::TestRules();
+  rules.hotel_level = 4;
+  rules.free_deal = 1;
+  rules.start_cash = 1000;
+  StartAt(2, rules);
+  Own(39, 1);
+  LandOnLot();
+  const std::int32_t cash = Seat(0).cash;
+  auto run = [&] {
+    host->RunUntil([] { return NET_QueueCount() == 0 && rules_test::TopType() != PENDING_ACKNOWLEDGE; }, 100);
+  };
+  if (GetParam().buy_before_open) host->Post(ACTION_BUY, 0, 1);
+  host->Post(ACTION_OPEN_TRADE, 0);
+  run();
+  ASSERT_EQ(rules_test::TopType(), PENDING_TRADE_EDIT);
+  host->Post(ACTION_SET_TRADE_ITEM, 0, 0, 1, TRADE_ITEM_CASH, 300);
+  host->Post(ACTION_SET_TRADE_ITEM, 0, 1, 0, TRADE_ITEM_LOT, 39);
+  run();
+  host->Post(ACTION_SUBMIT_TRADE, 0, 0, 1);
+  run();
+  ASSERT_EQ(rules_test::TopType(), PENDING_TRADE_REVIEW);
+  host->Post(ACTION_ANSWER_TRADE, 1, 0, 0);
+  host->RunToDecision();
+  if (!GetParam().buy_before_open) {
+    ASSERT_EQ(rules_test::TopType(), PENDING_BUY_OR_AUCTION);
+    Act(ACTION_BUY, 1);
+  }
+  host->RunToDecision();
+  EXPECT_EQ(G().lots[6].owner, 0);
+  EXPECT_EQ(Seat(0).cash, cash - 100);
+  EXPECT_EQ(rules_test::TopType(), PENDING_TURN_END);
+}
+
+constexpr AroundTrade kAroundTrade[] = {{"BuyAfterTheTrade", false}, {"BuyQueuedBeforeTheOpening", true}};
+INSTANTIATE_TEST_SUITE_P(Orders, PurchaseAroundATrade, ::testing::ValuesIn(kAroundTrade),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 }  // namespace

@@ -33,11 +33,33 @@ struct Ledger {
   std::int64_t base = 0;  // the seats' cash when the game started
   std::int64_t net = 0;   // what the seats received from the bank, less what they paid it
   std::int64_t pot = 0;   // the pot as last announced
+  // A purchase at the buy prompt: the buyer, the lot on its way to it, and
+  // whether the buyer has paid the price to the bank since.
+  int buyer = -1;
+  int bought_lot = -1;
+  bool price_paid = false;
+  std::string unpaid;  // a lot handed over to its buyer unpaid
 
   void Apply(const GameMessage& m) {
     switch (m.code) {
       case NOTIFY_ACTION_RESULT:
         if (m.i0 == ACTION_RESET_GAME && m.i1 == 1) *this = Ledger{};
+        if (m.i0 == ACTION_BUY && m.i1 == 1 && m.i3 != 0) {
+          buyer = m.i2;
+          bought_lot = -1;
+          price_paid = false;
+        }
+        break;
+      case NOTIFY_LOT_OWNER:
+        if (buyer < 0) break;
+        if (bought_lot < 0 && m.i1 == OWNER_HANDOVER) {
+          bought_lot = m.i0;
+        } else if (m.i0 == bought_lot && m.i2 == OWNER_HANDOVER) {
+          if (m.i1 == buyer && !price_paid)
+            unpaid = "lot " + std::to_string(m.i0) + " handed over to seat " + std::to_string(buyer) +
+                     ", who bought it, without its price paid";
+          buyer = -1;
+        }
         break;
       case NOTIFY_BOARD_SNAPSHOT: {
         BoardSnapshot s;
@@ -53,6 +75,8 @@ struct Ledger {
         break;
       }
       case NOTIFY_PAYMENT: {
+        if (m.i0 == buyer && m.i1 == SEAT_HOST && bought_lot >= 0 && m.i2 == lot_info_table[bought_lot].price)
+          price_paid = true;
         const int seats = G().seat_count;
         if (m.i1 < seats) net += m.i2;
         if (m.i0 < seats) net -= m.i2;
@@ -541,6 +565,10 @@ void CheckHostInvariants(std::uint64_t message_index, std::vector<InvariantFailu
       fail("pot " + std::to_string(g.parking_pot) + " is not the announced " + std::to_string(ledger.pot));
   }
   if (g.parking_pot < 0) fail("pot below zero");
+  if (!delivered_ledger.unpaid.empty()) {
+    fail(delivered_ledger.unpaid);
+    delivered_ledger.unpaid.clear();
+  }
 
   for (int q = 0; q < GAME_SQUARES; ++q) {
     const LotState& lot = g.lots[q];

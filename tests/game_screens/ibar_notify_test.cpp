@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "game/board/BoardGeometry.h"
+#include "game/core/MessageViews.h"
+#include "platform/wstr.h"
 #include "game/scene/UDHOPS.h"
 #include "game/scene/UDSCENE.h"
 #include "game/screens/UDFRONT.h"
@@ -322,6 +324,10 @@ TEST_F(IbarNotifyTest, TextsAndNamesAreCutWhereTheyAreBuilt) {
   EXPECT_EQ(line.size(), static_cast<std::size_t>(ACCOUNT_HISTORY_LINE_CHARS - 1));
   EXPECT_EQ(line.substr(0, 19), "Purchased property ");
   EXPECT_EQ(line.substr(line.size() - 3), "N. ");
+  // A name ending in a full stop ends the sentence with it.
+  lot_info_table[1].name = u"Lamplight Power Co.";
+  Notify(NOTIFY_LOT_MORTGAGE, 1, 1, 0);
+  EXPECT_EQ(History().back().text, "Mortgaged property Lamplight Power Co. ");
   // A lot without a name still books its line.
   lot_info_table[1].name = nullptr;
   Notify(NOTIFY_LOT_MORTGAGE, 1, 1, 0);
@@ -600,3 +606,49 @@ TEST_F(IbarNotifyTest, EnteringEachPickSaysItsHostLine) {
     Frame();
   }
 }
+
+namespace {
+
+// Every outcome gets a line for the seat it concerns: an auction's winner, a
+// save and a counter-offer; a refused request of a computer player none (the
+// lines of the host's notices, their texts from the language file, are seen
+// by the window tests).
+TEST_F(IbarNotifyTest, OutcomesGetALineForTheSeatTheyConcern) {
+  Seats(2, {0});
+  computer_seats[1] = 1;
+  plat::WStrCopy(mirror_game_state.seats[0].name, GAME_NAME_CHARS, u"Ann");
+  plat::WStrCopy(mirror_game_state.seats[1].name, GAME_NAME_CHARS, u"Teapot");
+  auto notice = [](int text, int seat, int to = SEAT_ALL) {
+    const GameMessage m = GAME_Make(SEAT_HOST, static_cast<std::uint8_t>(to),
+                                    NotifyText{.text = text, .value1 = ACTION_BUY, .value2 = seat, .value3 = 5});
+    UDIBAR_RecordOutcome(&m);
+  };
+  auto sold = [](int bidder, int bid, int lot, int step = 3) {
+    const GameMessage m = GAME_Make(SEAT_HOST, SEAT_ALL,
+                                    NotifyAuctionStep{.bidder = bidder, .bid = bid, .lot = lot, .step = step});
+    UDIBAR_RecordOutcome(&m);
+  };
+  const struct {
+    std::function<void()> outcome;
+    std::vector<Line> lines;
+  } cases[] = {
+      {[&] { notice(TEXT_REFUSED_WRONG_STATE, 1, 1); }, {}},
+      {[&] { sold(1, 110, 3); }, {{1, 0, "Won the auction of Mill Row for $ 110. "}}},
+      {[&] { sold(0, 60, 40); }, {{0, 0, "Won the auction of a house for $ 60. "}}},
+      {[&] { sold(0, 60, 3, 2); }, {}},
+      {[&] { sold(SEAT_HOST, 0, 3); }, {}},
+      {[] { UDIBAR_RecordSave(0, 2, true); }, {{0, 0, "Saved the game in slot 2. "}}},
+      {[] { UDIBAR_RecordSave(0, 2, false); }, {{0, 0, "The game could not be saved. "}}},
+      {[] { UDIBAR_RecordCounterOffer(1); }, {{1, 0, "Made a counter-offer: the sides of the trade swap. "}}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const std::size_t before = History().size();
+    cases[i].outcome();
+    const std::vector<Line> all = History();
+    const std::vector<Line> added(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    EXPECT_EQ(added, cases[i].lines);
+  }
+}
+
+}  // namespace

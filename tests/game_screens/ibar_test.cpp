@@ -707,3 +707,58 @@ TEST_F(IbarTest, PanelCashMovesTwentyTicksAfterTheLastFall) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the person here is in the middle of, as the screens show it: the
+// offers of other seats wait for each of these and for nothing else.
+TEST_F(IbarTest, ThePersonIsBusyWithTheirDecisionsPicksPanelsMenuAndOwnTrade) {
+  Seats(3, {0});
+  computer_seats[1] = computer_seats[2] = 1;
+  Show(IBAR_IDLE, 1);
+  EXPECT_EQ(UDIBAR_PersonBusy(), 0u);
+  Show(IBAR_BUY_OR_AUCTION, 1);
+  EXPECT_EQ(UDIBAR_PersonBusy(), 0u) << "a computer player's decision";
+  for (int state : {IBAR_ROLL, IBAR_BUY_OR_AUCTION, IBAR_END_TURN, IBAR_RAISE_CASH, IBAR_JAIL_PAY, IBAR_INCOME_TAX}) {
+    SCOPED_TRACE(state);
+    Show(state, 0);
+    EXPECT_EQ(UDIBAR_PersonBusy(), PERSON_DECIDES);
+  }
+  Show(IBAR_PICK_MORTGAGE, 0);
+  EXPECT_NE(UDIBAR_PersonBusy() & PERSON_PICKS, 0u);
+  Show(IBAR_IDLE, 1);
+  const struct {
+    int mode;
+    std::uint32_t busy;
+  } screens[] = {{SCREEN_STATUS_PANEL, PERSON_PANEL}, {SCREEN_GAME_MENU, PERSON_IN_MENU}, {SCREEN_BOARD, 0}};
+  for (const auto& c : screens) {
+    screen_mode = c.mode;
+    EXPECT_EQ(UDIBAR_PersonBusy(), c.busy) << c.mode;
+  }
+  // The trade screen: the person's own trade, composed or proposed; an offer
+  // the host shows of two computer players is not the person's.
+  screen_mode = SCREEN_TRADE;
+  trade_host_shown = 0;
+  EXPECT_EQ(UDIBAR_PersonBusy(), PERSON_TRADES);
+  trade_host_shown = 1;
+  trade_proposer = 0;
+  EXPECT_EQ(UDIBAR_PersonBusy(), PERSON_TRADES);
+  trade_proposer = 1;
+  trade_proposed_here = 0;
+  EXPECT_EQ(UDIBAR_PersonBusy(), 0u);
+  trade_host_shown = 0;
+  trade_proposer = TRADE_NO_SEAT;
+  screen_mode = SCREEN_BOARD;
+  quit_popup_open = 1;
+  EXPECT_EQ(UDIBAR_PersonBusy(), PERSON_DECIDES);
+  quit_popup_open = 0;
+  // The person's turn is under way between the decisions too (a token's move).
+  game_running = 1;
+  mirror_game_state.current_seat = 0;
+  EXPECT_EQ(UDIBAR_PersonBusy(), PERSON_DECIDES);
+  mirror_game_state.current_seat = 1;
+  EXPECT_EQ(UDIBAR_PersonBusy(), 0u);
+  game_running = 0;
+}
+
+}  // namespace

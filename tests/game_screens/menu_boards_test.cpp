@@ -5,7 +5,10 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -398,6 +401,29 @@ TEST_F(MenuPagesDrawn, ThePagesAreBoundedHoweverLongTheText) {
   EXPECT_FALSE(UDMENU_QuickHelpButtonShown(QUICK_HELP_NEXT)) << "no page past the last one kept";
   UDMENU_OpenHelp(QUICK_HELP_NEXT, MENU_HIT_QUICK_HELP);
   EXPECT_EQ(quick_help_page, QUICK_HELP_MAX_PAGES - 1);
+}
+
+// The help says what the game does: the corners by the board's own names
+// (texts 1001 and 1031), the bar's Roll button, no end of a game that nothing
+// in the game offers, and a hotel after four houses, not five.
+TEST(ShippedHelp, SaysOnlyWhatTheGameDoes) {
+  auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  const std::string texts = read(ESTATORY_CONTENT_DIR "/texts_en.tsv");
+  for (const char* corner : {"1001\tStart\n", "1031\tOff to Jail\n"})
+    ASSERT_TRUE(std::regex_search(texts, std::regex(corner))) << corner;
+  for (const char* file : {"qhelp01.txt", "esta01.txt"}) {
+    SCOPED_TRACE(file);
+    const std::string help = read(std::string(ESTATORY_CONTENT_DIR "/help/") + file);
+    ASSERT_FALSE(help.empty());
+    for (const char* wrong : {"\\bGo\\b", "click the dice", "players agree", "five houses"})
+      EXPECT_FALSE(std::regex_search(help, std::regex(wrong))) << wrong;
+  }
+  EXPECT_NE(read(ESTATORY_CONTENT_DIR "/help/qhelp01.txt").find("click Roll"), std::string::npos);
 }
 
 }  // namespace

@@ -628,6 +628,12 @@ TEST_F(MenuScreens, TheOptionsCreditsAndLoadPagesAreDrawnUnderTheTabRow) {
   timers_clock = credits_scroll_start + 5 * 320;  // the picture's top 154 above the screen's
   Draw();
   EXPECT_TRUE(MatchesGolden("menu/credits", Screen()));
+  // While quitting, the last line says what ends the credits.
+  quit_pending = 1;
+  timers_clock = credits_scroll_start + 5 * 321;
+  Draw();
+  EXPECT_TRUE(MatchesGolden("menu/credits-quitting", Screen()));
+  quit_pending = 0;
 
   UDIBAR_SelectMenuPage(MENU_PAGE_MAIN);
   UDMENU_Update();

@@ -79,8 +79,9 @@ TEST_F(CalculatorMeasures, EachMeasureOnAFixedBoard) {
       {0, MEASURE_RENT_NEXT_ROLL, 23, -1, "0", "13 ahead"},
       {0, MEASURE_RENT_NEXT_ROLL, 21, -1, "0", "unowned"},
       {1, MEASURE_RENT_NEXT_ROLL, 39, -1, "50", "next after seat 1 is seat 3 (2 is out): 39 is 9 ahead of 30"},
-      // 3: that rent times the lot's landing weight, truncated.
-      {0, MEASURE_WEIGHTED_RENT, 14, 0, "22", "2 x 12 x 0.95 = 22.8"},
+      // 3: the lot's rent with the picked seat's holdings times its landing weight, truncated.
+      {0, MEASURE_WEIGHTED_RENT, 14, 3, "22", "seat 3's whole group: 2 x 12 x 0.95 = 22.8"},
+      {0, MEASURE_WEIGHTED_RENT, 14, 0, "11", "seat 0 holds none of the group: 12 x 0.95 = 11.4"},
       {0, MEASURE_WEIGHTED_RENT, 11, 0, "0", "1 ahead of 10"},
       {0, MEASURE_WEIGHTED_RENT, 14, 2, "", "the picked seat is out"},
       // 4: most the seat may pay with the next roll: only the next seat rolls.

@@ -167,9 +167,8 @@ TEST_F(TradeInput, ThePartnerListPicksOnlyOtherSeatsStillPlaying) {
     EXPECT_EQ(trade_partner_picked, -1) << char(refused);
     EXPECT_EQ(trade_partner_list_open, 1);
   }
-  // A press on seat 3's row.
-  const TradeRect& r = trade_partner_rects[3];
-  Press(TRADE_LIST_X + r.left + 2, TRADE_LIST_Y + r.top + 2);
+  // A press on seat 3's name, at the row's left (its token box is at 126).
+  Press(TRADE_LIST_X + 40, TRADE_LIST_Y + 2 * TRADE_LIST_ROW_H + 8);
   EXPECT_EQ(trade_partner, 3);
   EXPECT_EQ(trade_pair_code, 3);
   EXPECT_EQ(trade_sender_seat, 0);
@@ -225,6 +224,21 @@ TEST_F(TradeInput, TheKeypadKeepsItsLimitsAndOneCashItem) {
     EXPECT_EQ(trade_cash_values[TRADE_CASH_PROPOSER], 1500 + (c.side == 0 ? -c.value : c.value));
     EXPECT_EQ(trade_cash_values[TRADE_CASH_PARTNER], 1500 + (c.side == 0 ? c.value : -c.value));
   }
+}
+
+// The keypad plays its Accept out without holding the screen: the very next
+// click (here on the partner's cash) is the screen's, not the closing keypad's.
+TEST_F(TradeInput, TheClickAfterTheKeypadsAcceptIsTheScreens) {
+  ASSERT_NO_FATAL_FAILURE(Enter());
+  PressRect(trade_hot_spots[TRADE_SPOT_CASH_PROPOSER][0]);
+  Type("30");
+  PressKeypad(TRADE_KEY_ACCEPT);
+  ASSERT_EQ(trade_keypad_closing, 1);
+  PressRect(trade_hot_spots[TRADE_SPOT_CASH_PARTNER][0]);
+  EXPECT_EQ(trade_keypad_open, 1);
+  EXPECT_EQ(trade_keypad_closing, 0);
+  EXPECT_EQ(trade_keypad_x, 600 + 4) << "the partner's keypad opened";
+  EXPECT_EQ(List(), (std::vector<Held>{{0, 1, TRADE_ITEM_CASH, 30, 0}}));
 }
 
 TEST_F(TradeInput, AcceptingAndCancellingTheKeypad) {

@@ -367,10 +367,10 @@ int BarGame::StartGame(const std::vector<const char16_t*>& computers, std::uint3
   return person;
 }
 
-// Seed 17: a game in which the person buys, builds, raises cash and goes
+// Seed 28: a game in which the person buys, builds, raises cash and goes
 // bankrupt, and answers the computer players' offers.
 TEST_F(BarGame, APersonPlaysAWholeGameOnTheBarAgainstTwoComputers) {
-  const int person = StartGame({u"Drone B", u"Drone C"}, 17);
+  const int person = StartGame({u"Drone B", u"Drone C"}, 28);
   ASSERT_GE(person, 0);
 
   Tally t;
@@ -425,7 +425,7 @@ enum ClickMoment {
 // moment of the press: the click posts the person's decision once and the
 // host takes it.
 TEST_F(BarGame, EveryDecisionActsAtOneClickWhateverTheMomentOfThePress) {
-  const int person = StartGame({u"Drone B", u"Drone C"}, 17);
+  const int person = StartGame({u"Drone B", u"Drone C"}, 28);
   ASSERT_GE(person, 0);
   int moment = CLICK_PLAIN;
   int decisions[CLICK_MOMENTS] = {};

@@ -135,7 +135,7 @@ void Watch(const GameMessage& m, Watched* w) {
                            std::to_string(m.i1) + " to " + std::to_string(m.i0);
   if (move) ++w->moves;
   if (hops) ++w->lists;
-  if (to_cell && in_game) ++w->walks;
+  if (to_cell && in_game && m.i1 != 10) ++w->walks;
   bool sampled = false, walked = false;
   BoardSpot last{}, walk_last{};
   int frames = 0;
@@ -169,8 +169,10 @@ void Watch(const GameMessage& m, Watched* w) {
       w->Fault(&w->misplaced, "the hops end off the square at " + what);
   }
   if (to_cell) {
-    // Put down where it then rests, and shown on square 40 from then on.
-    if (!walked) w->Fault(&w->unshown, "no walk shown at " + what);
+    // Put down where it then rests, and shown on square 40 from then on. A
+    // token sent to jail from the jail's own corner (a third double while
+    // just visiting) is put in the cell at once, without a walk.
+    if (!walked && m.i1 != 10) w->Fault(&w->unshown, "no walk shown at " + what);
     if (scene_shown_squares[seat] != BOARD_SQUARE_JAIL || square != BOARD_SQUARE_JAIL ||
         (walked && Distance(walk_last, UDSCENE_GetTokenPose(seat)) > kOnTheSpot))
       w->Fault(&w->misplaced, "the walk ends off the token's resting place at " + what);

@@ -238,6 +238,20 @@ def position(front):
     return int(match.group(1)), seats, lots
 
 
+def history(front):
+    """The account history the game keeps in its folder: (seat, text) of every record (1008 bytes: the seat and
+    the turn little-endian, then 500 UTF-16 units)."""
+    path = os.path.join(os.readlink(f"/proc/{front.proc.pid}/cwd"), "acchist.txt")
+    with open(path, "rb") as f:
+        data = f.read()
+    lines = []
+    for at in range(0, len(data) - 1007, 1008):
+        seat = struct.unpack("<I", data[at:at + 4])[0]
+        text = data[at + 8:at + 1008].decode("utf-16-le").split("\0", 1)[0]
+        lines.append((seat, text))
+    return lines
+
+
 def pause_until(test, seconds, step=0.1):
     """Waits for the test up to the seconds; whether it passed."""
     deadline = time.monotonic() + seconds
