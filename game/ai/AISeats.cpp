@@ -189,6 +189,7 @@ int AI_Reset() {
   for (AIControlBlock& c : ai_control) ClearBlock(c);
   AI_OnTradeClosed();
   AI_ClearTradeTracking();
+  AI_ArmTestOffer();
   ai_placing_building = 0;
   ai_shortage_offer_open = 0;
   ai_received_lots_busy = 0;
@@ -324,6 +325,7 @@ bool AI_PlanTurn(const GameState& state, int seat) {
   if (state.seats[seat].square >= SQUARE_OUT || ai_auction_open || ai_placing_building) return false;
   if ((ai_raise_cash_seat != SEAT_NONE && ai_raise_cash_seat != seat) || ai_shortage_offer_open) return false;
   if (state.rules.ai_pacing && AI_Now() - ai_quiet_since < kQuietMs) return false;
+  if (AI_MakeTestOffer(state, seat)) return true;
   if (AI_WantsToTrade(state, seat, 0) && AI_ProposeTrade(state, seat, 0, SEAT_NONE)) return true;
   const int houses = AI_CanBuyHouses(state, seat);
   if (houses == 2) return false;
@@ -403,6 +405,7 @@ void AI_OnActionResult(const GameMessage* m) {
   if (code == ACTION_OPEN_TRADE) {
     // A counter's new trade is on the table (or was refused): the review may be answered again.
     if (ai_trade_stage == 1) ai_trade_stage = ok ? 3 : 0;
+    AI_OnTestOfferOpened(seat, ok);
     if (seat == ai_counter_seat) ai_counter_pending = 0;
     // A trade for a debt that the host refused: the debt is prompted again.
     if (!ok && c.in_debt) AI_SendResolve(seat);

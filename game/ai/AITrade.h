@@ -105,6 +105,20 @@ bool AI_AddOfferItem(const GameState& state, const GameState& copy, int receiver
                      int kind, TradeOffer& offer, const std::int32_t* masks, bool descending);
 bool AI_BuildOffer(const GameState& state, int seat, int flags, int excluded, TradeOffer& offer);
 bool AI_PostTrade(const GameState& state, int seat, bool reviewing);
+// A test aid ("-testoffer"): once a game, the first computer seat to plan
+// offers the first person's seat at this machine the lot's price in cash for
+// that seat's first lot without buildings, so that a test sees an offer to
+// the person by construction. Off unless set; a game's set-up (a new or a
+// loaded game) arms it.
+void AI_SetTestOffer(bool on);
+[[nodiscard]] bool AI_TestOfferArmed();
+void AI_ArmTestOffer();
+// The seat's test offer posted; false when the aid is off or spent, or the
+// offer cannot be made now.
+bool AI_MakeTestOffer(const GameState& state, int seat);
+// The host's answer to the seat's opening of a trade: the test offer is
+// spent once the host opened it, and made again at a later plan if refused.
+void AI_OnTestOfferOpened(int seat, bool ok);
 int AI_FirstCashReceiver(const TradeOffer& offer);
 
 // Tracking and answers.
