@@ -169,7 +169,9 @@ def auction_shown(front, seats):
 
 
 def bid_plate(front, centre):
-    return image(front, centre - 55, 446, 110, 27)
+    """The inside of a seat's bid plate, its number (the auctioneer's desk, when it comes in, reaches down to
+    the plates' top edge on the right)."""
+    return image(front, centre - 50, 452, 100, 16)
 
 
 def bid(front, centre, step, shown, seconds=20):

@@ -46,6 +46,11 @@ def others_opened(front, person, since):
                for line in front.lines[since:])
 
 
+def opener(front):
+    """The log's last line of a trade opened, or an empty one."""
+    return next((line for line in reversed(front.lines) if line.endswith(" opens a trade")), "")
+
+
 def trade_open(front):
     """A trade opened and not yet closed, as the log tells."""
     marks = [line for line in front.lines if line.endswith(" opens a trade") or "the trade closes: " in line]
@@ -93,8 +98,9 @@ def answer_offer(front, person, accept=False, seconds=120):
                                            for line in front.lines[since:]), "the close of the answered trade", 30)
             answered = True
             own_since = None
-        elif Trade(front).shown() and front.lit(*CANCEL) and not asked_to_answer(front, person):
-            # Propose and Cancel lit: the person's own offer, unsent, holds the screen.
+        elif (Trade(front).shown() and front.lit(*CANCEL) and not asked_to_answer(front, person) and
+              not opener(front).endswith(f" {person} opens a trade")):
+            # Propose and Cancel lit while another seat's trade is open: the person's own offer, unsent.
             own_since = own_since or time.monotonic()
             if time.monotonic() - own_since > 2:
                 front.click(*CANCEL)
