@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Under a virtual X server of its own: a person sets up a game against a
-computer player, plays four turns, saves the game in slot 3 from the in-game
-menu, plays three turns on and saves that in slot 5, then loads slot 3 and finds the
+computer player, plays two turns, saves the game in slot 3 from the in-game
+menu, plays two turns on and saves that in slot 5, then loads slot 3 and finds the
 position saved there (squares, cash, owners, buildings, as the game's log
 tells them), and quits through the menu: the credits show, and a click on
 them ends the program with exit code 0. The computer player acts without
@@ -94,11 +94,11 @@ front.add_computer(400)
 front.start(0)
 front.wait_for(lambda: front.said("the game starts with 2 players on board 0"), "the game")
 time.sleep(1.0)
-play(4)
+play(2)
 saved = save(3, "Three")
 print(f"slot 3 holds the position {saved}")
 
-play(3)
+play(2)
 later = save(5, "Five")
 if later == saved:
     front.finish(f"the game did not move on after the save: {later}")

@@ -22,7 +22,9 @@ helpers' one step for it), and build only with the cash for three houses a
 lot, so that they keep the cash to buy the lots they land on rather than send
 them to auction (an auction takes the time of three of its steps after the
 last bid). The house rules make an auction's steps 3 seconds, and the person's bid of +500 is more than a computer player bids
-for a lot at the start. Play is limited in turns of the game; the seconds
+for a lot at the start that completes no group of its own (a pink lot, which
+would complete the group the seed deals a computer player two lots of, is
+bought, not declined). Play is limited in turns of the game; the seconds
 only end a hang.
 
 A screenshot of every step goes into playthrough-out/ in the working
@@ -414,6 +416,18 @@ def bid_in_auction():
     return False
 
 
+# The pink group's colour band on a deed card. The seed's deal gives a computer player two of the three pink
+# lots: it bids for the third as long as its cash lasts, so a pink lot offered is bought, not declined.
+PINK_BAND = (206, 61, 156)
+
+
+def pink_deed_offered():
+    """A pink deed card shown over the board (left or right of it, as the view has it)."""
+    raw = front.window.get_image(0, 100, 800, 250, 0x2, 0xFFFFFFFF).data
+    pink = bytes((PINK_BAND[2], PINK_BAND[1], PINK_BAND[0]))
+    return sum(1 for at in range(0, len(raw), 4 * 7) if raw[at:at + 3] == pink) >= 20
+
+
 # ---- The game ----
 done = {}
 expected = {}
@@ -652,7 +666,7 @@ while front.proc.poll() is None:
             ps.raise_cash(front, [ps.card_point(q) for q in built], ps.BUY)
         report("the person short of cash raises it on the bar")
     elif bar.offer():
-        if "auction" not in done and declined_at is None:
+        if "auction" not in done and declined_at is None and not pink_deed_offered():
             shot("offered")
             click(ps.DECLINE)
             declined_at = time.monotonic()
