@@ -133,7 +133,8 @@ front.add_computer(640)  # level 3, the quickest to act
 front.add_computer(640)
 front.start(0, lamps=HOUSE_RULES)
 front.wait_for(lambda: front.said("the game starts with 3 players on board 0"), "the game")
-front.wait_for(bar_shown, "the board's bar")
+# The test aid's offer may come before the bar does: the play answers it.
+front.wait_for(lambda: bar_shown() or ps.trade_steps.trade_open(front), "the board's bar")
 shot("game-started")
 report("the front end sets up a game: a name, a token, the board, two computer players, two house rules changed")
 
