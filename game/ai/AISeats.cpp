@@ -204,6 +204,7 @@ int AI_Reset() {
   AI_OnTradeClosed();
   AI_ClearTradeTracking();
   AI_ResetStalemate();
+  AI_ArmTestOffer();
   ai_placing_building = 0;
   ai_shortage_offer_open = 0;
   ai_received_lots_busy = 0;
@@ -343,6 +344,7 @@ bool AI_PlanTurn(const GameState& state, int seat) {
   // A waiting offer goes at a seat's roll prompt, a moment the host opens trades at.
   if (ai_waiting_offer_seat == seat && ai_roll_prompt_seat != SEAT_NONE && AI_PostWaitingOffer(state, seat))
     return true;
+  if (AI_MakeTestOffer(state, seat)) return true;
   if (AI_WantsToTrade(state, seat, 0) && AI_ProposeTrade(state, seat, 0, SEAT_NONE)) return true;
   const int houses = AI_CanBuyHouses(state, seat);
   if (houses == 2) return false;
@@ -423,6 +425,7 @@ void AI_OnActionResult(const GameMessage* m) {
     // A counter's new trade is on the table (or was refused): the review may be answered again.
     if (ai_trade_stage == 1) ai_trade_stage = ok ? 3 : 0;
     AI_OnOpenTradeResult(seat, ok);
+    AI_OnTestOfferOpened(seat, ok);
     if (seat == ai_counter_seat) ai_counter_pending = 0;
     // A trade for a debt that the host refused: the debt is prompted again.
     if (!ok && c.in_debt) AI_SendResolve(seat);

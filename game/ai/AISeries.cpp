@@ -405,6 +405,10 @@ bool AI_ParseGameSeed(const char16_t* command_line, std::uint32_t* seed) {
   return true;
 }
 
+bool AI_ParseTestOffer(const char16_t* command_line) {
+  return command_line && OptionValue(LowerCase(command_line), u"-testoffer", nullptr);
+}
+
 bool AI_RunSeriesFromCommandLine(const char16_t* command_line, int* exit_code) {
   AISeriesOptions options;
   if (!AI_ParseSeriesOptions(command_line, &options)) return false;

@@ -85,6 +85,8 @@ struct AIWatchOptions {
 // "-gameseed N" (a test aid): the seed every game this machine hosts starts
 // from; false when the switch is not given or N is no number above 0.
 [[nodiscard]] bool AI_ParseGameSeed(const char16_t* command_line, std::uint32_t* seed);
+// "-testoffer" (a test aid): whether the switch is given (AI_SetTestOffer).
+[[nodiscard]] bool AI_ParseTestOffer(const char16_t* command_line);
 
 // Hooks of the computer players.
 void AI_SeriesStartUp();

@@ -744,6 +744,49 @@ bool AI_ProposeTrade(const GameState& state, int seat, int flags, int excluded) 
   return AI_PostTrade(state, seat, false, flags) && posted();
 }
 
+namespace {
+bool test_offer_on = false;
+bool test_offer_armed = false;
+int test_offer_seat = SEAT_NONE;  // the seat whose test offer waits for the host to open it
+}  // namespace
+
+void AI_SetTestOffer(bool on) {
+  test_offer_on = on;
+  test_offer_armed = on;
+}
+
+bool AI_TestOfferArmed() { return test_offer_armed; }
+
+void AI_ArmTestOffer() {
+  test_offer_armed = test_offer_on;
+  test_offer_seat = SEAT_NONE;
+}
+
+void AI_OnTestOfferOpened(int seat, bool ok) {
+  if (seat != test_offer_seat) return;
+  test_offer_seat = SEAT_NONE;
+  if (ok) test_offer_armed = false;
+}
+
+bool AI_MakeTestOffer(const GameState& state, int seat) {
+  if (!test_offer_armed || !IsSeat(seat) || !AI_IsComputerSeat(seat)) return false;
+  int person = SEAT_NONE;
+  for (int s = 0; s < Seats(state) && person == SEAT_NONE; ++s)
+    if (!AI_IsComputerSeat(s) && seat_is_local[s] && AI_SeatPlays(state, s)) person = s;
+  if (person == SEAT_NONE) return false;
+  int lot = -1;
+  for (int q = 0; q < 40 && lot < 0; ++q)
+    if (lot_bit_table[q] != 0 && state.lots[q].owner == person && state.lots[q].level == 0) lot = q;
+  const std::int32_t cash = lot < 0 ? 0 : std::min<std::int32_t>(lot_info_table[lot].price, state.seats[seat].cash);
+  if (cash <= 0) return false;
+  ai_scratch_offer = TradeOffer{};
+  ai_scratch_offer.share[person].lots_given = ai_scratch_offer.share[seat].lots_received = lot_bit_table[lot];
+  ai_scratch_offer.share[seat].cash_out = ai_scratch_offer.share[person].cash_in = cash;
+  if (!AI_OfferIsValid(state, ai_scratch_offer) || !AI_PostTrade(state, seat, false)) return false;
+  test_offer_seat = seat;
+  return true;
+}
+
 // ---- Answers ----
 
 namespace {

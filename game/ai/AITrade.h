@@ -121,6 +121,20 @@ void AI_OnOpenTradeResult(int seat, bool accepted);
 void AI_ForgetWaitingOffer();
 // The seat makes no offer to the other now (a rejection not long ago).
 bool AI_OfferPaused(int seat, int other);
+// A test aid ("-testoffer"): once a game, the first computer seat to plan
+// offers the first person's seat at this machine the lot's price in cash for
+// that seat's first lot without buildings, so that a test sees an offer to
+// the person by construction. Off unless set; a game's set-up (a new or a
+// loaded game) arms it.
+void AI_SetTestOffer(bool on);
+[[nodiscard]] bool AI_TestOfferArmed();
+void AI_ArmTestOffer();
+// The seat's test offer posted; false when the aid is off or spent, or the
+// offer cannot be made now.
+bool AI_MakeTestOffer(const GameState& state, int seat);
+// The host's answer to the seat's opening of a trade: the test offer is
+// spent once the host opened it, and made again at a later plan if refused.
+void AI_OnTestOfferOpened(int seat, bool ok);
 int AI_FirstCashReceiver(const TradeOffer& offer);
 
 // Stalemates: when no lot has changed hands for a while (every group split,

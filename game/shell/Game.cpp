@@ -18,6 +18,7 @@
 #include "game/core/DataFiles.h"
 #include "game/core/Lang.h"
 #include "game/ai/AIQueries.h"
+#include "game/ai/AITrade.h"
 #include "game/core/Net.h"
 #include "game/rules/RuleBuild.h"
 #include "game/rules/RuleNewGame.h"
@@ -142,6 +143,7 @@ int GAME_InitSystems() {
   plat::ShowCursor(false);
   std::uint32_t seed = 0;
   RULE_SetNewGameSeed(AI_ParseGameSeed(command_line_args, &seed) ? seed : 0);
+  AI_SetTestOffer(AI_ParseTestOffer(command_line_args));
   AIWatchOptions watch;
   const bool watched = AI_ParseWatchOptions(command_line_args, &watch);
   if (watched) GAME_WatchGames(watch);

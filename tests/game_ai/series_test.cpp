@@ -51,6 +51,14 @@ TEST_F(Series, TheGameSeedSwitchGivesANumberAboveZero) {
   }
 }
 
+TEST_F(Series, TheTestOfferSwitchIsAWordOfItsOwn) {
+  EXPECT_TRUE(AI_ParseTestOffer(u"estatory -gameseed 35 -TESTOFFER"));
+  EXPECT_TRUE(AI_ParseTestOffer(u"-testoffer -gameseed 35"));
+  EXPECT_FALSE(AI_ParseTestOffer(u"estatory -testoffers"));
+  EXPECT_FALSE(AI_ParseTestOffer(u"estatory x-testoffer"));
+  EXPECT_FALSE(AI_ParseTestOffer(nullptr));
+}
+
 TEST_F(Series, TheWatchSwitchGivesItsSeatsTimeLimitAndGames) {
   struct Case {
     const char16_t* line;

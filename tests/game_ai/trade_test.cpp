@@ -926,6 +926,79 @@ TEST_F(Stalemates, TwoSeatsWithEveryGroupSplitTradeOnceNothingMoves) {
   Turns(g, 1);
   EXPECT_FALSE(AI_InStalemate(g));
   EXPECT_FLOAT_EQ(AI_TradeMinimum(g, 5.0f), 5.0f);
+// The "-testoffer" aid: seat 0 the person at this machine, seats 1 and 2 computer players.
+class TestOffer : public AITest {
+ protected:
+  void SetUp() override {
+    AITest::SetUp();
+    seat_is_local[0] = 1;
+    Computer(1);
+    Computer(2);
+    mirror_game_state = Board(3);
+    Own(mirror_game_state, 0, {1}, 1);
+    Own(mirror_game_state, 0, {3, 6});
+    Own(mirror_game_state, 1, {8});
+  }
+  void TearDown() override {
+    AI_SetTestOffer(false);
+    AITest::TearDown();
+  }
+};
+
+TEST_F(TestOffer, TheFirstComputerSeatToPlanOffersThePersonCashForAnUnbuiltLotTillTheHostOpensIt) {
+  EXPECT_FALSE(AI_MakeTestOffer(mirror_game_state, 1)) << "off unless asked";
+  AI_SetTestOffer(true);
+  EXPECT_FALSE(AI_MakeTestOffer(mirror_game_state, 0)) << "a person's seat makes no offer";
+  ASSERT_TRUE(AI_PlanTurn(mirror_game_state, 1));
+  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_OPEN_TRADE});
+  const TradeOffer& offer = ai_scratch_offer;
+  EXPECT_EQ(offer.share[0].lots_given, lot_bit_table[3]) << "the first lot without buildings";
+  EXPECT_EQ(offer.share[1].lots_received, lot_bit_table[3]);
+  EXPECT_EQ(offer.share[1].cash_out, lot_info_table[3].price);
+  EXPECT_EQ(offer.share[0].cash_in, lot_info_table[3].price);
+  EXPECT_TRUE(AI_OfferIsValid(mirror_game_state, offer));
+
+  // The host refuses a trade but at a decision: the offer is made again at a later plan.
+  Result(ACTION_OPEN_TRADE, 0, 1);
+  EXPECT_TRUE(AI_TestOfferArmed());
+  ASSERT_TRUE(AI_PlanTurn(mirror_game_state, 1));
+  EXPECT_EQ(Codes(Sent()), std::vector<int>{ACTION_OPEN_TRADE});
+  Result(ACTION_OPEN_TRADE, 1, 1);
+  EXPECT_FALSE(AI_TestOfferArmed()) << "spent once opened";
+  AI_OnTradeClosed();
+  EXPECT_FALSE(AI_MakeTestOffer(mirror_game_state, 2)) << "once a game";
+  AI_ArmTestOffer();  // a game's set-up
+  EXPECT_TRUE(AI_TestOfferArmed());
+}
+
+TEST_F(TestOffer, TheOfferIsCappedByTheComputerSeatsCashAndNeedsAPersonWithALot) {
+  AI_SetTestOffer(true);
+  struct Case {
+    const char* what;
+    std::int32_t cash;
+    bool person_here, person_has_lot, made;
+    std::int32_t paid;
+  };
+  const Case cases[] = {
+      {"the price when the seat has it", 1500, true, true, true, lot_info_table[3].price},
+      {"what the seat has below the price", 25, true, true, true, 25},
+      {"no cash, no offer", 0, true, true, false, 0},
+      {"no person at this machine", 1500, false, true, false, 0},
+      {"the person holds only built lots", 1500, true, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    GameState g = mirror_game_state;
+    g.seats[2].cash = c.cash;
+    seat_is_local[0] = c.person_here ? 1 : 0;
+    if (!c.person_has_lot) Own(g, 0, {3, 6}, 1);
+    ai_trade_stage = 0;
+    ai_scratch_offer = TradeOffer{};
+    EXPECT_EQ(AI_MakeTestOffer(g, 2), c.made) << c.what;
+    if (c.made) {
+      EXPECT_EQ(ai_scratch_offer.share[2].cash_out, c.paid) << c.what;
+    }
+    Sent();
+  }
 }
 
 }  // namespace

@@ -3,19 +3,26 @@
 computer player and plays with Space (the bar's main button), sending the
 first lot it is offered to auction with the mouse; the auction screen shows
 the person's bid buttons, a click on "+500" bids (the person's bid plate
-changes), and the game returns from the auction when it closes. Screenshots
-in the working folder."""
+changes), and the game returns from the auction when it closes. The
+computer player acts without pauses and makes no offers of its own
+(play_steps.NO_OFFERS); play is limited in turns of the game (nothing is
+dealt at the start, so every lot is for sale until bought), the seconds only
+end a hang. Screenshots in the working folder."""
 import os
 import sys
 import time
 
 import front_steps
 import play_steps as ps
+import trade_steps
 
 os.environ.setdefault("FRONT_SHOTS", "1")
 game = sys.argv[1]
 
-front = front_steps.Front(game, name="auction")
+front = front_steps.Front(game, name="auction", strategy=ps.NO_OFFERS)
+PERSON = "ann"  # the keys A, n, n type it so
+TURN_LIMIT = 30  # turns in which the person is offered a lot
+HANG_LIMIT = 300
 
 # The person's plate group is the red one (the first player added takes the
 # first colour).
@@ -37,28 +44,27 @@ def person_centre():
     return None
 
 
-def bid_plate(c):
-    return ps.bid_plate(front, c)
-
-
 front.local_game()
 
 # The main button is pressed whenever it shows, except just after a decline:
 # Space on an offer buys the lot. A prompt without a main button (income tax,
 # the fine a third turn in jail asks) is answered by its button where the buy
 # button sits: the fixed tax, the fine.
-deadline = time.monotonic() + 240
+deadline = time.monotonic() + HANG_LIMIT
 declined_at = None
 lone_since = None
-while time.monotonic() < deadline and front.proc.poll() is None and not auction_shown():
-    if declined_at is not None and time.monotonic() - declined_at > 20:
-        declined_at = None  # the lot was not offered to auction after all: play on
-    if red(*DECLINE) and green(*BUY):
+while front.proc.poll() is None and not auction_shown():
+    if ps.turns(front) > TURN_LIMIT or time.monotonic() > deadline:
+        front.fail(f"no lot was offered to the person in {ps.turns(front)} turns", "not-offered")
+    if trade_steps.trade_open(front) or trade_steps.offer_shown(front, PERSON):
+        trade_steps.answer_offer(front, PERSON)
+    elif red(*DECLINE) and green(*BUY):
         front.shot("offered")
         front.click(*DECLINE)
         park_pointer()
         declined_at = time.monotonic()
-        time.sleep(0.5)
+        # The rules put a declined lot up for auction at once.
+        front.wait_for(auction_shown, "the declined lot's auction", seconds=60)
     elif declined_at is None and lit(*MAIN):
         front.press("space")
         time.sleep(0.4)
@@ -81,16 +87,7 @@ if centre is None:
     front.finish("no red plate group for the person")
 print("a person who declines a lot sees the auction")
 
-before = bid_plate(centre)
-bid = False
-end = time.monotonic() + 40
-while time.monotonic() < end and auction_shown() and not bid:
-    front.click(*ps.bid_point(centre, 500))
-    wait = time.monotonic() + 1.5
-    while time.monotonic() < wait and not bid:
-        bid = bid_plate(centre) != before
-        time.sleep(0.1)
-if not bid:
+if not ps.bid(front, centre, 500, auction_shown, seconds=40):
     front.shot("no-bid")
     front.finish("the person's click on +500 made no bid")
 front.shot("bid")

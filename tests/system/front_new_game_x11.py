@@ -3,17 +3,20 @@
 computer player on the classic board and plays (Space is the bar's main
 button), asks for a new game with Escape and Y, arrives on the front end,
 sets up a second game on the next board and plays on it. Screenshots of both
-games in the working folder."""
+games in the working folder. The computer player acts without pauses and
+makes no offers of its own (play_steps.NO_OFFERS), so no trade takes the
+screen from the person's keys."""
 import os
 import sys
 import time
 
 import front_steps
+import play_steps
 
 os.environ.setdefault("FRONT_SHOTS", "1")
 game = sys.argv[1]
 
-front = front_steps.Front(game, name="new-game")
+front = front_steps.Front(game, name="new-game", strategy=play_steps.NO_OFFERS)
 
 
 def set_up(board, name):

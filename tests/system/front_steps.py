@@ -26,11 +26,13 @@ def _end_all():
 
 
 class Front:
-    def __init__(self, game, env=None, name="front", args=None, prefix=None):
-        """prefix: a command the game is started through (in the game's folder), its arguments after it."""
+    def __init__(self, game, env=None, name="front", args=None, strategy=None, prefix=None):
+        """The game started in a copy of its folder (with strategy, the computer players' play set there:
+        game_settings.play_strategy) on an X server of its own; prefix: a command the game is started through
+        (in the game's folder), its arguments after it."""
         self.name = name
         self.lines = []
-        game = game_settings.game_copy(game)
+        game = game_settings.game_copy(game, strategy)
         self.server = x11_session.start_server()
         self.proc = subprocess.Popen((prefix or []) + [game] + (args or []),
                                      env=dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
@@ -89,9 +91,16 @@ class Front:
             if test():
                 return
             time.sleep(0.05)
-        self.shot("failed")
+        self.fail(f"{what} did not come")
+
+    def fail(self, problem, shot="failed"):
+        """Ends the test: the problem, the screenshot of what the window showed, the game's last log lines."""
+        self.shot(shot)
         state = "ended" if self.proc.poll() is not None else "runs"
-        self.finish(f"{self.name}: {what} did not come (the game {state}): {self.lines[-5:]}")
+        picture = (os.path.abspath(f"{self.name}-{shot}.png") if os.environ.get("FRONT_SHOTS") else
+                   "no screenshot (FRONT_SHOTS unset)")
+        tail = "\n  ".join(self.lines[-8:])
+        self.finish(f"{self.name}: {problem} (the game {state}; the screen: {picture}); the game's last lines:\n  {tail}")
 
     def said(self, text):
         return any(text in line for line in self.lines)

@@ -59,9 +59,36 @@ def _read(path):
         return None
 
 
-def game_copy(game):
-    """The game in a temporary copy of its folder with the render settings shipped; returns the copy's
-    executable. The copy goes when the test ends, and the test fails if the built folder's settings changed."""
+def play_strategy(folder, keys):
+    """Every computer player's strategy file in folder with the keys (a setting's name: its numbers) set in
+    each section that holds them: a test's own way for the computer players to play. A key no file holds is
+    a test's mistake."""
+    wanted = {key.upper(): value for key, value in keys.items()}
+    files = sorted(name for name in os.listdir(folder) if name.endswith(".AI"))
+    if not files:
+        sys.exit(f"no strategy files in {folder}")
+    for name in files:
+        path = os.path.join(folder, name)
+        with open(path, encoding="latin-1") as f:
+            lines = f.read().splitlines()
+        seen = set()
+        for i, line in enumerate(lines):
+            key = line.split("=", 1)[0].strip().upper() if "=" in line and not line.startswith("/") else None
+            if key in wanted:
+                lines[i] = f"{key} = {wanted[key]}"
+                seen.add(key)
+        if seen != set(wanted):
+            sys.exit(f"{name} holds no {sorted(set(wanted) - seen)}")
+        os.remove(path)  # a link into the build stays as it is
+        with open(path, "w", encoding="latin-1") as f:
+            f.write("\n".join(lines) + "\n")
+
+
+def game_copy(game, strategy=None):
+    """The game in a temporary copy of its folder with the render settings shipped, and with strategy (keys
+    of the computer players' strategy files, play_strategy) the computer players' play set; returns the
+    copy's executable. The copy goes when the test ends, and the test fails if the built folder's settings
+    changed."""
     game = os.path.abspath(game)
     source = os.path.dirname(game)
     settings = os.path.join(source, "Estatory.ini")
@@ -72,6 +99,8 @@ def game_copy(game):
     shutil.copytree(source, copy, symlinks=True,
                     ignore=shutil.ignore_patterns("CMakeFiles", "*.a", "cmake_install.cmake"))
     ship(copy)
+    if strategy:
+        play_strategy(copy, strategy)
 
     def done():
         shutil.rmtree(folder, ignore_errors=True)

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Under a virtual X server of its own: a person sets up a game against a
-computer player, plays a little, saves the game in slot 3 from the in-game
-menu, plays on and saves that in slot 5, then loads slot 3 and finds the
+computer player, plays two turns, saves the game in slot 3 from the in-game
+menu, plays two turns on and saves that in slot 5, then loads slot 3 and finds the
 position saved there (squares, cash, owners, buildings, as the game's log
 tells them), and quits through the menu: the credits show, and a click on
-them ends the program with exit code 0. Screenshots in the working folder."""
+them ends the program with exit code 0. The computer player acts without
+pauses and makes no offers of its own (play_steps.NO_OFFERS). Screenshots in
+the working folder."""
 import os
 import re
 import sys
@@ -12,10 +14,12 @@ import time
 
 import front_steps
 import play_steps as ps
+import trade_steps
 
 os.environ.setdefault("FRONT_SHOTS", "1")
 game = sys.argv[1]
-front = front_steps.Front(game, name="menu")
+front = front_steps.Front(game, name="menu", strategy=ps.NO_OFFERS)
+PERSON = "ann"  # the keys A, n, n type it so
 
 MAIN = ps.MENU_MAIN
 ROW_X = 400
@@ -42,15 +46,8 @@ def trades_opened():
     return sum(1 for line in front.lines if line.endswith(" opens a trade"))
 
 
-def trades_closed():
-    return sum(1 for line in front.lines if "the trade closes: " in line)
-
-
-def play(seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline and front.proc.poll() is None:
-        front.press("space")
-        time.sleep(0.4)
+def play(count):
+    ps.play_turns(front, PERSON, count)
 
 
 def open_menu():
@@ -77,26 +74,26 @@ def save(slot, title):
         while time.monotonic() < deadline and not logged(pattern):
             time.sleep(0.1)
         # The list closed with OK: back to the main page, then the board. A
-        # trade the computer player opens meanwhile takes every machine to
-        # the trade screen instead: wait for it to close.
+        # trade the computer player opens meanwhile (to raise cash) takes the
+        # screen instead: the one step for it answers it.
         front.wait_for(lambda: menu_shown() or trades_opened() > trades_before, "the main page after the save list")
         if trades_opened() > trades_before:
-            front.wait_for(lambda: trades_closed() >= trades_opened(), "the computer player's trade to close", 60)
+            trade_steps.answer_offer(front, PERSON)
         else:
             front.click(*MAIN["resume"])
         if logged(pattern):
             return logged(pattern).group(1)
-        play(3)
+        play(1)
     front.finish(f"no save into slot {slot} was written: {front.lines[-5:]}")
 
 
 front.local_game()
 time.sleep(1.0)
-play(20)
+play(2)
 saved = save(3, "Three")
 print(f"slot 3 holds the position {saved}")
 
-play(12)
+play(2)
 later = save(5, "Five")
 if later == saved:
     front.finish(f"the game did not move on after the save: {later}")

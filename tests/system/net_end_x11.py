@@ -28,7 +28,10 @@ game = sys.argv[1]
 port = str(loopback.free_port())
 # A position the log tells: at a turn's start or a trade's close.
 POSITION = re.compile(r"the position(?: at seat \d+'s turn)?: (.*)")
-GAME_LIMIT = 240  # seconds of play on a loaded machine
+# The short game's rules end it in a few rounds: play is limited in turns,
+# the seconds only end a hang.
+TURN_LIMIT = 60
+HANG_LIMIT = 600
 
 # The house-rules lamps: a row every 22 pixels from y 106, four lamps 43 apart from x 28.
 def lamp(row, column):
@@ -226,10 +229,13 @@ lone_since = {}
 started = time.monotonic()
 checked = len(positions(host))
 while not (over(host) and over(client)):
-    if time.monotonic() - started > GAME_LIMIT:
-        host.shot("late")
+    played = sum("the turn of " in line for line in host.lines)
+    if played > TURN_LIMIT or time.monotonic() - started > HANG_LIMIT:
+        limit = f"{TURN_LIMIT} turns" if played > TURN_LIMIT else f"{HANG_LIMIT} s (a hang)"
         client.shot("late")
-        finish(f"the game did not end within {GAME_LIMIT} s: {host.lines[-4:]} {client.lines[-4:]}")
+        client_tail = "\n  ".join(client.lines[-6:])
+        host.fail(f"the game did not end in {limit} (client's screen: client-late.png; the client's last lines:\n"
+                  f"  {client_tail}\n)", "late")
     if host.proc.poll() is not None or client.proc.poll() is not None:
         finish(f"a game ended while the persons played: {host.lines[-4:]} {client.lines[-4:]}")
     if len(positions(host)) >= checked + CHECK_EVERY and not over(host):

@@ -12,6 +12,15 @@ import zlib
 import trade_steps
 from trade_steps import deed_slots  # noqa: F401 (the playthrough reads it from here)
 
+# How the computer players play in a whole-game test (keys of their strategy files, set in the game's copy by
+# front_steps.Front). QUICK: no pauses a person watches before an action (their turns, bids and answers go as
+# fast as the game shows them). NO_OFFERS: besides, no offer of their own, so that no trade of theirs takes
+# the person's screen (one to raise cash they still make; the test aid "-testoffer" makes one to the person).
+QUICK = {"MINIMUM PAUSE FOR ACTION": 0, "MAXIMUM PAUSE FOR ACTION": 0, "PAUSE WHEN CONSIDERING TRADE": 0}
+NO_OFFERS = dict(QUICK, **{"PROPOSE TRADE PROBABILITY": 0, "ESTATORY TRADE PROBABILITY": 0,
+                           "PROPOSE ESTATORY GIVE AWAY PROBABILITY": 0})
+
+
 # The control bar: Menu, Trade, Build, the buy button's place (the first
 # choice of a prompt), the main button (roll, done), the decline's place,
 # Mortgage (the third choice of a prompt), Unmortgage and Status.
@@ -160,7 +169,26 @@ def auction_shown(front, seats):
 
 
 def bid_plate(front, centre):
-    return image(front, centre - 55, 446, 110, 27)
+    """The inside of a seat's bid plate, its number (the auctioneer's desk, when it comes in, reaches down to
+    the plates' top edge on the right)."""
+    return image(front, centre - 50, 452, 100, 16)
+
+
+def bid(front, centre, step, shown, seconds=20):
+    """A click on a bid button (the seat's plate group at the centre, the step's button) till the seat's bid
+    plate shows another bid, while shown() holds; whether it did. The plate is read once at rest (the
+    plates fade in with the screen), so that only a bid changes it."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and shown():
+        before = bid_plate(front, centre)
+        time.sleep(0.3)
+        if bid_plate(front, centre) != before:
+            continue
+        front.click(*bid_point(centre, step))
+        front.park_pointer()
+        if pause_until(lambda: bid_plate(front, centre) != before, 1.5):
+            return True
+    return False
 
 
 # Pictures: a window's picture kept as PNG and read back (only the form shot() writes: RGB, filter 0).
@@ -250,6 +278,27 @@ def history(front):
         text = data[at + 8:at + 1008].decode("utf-16-le").split("\0", 1)[0]
         lines.append((seat, text))
     return lines
+
+
+def turns(front):
+    """The turns the game's log has told."""
+    return sum(1 for line in front.lines if "the turn of " in line)
+
+
+def play_turns(front, person, count, seconds=300):
+    """Plays on with Space (the bar's main button: a roll, a purchase, the turn's end) till the log tells count
+    more turns; another seat's offer to the person is answered by the one step for it. The seconds only end
+    a hang."""
+    until = turns(front) + count
+    deadline = time.monotonic() + seconds
+    while turns(front) < until:
+        if front.proc.poll() is not None or time.monotonic() > deadline:
+            front.fail(f"{count} turns were not played (the log told {turns(front) - until + count})", "no-turns")
+        if trade_steps.trade_open(front) or trade_steps.offer_shown(front, person):
+            trade_steps.answer_offer(front, person)
+            continue
+        front.press("space")
+        time.sleep(0.4)
 
 
 def pause_until(test, seconds, step=0.1):

@@ -2,7 +2,7 @@
 """Under a virtual X server of its own, a whole game played as a person
 plays it, by mouse and keyboard only: the intro skipped by a key; the front
 end (a name, a token, the classic board, two computer players, house rules
-that deal two lots to every seat); then at least twenty turns with rolls, a
+that deal two lots to every seat); then at least twelve turns with rolls, a
 purchase, a declined purchase and its auction with a bid, houses built on the
 brown group, a mortgage and its redemption, a trade proposed to a computer
 player and one received (an offer or a counter-offer, answered), the status
@@ -12,7 +12,20 @@ players' turns short, and the 3D board on and off again), the help, and the
 quit through the menu and the credits with exit code 0.
 
 The game is started with the test aid "-gameseed 35": that seed's deal gives
-the person both brown lots, so that houses can be built on a whole group.
+the person both brown lots, so that houses can be built on a whole group, and
+the third seat. The test aid "-testoffer" has a computer player offer the
+person cash for a lot at the game's start: the offer the person answers. The
+computer players play by a strategy of the test's own (play_steps.NO_OFFERS):
+they act without pauses and make no offers of their own, so no other trade of
+theirs takes the screen (but one to raise cash, answered by the window
+helpers' one step for it), and build only with the cash for three houses a
+lot, so that they keep the cash to buy the lots they land on rather than send
+them to auction (an auction takes the time of three of its steps after the
+last bid). The house rules make an auction's steps 3 seconds, and the person's bid of +500 is more than a computer player bids
+for a lot at the start that completes no group of its own (a pink lot, which
+would complete the group the seed deals a computer player two lots of, is
+bought, not declined). Play is limited in turns of the game; the seconds
+only end a hang.
 
 A screenshot of every step goes into playthrough-out/ in the working
 folder (NN-step.png); six of them (the front end, the board with the bar,
@@ -34,14 +47,17 @@ GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden"
 TOLERANCE = 0.04
 SEED = "35"
 PERSON = "ann"  # the keys A, n, n type it so
-TWO_LOTS_EACH = [(28 + 43 * 1, 106 + 22 * 15)]  # the house-rules lamp: two lots dealt to every seat
+PERSON_SEAT = 2  # the seed's order of play
+# The house-rules lamps: three seconds an auction step, two lots dealt to every seat.
+HOUSE_RULES = [(28, 106 + 22 * 14), (28 + 43 * 1, 106 + 22 * 15)]
 BROWN = (1, 3)
-TURNS = 20
+TURNS = 12  # four rounds of the three seats
 PROPOSALS = 6  # the person's offers at most, while no computer player makes one to the person
 PARTNER_ROW_H = 32  # the partner list's rows
-PLAY_LIMIT = 420  # seconds of play on a loaded machine (the computer players pause before they act)
+TURN_LIMIT = 60  # turns of the game in which everything is done
+HANG_LIMIT = 900  # seconds: only a game that hangs takes them
 # Seconds an auction may last: two computer players that both want the lot
-# raise each other by 5 or 10 a second up to what they can spend.
+# raise each other by 5 or 10 a bid up to what they can spend.
 AUCTION_LIMIT = 240
 
 os.makedirs(OUT, exist_ok=True)
@@ -49,7 +65,8 @@ for old in os.listdir(OUT):
     if old.endswith(".png"):
         os.remove(os.path.join(OUT, old))
 os.chdir(OUT)
-front = front_steps.Front(game, name="playthrough", args=["-gameseed", SEED])
+front = front_steps.Front(game, name="playthrough", args=["-gameseed", SEED, "-testoffer"],
+                          strategy=dict(ps.NO_OFFERS, **{"BUYING HOUSE STRATEGY": 3}))
 bar = ps.Bar(front)
 steps = [0]
 failures = []
@@ -80,7 +97,7 @@ def golden_shot(step, shown=None):
     front.park_pointer()
     time.sleep(0.2)
     path = shot(step)
-    if shown and (not shown() or ps.others_opened(front, PERSON, task_since[0]) or auction_shown()):
+    if shown and (not shown() or screen_taken() or auction_shown()):
         raise Interrupted
     problem = ps.compare_with_golden(path, os.path.join(GOLDEN, f"{step}.png"), GOLDENS[step], TOLERANCE)
     if problem:
@@ -114,11 +131,12 @@ front.choose(253)
 front.add_person(list("Ann"))
 front.add_computer(640)  # level 3, the quickest to act
 front.add_computer(640)
-front.start(0, lamps=TWO_LOTS_EACH)
+front.start(0, lamps=HOUSE_RULES)
 front.wait_for(lambda: front.said("the game starts with 3 players on board 0"), "the game")
-front.wait_for(bar_shown, "the board's bar")
+# The test aid's offer may come before the bar does: the play answers it.
+front.wait_for(lambda: bar_shown() or ps.trade_steps.trade_open(front), "the board's bar")
 shot("game-started")
-report("the front end sets up a game: a name, a token, the board, two computer players, one house rule changed")
+report("the front end sets up a game: a name, a token, the board, two computer players, two house rules changed")
 
 
 def person_seat():
@@ -152,14 +170,19 @@ def click(point):
 task_since = [0]
 
 
+def screen_taken():
+    """Another seat's trade, opened since the task began, shows on the screen."""
+    return ps.others_opened(front, PERSON, task_since[0]) and ps.trade_shown(front)
+
+
 def task_wait(test, what, seconds=30):
-    """Waits for a step of a task; a computer player's trade that opens meanwhile, or an auction, takes the
-    screen (the task is given up, to be done later)."""
+    """Waits for a step of a task; another seat's trade that takes the screen meanwhile, or an auction, gives
+    the task up (to be done later). A trade the game holds till the task ends leaves it be."""
     def passed():
-        if auction_shown():
+        if auction_shown() or screen_taken():
             raise Interrupted
         return test()
-    until(passed, what, task_since[0], seconds)
+    ps.until(front, None, passed, what, task_since[0], seconds)
 
 
 def open_menu():
@@ -323,7 +346,7 @@ def pick_cards(button, squares, step):
     click(ps.MAIN)
     time.sleep(0.5)
     # A computer player's trade that took the screen meanwhile swallowed the clicks: done again later.
-    if ps.others_opened(front, PERSON, task_since[0]):
+    if screen_taken():
         raise Interrupted
 
 
@@ -387,17 +410,23 @@ def auction_shown():
 
 
 def bid_in_auction():
-    """A click on the person's "+100" (under the person's plate, the seat's place), till its bid plate changes."""
-    c = ps.auction_centres(seat_count())[seat]
-    before = ps.bid_plate(front, c)
-    end = time.monotonic() + 20
-    while time.monotonic() < end and auction_shown():
-        front.click(*ps.bid_point(c, 100))
-        park()
-        if ps.pause_until(lambda: ps.bid_plate(front, c) != before, 1.5):
-            shot("auction-bid")
-            return True
+    """The person's "+500" (under the person's plate, the seat's place), till its bid plate shows the bid."""
+    if ps.bid(front, ps.auction_centres(seat_count())[seat], 500, auction_shown):
+        shot("auction-bid")
+        return True
     return False
+
+
+# The pink group's colour band on a deed card. The seed's deal gives a computer player two of the three pink
+# lots: it bids for the third as long as its cash lasts, so a pink lot offered is bought, not declined.
+PINK_BAND = (206, 61, 156)
+
+
+def pink_deed_offered():
+    """A pink deed card shown over the board (left or right of it, as the view has it)."""
+    raw = front.window.get_image(0, 100, 800, 250, 0x2, 0xFFFFFFFF).data
+    pink = bytes((PINK_BAND[2], PINK_BAND[1], PINK_BAND[0]))
+    return sum(1 for at in range(0, len(raw), 4 * 7) if raw[at:at + 3] == pink) >= 20
 
 
 # ---- The game ----
@@ -418,7 +447,6 @@ lone_since = None
 mortgaged_square = None
 saved = None
 play_start = time.monotonic()
-auction_seconds = [0.0]  # the auctions' time, which the limit of play leaves out
 # The tasks of the person's own turn, in order, and those done whenever the board shows and nothing waits.
 TURN_TASKS = ["mortgage", "unmortgage", "build", "trade"]
 FREE_TASKS = ["options", "status", "save", "help", "3d"]
@@ -482,7 +510,7 @@ def run(task):
         run_task(task)
     except Interrupted:
         shot(f"{task}-interrupted")
-        report(f"a computer player's trade took the screen during the {task}; it is done later")
+        report(f"another seat's trade or an auction took the screen during the {task}; it is done later")
 
 
 def run_task(task):
@@ -549,17 +577,12 @@ def answers():
     return [line for line in front.lines[trade_at:] if "the trade closes: " in line or "makes a counter-offer" in line]
 
 
-WANTED = {"options", "status", "build", "mortgage", "unmortgage", "trade", "answer", "received", "save", "load", "3d", "help",
-          "purchase", "auction", "bid"}
+WANTED = {"options", "status", "build", "mortgage", "unmortgage", "trade", "answer", "received", "save", "load", "3d",
+          "help", "purchase", "auction", "bid"}
+
+
 def trade_open():
     return ps.trade_open(front)
-
-
-def asked_to_answer():
-    """The person is asked about the trade open now (an offer of a computer player's, or a counter-offer)."""
-    marks = [line for line in front.lines if line.endswith(" opens a trade") or "the trade closes: " in line or
-             line.endswith(f"{PERSON} is asked to answer a trade")]
-    return bool(marks) and marks[-1].endswith("is asked to answer a trade")
 
 
 shot_turn = 0
@@ -577,18 +600,25 @@ def note_log():
     timeline.flush()
 
 
+def waited_for():
+    """What the play waits for: the steps not done yet, the turns to come."""
+    missing = sorted(WANTED - set(done))
+    return (f"{', '.join(missing)} (missing)" if missing else "") + f"; {turns()} turns of {TURNS} at least"
+
+
 while front.proc.poll() is None:
     note_log()
-    if time.monotonic() - play_start - auction_seconds[0] > PLAY_LIMIT:
-        shot("late")
-        front.finish(f"not everything was done in {PLAY_LIMIT} s: missing {sorted(WANTED - set(done))}, "
-                     f"{turns()} turns: {front.lines[-4:]}")
+    if turns() > TURN_LIMIT or time.monotonic() - play_start > HANG_LIMIT:
+        limit = f"{TURN_LIMIT} turns" if turns() > TURN_LIMIT else f"{HANG_LIMIT} s (a hang)"
+        front.fail(f"not everything was done in {limit}: waited for {waited_for()}", "late")
     if WANTED <= set(done) and turns() >= TURNS and my_decision():
         break
     if seat is None:
         seat = person_seat()
+        if seat is not None and seat != PERSON_SEAT:
+            front.fail(f"the seeded order of play gave the person seat {seat}, not {PERSON_SEAT}")
         if seat is not None and not all(holdings().get(q, (None,))[0] == seat for q in BROWN):
-            front.finish(f"the seeded deal did not give the person the brown group: {ps.position(front)}")
+            front.fail(f"the seeded deal did not give the person the brown group: {ps.position(front)}")
     check_expected()
     if trade_at is not None and "answer" not in done and answers():
         did("answer", f"the computer player answers the person's offer: {answers()[0].split(': ')[-1]}")
@@ -606,17 +636,13 @@ while front.proc.poll() is None:
         did("auction", "the declined lot goes to auction")
         if "bid" not in done and bid_in_auction():
             did("bid", "the person bids in the auction with the mouse")
-        auction_start = time.monotonic()
         front.wait_for(lambda: note_log() or not auction_shown(), "the end of the auction", seconds=AUCTION_LIMIT)
-        auction_seconds[0] += time.monotonic() - auction_start
         shot("auction-over")
         declined_at = None
     elif ps.trade_shown(front):
         # An offer the person is asked about shows the bar's answers over the trade screen: Reject. A trade
         # screen left open after its trade closed is left by the bar's board button.
-        if asked_to_answer() and ps.pause_until(lambda: bar.lit(*ps.REJECT), 2):
-            shot("trade-received")
-            click(ps.REJECT)
+        if trade_open() and ps.trade_steps.answer_offer(front, PERSON):
             did("received", "the person answers a computer player's offer with Reject")
         elif not trade_open():
             trade_idle = trade_idle or time.monotonic()
@@ -641,18 +667,17 @@ while front.proc.poll() is None:
             ps.raise_cash(front, [ps.card_point(q) for q in built], ps.BUY)
         report("the person short of cash raises it on the bar")
     elif bar.offer():
-        if "auction" not in done and declined_at is None:
+        if "auction" not in done and declined_at is None and not pink_deed_offered():
             shot("offered")
             click(ps.DECLINE)
             declined_at = time.monotonic()
-            time.sleep(0.5)
+            # The rules put a declined lot up for auction at once.
+            front.wait_for(auction_shown, "the declined lot's auction", seconds=60)
         elif declined_at is None:
             shot("purchase")
             front.press("space")
             did("purchase", "the person buys the lot offered")
             time.sleep(0.5)
-    elif declined_at is not None and time.monotonic() - declined_at > 20:
-        declined_at = None  # no auction came of it: play on
     elif bar.lone_prompt():
         lone_since = lone_since or time.monotonic()
         if time.monotonic() - lone_since > 2:

@@ -3,7 +3,10 @@
 computer player, plays a little, and opens the status panel with the bar's
 Status button; the panel's tabs switch between the players page (the seats'
 plates), the properties page (its background) and the bank page (its
-buildings page), and the Status button closes the panel again. Screenshots in the working folder."""
+buildings page), and the Status button closes the panel again. The computer
+player acts without pauses and makes no offers of its own
+(play_steps.NO_OFFERS), so no trade takes the screen from the panel.
+Screenshots in the working folder."""
 import os
 import sys
 import time
@@ -13,7 +16,7 @@ import play_steps as ps
 
 os.environ.setdefault("FRONT_SHOTS", "1")
 game = sys.argv[1]
-front = front_steps.Front(game, name="status")
+front = front_steps.Front(game, name="status", strategy=ps.NO_OFFERS)
 
 TABS = ps.STATUS_TABS
 

@@ -6,6 +6,7 @@ import time
 TRADE_BUTTON = (101, 469)
 REVIEW_REJECT = (399, 434)
 REVIEW_ACCEPT = (523, 434)
+CANCEL = (356, 435)  # the trade screen's Cancel, beside Propose
 # The partner list's first row (its token box), and by side (the proposer,
 # "person", left; the partner right): the holdings' origins, the offers'
 # panels, the cash icons, how far right the keypad an icon opens lies, and
@@ -49,10 +50,70 @@ def others_opened(front, person, since):
                for line in front.lines[since:])
 
 
+def opener(front):
+    """The log's last line of a trade opened, or an empty one."""
+    return next((line for line in reversed(front.lines) if line.endswith(" opens a trade")), "")
+
+
 def trade_open(front):
     """A trade opened and not yet closed, as the log tells."""
     marks = [line for line in front.lines if line.endswith(" opens a trade") or "the trade closes: " in line]
     return bool(marks) and marks[-1].endswith(" opens a trade")
+
+
+def asked_to_answer(front, person):
+    """The log's last mark of a trade asks the person to answer the trade open now (an offer, a counter-offer)."""
+    asked = f"{person} is asked to answer a trade"
+    for line in reversed(front.lines):
+        if line.endswith(asked):
+            return True
+        if line.endswith(" opens a trade") or "the trade closes: " in line:
+            return False
+    return False
+
+
+def offer_shown(front, person):
+    """The game shows the person an offer to answer: the trade screen with the bar's answers over it."""
+    return asked_to_answer(front, person) and Trade(front).shown() and front.colourful(*REVIEW_REJECT)
+
+
+def answer_offer(front, person, accept=False, seconds=120):
+    """The one step for another seat's trade that comes while the person plays: the game shows an offer to
+    the person on the trade screen (at once, or once what the person is doing ends), and the bar's Reject
+    (Accept with accept) answers it, till the log tells the trade closed or asks the person again (a
+    counter-offer: answered the same way). A trade that is no offer to the person (between computer players)
+    is waited out. The person's own offer still being made on the screen is cancelled, as the person leaves
+    it for the offer that came. The seconds only end a hang. Whether the person answered an offer."""
+    answered = False
+    deadline = time.monotonic() + seconds
+    own_since = None
+    while front.proc.poll() is None:
+        if not trade_open(front) and not offer_shown(front, person):
+            return answered
+        if time.monotonic() > deadline:
+            front.fail("the trade that came was neither shown to the person nor closed", "offer-not-shown")
+        if offer_shown(front, person):
+            front.shot("offer-received")
+            since = len(front.lines)
+            front.click(*(REVIEW_ACCEPT if accept else REVIEW_REJECT))
+            front.park_pointer()
+            Trade(front).until(lambda: any("the trade closes: " in line or line.endswith(" opens a trade") or
+                                           line.endswith(f"{person} is asked to answer a trade")
+                                           for line in front.lines[since:]), "the close of the answered trade", 30)
+            answered = True
+            own_since = None
+        elif (Trade(front).shown() and front.lit(*CANCEL) and not asked_to_answer(front, person) and
+              not opener(front).endswith(f" {person} opens a trade")):
+            # Propose and Cancel lit while another seat's trade is open: the person's own offer, unsent.
+            own_since = own_since or time.monotonic()
+            if time.monotonic() - own_since > 2:
+                front.click(*CANCEL)
+                front.park_pointer()
+                own_since = None
+        else:
+            own_since = None
+        time.sleep(0.1)
+    return answered
 
 
 class Trade:

@@ -8,18 +8,21 @@ the person's deeds and one of the partner's, $100 on the cash keypad,
 Propose; before the offer, the help panel's deal buttons each open their
 picker. The host
 opens the trade and the computer player answers it (accepts, rejects or
-counters). A computer player's own offer that comes first is turned down
-and the person's made again. Screenshots in the working folder."""
+counters). The computer players act without pauses and make no offers of
+their own (play_steps.NO_OFFERS); one that comes all the same (to raise
+cash) is answered by the window helpers' one step for it, and the person's
+offer made again. Screenshots in the working folder."""
 import os
 import sys
 import time
 
 import front_steps
+import play_steps
 import trade_steps
 
 os.environ.setdefault("FRONT_SHOTS", "1")
 game = sys.argv[1]
-front = front_steps.Front(game, name="trade")
+front = front_steps.Front(game, name="trade", strategy=play_steps.NO_OFFERS)
 
 PERSON = "ann"  # the keys A, n, n type it so
 TWO_LOTS_EACH = [(28 + 43 * 1, 106 + 22 * 15)]  # the house-rules lamp: two lots dealt to every seat
@@ -45,10 +48,11 @@ def last_turn():
 
 def wait_for_roll():
     """The computer players play their turns; the person's prompts before its own turn are answered as they
-    come (Space on the main button; a prompt with only the buy button's place lit, by that button; an offer
-    of a computer player, by Reject), till the person's roll waits with no trade open."""
+    come (Space on the main button; a prompt with only the buy button's place lit, by that button; another
+    seat's trade, by the one step for it), till the person's roll waits with no trade open. The seconds only
+    end a hang."""
     park_pointer()
-    deadline = time.monotonic() + 60
+    deadline = time.monotonic() + 120
     lone_since = roll_since = None
     while time.monotonic() < deadline and front.proc.poll() is None:
         if (last_turn() == PERSON and lit(*MAIN) and not green(*BUY) and not trade_shown()
@@ -60,12 +64,8 @@ def wait_for_roll():
             time.sleep(0.1)
             continue
         roll_since = None
-        if trade_shown():
-            # The bar's Reject answers an offer to the person; one between computer players is waited out.
-            front.shot("their-offer")
-            front.click(*trade_steps.REVIEW_REJECT)
-            park_pointer()
-            time.sleep(2)
+        if trade_steps.trade_open(front) or trade_steps.offer_shown(front, PERSON):
+            trade_steps.answer_offer(front, PERSON)
         elif last_turn() != PERSON and lit(*MAIN):
             front.press("space")
             time.sleep(0.4)
@@ -79,8 +79,7 @@ def wait_for_roll():
         else:
             lone_since = None
             time.sleep(0.2)
-    front.shot("no-turn")
-    front.finish(f"the person's turn did not come: {front.lines[-5:]}")
+    front.fail("the person's roll did not come", "no-turn")
 
 
 def hover_popup(offer):
@@ -173,9 +172,10 @@ for attempt in range(4):
         break
     except Interrupted:
         front.shot(f"interrupted-{attempt + 1}")
+        trade_steps.answer_offer(front, PERSON)
         print("a computer player's trade opened first; the person starts the offer again")
 else:
-    front.finish("a computer player's trade came before the person's at every try")
+    front.fail("a computer player's trade came before the person's at every try")
 
 
 
@@ -185,7 +185,7 @@ def answers():
             for line in front.lines[opened_at:] if "the trade closes: " in line or line.endswith(" makes a counter-offer")]
 
 
-front.wait_for(answers, "the computer player's answer", seconds=40)
+front.wait_for(answers, "the computer player's answer", seconds=60)
 answer = answers()[0]
 time.sleep(1)
 front.shot("answer")
