@@ -926,6 +926,8 @@ TEST_F(Stalemates, TwoSeatsWithEveryGroupSplitTradeOnceNothingMoves) {
   Turns(g, 1);
   EXPECT_FALSE(AI_InStalemate(g));
   EXPECT_FLOAT_EQ(AI_TradeMinimum(g, 5.0f), 5.0f);
+}
+
 // The "-testoffer" aid: seat 0 the person at this machine, seats 1 and 2 computer players.
 class TestOffer : public AITest {
  protected:
