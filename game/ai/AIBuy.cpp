@@ -16,6 +16,7 @@
 #include "game/core/Net.h"
 #include "game/core/Options.h"
 #include "game/core/Random.h"
+#include "game/core/Seats.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ std::int32_t CashLess(std::int32_t cash, std::int64_t sum) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{cash} - sum, INT32_MIN, INT32_MAX));
 }
 
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
-const AIStrategy& StrategyOf(int seat) { return IsSeat(seat) ? ai_strategies[seat] : ai_default_strategy; }
+const AIStrategy& StrategyOf(int seat) { return GAME_IsSeat(seat) ? ai_strategies[seat] : ai_default_strategy; }
 int GroupOf(int square) { return lot_info_table[square].kind; }
 
 // The rent of a lot of a whole group at a level: the doubled base rent unbuilt.
@@ -114,7 +114,7 @@ void RemoveSeats(std::uint8_t* list, int& count, const std::uint8_t* removed, in
 std::int32_t UnionOfMasks(const std::int32_t* masks, const std::uint8_t* seats, int count) {
   std::int32_t mask = 0;
   for (int i = 0; i < count; ++i)
-    if (IsSeat(seats[i])) mask |= masks[seats[i]];
+    if (GAME_IsSeat(seats[i])) mask |= masks[seats[i]];
   return mask;
 }
 
@@ -161,12 +161,12 @@ int AI_CoalitionForGroup(const GameState& state, int seat, std::int32_t group_ma
 bool AI_CoalitionExists(const std::int32_t* masks, int seat, std::int32_t group_mask, const std::uint8_t* seats,
                         int count) {
   count = std::clamp(count, 0, GAME_MAX_SEATS);
-  const std::int32_t own = IsSeat(seat) ? masks[seat] : 0;
+  const std::int32_t own = GAME_IsSeat(seat) ? masks[seat] : 0;
   // Every non-empty sub-list, as the coalition search tries them.
   for (unsigned subset = 1; subset < (1u << count); ++subset) {
     std::int32_t mask = own;
     for (int i = 0; i < count; ++i)
-      if ((subset & (1u << i)) && IsSeat(seats[i])) mask |= masks[seats[i]];
+      if ((subset & (1u << i)) && GAME_IsSeat(seats[i])) mask |= masks[seats[i]];
     if ((mask & group_mask) == group_mask && AI_CountWholeGroups(mask) >= std::popcount(subset) + 1) return true;
   }
   return false;
@@ -174,7 +174,7 @@ bool AI_CoalitionExists(const std::int32_t* masks, int seat, std::int32_t group_
 
 int AI_CoalitionForMasks(const std::int32_t* masks, int seat, std::int32_t group_mask, std::uint8_t* seats, int count) {
   if (count <= 0) return 0;
-  const std::int32_t own = IsSeat(seat) ? masks[seat] : 0;
+  const std::int32_t own = GAME_IsSeat(seat) ? masks[seat] : 0;
   std::uint8_t best[GAME_MAX_SEATS];
   std::uint8_t work[GAME_MAX_SEATS];
   std::memcpy(work, seats, static_cast<std::size_t>(count));
@@ -226,10 +226,10 @@ int AI_GroupCompletion(const GameState& state, int square, int excluded, int buy
   GameState copy = state;
   int prompted = SEAT_NONE;
   const int pending_lot = AI_BuyPromptLot(&prompted);
-  if (pending_lot != square && AI_IsOwnable(pending_lot) && IsSeat(prompted))
+  if (pending_lot != square && AI_IsOwnable(pending_lot) && GAME_IsSeat(prompted))
     copy.lots[pending_lot].owner = static_cast<std::uint8_t>(prompted);
   std::uint8_t out[GAME_MAX_SEATS];
-  if (IsSeat(buyer)) {
+  if (GAME_IsSeat(buyer)) {
     std::uint8_t list[1] = {static_cast<std::uint8_t>(buyer)};
     if (FindCoalition(copy, square, list, 1, list, 1, out, 1) < 7) return 1;
   } else {
@@ -244,7 +244,7 @@ int AI_GroupCompletion(const GameState& state, int square, int excluded, int buy
   for (int s = 0; s < AI_SeatCount(copy); ++s)
     if (s != excluded && !AI_HasEstatory(copy, s, false)) all[m++] = static_cast<std::uint8_t>(s);
   const std::uint8_t required[1] = {static_cast<std::uint8_t>(buyer)};
-  const int n_required = IsSeat(buyer) ? 1 : 0;
+  const int n_required = GAME_IsSeat(buyer) ? 1 : 0;
   for (int k = 1; k <= GAME_MAX_SEATS; ++k) {
     std::uint8_t work[GAME_MAX_SEATS];
     int w = m;
@@ -269,7 +269,7 @@ int AI_GroupCompletion(const GameState& state, int square, int excluded, int buy
 }
 
 bool AI_DecideBuy(const GameState& state, int seat, int square) {
-  if (!IsSeat(seat) || !AI_IsOwnable(square)) return false;
+  if (!GAME_IsSeat(seat) || !AI_IsOwnable(square)) return false;
   const LotInfo& info = lot_info_table[square];
   const std::int32_t price = info.price;
   const std::int32_t payments = AI_PaymentsThisLap(state, seat);
@@ -297,7 +297,7 @@ bool AI_DecideBuy(const GameState& state, int seat, int square) {
   }
   if (others == 1) {
     const int owner = AI_GroupOwner(state, square);
-    return (IsSeat(owner) && AI_AvailableMoney(state, owner, true, false) >= price) || group == 0 || group == 1;
+    return (GAME_IsSeat(owner) && AI_AvailableMoney(state, owner, true, false) >= price) || group == 0 || group == 1;
   }
   if (mine != 1) return unchallenged_new_group;
   if (group == 0 || group == 1) return true;
@@ -321,7 +321,7 @@ void AI_OnPromptBuy(int seat, int square, std::int32_t) {
 int AI_JailChoice(const GameState& state, int seat, bool may_roll, bool can_pay, bool holds_card) {
   (void)can_pay;
   constexpr int kRoll = 0, kPay = 1, kCard = 2;
-  if (!IsSeat(seat)) return kPay;
+  if (!GAME_IsSeat(seat)) return kPay;
   if (holds_card && state.seats[seat].jail_turns == 2) return kCard;
   if (!may_roll) return holds_card ? kCard : kPay;
   if (state.lots[12].owner == SEAT_NONE && state.lots[28].owner == seat && AI_CountUnownedStreets(state) <= 3)
@@ -390,7 +390,7 @@ bool AI_AuctionBid(const GameState& state) {
 }
 
 std::int32_t AI_BidFor(const GameState& state, int seat, int lot, std::int32_t bid, int bidder) {
-  if (!IsSeat(seat) || seat == bidder || lot < 0 || lot > 41) return 0;
+  if (!GAME_IsSeat(seat) || seat == bidder || lot < 0 || lot > 41) return 0;
   const AIStrategy& st = StrategyOf(seat);
   const double spend = AI_SpendableCash(state, seat, false);
   const bool building = lot >= 40;
@@ -404,7 +404,7 @@ std::int32_t AI_BidFor(const GameState& state, int seat, int lot, std::int32_t b
   double v = outbid;
   if (g == 1) {
     const int owner = AI_GroupOwner(state, lot);
-    if (owner == bidder && IsSeat(bidder)) {
+    if (owner == bidder && GAME_IsSeat(bidder)) {
       const double suicide = st.estatory_suicide_factor;
       if (AI_HasEstatory(state, seat, false)) {
         v = AI_EstatoryUnchallenged(state, seat) ? (AI_AvailableMoney(state, seat, false, false) +
@@ -440,11 +440,11 @@ std::int32_t AI_BidFor(const GameState& state, int seat, int lot, std::int32_t b
 }
 
 std::int32_t AI_WorthOutbidding(const GameState& state, int seat, int lot, std::int32_t bid, int bidder) {
-  if (!IsSeat(seat) || seat == bidder || !AI_IsOwnable(lot) || bid < 0 || bid > INT32_MAX - 10) return 0;
+  if (!GAME_IsSeat(seat) || seat == bidder || !AI_IsOwnable(lot) || bid < 0 || bid > INT32_MAX - 10) return 0;
   const AIStrategy& st = StrategyOf(seat);
   GameState a = state;
   GameState b = state;
-  if (IsSeat(bidder)) {
+  if (GAME_IsSeat(bidder)) {
     a.lots[lot].owner = static_cast<std::uint8_t>(bidder);
     a.seats[bidder].cash = CashLess(a.seats[bidder].cash, bid);
   }
@@ -453,7 +453,7 @@ std::int32_t AI_WorthOutbidding(const GameState& state, int seat, int lot, std::
   AI_SimSettleDebts(a);
   AI_SimSettleDebts(b);
   const std::int32_t mortgage = lot_info_table[lot].mortgage;
-  if (IsSeat(bidder) && AI_AvailableMoney(a, bidder, true, true) < mortgage) return 0;
+  if (GAME_IsSeat(bidder) && AI_AvailableMoney(a, bidder, true, true) < mortgage) return 0;
   if (AI_AvailableMoney(b, seat, true, true) < mortgage) return 0;
   const float odds_a = AI_WinOdds(a, seat, seat, nullptr);
   const float odds_b = AI_WinOdds(b, seat, seat, nullptr);
@@ -463,7 +463,7 @@ std::int32_t AI_WorthOutbidding(const GameState& state, int seat, int lot, std::
   // The lot moving from the bidder to the seat: what the seat gains in
   // position, less what the bidder would have gained.
   double effect = AI_PositionValue(b, seat, seat) - AI_PositionValue(a, seat, seat);
-  if (IsSeat(bidder)) {
+  if (GAME_IsSeat(bidder)) {
     double loss = AI_PositionValue(b, bidder, seat) - AI_PositionValue(a, bidder, seat);
     if (loss < 0) loss *= st.negative_importance_multiplier;
     effect -= loss;
@@ -474,7 +474,7 @@ std::int32_t AI_WorthOutbidding(const GameState& state, int seat, int lot, std::
 }
 
 std::int32_t AI_LotValuation(const GameState& state, int seat, int lot) {
-  if (!IsSeat(seat) || !AI_IsOwnable(lot)) return 0;
+  if (!GAME_IsSeat(seat) || !AI_IsOwnable(lot)) return 0;
   GameState with = state;
   with.lots[lot].owner = static_cast<std::uint8_t>(seat);
   with.lots[lot].mortgaged = 0;
@@ -483,7 +483,7 @@ std::int32_t AI_LotValuation(const GameState& state, int seat, int lot) {
 }
 
 std::int32_t AI_WeightedWorth(const GameState& state, int seat, int strategy_seat) {
-  if (!IsSeat(seat)) return 0;
+  if (!GAME_IsSeat(seat)) return 0;
   const AIStrategy& st = StrategyOf(strategy_seat);
   const std::int32_t mask = AI_SeatMask(state, seat);
   const int rails = AI_CountOfKindInMask(state, SQUARE_RAILWAY, false, mask);
@@ -591,5 +591,5 @@ float AI_WinOdds(const GameState& state, int seat, int strategy_seat, float* out
     for (int s = 0; s < GAME_MAX_SEATS; ++s) out[s] = static_cast<float>(odds[s]);
     return 0;
   }
-  return IsSeat(seat) ? static_cast<float>(odds[seat]) : 0.0f;
+  return GAME_IsSeat(seat) ? static_cast<float>(odds[seat]) : 0.0f;
 }

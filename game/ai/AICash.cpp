@@ -9,6 +9,7 @@
 #include "game/core/MessageCodes.h"
 #include "game/core/MessageViews.h"
 #include "game/core/Net.h"
+#include "game/core/Seats.h"
 
 namespace {
 
@@ -16,9 +17,7 @@ const int kMortgageOrder[42] = {1,  6,  8,  3,  9, 11, 13, 14, 16, 18, 19, 21, 2
                                 39, 35, 25, 15, 5, 12, 28, 7,  10, 17, 20, 22, 30, 33, 36, 38, 40, 41, 0,  2,  4};
 const double kHouseFactors[8] = {0.785, 0.883, 0.957, 1.103, 1.093, 1.003, 0.957, 0.89};
 
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
-
-const AIStrategy& StrategyOf(int seat) { return IsSeat(seat) ? ai_strategies[seat] : ai_default_strategy; }
+const AIStrategy& StrategyOf(int seat) { return GAME_IsSeat(seat) ? ai_strategies[seat] : ai_default_strategy; }
 
 int GroupOf(int square) { return lot_info_table[square].kind; }
 
@@ -84,7 +83,7 @@ int LotsIn(int square) {
 }  // namespace
 
 std::int32_t AI_SpendableCash(const GameState& state, int seat, bool cash_only) {
-  if (!IsSeat(seat)) return 0;
+  if (!GAME_IsSeat(seat)) return 0;
   const std::int32_t base = cash_only ? state.seats[seat].cash : AI_AvailableMoney(state, seat, false, false);
   const AIStrategy& st = StrategyOf(seat);
   std::int64_t reserve = st.minimum_cash_on_hand;
@@ -119,7 +118,7 @@ std::int32_t AI_SpendableCash(const GameState& state, int seat, bool cash_only) 
 }
 
 bool AI_RaiseCashStep(GameState& state, int seat, bool with_houses, bool whole_groups_ready, bool apply) {
-  if (!IsSeat(seat)) return false;
+  if (!GAME_IsSeat(seat)) return false;
   const std::int32_t mask = AI_SeatMask(state, seat);
   const bool unmortgaged_only = state.rules.count_mortgaged != 1;
   auto whole = [&](int q) {
@@ -196,7 +195,7 @@ void AI_SimSellHouse(GameState& state, const int* squares, int count, int square
 }
 
 void AI_SellHouse(const GameState& state, int seat, int square, bool remember) {
-  if (!IsSeat(seat)) return;
+  if (!GAME_IsSeat(seat)) return;
   // A square that names no built group of the seat (a stale or unset last
   // building) falls back to the seat's highest building.
   if (!AI_IsStreet(square) || state.lots[square].owner != seat || AI_GroupLevelSum(state, square) == 0) {
@@ -224,7 +223,7 @@ void AI_SellHouse(const GameState& state, int seat, int square, bool remember) {
 }
 
 bool AI_WantsUnmortgage(const GameState& state, int seat) {
-  if (!IsSeat(seat)) return false;
+  if (!GAME_IsSeat(seat)) return false;
   bool any = false;
   for (int q = 0; q < 40 && !any; ++q) any = state.lots[q].owner == seat && state.lots[q].mortgaged;
   if (!any) return false;
@@ -241,7 +240,7 @@ bool AI_WantsUnmortgage(const GameState& state, int seat) {
 }
 
 std::int32_t AI_Unmortgage(GameState& state, int seat, bool estatories_only, bool apply) {
-  if (!IsSeat(seat)) return 0;
+  if (!GAME_IsSeat(seat)) return 0;
   const std::int32_t mask = AI_SeatMask(state, seat);
   bool mortgaged = false;
   for (int q = 0; q < 40 && !mortgaged; ++q) mortgaged = (mask & lot_bit_table[q]) && state.lots[q].mortgaged;
@@ -284,7 +283,7 @@ std::int32_t AI_Unmortgage(GameState& state, int seat, bool estatories_only, boo
 }
 
 int AI_CanBuyHouses(const GameState& state, int seat) {
-  if (!IsSeat(seat) || AI_ListEstatories(state, seat, nullptr, false) == 0) return 0;
+  if (!GAME_IsSeat(seat) || AI_ListEstatories(state, seat, nullptr, false) == 0) return 0;
   const std::int32_t spend = AI_SpendableCash(state, seat, false);
   if (spend == 0) return 0;
   const int limit = LevelLimit(state);
@@ -316,7 +315,7 @@ bool AI_UnmortgageForBuilding(const GameState& state, int seat, int square) {
 }
 
 bool AI_BuyHouses(const GameState& state, int seat, int flags) {
-  if (!IsSeat(seat)) return false;
+  if (!GAME_IsSeat(seat)) return false;
   const std::int32_t spend = AI_SpendableCash(state, seat, false);
   if (spend == 0) return false;
   const bool normal = !(flags & AI_BUY_NOT_NORMAL);
@@ -407,7 +406,7 @@ bool AI_BuyHouses(const GameState& state, int seat, int flags) {
 }
 
 bool AI_PlaceWonBuilding(const GameState& state, int seat, std::int32_t allowed) {
-  if (!IsSeat(seat)) return false;
+  if (!GAME_IsSeat(seat)) return false;
   // The host names the lots where the won building fits; any other is refused.
   int lot = -1;
   double best = 0.0;
@@ -427,11 +426,11 @@ bool AI_PlaceWonBuilding(const GameState& state, int seat, std::int32_t allowed)
 }
 
 bool AI_SimBuyHouse(GameState& copy, int seat) {
-  return IsSeat(seat) && AI_SimBuyHouse(copy, seat, AI_SeatMask(copy, seat));
+  return GAME_IsSeat(seat) && AI_SimBuyHouse(copy, seat, AI_SeatMask(copy, seat));
 }
 
 bool AI_SimBuyHouse(GameState& copy, int seat, std::int32_t mask) {
-  if (!IsSeat(seat)) return false;
+  if (!GAME_IsSeat(seat)) return false;
   bool held[8];
   bool holds = false;
   for (int g = 0; g < 8; ++g) holds = (held[g] = AI_MaskHoldsGroup(copy, group_last_square[g], true, mask)) || holds;
@@ -490,7 +489,7 @@ std::int32_t AI_SpendableAfterBuilding(const GameState& state, int seat) {
 }
 
 void AI_OnPromptPay(int seat, int payee, std::int32_t amount) {
-  if (!IsSeat(seat)) return;
+  if (!GAME_IsSeat(seat)) return;
   AIControlBlock& c = ai_control[seat];
   c.in_debt = 1;
   c.debt_amount = amount;
@@ -515,7 +514,7 @@ void AI_OnPromptPay(int seat, int payee, std::int32_t amount) {
 }
 
 void AI_OnPromptReceivedLots(int seat, std::int32_t lot_mask) {
-  if (!IsSeat(seat) || lot_mask == 0) return;
+  if (!GAME_IsSeat(seat) || lot_mask == 0) return;
   ai_received_lots_busy = 1;
   const auto me = static_cast<std::uint8_t>(seat);
   if (AI_WantsUnmortgage(mirror_game_state, seat) && AI_Unmortgage(mirror_game_state, seat, false, false) != 0)

@@ -7,6 +7,7 @@
 
 #include "game/ai/AI.h"
 #include "game/rules/RuleBuild.h"
+#include "game/core/Seats.h"
 
 const double square_landing_weight[40] = {
     1.14, 0.77, 1.0,  0.8,  0.88, 1.14, 0.86, 1.0,  0.89, 0.9,  1.0,  1.05, 1.07, 0.87,
@@ -94,8 +95,6 @@ void ForGroup(int square, F&& f) {
   const GroupTable& t = Groups();
   for (int i = 0; i < t.count[kind]; ++i) f(t.squares[kind][i]);
 }
-
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 
 }  // namespace
 
@@ -246,7 +245,7 @@ int AI_CountUnownedStreets(const GameState& state) {
 }
 
 std::int32_t AI_GetTotalWorth(const GameState& state, int seat) {
-  if (!IsSeat(seat)) return 0;
+  if (!GAME_IsSeat(seat)) return 0;
   std::int64_t worth = state.seats[seat].cash;
   const std::int32_t mask = AI_SeatMask(state, seat);
   for (int q = 0; q < 40; ++q)
@@ -285,7 +284,7 @@ std::int32_t AI_RaisableValue(const GameState& state, std::int32_t mask, bool se
 std::int32_t AI_DebtAmount(int seat) { return AI_IsComputerSeat(seat) ? ai_control[seat].debt_amount : 0; }
 
 std::int32_t AI_AvailableMoney(const GameState& state, int seat, bool sell, bool whole_groups) {
-  if (!IsSeat(seat)) return 0;
+  if (!GAME_IsSeat(seat)) return 0;
   // In 64 bits: a host may send any cash at all.
   const std::int64_t money = std::int64_t{state.seats[seat].cash} +
                              AI_RaisableValue(state, AI_SeatMask(state, seat), sell, whole_groups) -
@@ -385,7 +384,7 @@ std::int32_t AI_ExpectedPaymentsOf(const GameState& state, int seat, int first_s
 }
 
 std::int32_t AI_PaymentsThisLap(const GameState& state, int seat) {
-  if (!IsSeat(seat)) return -1;
+  if (!GAME_IsSeat(seat)) return -1;
   int from = state.seats[seat].square;
   if (from == SQUARE_JAIL) from = 10;
   if (from >= 40 || from < 0) return -1;

@@ -17,6 +17,7 @@
 #include "game/core/Net.h"
 #include "game/core/Random.h"
 #include "platform/timer.h"
+#include "game/core/Seats.h"
 
 AIControlBlock ai_control[GAME_MAX_SEATS];
 
@@ -47,8 +48,6 @@ constexpr std::uint32_t kQuietMs = 10000;
 constexpr int kRemarkChance = 1092;
 
 AI_ClockFunction ai_clock = nullptr;
-
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 
 // Queues the seat's reminder. One whose result will come back is counted
 // like any action, so that result does not release something else in flight.
@@ -167,7 +166,7 @@ bool MenuPausesTheGame() {
 
 void RecordBuyPrompt(const GameMessage* m) {
   const auto prompt = GAME_Read<NotifyPromptBuy>(*m);
-  ai_buy_prompt_seat = IsSeat(prompt.seat) ? prompt.seat : SEAT_NONE;
+  ai_buy_prompt_seat = GAME_IsSeat(prompt.seat) ? prompt.seat : SEAT_NONE;
   ai_buy_prompt_lot = AI_IsOwnable(prompt.square) ? prompt.square : 0;
 }
 
@@ -177,7 +176,7 @@ void AI_SetClock(AI_ClockFunction clock) { ai_clock = clock; }
 
 std::uint32_t AI_Now() { return ai_clock ? ai_clock() : plat::GetTickCount(); }
 
-bool AI_IsComputerSeat(int seat) { return IsSeat(seat) && computer_seats[seat] != 0; }
+bool AI_IsComputerSeat(int seat) { return GAME_IsSeat(seat) && computer_seats[seat] != 0; }
 
 void AI_InstallLink() {
   ai_link.handle_notification = AI_HandleNotification;
@@ -219,14 +218,14 @@ int AI_Reset() {
 }
 
 bool AI_IsActionPaced(const GameState& state, int type, int seat) {
-  if (!IsSeat(seat) || !mirror_game_state.rules.ai_pacing || ai_strategies[seat].minimum_pause == 0) return false;
+  if (!GAME_IsSeat(seat) || !mirror_game_state.rules.ai_pacing || ai_strategies[seat].minimum_pause == 0) return false;
   if (type == ACTION_RAISE_CASH || type == ACTION_END_RAISE_CASH) return false;
   if (seat == state.current_seat || seat == ai_raise_cash_seat) return true;
   return state.trade_open != 0;
 }
 
 std::int32_t AI_GetActionPause(int type, int seat) {
-  if (!IsSeat(seat)) return 0;
+  if (!GAME_IsSeat(seat)) return 0;
   const AIStrategy& st = ai_strategies[seat];
   if (type == ACTION_ANSWER_TRADE) return st.trade_pause;
   const float r = static_cast<float>(GAME_Random()) / 32767.0f;
@@ -236,7 +235,7 @@ std::int32_t AI_GetActionPause(int type, int seat) {
 
 int AI_QueueAction(int type, std::uint8_t seat, std::uint8_t to, std::int32_t i0, std::int32_t i1, std::int32_t i2,
                    std::int32_t i3, const void* text, std::int32_t length, MemBlock blob) {
-  const bool is_seat = IsSeat(seat);
+  const bool is_seat = GAME_IsSeat(seat);
   if (is_seat && AI_IsActionPaced(mirror_game_state, type, seat)) {
     AIControlBlock& c = ai_control[seat];
     if (c.paced.delay != 0) {
@@ -335,7 +334,7 @@ void AI_Tick() {
 }
 
 bool AI_PlanTurn(const GameState& state, int seat) {
-  if (!IsSeat(seat)) return false;
+  if (!GAME_IsSeat(seat)) return false;
   const AIControlBlock& c = ai_control[seat];
   if (c.outstanding != 0 || state.trade_open || ai_trade_stage != 0 || c.in_debt) return false;
   if (state.seats[seat].square >= SQUARE_OUT || ai_auction_open || ai_placing_building) return false;
@@ -362,8 +361,8 @@ void AI_SendEndTurn(int seat) { AI_QueueAction(ACTION_END_TURN, static_cast<std:
 void AI_SendResolve(int seat) { NET_Post(ACTION_RESOLVE, static_cast<std::uint8_t>(seat), SEAT_HOST); }
 
 void AI_OnPromptRaiseCash(int seat) {
-  ai_raise_cash_seat = IsSeat(seat) ? seat : SEAT_NONE;
-  if (!IsSeat(seat)) {
+  ai_raise_cash_seat = GAME_IsSeat(seat) ? seat : SEAT_NONE;
+  if (!GAME_IsSeat(seat)) {
     // The session closed: what waited for its close goes now.
     for (AIControlBlock& c : ai_control) {
       if (!c.session_asked) continue;
@@ -495,7 +494,7 @@ void AI_SendStrategySnapshots(std::uint32_t mask) {
 void AI_LoadStrategySnapshot(const GameMessage* m) {
   const auto notice = GAME_Read<SeatValues>(*m);
   const int seat = notice.seat;
-  if (!IsSeat(seat) || !AI_IsComputerSeat(seat)) return;
+  if (!GAME_IsSeat(seat) || !AI_IsComputerSeat(seat)) return;
   std::size_t size = 0;
   const std::uint8_t* bytes = GAME_MessageBlobBytes(m, &size);
   AIStrategy loaded;
@@ -517,7 +516,7 @@ namespace {
 
 void HandleNotification(const GameMessage* m) {
   const int seat = GAME_Read<SeatValues>(*m).seat;  // the first value of most notifications
-  const bool seat_ok = IsSeat(seat);
+  const bool seat_ok = GAME_IsSeat(seat);
   switch (m->code) {
     case ACTION_TICK:
       AI_Tick();
@@ -594,7 +593,7 @@ void HandleNotification(const GameMessage* m) {
       const auto notice = GAME_Read<NotifyAuctionBid>(*m);
       ai_auction_open = 1;
       ai_auction_bid = notice.bid;
-      ai_auction_bidder = IsSeat(notice.high_bidder) ? notice.high_bidder : SEAT_HOST;
+      ai_auction_bidder = GAME_IsSeat(notice.high_bidder) ? notice.high_bidder : SEAT_HOST;
       ai_auction_lot = notice.lot >= 0 && notice.lot <= 41 ? notice.lot : 0;
       ai_auction_bidders = notice.bidders_mask;
       break;

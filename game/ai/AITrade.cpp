@@ -16,6 +16,7 @@
 #include "game/core/Random.h"
 #include "platform/log.h"
 #include "platform/wstr.h"
+#include "game/core/Seats.h"
 
 TradeOffer ai_tracked_offer;
 TradeOffer ai_scratch_offer;
@@ -48,8 +49,7 @@ std::int8_t seen_owners[GAME_SQUARES + GAME_MAX_SEATS] = {};
 // The offer a seat asked the host to open, sent once it edits the trade.
 TradeOffer planned_offer;
 
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
-const AIStrategy& StrategyOf(int seat) { return IsSeat(seat) ? ai_strategies[seat] : ai_default_strategy; }
+const AIStrategy& StrategyOf(int seat) { return GAME_IsSeat(seat) ? ai_strategies[seat] : ai_default_strategy; }
 int Seats(const GameState& state) { return AI_SeatCount(state); }
 double Rand01() { return GAME_Random() / 32767.0; }
 std::int32_t FirstMoney(const GameState& state, int seat) { return AI_AvailableMoney(state, seat, false, false); }
@@ -59,7 +59,7 @@ std::int32_t GroupMaskOf(int g) { return AI_GroupMask(group_last_square[g]); }
 void Masks(const GameState& state, std::int32_t* masks) { AI_SeatMasks(state, masks); }
 
 int Band(int seat, int other) {
-  const float x = IsSeat(other) ? StrategyOf(seat).player_attitude[other] : 0.0f;
+  const float x = GAME_IsSeat(other) ? StrategyOf(seat).player_attitude[other] : 0.0f;
   if (!(x > -1.0f)) return 0;
   return std::min(19, static_cast<int>(std::trunc((x + 1.0) * 10)));
 }
@@ -69,7 +69,7 @@ void GiveLots(const GameState& state, TradeOffer& offer, int receiver, std::int3
   for (int q = 0; q < 40; ++q) {
     if (!(lots & lot_bit_table[q])) continue;
     const int owner = state.lots[q].owner;
-    if (owner == receiver || !IsSeat(owner)) continue;
+    if (owner == receiver || !GAME_IsSeat(owner)) continue;
     offer.share[owner].lots_given |= lot_bit_table[q];
     offer.share[receiver].lots_received |= lot_bit_table[q];
   }
@@ -119,10 +119,10 @@ void AI_ClearTradeTracking() {
 void AI_OnTradeItem(int kind, std::int32_t value, int giver, int receiver, std::int32_t mask) {
   TradeOffer& t = ai_tracked_offer;
   const bool removed = receiver == SEAT_NONE;
-  if (!removed && !IsSeat(receiver)) return;
+  if (!removed && !GAME_IsSeat(receiver)) return;
   switch (kind) {
     case TRADE_ITEM_CASH:
-      if (!IsSeat(giver) || removed) return;
+      if (!GAME_IsSeat(giver) || removed) return;
       ai_tracked_cash[giver][receiver] = std::max(value, 0);
       break;
     case TRADE_ITEM_LOT: {
@@ -132,7 +132,7 @@ void AI_OnTradeItem(int kind, std::int32_t value, int giver, int receiver, std::
         s.lots_given &= ~bit;
         s.lots_received &= ~bit;
       }
-      if (removed || !IsSeat(giver) || giver == receiver) break;
+      if (removed || !GAME_IsSeat(giver) || giver == receiver) break;
       t.share[giver].lots_given |= bit;
       t.share[receiver].lots_received |= bit;
       break;
@@ -140,13 +140,13 @@ void AI_OnTradeItem(int kind, std::int32_t value, int giver, int receiver, std::
     case TRADE_ITEM_JAIL_CARD:
       if (value < 0 || value >= GAME_DECKS) return;
       for (TradeShare& s : t.share) s.jail_given[value] = s.jail_received[value] = 0;
-      if (removed || !IsSeat(giver) || giver == receiver) break;
+      if (removed || !GAME_IsSeat(giver) || giver == receiver) break;
       t.share[giver].jail_given[value] = 1;
       t.share[receiver].jail_received[value] = 1;
       break;
     case TRADE_ITEM_IMMUNITY:
     case TRADE_ITEM_FUTURE_RENT: {
-      if (!IsSeat(giver) || removed) return;
+      if (!GAME_IsSeat(giver) || removed) return;
       const auto uses = static_cast<std::uint8_t>(value == 0 ? 0 : std::max(1, value & 0xFF));
       for (AITradeDeal& d : ai_trade_deals) {
         if (d.uses != 0 && d.kind == kind && d.lot_mask == mask && d.receiver == receiver) {
@@ -177,7 +177,7 @@ bool AI_SeatInDeal(int seat) {
 // ---- Memory and attitudes ----
 
 void AI_RememberTrade(int seat, int other, const TradeOffer& offer) {
-  if (!IsSeat(seat) || !IsSeat(other)) return;
+  if (!GAME_IsSeat(seat) || !GAME_IsSeat(other)) return;
   AIControlBlock& c = ai_control[seat];
   const std::int32_t lots = offer.share[seat].lots_given | offer.share[seat].lots_received;
   std::int32_t& s = c.traded_lots_seen[other];
@@ -188,7 +188,7 @@ void AI_RememberTrade(int seat, int other, const TradeOffer& offer) {
 }
 
 std::int32_t AI_TradeRemembered(int seat, int other, const TradeOffer& offer, int times) {
-  if (!IsSeat(seat) || !IsSeat(other)) return 0;
+  if (!GAME_IsSeat(seat) || !GAME_IsSeat(other)) return 0;
   const AIControlBlock& c = ai_control[seat];
   const std::int32_t lots = offer.share[seat].lots_given | offer.share[seat].lots_received;
   const std::int32_t s = c.traded_lots_seen[other];
@@ -206,7 +206,7 @@ std::int32_t AI_TradeRemembered(int seat, int other, const TradeOffer& offer, in
 }
 
 void AI_AgeTradeMemory(int seat) {
-  if (!IsSeat(seat)) return;
+  if (!GAME_IsSeat(seat)) return;
   AIControlBlock& c = ai_control[seat];
   for (int j = 0; j < GAME_MAX_SEATS; ++j) {
     const std::int32_t seen = c.traded_lots_seen[j];
@@ -217,7 +217,7 @@ void AI_AgeTradeMemory(int seat) {
 }
 
 void AI_ObserveTrade(int author, int observed, bool accepted) {
-  if (!IsSeat(author) || !IsSeat(observed)) return;
+  if (!GAME_IsSeat(author) || !GAME_IsSeat(observed)) return;
   const GameState& state = mirror_game_state;
   if (!AI_SeatInDeal(observed)) {
     for (int i = 0; i < Seats(state); ++i) {
@@ -282,13 +282,13 @@ double AI_TradeOddsLoss(const GameState& state, const AIStrategy& strategy) {
 }
 
 bool AI_OfferPaused(int seat, int other) {
-  return IsSeat(seat) && IsSeat(other) && ai_control[seat].offer_pause_turns[other] > 0;
+  return GAME_IsSeat(seat) && GAME_IsSeat(other) && ai_control[seat].offer_pause_turns[other] > 0;
 }
 
 // ---- Proposals ----
 
 int AI_FreeTradeSlot(int seat) {
-  if (!IsSeat(seat)) return -1;
+  if (!GAME_IsSeat(seat)) return -1;
   const AIStrategy& st = ai_strategies[seat];
   const int slots = std::clamp(st.max_trades, 0, AI_TRADE_SLOTS);
   for (int j = 0; j < slots; ++j)
@@ -330,7 +330,7 @@ int AI_RichestOpponent(const GameState& state, int seat) {
 }
 
 bool AI_NeedsGiveAway(const GameState& state, int seat) {
-  if (!IsSeat(seat) || !AI_HasEstatory(state, seat, false) || AI_BankHousesAtMost(state, 3)) return false;
+  if (!GAME_IsSeat(seat) || !AI_HasEstatory(state, seat, false) || AI_BankHousesAtMost(state, 3)) return false;
   if (AI_RichestOpponent(state, seat) == SEAT_NONE || AI_EstatoryUnchallenged(state, seat)) return false;
   GameState copy = state;
   for (int guard = 0; guard < 32; ++guard) {
@@ -351,7 +351,7 @@ bool AI_NeedsGiveAway(const GameState& state, int seat) {
 }
 
 bool AI_WantsToTrade(const GameState& state, int seat, int flags) {
-  if (!IsSeat(seat) || ai_trade_stage != 0 || state.trade_open || ai_waiting_offer_seat != SEAT_NONE) return false;
+  if (!GAME_IsSeat(seat) || ai_trade_stage != 0 || state.trade_open || ai_waiting_offer_seat != SEAT_NONE) return false;
   if (ai_raise_cash_seat != SEAT_NONE && ai_raise_cash_seat != seat) return false;
   if (AI_FreeTradeSlot(seat) < 0) return false;
   if (flags & AI_TRADE_RAISING_CASH) return true;
@@ -376,7 +376,7 @@ bool AI_AddGroupFromPool(const GameState& state, int seat, std::int32_t& pool, i
 
 bool AI_AddOfferItem(const GameState& state, const GameState& copy, int k, int a, std::int32_t& pool, int kind,
                      TradeOffer& offer, const std::int32_t* masks, bool descending) {
-  if (!IsSeat(k) || !IsSeat(a)) return false;
+  if (!GAME_IsSeat(k) || !GAME_IsSeat(a)) return false;
   if (kind == 0) {
     if (k == a) return AI_AddGroupFromPool(state, k, pool, 11, offer);
     const TradeBand& band = StrategyOf(a).bands[Band(a, k)];
@@ -483,7 +483,7 @@ bool GroupHasUnfriendlyOwner(const GameState& state, int g, int seat) {
   for (int q = 0; q < 40; ++q) {
     if (!(GroupMaskOf(g) & lot_bit_table[q])) continue;
     const int owner = state.lots[q].owner;
-    if (!IsSeat(owner) || owner == seat) continue;
+    if (!GAME_IsSeat(owner) || owner == seat) continue;
     if (st.player_attitude[owner] < -1.0f || AI_HasEstatory(state, owner, true)) return true;
   }
   return false;
@@ -568,7 +568,7 @@ int AI_FirstCashReceiver(const TradeOffer& offer) {
 }
 
 bool AI_PostTrade(const GameState& state, int seat, bool reviewing, int flags) {
-  if (!IsSeat(seat) || !(ai_trade_stage == 0 || state.trade_open)) return false;
+  if (!GAME_IsSeat(seat) || !(ai_trade_stage == 0 || state.trade_open)) return false;
   if (PartiesWithItems(ai_scratch_offer) != 2) return false;
   if (!state.trade_open || reviewing) {
     if (!reviewing && person_busy != 0) {
@@ -611,22 +611,22 @@ bool AI_PostTrade(const GameState& state, int seat, bool reviewing, int flags) {
   }
   for (int q = 0; q < 40; ++q) {
     const int owner = state.lots[q].owner;
-    if (!IsSeat(owner) || lot_bit_table[q] == 0) continue;
+    if (!GAME_IsSeat(owner) || lot_bit_table[q] == 0) continue;
     int target = SEAT_NONE;
     for (int s = 0; s < GAME_MAX_SEATS; ++s)
       if (ai_scratch_offer.share[s].lots_received & lot_bit_table[q]) target = s;
     const int live = state.lots[q].receiver;
     if (target != SEAT_NONE && live != target) post(owner, target, TRADE_ITEM_LOT, q);
-    if (target == SEAT_NONE && IsSeat(live)) post(owner, owner, TRADE_ITEM_LOT, q);
+    if (target == SEAT_NONE && GAME_IsSeat(live)) post(owner, owner, TRADE_ITEM_LOT, q);
   }
   for (int d = 0; d < GAME_DECKS; ++d) {
     const int holder = state.decks[d].jail_card_holder;
-    if (!IsSeat(holder)) continue;
+    if (!GAME_IsSeat(holder)) continue;
     int target = SEAT_NONE;
     for (int s = 0; s < GAME_MAX_SEATS; ++s)
       if (ai_scratch_offer.share[s].jail_received[d]) target = s;
     if (target != state.decks[d].jail_card_receiver &&
-        !(target == SEAT_NONE && !IsSeat(state.decks[d].jail_card_receiver)))
+        !(target == SEAT_NONE && !GAME_IsSeat(state.decks[d].jail_card_receiver)))
       post(holder, target == SEAT_NONE ? holder : target, TRADE_ITEM_JAIL_CARD, d);
   }
   if (ai_countering)
@@ -769,7 +769,7 @@ void AI_OnTestOfferOpened(int seat, bool ok) {
 }
 
 bool AI_MakeTestOffer(const GameState& state, int seat) {
-  if (!test_offer_armed || !IsSeat(seat) || !AI_IsComputerSeat(seat)) return false;
+  if (!test_offer_armed || !GAME_IsSeat(seat) || !AI_IsComputerSeat(seat)) return false;
   int person = SEAT_NONE;
   for (int s = 0; s < Seats(state) && person == SEAT_NONE; ++s)
     if (!AI_IsComputerSeat(s) && seat_is_local[s] && AI_SeatPlays(state, s)) person = s;
@@ -841,14 +841,14 @@ std::int32_t AllOfferLots(const TradeOffer& offer, int seat) {
 }  // namespace
 
 bool AI_AnswerTrade(const GameState& state, int seat, bool reviewing) {
-  if (!IsSeat(seat)) return false;
+  if (!GAME_IsSeat(seat)) return false;
   AIControlBlock& c = ai_control[seat];
   const AIStrategy& st = ai_strategies[seat];
   if (c.outstanding != 0 || !state.trade_open || ai_trade_stage != 0 || ai_auction_open) return false;
   if (!AI_OfferHasItems(ai_tracked_offer, seat)) {
     // The seat's own empty trade (its counter came after the trade it answered
     // closed): passing the editing to itself would never end it.
-    if (!IsSeat(ai_trade_author) || ai_trade_author == seat) return false;
+    if (!GAME_IsSeat(ai_trade_author) || ai_trade_author == seat) return false;
     AI_QueueAction(static_cast<std::uint8_t>(seat), SEAT_HOST,
                    ActionSubmitTrade{.step = SUBMIT_TRADE_PASS, .seat = ai_trade_author});
     return true;

@@ -8,11 +8,11 @@
 #include "game/ai/AITrade.h"
 #include "game/core/GameNotify.h"
 #include "game/core/Random.h"
+#include "game/core/Seats.h"
 
 namespace {
 
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
-const AIStrategy& StrategyOf(int seat) { return IsSeat(seat) ? ai_strategies[seat] : ai_default_strategy; }
+const AIStrategy& StrategyOf(int seat) { return GAME_IsSeat(seat) ? ai_strategies[seat] : ai_default_strategy; }
 
 std::int32_t JailCards(const GameState& state, int seat) {
   std::int32_t n = 0;
@@ -25,12 +25,12 @@ std::int32_t JailCards(const GameState& state, int seat) {
 void EnterPendingBuy(GameState& copy) {
   int seat = SEAT_NONE;
   const int lot = AI_BuyPromptLot(&seat);
-  if (AI_IsOwnable(lot) && IsSeat(seat) && copy.lots[lot].owner == SEAT_NONE)
+  if (AI_IsOwnable(lot) && GAME_IsSeat(seat) && copy.lots[lot].owner == SEAT_NONE)
     copy.lots[lot].owner = static_cast<std::uint8_t>(seat);
 }
 
 bool IsLevelThree(const GameState& state, int seat) {
-  return IsSeat(seat) && AI_IsComputerSeat(seat) && state.seats[seat].kind == 3;
+  return GAME_IsSeat(seat) && AI_IsComputerSeat(seat) && state.seats[seat].kind == 3;
 }
 
 float Finite(double v) { return std::isfinite(v) ? static_cast<float>(v) : -50.0f; }
@@ -78,7 +78,9 @@ bool AI_ShareHasItems(const TradeShare& s) {
          s.jail_received[0] || s.jail_received[1];
 }
 
-bool AI_OfferHasItems(const TradeOffer& offer, int seat) { return IsSeat(seat) && AI_ShareHasItems(offer.share[seat]); }
+bool AI_OfferHasItems(const TradeOffer& offer, int seat) {
+  return GAME_IsSeat(seat) && AI_ShareHasItems(offer.share[seat]);
+}
 
 void AI_ApplyOffer(GameState& copy, const TradeOffer& offer) {
   for (int s = 0; s < GAME_MAX_SEATS; ++s) {
@@ -118,7 +120,7 @@ double AI_PositionValue(const GameState& state, int a, int strategy_seat, int co
   double sum = 0;
   if (estatories) *estatories = 0;
   if (estatory_sum) *estatory_sum = 0;
-  if (!IsSeat(a)) return 0;
+  if (!GAME_IsSeat(a)) return 0;
   const AIStrategy& st = StrategyOf(strategy_seat);
   const bool level3 = IsLevelThree(state, strategy_seat);
   column = std::clamp(column, 0, AI_ODDS_COLUMNS - 1);
@@ -169,7 +171,7 @@ double AI_PositionValue(const GameState& state, int a, int strategy_seat, int co
 }
 
 double AI_PositionValue(const GameState& state, int seat, int strategy_seat) {
-  if (!IsSeat(seat)) return 0;
+  if (!GAME_IsSeat(seat)) return 0;
   return AI_PositionValue(state, seat, strategy_seat, AI_MoneyColumn(AI_AvailableMoney(state, seat, false, false)),
                           nullptr, nullptr);
 }
@@ -209,7 +211,7 @@ const PositionCache::Entry& Position(PositionCache::Entry& e, const GameState& s
 
 double TradeEffect(const GameState& before, const GameState& after, int i, int b, const TradeOffer& offer,
                    bool give_away, PositionCache& cache) {
-  if (!IsSeat(i)) return 0;
+  if (!GAME_IsSeat(i)) return 0;
   const AIStrategy& st = StrategyOf(b);
   // The others' side of the trade alone: the seat receives nothing and keeps what it gives.
   GameState partial = before;
@@ -300,7 +302,7 @@ float ScoreFor(const AITradeBase& base, AfterCopy& c, int i, const TradeOffer& o
 }  // namespace
 
 float AI_EvaluateOfferFrom(const AITradeBase& base, int seat, const TradeOffer& offer) {
-  if (!IsSeat(seat)) return -50.0f;
+  if (!GAME_IsSeat(seat)) return -50.0f;
   AfterCopy c;
   PrepareAfter(base, offer, c);
   return ScoreFor(base, c, seat, offer, false);
@@ -310,7 +312,8 @@ void AI_EvaluateOfferForAllFrom(const AITradeBase& base, const std::uint8_t* sea
                                 float* scores, bool give_away) {
   AfterCopy c;
   PrepareAfter(base, offer, c);
-  for (int k = 0; k < count; ++k) scores[k] = IsSeat(seats[k]) ? ScoreFor(base, c, seats[k], offer, give_away) : -50.0f;
+  for (int k = 0; k < count; ++k)
+    scores[k] = GAME_IsSeat(seats[k]) ? ScoreFor(base, c, seats[k], offer, give_away) : -50.0f;
 }
 
 float AI_EvaluateOffer(const GameState& state, int seat, int strategy_seat, const TradeOffer& offer) {
@@ -321,7 +324,7 @@ float AI_EvaluateOffer(const GameState& state, int seat, int strategy_seat, cons
 
 double AI_AttitudeFactor(int seat, int other) {
   const AIStrategy& st = StrategyOf(seat);
-  double x = IsSeat(other) ? st.player_attitude[other] : 0.0;
+  double x = GAME_IsSeat(other) ? st.player_attitude[other] : 0.0;
   if (!std::isfinite(x)) x = 0;
   x = std::clamp(x, -0.999, 0.999);
   const int e = std::min(19, static_cast<int>(std::trunc((x + 1) * 10)));
@@ -352,13 +355,13 @@ void AI_NetCash(TradeOffer& offer) {
 
 bool AI_BalanceCash(const GameState& state, int a, const std::uint8_t* partners, int n, TradeOffer& offer,
                     std::int32_t range, bool give_away) {
-  if (n < 1 || !IsSeat(a)) return false;
+  if (n < 1 || !GAME_IsSeat(a)) return false;
   n = std::min(n, GAME_MAX_SEATS - 1);
   std::uint8_t list[GAME_MAX_SEATS];
   std::memcpy(list, partners, static_cast<std::size_t>(n));
   list[n] = static_cast<std::uint8_t>(a);
   for (int k = 0; k <= n; ++k)
-    if (!IsSeat(list[k])) return false;
+    if (!GAME_IsSeat(list[k])) return false;
   TradeShare& own = offer.share[a];
   if (n == 1) {
     own.cash_in = own.cash_out = 0;

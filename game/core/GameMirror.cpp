@@ -14,13 +14,13 @@
 #include "game/core/MessageViews.h"
 #include "game/core/Options.h"
 #include "game/core/Presentation.h"
+#include "game/core/Seats.h"
 
 namespace {
 
 constexpr std::int32_t kMaxDealUses = 99;
 constexpr int kFirstHotelLevel = 5;
 
-bool IsSeat(std::int32_t v) { return v >= 0 && v < GAME_MAX_SEATS; }
 bool IsSquare(std::int32_t v) { return v >= 0 && v < GAME_SQUARES; }
 bool IsDeck(std::int32_t v) { return v >= 0 && v < GAME_DECKS; }
 std::uint8_t Byte(std::int32_t v) { return static_cast<std::uint8_t>(v); }
@@ -55,7 +55,8 @@ void ApplyTradeItem(const GameMessage* m) {
   GameState& g = mirror_game_state;
   switch (item.kind) {
     case TRADE_ITEM_CASH:
-      if (IsSeat(item.giver) && IsSeat(item.receiver)) g.seats[item.giver].trade_cash[item.receiver] = item.value;
+      if (GAME_IsSeat(item.giver) && GAME_IsSeat(item.receiver))
+        g.seats[item.giver].trade_cash[item.receiver] = item.value;
       break;
     case TRADE_ITEM_LOT:
       if (IsSquare(item.value)) g.lots[item.value].receiver = Byte(item.receiver);
@@ -89,7 +90,7 @@ void DropDebt(std::int32_t payer) {
 
 void RecordDebt(const GameMessage* m) {
   const auto prompt = GAME_Read<NotifyPromptPay>(*m);
-  if (!IsSeat(prompt.payer)) return;
+  if (!GAME_IsSeat(prompt.payer)) return;
   DropDebt(prompt.payer);
   GameState& g = mirror_game_state;
   const int depth = std::min<int>(g.pending_depth, GAME_PENDING);
@@ -101,7 +102,7 @@ void RecordDebt(const GameMessage* m) {
 
 void ApplySeatInfo(const GameMessage* m) {
   const auto info = GAME_Read<SeatInfoValues>(*m);
-  if (!IsSeat(info.seat)) return;
+  if (!GAME_IsSeat(info.seat)) return;
   SeatRecord& seat = mirror_game_state.seats[info.seat];
   seat.token = info.token;
   seat.colour = info.colour;
@@ -187,13 +188,13 @@ void GAME_UpdateMirror(const GameMessage* m) {
     case NOTIFY_MOVE_BACK:
     case NOTIFY_MOVE_DIRECT: {
       const auto notice = GAME_Read<MoveValues>(*m);
-      if (IsSeat(notice.seat) && IsSquare(notice.destination)) g.seats[notice.seat].square = notice.destination;
+      if (GAME_IsSeat(notice.seat) && IsSquare(notice.destination)) g.seats[notice.seat].square = notice.destination;
       if (notice.destination == SQUARE_OUT) DropDebt(notice.seat);
       break;
     }
     case NOTIFY_CASH: {
       const auto notice = GAME_Read<NotifyCash>(*m);
-      if (IsSeat(notice.seat)) g.seats[notice.seat].cash = notice.cash;
+      if (GAME_IsSeat(notice.seat)) g.seats[notice.seat].cash = notice.cash;
       break;
     }
     case NOTIFY_LOT_OWNER: {
@@ -248,7 +249,7 @@ void GAME_UpdateMirror(const GameMessage* m) {
       break;
     case NOTIFY_SEAT_NAME: {
       const auto notice = GAME_Read<NotifySeatName>(*m);
-      if (IsSeat(notice.seat)) GAME_GetMessageText(*m, g.seats[notice.seat].name, GAME_NAME_CHARS);
+      if (GAME_IsSeat(notice.seat)) GAME_GetMessageText(*m, g.seats[notice.seat].name, GAME_NAME_CHARS);
       break;
     }
     case NOTIFY_RULES:

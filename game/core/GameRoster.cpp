@@ -10,6 +10,7 @@
 #include "game/core/MessageViews.h"
 #include "game/core/Net.h"
 #include "platform/wstr.h"
+#include "game/core/Seats.h"
 
 std::int32_t roster_count = 0;
 char16_t roster_names[GAME_ROSTER_SIZE][GAME_NAME_CHARS] = {};
@@ -35,10 +36,8 @@ int MirrorSeatCount() {
   return mirror_game_state.seat_count < GAME_MAX_SEATS ? mirror_game_state.seat_count : GAME_MAX_SEATS;
 }
 
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
-
 void ClearSeatFlags(int seat) {
-  if (!IsSeat(seat)) return;
+  if (!GAME_IsSeat(seat)) return;
   seat_is_local[seat] = 0;
   local_human_seats[seat] = 0;
   computer_seats[seat] = 0;
@@ -97,7 +96,7 @@ void PostGiveUpSeat(int seat) {
 void HandleSeatInfo(const GameMessage* m, const char16_t* name) {
   const auto notice = GAME_Read<SeatInfoValues>(*m);
   int s = notice.seat;
-  if (!IsSeat(s)) return;
+  if (!GAME_IsSeat(s)) return;
   int e = FindRosterName(name);
   // On the host a seat another machine plays is never this machine's, even
   // under a name its roster holds (a seat whose machine came back for it).
@@ -137,7 +136,7 @@ void HandleSeatInfo(const GameMessage* m, const char16_t* name) {
 void HandleSeatName(const GameMessage* m, const char16_t* name) {
   const auto notice = GAME_Read<NotifySeatName>(*m);
   int s = notice.seat;
-  if (!IsSeat(s)) return;
+  if (!GAME_IsSeat(s)) return;
   GAME_RemoveRosterName(name);
   for (int e = 0; e < roster_count;) {
     if (roster_seats[e] == s) {
@@ -253,7 +252,7 @@ void GAME_SelectLocalPlayerInMask(std::uint32_t seat_mask) {
 }
 
 int GAME_SelectLocalPlayer(int seat) {
-  local_player = IsSeat(seat) && local_human_seats[seat] ? static_cast<std::uint8_t>(seat) : SEAT_NONE;
+  local_player = GAME_IsSeat(seat) && local_human_seats[seat] ? static_cast<std::uint8_t>(seat) : SEAT_NONE;
   return seat;
 }
 

@@ -11,6 +11,7 @@
 #include "game/scene/UDSCENE.h"
 #include "game/scene/UDSOUND.h"
 #include "game/scene/UDUTILS.h"
+#include "game/core/Seats.h"
 
 HopRecord scene_hops[SCENE_MAX_HOPS] = {};
 std::int32_t scene_hop_count = 0;
@@ -51,10 +52,6 @@ int queued_count = 0;
 
 std::uint32_t Now() { return timers_clock.load(); }
 
-int SeatCount() {
-  return mirror_game_state.seat_count < GAME_MAX_SEATS ? mirror_game_state.seat_count : GAME_MAX_SEATS;
-}
-bool IsSeat(int seat) { return seat >= 0 && seat < SeatCount(); }
 int TokenOf(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS ? mirror_game_state.seats[seat].token : -1; }
 bool BoardScreen() {
   return screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_BOARD || screen_mode == SCREEN_TRADE;
@@ -239,7 +236,7 @@ void StartRecord(int h) {
   if (!r.closing) {
     StopHopElement();
     scene_hop_element = r.sequence;
-    if (r.from >= 30 && r.from <= 39 && r.to >= 0 && r.to <= 9 && IsSeat(scene_hop_seat) &&
+    if (r.from >= 30 && r.from <= 39 && r.to >= 0 && r.to <= 9 && GAME_IsSeatInPlay(scene_hop_seat) &&
         mirror_game_state.seats[scene_hop_seat].square != 0)
       UDSOUND_SayPassedGo();
     BoardSpot at = UDSCENE_GetSquareEdgePoint(r.from);
@@ -275,7 +272,7 @@ void EndList() {
   follow_camera_active = 0;
   scene_hop_current = -1;
   const int seat = scene_hop_seat;
-  if (IsSeat(seat)) UDSOUND_SayLanding(seat, mirror_game_state.seats[seat].square);
+  if (GAME_IsSeatInPlay(seat)) UDSOUND_SayLanding(seat, mirror_game_state.seats[seat].square);
   list_hold.Release();
   StopHopElement();
   StartQueuedMove();
@@ -331,7 +328,7 @@ void StartShuffle() {
   const int arriving = slot_shuffle_player;
   shuffle_arriving_seat = shuffle_leaving_seat = -1;
   shuffle_arriving_element = shuffle_leaving_element = 0;
-  if (arriving != current && IsSeat(arriving)) {
+  if (arriving != current && GAME_IsSeatInPlay(arriving)) {
     const int square = scene_shown_squares[arriving];
     for (auto& slots : scene_slots)
       for (std::int8_t& s : slots)
@@ -348,7 +345,7 @@ void StartShuffle() {
               kEndHold);
     }
   }
-  if (arriving != current && IsSeat(current)) {
+  if (arriving != current && GAME_IsSeatInPlay(current)) {
     const int square = scene_shown_squares[current];
     if (square >= 0 && square <= BOARD_SQUARE_JAIL) {
       int slot = SlotOf(square, current);
@@ -397,9 +394,10 @@ bool SamePose(const BoardSpot& a, const BoardSpot& b) {
 void ShowRestingTokens() {
   for (int seat = 0; seat < GAME_MAX_SEATS; ++seat) {
     const int square = scene_shown_squares[seat];
-    const bool shown = IsSeat(seat) && BoardScreen() && (scene_hop_current == -1 || seat != scene_hop_seat) &&
-                       seat != jail_walk_seat && seat != shuffle_arriving_seat && seat != shuffle_leaving_seat &&
-                       square >= 0 && square < BOARD_SQUARE_OUT;
+    const bool shown = GAME_IsSeatInPlay(seat) && BoardScreen() &&
+                       (scene_hop_current == -1 || seat != scene_hop_seat) && seat != jail_walk_seat &&
+                       seat != shuffle_arriving_seat && seat != shuffle_leaving_seat && square >= 0 &&
+                       square < BOARD_SQUARE_OUT;
     const std::uint16_t label = static_cast<std::uint16_t>(SCENE_RESTING_LABEL + seat);
     std::int32_t wanted = 0;
     BoardSpot pose = {-1, 0, 0, 0};
@@ -450,10 +448,10 @@ int UDSCENE_BuildHopList(int seat, int kind, int from, int to, HopRecord* out) {
   }
   if (kind == NOTIFY_MOVE_DIRECT && to == BOARD_SQUARE_OUT) {
     int out_count = 0;
-    for (int s = 0; s < SeatCount(); ++s)
+    for (int s = 0; s < GAME_SeatCount(); ++s)
       if (s != seat && mirror_game_state.seats[s].square >= BOARD_SQUARE_OUT) ++out_count;
     if (from >= BOARD_SQUARE_OUT) from = 0;
-    if (out_count < SeatCount() - 1) {
+    if (out_count < GAME_SeatCount() - 1) {
       slot_shuffle_player = -1;
       return BuildLeaving(seat, token, from, out);
     }
@@ -504,14 +502,14 @@ void UDSCENE_BuildMoveAnimation(int seat, int kind, int from, int to) {
 void UDSCENE_PlaceTokensForNewGame() {
   for (auto& slots : scene_slots)
     for (std::int8_t& s : slots) s = -1;
-  const int seats = SeatCount();
+  const int seats = GAME_SeatCount();
   for (int i = 0; i < seats; ++i) scene_slots[0][i] = static_cast<std::int8_t>(seats - 1 - i);
   victory_lap_active = 0;
   victory_lap_released = 1;
 }
 
 void UDSCENE_PlaceTokensAfterLoad(int player) {
-  const int seats = SeatCount();
+  const int seats = GAME_SeatCount();
   for (int seat = 0; seat < seats; ++seat) {
     const int square = mirror_game_state.seats[seat].square;
     if (seat == player || square < 0 || square >= SCENE_SLOT_SQUARES) continue;
@@ -560,7 +558,7 @@ void UDSCENE_ResetTokens() {
 }
 
 BoardSpot UDSCENE_GetTokenPose(int seat) {
-  if (!IsSeat(seat)) return {0, 0, 0, 0};
+  if (!GAME_IsSeatInPlay(seat)) return {0, 0, 0, 0};
   BoardSpot pose;
   bool found = false;
   if (resting_token_elements[seat] && resting_token_poses[seat].x >= 0) {

@@ -23,6 +23,8 @@
 #include "game/screens/UDFRONT.h"
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDMONEY.h"
+#include "game/core/Seats.h"
+#include "game/screens/UDBITMAPS.h"
 
 std::int32_t auction_step = AUCTION_OFF;
 std::int32_t auction_step_due = 0;
@@ -76,12 +78,10 @@ void Start(Element& e, LE_DATA_DataId id, std::uint16_t label, int x, int y) {
   e = Element{id, label};
 }
 
-bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJECT && id != 0; }
-
 std::int16_t S16(int v) { return static_cast<std::int16_t>(v); }
 
 void Clear(LE_DATA_DataId id, int x, int y, int w, int h) {
-  if (Usable(id)) LE_GRAFIX_FillRect(id, S16(x), S16(y), S16(w), S16(h), kTransparent);
+  if (UDBITMAPS_Usable(id)) LE_GRAFIX_FillRect(id, S16(x), S16(y), S16(w), S16(h), kTransparent);
 }
 
 // A seat's plate group: placed or not, and its seven elements.
@@ -109,8 +109,6 @@ bool ack_pending = false;
 std::int32_t ack_mask = 0, ack_stamp = 0;
 bool screen_running = false;
 
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
-int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
 bool Shown() { return screen_mode == SCREEN_AUCTION; }
 int Token(int seat) { return std::clamp<int>(mirror_game_state.seats[seat].token, 0, kTokens - 1); }
 int Colour(int seat) { return std::clamp<int>(mirror_game_state.seats[seat].colour, 0, kColours - 1); }
@@ -168,7 +166,7 @@ void RunStep() {
       Acknowledge();
       break;
     case AUCTION_NEW_BID:
-      if (IsSeat(auction_high_bidder)) {
+      if (GAME_IsSeat(auction_high_bidder)) {
         auction_anim_wanted = AUCTION_ANIM_BID;
         Say(AUCTION_CLIP_BID_BY_TOKEN + Token(auction_high_bidder), true);
       }
@@ -187,7 +185,7 @@ void RunStep() {
     case AUCTION_CLOSING: {
       // Whether anyone bid comes from the bids, not from what the plate drew:
       // a bid and the close may arrive in one update.
-      const bool bid = IsSeat(auction_high_bidder);
+      const bool bid = GAME_IsSeat(auction_high_bidder);
       auction_anim_wanted = AUCTION_ANIM_CLOSING;
       if (bid) Say(AUCTION_LINE_CLOSED_WITH_BID, false);
       else Say(AUCTION_CLIP_NO_BID, true);
@@ -254,7 +252,7 @@ void PlaceCurrentBid() {
   if (!current_shown) {
     Clear(current_bitmap, 0, 0, kCurrentW, kCurrentH);
     Font(11, 600);
-    if (Usable(current_bitmap)) LANG_DrawText(current_bitmap, 10, 5, kWhite, LANG_GetText(kTextCurrentBid));
+    if (UDBITMAPS_Usable(current_bitmap)) LANG_DrawText(current_bitmap, 10, 5, kWhite, LANG_GetText(kTextCurrentBid));
     Start(current_plate, current_bitmap, kBidPlateLabel, kCurrentX, kCurrentY);
     current_shown = true;
     started = true;
@@ -265,24 +263,24 @@ void PlaceCurrentBid() {
   char16_t money[UDBRASS_MONEY_CHARS];
   UDBRASS_FormatMoney(auction_current_bid, static_cast<std::int16_t>(display_system), money, 1);
   Font(14, 700);
-  if (Usable(current_bitmap)) LANG_DrawText(current_bitmap, 10, 30, kWhite, money);
+  if (UDBITMAPS_Usable(current_bitmap)) LANG_DrawText(current_bitmap, 10, 30, kWhite, money);
   LE_SEQNCR_Redraw(current_bitmap, kBidPlateLabel);
 }
 
 void DrawSeatTexts(int seat) {
   char16_t money[UDBRASS_MONEY_CHARS];
-  if (Usable(name_bitmaps[seat])) {
+  if (UDBITMAPS_Usable(name_bitmaps[seat])) {
     Clear(name_bitmaps[seat], 0, 0, kNameW, kNameH);
-    Font(SeatCount() > kMostWideSeats ? 9 : 11, 600);
+    Font(GAME_SeatCount() > kMostWideSeats ? 9 : 11, 600);
     DrawCentred(name_bitmaps[seat], kNameW / 2, 0, kBlack, SeatName(seat).c_str());
   }
-  if (Usable(bid_bitmaps[seat])) {
+  if (UDBITMAPS_Usable(bid_bitmaps[seat])) {
     Clear(bid_bitmaps[seat], 0, 0, kBidW, kBidH);
     UDBRASS_FormatMoney(auction_seat_bids[seat], static_cast<std::int16_t>(display_system), money, 0);
     Font(12, 700);
     DrawCentred(bid_bitmaps[seat], kBidW / 2, 5, kWhite, money);
   }
-  if (Usable(cash_bitmaps[seat])) {
+  if (UDBITMAPS_Usable(cash_bitmaps[seat])) {
     Clear(cash_bitmaps[seat], 0, 0, kCashW, kCashH);
     UDBRASS_FormatMoney(mirror_game_state.seats[seat].cash - auction_seat_bids[seat],
                         static_cast<std::int16_t>(display_system), money, 1);
@@ -328,7 +326,7 @@ void Unplace(SeatPlates& s) {
 }
 
 void PlaceSeats() {
-  const int n = SeatCount();
+  const int n = GAME_SeatCount();
   for (int i = 0; i < GAME_MAX_SEATS; ++i) {
     SeatPlates& s = seat_plates[i];
     const bool visible = Shown() && i < n && (auction_bidders >> i & 1);
@@ -361,17 +359,17 @@ void PlaceSeats() {
 
 LE_DATA_DataId MakeBitmap(int w, int h) {
   const LE_DATA_DataId id = LE_GRAFIX_ObjectCreate(S16(w), S16(h), 0);
-  if (Usable(id)) LE_GRAFIX_FillRect(id, 0, 0, S16(w), S16(h), kTransparent);
+  if (UDBITMAPS_Usable(id)) LE_GRAFIX_FillRect(id, 0, 0, S16(w), S16(h), kTransparent);
   return id;
 }
 
 void Free(LE_DATA_DataId& id) {
-  if (Usable(id)) LE_DATA_FreeItem(id);
+  if (UDBITMAPS_Usable(id)) LE_DATA_FreeItem(id);
   id = LED_EI;
 }
 
 void OpenAuction(const GameMessage& m) {
-  const int n = std::max(1, SeatCount());
+  const int n = std::max(1, GAME_SeatCount());
   UDAUCTION_LayOutPlates(n, auction_plate_x, &auction_plate_width);
   colour_plate_base = n > kMostWideSeats ? kColourPlateNarrow : kColourPlateWide;
   UDIBAR_SetIbarState(IBAR_IDLE, mirror_game_state.current_seat);
@@ -413,7 +411,7 @@ void UDAUCTION_ButtonRect(int centre, int j, int* left, int* top, int* right, in
 }
 
 bool UDAUCTION_SeatHasButtons(int seat) {
-  return IsSeat(seat) && seat_plates[seat].placed && local_human_seats[seat] != 0;
+  return GAME_IsSeat(seat) && seat_plates[seat].placed && local_human_seats[seat] != 0;
 }
 
 void UDAUCTION_Init() {
@@ -499,7 +497,7 @@ void UDAUCTION_HandleAuctionMessage(const GameMessage* m) {
     if (bid.high_bidder == SEAT_HOST) {
       // Without the screen (a headless series) nothing is shown.
       if (screen_running) OpenAuction(*m);
-    } else if (IsSeat(bid.high_bidder)) {
+    } else if (GAME_IsSeat(bid.high_bidder)) {
       auction_seat_bids[bid.high_bidder] = auction_current_bid;
       auction_high_bidder = bid.high_bidder;
       auction_step = AUCTION_NEW_BID;

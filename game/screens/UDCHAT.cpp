@@ -23,6 +23,7 @@
 #include "platform/bytes.h"
 #include "platform/log.h"
 #include "platform/wstr.h"
+#include "game/core/Seats.h"
 
 const std::uint8_t chat_alpha_ramp[UDCHAT_ALPHA_STEPS] = {0,   15,  31,  47,  63,  79,  95,  111, 127,
                                                           143, 159, 175, 191, 207, 223, 239, 255};
@@ -161,8 +162,6 @@ std::int16_t S16(int v) { return static_cast<std::int16_t>(std::clamp(v, -32768,
 void UseChatFont() { LE_FONTS_RestoreFont(UDCHAT_FONT_SLOT); }
 void UseTitleFont() { LE_FONTS_RestoreFont(UDCHAT_TITLE_FONT_SLOT); }
 void UseBaseFont() { LE_FONTS_RestoreFont(0); }
-
-int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
 
 int RemoteHumanCount() {
   int n = 0;
@@ -326,7 +325,7 @@ void DrawCategoryTitle(int tab) {
 void DrawReceiverBoxes() {
   if (bmp.title == LED_EI) return;
   const int tw = Width(chat_rects[kTitle]);
-  for (int k = 0; k < SeatCount(); ++k)
+  for (int k = 0; k < GAME_SeatCount(); ++k)
     LE_GRAFIX_FillRect(bmp.title, S16(UDCHAT_ReceiverBoxX(tw, k)), 2, 19, 14, kBoxFill);
   int k = 0;
   for (int s = GAME_MAX_SEATS - 1; s >= 0; --s) {
@@ -871,12 +870,12 @@ void Housekeep() {
 // ---- Interface ----
 
 bool UDCHAT_IsRemoteHuman(int seat) {
-  return seat >= 0 && seat < SeatCount() && !seat_is_local[seat] &&
+  return seat >= 0 && seat < GAME_SeatCount() && !seat_is_local[seat] &&
          mirror_game_state.seats[seat].kind == SEAT_KIND_HUMAN;
 }
 
 std::uint8_t UDCHAT_FindSender() {
-  const int count = SeatCount();
+  const int count = GAME_SeatCount();
   if (count <= 0) return SEAT_UNSEATED;
   int s = mirror_game_state.current_seat < count ? mirror_game_state.current_seat : count - 1;
   for (int i = 0; i<count; ++i, s = s> 0 ? s - 1 : count - 1)

@@ -27,6 +27,7 @@
 #include "game/screens/UDTABS.h"
 #include "platform/window.h"
 #include "platform/wstr.h"
+#include "game/core/Seats.h"
 
 FrontEndButton front_end_buttons[UDFRONT_BUTTONS];
 std::int32_t display_system = 0;
@@ -199,8 +200,6 @@ FrontEndButton& B(int button) { return front_end_buttons[button]; }
 
 bool FrontModeActive() { return screen_mode == SCREEN_FRONT_END || screen_mode == SCREEN_RULES_SETUP; }
 
-int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
-
 // Table words: appear, show, vanish, hide.
 void Appear(int b, bool enable = true) {
   B(b).wanted_item = B(b).appear_item ? B(b).appear_item : B(b).normal_item;
@@ -338,7 +337,7 @@ void OpenMenuPage(MenuPage page) {
 // player took when its machine left comes back for that seat.
 bool ComesBackForASeat(const std::u16string& name) {
   if (!is_networked || is_host || computer_level_choice > 0) return false;
-  for (int s = 0; s < SeatCount(); ++s) {
+  for (int s = 0; s < GAME_SeatCount(); ++s) {
     const SeatRecord& seat = mirror_game_state.seats[s];
     if (seat.kind != SEAT_KIND_HUMAN && seat.square <= SQUARE_JAIL && plat::WStrCompare(seat.name, name.c_str()) == 0)
       return true;
@@ -539,7 +538,7 @@ void PlayScreenPrompt(int screen) {
       line = computer_level_choice > 0 ? 113 : 112;
       break;
     case FRONT_ROSTER:
-      line = SeatCount() < 2 ? 116 : SeatCount() < 6 ? 117 : 118;
+      line = GAME_SeatCount() < 2 ? 116 : GAME_SeatCount() < 6 ? 117 : 118;
       break;
     case FRONT_COMPUTER_LEVEL:
       line = 115;
@@ -1039,7 +1038,7 @@ int UDFRONT_NameBackspace() {
 }
 
 int UDFRONT_TokenIsFree(int token) {
-  for (int s = 0; s < SeatCount(); ++s)
+  for (int s = 0; s < GAME_SeatCount(); ++s)
     if (mirror_game_state.seats[s].token == token) return 0;
   return 1;
 }
@@ -1064,7 +1063,7 @@ int UDFRONT_NextFreeColour(int colour) {
   for (int k = 0; k < GAME_MAX_SEATS; ++k) {
     const int c = (colour + k) % GAME_MAX_SEATS;
     bool taken = false;
-    for (int s = 0; s < SeatCount() && !taken; ++s) taken = mirror_game_state.seats[s].colour == c;
+    for (int s = 0; s < GAME_SeatCount() && !taken; ++s) taken = mirror_game_state.seats[s].colour == c;
     if (!taken) return c;
   }
   return colour;
@@ -1085,12 +1084,12 @@ std::u16string UDFRONT_ComputerPlayerName(int token) {
 
 int UDFRONT_CountHumanSeats() {
   int n = 0;
-  for (int s = 0; s < SeatCount(); ++s) n += mirror_game_state.seats[s].kind == SEAT_KIND_HUMAN;
+  for (int s = 0; s < GAME_SeatCount(); ++s) n += mirror_game_state.seats[s].kind == SEAT_KIND_HUMAN;
   return n;
 }
 
 int UDFRONT_RosterButtonMask() {
-  const int seats = SeatCount();
+  const int seats = GAME_SeatCount();
   int mask = 0;
   if (seats < GAME_MAX_SEATS && !lobby_launched) mask |= 1;
   if (seats < GAME_MAX_SEATS && (!lobby_launched || is_host)) mask |= 2;

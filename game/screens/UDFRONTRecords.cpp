@@ -16,6 +16,7 @@
 #include "game/screens/UDMONEY.h"
 #include "platform/ini.h"
 #include "platform/wstr.h"
+#include "game/core/Seats.h"
 
 std::int32_t win_recorded = 0;
 
@@ -84,8 +85,6 @@ bool WriteRecord(int record, const PlayerRecord& r) {
                                        {{kNameKey, name.c_str()}, {kWinsKey, wins.c_str()}, {kWorthKey, worth.c_str()}},
                                        IniFile());
 }
-
-int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
 
 // Players without a record of their own: people only, whoever's machine plays them.
 bool SeatKeepsRecord(int s) { return mirror_game_state.seats[s].kind == SEAT_KIND_HUMAN; }
@@ -244,7 +243,7 @@ int UDFRONT_ReadKnownNames() {
   for (const PlayerRecord& r : UDFRONT_ReadPlayerRecords()) {
     if (r.name.empty() || known_name_count >= UDFRONT_KNOWN_NAMES) continue;
     bool taken = false;
-    for (int s = 0; s < SeatCount() && !taken; ++s)
+    for (int s = 0; s < GAME_SeatCount() && !taken; ++s)
       taken = UDFRONT_SameRecordName(r.name, mirror_game_state.seats[s].name);
     if (taken) continue;
     std::u16string shown = r.name.substr(0, kListedNameChars);
@@ -260,7 +259,7 @@ void UDFRONT_RegisterPlayerRecords() {
   if (dirini_ini_path[0] == '\0') return;
   std::vector<PlayerRecord> records = UDFRONT_ReadPlayerRecords();
   std::vector<std::u16string> playing;
-  for (int s = 0; s < SeatCount(); ++s)
+  for (int s = 0; s < GAME_SeatCount(); ++s)
     if (SeatKeepsRecord(s)) playing.push_back(CutName(mirror_game_state.seats[s].name));
   for (const std::u16string& name : playing) {
     if (!UDFRONT_SameRecordName(name, name) || FindRecord(records, name) >= 0) continue;  // blank, or known

@@ -14,6 +14,7 @@
 #include "game/scene/UDSOUND.h"
 #include "game/screens/UDTABS.h"
 #include "game/screens/UDTRADE.h"
+#include "game/core/Seats.h"
 
 std::int32_t offered_deed_sprite = 0;
 std::int32_t ibar_player = -1;
@@ -84,8 +85,6 @@ void BuildRectTables() {
   }
 }
 
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
-
 
 std::uint32_t Now() { return timers_clock.load(); }
 
@@ -93,8 +92,8 @@ void PlaceTokensAfterLoad(int player) {
   tokens_need_placing = 0;
   game_running = 1;
   slot_shuffle_player = player;
-  ibar_last_inactive = IsSeat(player) && seat_is_local[player] ? 0 : 1;
-  if (IsSeat(player)) UDBOARD_SetCameraPreset(UDSCENE_GetCloseCamera(mirror_game_state.seats[player].square));
+  ibar_last_inactive = GAME_IsSeat(player) && seat_is_local[player] ? 0 : 1;
+  if (GAME_IsSeat(player)) UDBOARD_SetCameraPreset(UDSCENE_GetCloseCamera(mirror_game_state.seats[player].square));
 }
 
 }  // namespace
@@ -149,7 +148,7 @@ int UDIBAR_PanelAt(int x, int y, int seat_count) {
   return -1;
 }
 
-bool UDIBAR_IsLocalHuman(int seat) { return IsSeat(seat) && local_human_seats[seat] != 0; }
+bool UDIBAR_IsLocalHuman(int seat) { return GAME_IsSeat(seat) && local_human_seats[seat] != 0; }
 
 // ---- State ----
 
@@ -227,7 +226,7 @@ void UDIBAR_WantSlots() {
   ibar_available_actions = 0;
   if (screen_mode != SCREEN_STATUS_PANEL && screen_mode != SCREEN_BOARD && screen_mode != SCREEN_TRADE) return;
   const int p = ibar_player;
-  const bool seat = IsSeat(p);
+  const bool seat = GAME_IsSeat(p);
   ibar_inactive = ibar_state == IBAR_VIEW_OTHER ? 0 : !UDIBAR_IsLocalHuman(p);
   UDIBAR_RefreshLotMasks(p, Now());
   auto want = [](IbarSlot slot) { ibar_slot_wanted[slot] = 1; };

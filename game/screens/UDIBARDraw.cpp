@@ -19,6 +19,8 @@
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDMONEY.h"
 #include "game/screens/UDTABS.h"
+#include "game/core/Seats.h"
+#include "game/screens/UDBITMAPS.h"
 
 // Shared with the bar's notification handling, which writes them.
 LE_DATA_DataId money_popup = LED_EI;
@@ -72,8 +74,6 @@ std::int32_t trade_hover_value = -1, strip_hover_value = -1;
 std::uint32_t trade_hover_since = 0, strip_hover_since = 0;
 
 std::uint32_t Now() { return timers_clock.load(); }
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
-int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
 bool BarMode() {
   return screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_BOARD || screen_mode == SCREEN_TRADE;
 }
@@ -120,13 +120,12 @@ bool Ended(const Element& e) {
 }
 
 LE_DATA_DataId MakeBitmap(int w, int h) { return w > 0 && h > 0 ? LE_GRAFIX_ObjectCreate(S16(w), S16(h), 0) : LED_EI; }
-bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJECT; }
 void Free(LE_DATA_DataId& id) {
-  if (Usable(id)) LE_DATA_FreeItem(id);
+  if (UDBITMAPS_Usable(id)) LE_DATA_FreeItem(id);
   id = LED_EI;
 }
 void Clear(LE_DATA_DataId id) {
-  if (Usable(id))
+  if (UDBITMAPS_Usable(id))
     LE_GRAFIX_FillRect(id, 0, 0, S16(LE_GRAFIX_GetBitmapWidth(id)), S16(LE_GRAFIX_GetBitmapHeight(id)), kTransparent);
 }
 
@@ -149,7 +148,7 @@ int Colour(int seat) { return std::clamp<int>(mirror_game_state.seats[seat].colo
 void DrawBackground() {
   LE_DATA_DataId id = 0;
   if (BarMode()) {
-    if (IsSeat(ibar_player)) id = kBackground + Colour(ibar_player);
+    if (GAME_IsSeat(ibar_player)) id = kBackground + Colour(ibar_player);
     else if (ibar_player == IBAR_BANK) id = kBankBackground;
   }
   if (id == background.id) return;
@@ -332,7 +331,7 @@ void DrawCounter(int which, int number, bool* redrawn) {
   counter_drawn[which] = number;
   *redrawn = true;
   const LE_DATA_DataId bitmap = counter_bitmaps[which];
-  if (!Usable(bitmap)) return;
+  if (!UDBITMAPS_Usable(bitmap)) return;
   Clear(bitmap);
   LE_GRAFIX_BlitUAP(bitmap, 0, 0, which == 0 ? kHousesCounter : kHotelsCounter);
   char digits[16];
@@ -350,10 +349,10 @@ void DrawJailPlaces() {
     if (StripMode() && ibar_player == IBAR_BANK) {
       DrawCounter(d, d == 0 ? UDIBAR_HousesLeft() : UDIBAR_HotelsLeft(), &redrawn);
       id = counter_bitmaps[d];
-    } else if (StripMode() && IsSeat(ibar_player) && mirror_game_state.decks[d].jail_card_holder == ibar_player) {
+    } else if (StripMode() && GAME_IsSeat(ibar_player) && mirror_game_state.decks[d].jail_card_holder == ibar_player) {
       id = kJailCard + static_cast<LE_DATA_DataId>(d);
     }
-    if (!Usable(id) && id != 0) id = 0;
+    if (!UDBITMAPS_Usable(id) && id != 0) id = 0;
     Place(jail_places[d], id, static_cast<std::uint16_t>(256 + d), kX[d], kY[d], redrawn && id != 0);
   }
 }
@@ -369,7 +368,7 @@ void DrawOfferedDeed() {
     x = 594;
   } else {
     const int seat = mirror_game_state.current_seat;
-    const int square = IsSeat(seat) ? mirror_game_state.seats[seat].square : 0;
+    const int square = GAME_IsSeat(seat) ? mirror_game_state.seats[seat].square : 0;
     if (square % 10 % 3 == 0) x = 560;
   }
   PlaceReleased(offered_deed, id, kOfferedDeedLabel, x, y);
@@ -414,7 +413,7 @@ bool PanelEnabled(int i) { return UDIBAR_PanelEnabled(i); }
 
 void DrawPanelText(int i, LE_DATA_DataId picture, bool narrow) {
   const LE_DATA_DataId bitmap = panel_bitmaps[i];
-  if (!Usable(bitmap)) return;
+  if (!UDBITMAPS_Usable(bitmap)) return;
   Clear(bitmap);
   LE_FONTS_SetUnderline(0);
   LE_FONTS_SetItalic(0);
@@ -428,7 +427,7 @@ void DrawPanelText(int i, LE_DATA_DataId picture, bool narrow) {
 }
 
 void DrawPanels(std::uint32_t now) {
-  const int n = SeatCount();
+  const int n = GAME_SeatCount();
   const bool narrow = n > 4;
   const bool mode = screen_mode == 1 || screen_mode == 2 || BarMode();
   for (int i = 0; i < GAME_MAX_SEATS; ++i) {
@@ -464,7 +463,7 @@ void DrawPanels(std::uint32_t now) {
       panel_narrow_drawn[i] = narrow;
       DrawPanelText(i, picture, narrow);
     }
-    const LE_DATA_DataId text = Usable(panel_bitmaps[i]) ? panel_bitmaps[i] : 0;
+    const LE_DATA_DataId text = UDBITMAPS_Usable(panel_bitmaps[i]) ? panel_bitmaps[i] : 0;
     if (restart || panel_text[i].id != text) Place(panel_text[i], text, kPanelTextLabel, x, 560 + h, true);
     else if (redraw && text) LE_SEQNCR_Redraw(text, kPanelTextLabel);
     shown = UDIBAR_PanelShown{token, picture, bars, text, x, 560 + h};
@@ -479,12 +478,12 @@ void DrawBankPanel() {
 
 void DrawMarker() {
   const int seat = mirror_game_state.current_seat;
-  const bool shown = BarMode() && seat < SeatCount();
+  const bool shown = BarMode() && seat < GAME_SeatCount();
   LE_DATA_DataId token = 0, name = 0;
   if (shown) {
     token = kMarker + static_cast<LE_DATA_DataId>(Token(seat));
     const std::u16string text = SeatName(seat);
-    if (Usable(name_bitmaps[seat])) {
+    if (UDBITMAPS_Usable(name_bitmaps[seat])) {
       name = name_bitmaps[seat];
       if (text != marker_name_cache[seat]) {
         marker_name_cache[seat] = text;

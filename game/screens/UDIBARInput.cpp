@@ -19,6 +19,7 @@
 #include "game/screens/UDMENU.h"
 #include "game/screens/UDTABS.h"
 #include "game/screens/UDTRADE.h"
+#include "game/core/Seats.h"
 
 namespace {
 
@@ -30,8 +31,6 @@ constexpr LE_DATA_DataId kQuitBox = 0x502F4, kQuitYes = 0x516BA, kQuitNo = 0x50E
 constexpr std::uint16_t kQuitBoxLabel = 5000, kQuitButtonLabel = 5001;
 constexpr int kHostLineBuild = 72, kHostLineUnmortgage = 71, kHostLineSell = 73, kHostLineMortgage = 70;
 
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
-int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
 bool BarMode() {
   return screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_BOARD || screen_mode == SCREEN_TRADE;
 }
@@ -62,10 +61,12 @@ void SendAsLocal(const V& values) {
   Send(LocalSender(), values);
 }
 
-bool ShownSquareIs(int square) { return IsSeat(ibar_player) && mirror_game_state.seats[ibar_player].square == square; }
+bool ShownSquareIs(int square) {
+  return GAME_IsSeat(ibar_player) && mirror_game_state.seats[ibar_player].square == square;
+}
 
 bool TradeAllowed() {
-  return screen_mode != SCREEN_TRADE && game_running && IsSeat(ibar_player) && !ShownSquareIs(SQUARE_OUT) &&
+  return screen_mode != SCREEN_TRADE && game_running && GAME_IsSeat(ibar_player) && !ShownSquareIs(SQUARE_OUT) &&
          UDTRADE_FindTradingPlayer() != 6;
 }
 
@@ -186,7 +187,7 @@ void UDIBAR_AnswerQuitPopup(bool yes) {
 void UDIBAR_StepCamera() {
   const int preset = std::clamp(current_camera_preset, 0, CAMERA_PRESET_COUNT - 1);
   int next = preset;
-  const int square = IsSeat(ibar_player) ? mirror_game_state.seats[ibar_player].square : 0;
+  const int square = GAME_IsSeat(ibar_player) ? mirror_game_state.seats[ibar_player].square : 0;
   if (mouse_button_down[2] || LE_KEYBRD_IsKeyDown(kKeyControl)) {
     next = (preset + 1) % CAMERA_PRESET_COUNT;
   } else {
@@ -368,7 +369,7 @@ void UDIBAR_ClickCard(int s) {
     case IBAR_JAIL_PAY_CARD:
     case IBAR_JAIL_PAY: {
       const int shown = ibar_follows_game ? ibar_requested_player : ibar_player;
-      if (!IsSeat(shown) || mirror_game_state.lots[s].owner != shown) break;
+      if (!GAME_IsSeat(shown) || mirror_game_state.lots[s].owner != shown) break;
       ibar_follows_game = 0;
       ibar_player = ibar_requested_player;
       ibar_selected_square = s;
@@ -402,7 +403,7 @@ void UDIBAR_ClickCard(int s) {
 void UDIBAR_ClickPanel(int p) {
   if (screen_mode == SCREEN_FRONT_END || screen_mode == SCREEN_RULES_SETUP) {
     // Only a panel on show is removed; the bank has none here.
-    if (p < SeatCount() && UDIBAR_PanelEnabled(p)) UDFRONT_RemoveRosterPlayer(p);
+    if (p < GAME_SeatCount() && UDIBAR_PanelEnabled(p)) UDFRONT_RemoveRosterPlayer(p);
     return;
   }
   if (p == ibar_requested_player) {
@@ -444,7 +445,7 @@ void UDIBAR_HandleEvent(const LE_QUEUE_MessageRecord* message) {
   if (m.type == UIMSG_MOUSE_MOVE && BarMode()) {
     const auto x = static_cast<int>(m.a), y = static_cast<int>(m.b);
     if (screen_mode != SCREEN_STATUS_PANEL) hovered_strip_lot = CardAt(x, y, false);
-    hovered_panel = UDIBAR_PanelAt(x, y, SeatCount());
+    hovered_panel = UDIBAR_PanelAt(x, y, GAME_SeatCount());
   }
   if (BarMode()) {
     // 4. Space is the main button, where the state shows one.
@@ -471,12 +472,12 @@ void UDIBAR_HandleEvent(const LE_QUEUE_MessageRecord* message) {
     const auto x = static_cast<int>(m.a), y = static_cast<int>(m.b);
     const int button = ButtonAt(x, y);
     const int card = CardAt(x, y, m.e == IBAR_FORWARDED_CLICK);
-    const int panel = UDIBAR_PanelAt(x, y, SeatCount());
+    const int panel = UDIBAR_PanelAt(x, y, GAME_SeatCount());
     if (button >= 0 || card >= 0 || panel >= 0) UDBOARD_NoteInput();
     card_hit = card >= 0;
     if (button >= 0) UDIBAR_PressButton(button);
     if (card >= 0) UDIBAR_ClickCard(card);
-    if (panel >= 0 && (panel == IBAR_BANK || panel < SeatCount())) UDIBAR_ClickPanel(panel);
+    if (panel >= 0 && (panel == IBAR_BANK || panel < GAME_SeatCount())) UDIBAR_ClickPanel(panel);
   }
   // 7. The tab bars.
   UDTABS_HandleEvent(&m, card_hit);

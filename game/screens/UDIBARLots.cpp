@@ -5,10 +5,10 @@
 #include "game/rules/RuleBuild.h"
 #include "game/scene/UDBOARD.h"
 #include "game/screens/UDIBAR.h"
+#include "game/core/Seats.h"
 
 namespace {
 
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 bool IsSquare(int square) { return square >= 0 && square < GAME_SQUARES; }
 bool Unowned(std::uint8_t owner) { return owner == SEAT_NONE || owner == SEAT_HOST; }
 
@@ -44,7 +44,7 @@ std::int32_t UDIBAR_PayOffPrice(int square) {
 bool UDIBAR_CanPayOff(int square) {
   if (!IsSquare(square) || !mirror_game_state.lots[square].mortgaged) return false;
   const std::uint8_t owner = mirror_game_state.lots[square].owner;
-  return IsSeat(owner) && mirror_game_state.seats[owner].cash >= UDIBAR_PayOffPrice(square);
+  return GAME_IsSeat(owner) && mirror_game_state.seats[owner].cash >= UDIBAR_PayOffPrice(square);
 }
 
 int UDIBAR_CanMortgageSquare(int square) {
@@ -61,8 +61,8 @@ void UDIBAR_UpdateLotActionFlags() {
   int flags = 0;
   const int p = ibar_player;
   const int s = ibar_selected_square;
-  ibar_flags_cash = IsSeat(p) ? mirror_game_state.seats[p].cash : 0;
-  if (IsSeat(p) && IsSquare(s)) {
+  ibar_flags_cash = GAME_IsSeat(p) ? mirror_game_state.seats[p].cash : 0;
+  if (GAME_IsSeat(p) && IsSquare(s)) {
     const auto seat = static_cast<std::uint8_t>(p);
     if (GAME_CheckBuildSell(&mirror_game_state, seat, s, 1, 0, 0, nullptr, nullptr, nullptr) == BUILD_OK)
       flags |= IBAR_ACT_BUILD;
@@ -77,7 +77,7 @@ void UDIBAR_UpdateLotActionFlags() {
 }
 
 std::int32_t UDIBAR_MortgageableLots(int seat) {
-  if (!IsSeat(seat)) return 0;
+  if (!GAME_IsSeat(seat)) return 0;
   std::int32_t mask = 0;
   for (int s = 0; s < GAME_SQUARES; ++s)
     if (GAME_SquareLot(s) >= 0 && mirror_game_state.lots[s].owner == seat && UDIBAR_CanMortgageSquare(s))
@@ -86,7 +86,7 @@ std::int32_t UDIBAR_MortgageableLots(int seat) {
 }
 
 std::int32_t UDIBAR_PayableLots(int seat) {
-  if (!IsSeat(seat)) return 0;
+  if (!GAME_IsSeat(seat)) return 0;
   std::int32_t mask = 0;
   for (int s = 0; s < GAME_SQUARES; ++s)
     if (GAME_SquareLot(s) >= 0 && mirror_game_state.lots[s].owner == seat && UDIBAR_CanPayOff(s))
@@ -98,7 +98,7 @@ void UDIBAR_RefreshLotMasks(int seat, std::uint32_t now) {
   if (seat == masks_player && now - masks_computed_at <= IBAR_MASK_REFRESH_TICKS) return;
   masks_player = seat;
   masks_computed_at = now;
-  const bool player = IsSeat(seat);
+  const bool player = GAME_IsSeat(seat);
   buildable_lots = player ? GAME_BuildableLotsMask(static_cast<std::uint8_t>(seat)) : 0;
   sellable_lots = player ? GAME_SellableLotsMask(static_cast<std::uint8_t>(seat)) : 0;
 }
@@ -107,7 +107,7 @@ void UDIBAR_ResetLotMasks() { masks_player = -1; }
 
 UDIBAR_StripSets UDIBAR_StripCardSets(int state, int seat) {
   UDIBAR_StripSets sets;
-  const bool player = IsSeat(seat);
+  const bool player = GAME_IsSeat(seat);
   const auto p = static_cast<std::uint8_t>(player ? seat : 0);
   switch (state) {
     case IBAR_PICK_BUILD:

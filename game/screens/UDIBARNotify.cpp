@@ -25,6 +25,7 @@
 #include "game/screens/UDMONEY.h"
 #include "game/screens/UDTABS.h"
 #include "game/rules/MessageText.h"
+#include "game/core/Seats.h"
 
 std::int32_t debt_amount = 0;
 std::uint32_t raise_cash_line_tick[GAME_MAX_SEATS] = {};
@@ -52,9 +53,7 @@ constexpr int kFirstDeckFirstCard = 1, kSecondDeckFirstCard = 65;
 std::uint8_t known_level[GAME_SQUARES] = {};
 std::uint8_t handover_origin[GAME_SQUARES] = {};
 
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 bool IsSquare(int square) { return square >= 0 && square < GAME_SQUARES; }
-int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
 std::uint32_t Now() { return timers_clock.load(); }
 
 void SyncKnownLevels() {
@@ -64,7 +63,7 @@ void SyncKnownLevels() {
 // A line of the history for a lot: prefix, the lot's name (cut so the line
 // fits), ". ". Nothing for a square that is no lot.
 void AppendLotLine(int player, const char16_t* prefix, int square) {
-  if (!IsSeat(player) || GAME_SquareLot(square) < 0) return;
+  if (!GAME_IsSeat(player) || GAME_SquareLot(square) < 0) return;
   char16_t line[ACCOUNT_HISTORY_LINE_CHARS];
   constexpr int kLast = ACCOUNT_HISTORY_LINE_CHARS - 1;
   constexpr int kEnd = 2;  // ". "
@@ -80,7 +79,7 @@ void AppendLotLine(int player, const char16_t* prefix, int square) {
 }
 
 void AppendOwnerLine(int player, const char16_t* text) {
-  if (IsSeat(player)) UDIBAR_AppendHistoryLine(player, text);
+  if (GAME_IsSeat(player)) UDIBAR_AppendHistoryLine(player, text);
 }
 
 std::uint8_t LotOwner(int square) { return IsSquare(square) ? mirror_game_state.lots[square].owner : SEAT_NONE; }
@@ -95,15 +94,15 @@ void LotOwnerChanged(const GameMessage* m) {
   if (!IsSquare(square)) return;
   if (change.owner == OWNER_HANDOVER) {
     if (change.old_owner != OWNER_HANDOVER)
-      handover_origin[square] = IsSeat(change.old_owner) ? static_cast<std::uint8_t>(change.old_owner) : SEAT_NONE;
+      handover_origin[square] = GAME_IsSeat(change.old_owner) ? static_cast<std::uint8_t>(change.old_owner) : SEAT_NONE;
     return;
   }
   const int origin = change.old_owner == OWNER_HANDOVER ? handover_origin[square] : change.old_owner;
   handover_origin[square] = SEAT_NONE;
-  if (!IsSeat(change.owner)) return;
+  if (!GAME_IsSeat(change.owner)) return;
   UDTABS_ReshowStatusPage();
-  AppendLotLine(change.owner, IsSeat(origin) && origin != change.owner ? u"Received property " : u"Purchased property ",
-                square);
+  AppendLotLine(change.owner,
+                GAME_IsSeat(origin) && origin != change.owner ? u"Received property " : u"Purchased property ", square);
 }
 
 void BuildingsChanged(const GameMessage* m) {
@@ -140,7 +139,7 @@ void BuildingShortage(const GameMessage* m) {
   if (shortage.seat >= 0 && shortage.seat < 8) mask &= ~(1 << shortage.seat);
   shortage_offer_seats = mask;
   const int state = shortage.left < 0 ? IBAR_BUILDING_AUCTION_OFFER : IBAR_BUILDING_AUCTION_OFFER_HOTELS;
-  const int n = SeatCount();
+  const int n = GAME_SeatCount();
   int first = -1;
   for (int s = 0; s < n; ++s) {
     if (!(mask >> s & 1)) continue;
@@ -255,7 +254,7 @@ void UDIBAR_DrawMoneyPopupText(LE_DATA_DataId bitmap) {
 }
 
 int UDIBAR_RaiseCashLine(int seat) {
-  if (!IsSeat(seat)) return 0;
+  if (!GAME_IsSeat(seat)) return 0;
   const bool bar_mode = screen_mode == SCREEN_STATUS_PANEL || screen_mode == SCREEN_BOARD ||
                         screen_mode == SCREEN_TRADE;
   const std::uint32_t now = Now();
@@ -281,7 +280,7 @@ void UDIBAR_HandleNotification(const GameMessage* m) {
     case NOTIFY_TURN_START: {
       const auto notice = GAME_Read<SeatValues>(*m);
       UDSOUND_SayTurnStart(notice.seat);
-      if (IsSeat(notice.seat))
+      if (GAME_IsSeat(notice.seat))
         UDBOARD_SetCameraPreset(UDSCENE_GetCloseCamera(mirror_game_state.seats[notice.seat].square));
       // The shuffle holds the game's messages until it has run.
       UDSCENE_StartSlotShuffle();
@@ -455,7 +454,7 @@ void UDIBAR_RecordOutcome(const GameMessage* m) {
     }
     case NOTIFY_AUCTION_STEP: {
       const auto step = GAME_Read<NotifyAuctionStep>(*m);
-      if (step.step != kAuctionSold || !IsSeat(step.bidder)) return;
+      if (step.step != kAuctionSold || !GAME_IsSeat(step.bidder)) return;
       std::u16string what;
       if (step.lot == kAuctionHouse) what = u"a house";
       else if (step.lot == kAuctionHotel) what = u"a hotel";
@@ -491,7 +490,7 @@ void UDIBAR_HandleActionResult(const GameMessage* m) {
   }
   if (!result.accepted) {
     if (result.action == ACTION_GO_BANKRUPT) UDSOUND_PlayErrorSound();
-    if (result.action == ACTION_SAVE_GAME && IsSeat(seat) && seat_is_local[seat])
+    if (result.action == ACTION_SAVE_GAME && GAME_IsSeat(seat) && seat_is_local[seat])
       udsound_sequencer.start(kSaveRefusedSound, 0);
     return;
   }
@@ -519,7 +518,7 @@ void UDIBAR_HandleActionResult(const GameMessage* m) {
       break;
     case ACTION_BUY:
       pressed = result.detail ? IBAR_SLOT_BUY : IBAR_SLOT_DECLINE;
-      if (IsSeat(seat)) {
+      if (GAME_IsSeat(seat)) {
         // The buyer counts as the lot's owner already; the game's copy learns
         // it from the owner notification that follows.
         const int square = mirror_game_state.seats[seat].square;

@@ -29,6 +29,7 @@
 #include "game/screens/menu_internal.h"
 #include "platform/types.h"
 #include "platform/window.h"
+#include "game/screens/UDBITMAPS.h"
 
 std::int32_t save_slot = -1;
 SaveSlotRecord save_slot_records[UDMENU_SAVE_SLOTS];
@@ -53,7 +54,6 @@ using menu::Inside;
 using menu::kTransparent;
 using menu::kWhite;
 using menu::S16;
-using menu::Usable;
 
 // Main page: background and the five buttons, 220 x 62 at left 291, each
 // picture at its own place. Resume is the front end's back button, shown
@@ -109,7 +109,7 @@ std::size_t TitleLength(const char16_t* t) {
 // A title, with the cursor when asked, into the row's bitmap.
 void DrawTitle(int row, const char16_t* text, bool cursor) {
   const LE_DATA_DataId bitmap = title_bitmaps[row];
-  if (!Usable(bitmap)) return;
+  if (!UDBITMAPS_Usable(bitmap)) return;
   LE_GRAFIX_FillRect(bitmap, 0, 0, S16(kTitleW), S16(kTitleH), kTransparent);
   char16_t shown[UDMENU_TITLE_CHARS + 1] = {};
   const std::size_t n = text ? TitleLength(text) : 0;
@@ -137,7 +137,7 @@ void MakeSlotButtons() {
     if (w < kTextButtonMinW) w = kTextButtonMinW;
     slot_button_bitmaps[b] = LE_GRAFIX_ObjectCreate(S16(w), S16(kTextButtonH), 0);
     slot_button_rects[b] = {kSlotButtonX[b], kSlotButtonY, kSlotButtonX[b] + w, kSlotButtonY + kTextButtonH};
-    if (!Usable(slot_button_bitmaps[b])) continue;
+    if (!UDBITMAPS_Usable(slot_button_bitmaps[b])) continue;
     LE_GRAFIX_FillRect(slot_button_bitmaps[b], 0, 0, S16(w), S16(kTextButtonH), kTransparent);
     if (text) LANG_DrawText(slot_button_bitmaps[b], 4, 2, kWhite, text);
   }
@@ -163,11 +163,11 @@ void ShowSlots(bool load) {
   for (int row = 0; row < UDMENU_SAVE_SLOTS; ++row) {
     ShowRow(row, false);
     DrawTitle(row, slot_has_file[row] ? save_slot_records[row].title : u"", false);
-    if (Usable(title_bitmaps[row]))
+    if (UDBITMAPS_Usable(title_bitmaps[row]))
       LE_SEQNCR_StartXY(title_bitmaps[row], TitlePriority(row), kTitleX, kTitleY + kRowStep * row);
   }
   for (int b = 0; b < 2; ++b)
-    if (Usable(slot_button_bitmaps[b]))
+    if (UDBITMAPS_Usable(slot_button_bitmaps[b]))
       LE_SEQNCR_StartXY(slot_button_bitmaps[b], kTextButtonPriority, kSlotButtonX[b], kSlotButtonY);
   save_slot = -1;
   save_title[0] = 0;
@@ -180,10 +180,10 @@ void HideSlots() {
   for (int row = 0; row < UDMENU_SAVE_SLOTS; ++row) {
     LE_SEQNCR_Stop(row_selected_shown[row] ? kRowSelected : kRowUp, RowPriority(row));
     row_selected_shown[row] = false;
-    if (Usable(title_bitmaps[row])) LE_SEQNCR_Stop(title_bitmaps[row], TitlePriority(row));
+    if (UDBITMAPS_Usable(title_bitmaps[row])) LE_SEQNCR_Stop(title_bitmaps[row], TitlePriority(row));
   }
   for (const LE_DATA_DataId bitmap : slot_button_bitmaps)
-    if (Usable(bitmap)) LE_SEQNCR_Stop(bitmap, kTextButtonPriority);
+    if (UDBITMAPS_Usable(bitmap)) LE_SEQNCR_Stop(bitmap, kTextButtonPriority);
   rows_shown = false;
   load_list_shown = save_list_shown = 0;
 }
@@ -286,7 +286,7 @@ void UDMENU_Init() {
   save_slot = -1;
   for (LE_DATA_DataId& bitmap : title_bitmaps) {
     bitmap = LE_GRAFIX_ObjectCreate(S16(kTitleW), S16(kTitleH), 0);
-    if (Usable(bitmap)) LE_GRAFIX_FillRect(bitmap, 0, 0, S16(kTitleW), S16(kTitleH), kTransparent);
+    if (UDBITMAPS_Usable(bitmap)) LE_GRAFIX_FillRect(bitmap, 0, 0, S16(kTitleW), S16(kTitleH), kTransparent);
   }
   MakeSlotButtons();
   menu::SetUpOptionsAndCredits();
@@ -294,11 +294,11 @@ void UDMENU_Init() {
 
 void UDMENU_Shutdown() {
   for (LE_DATA_DataId& bitmap : title_bitmaps) {
-    if (Usable(bitmap)) LE_DATA_FreeItem(bitmap);
+    if (UDBITMAPS_Usable(bitmap)) LE_DATA_FreeItem(bitmap);
     bitmap = LED_EI;
   }
   for (LE_DATA_DataId& bitmap : slot_button_bitmaps) {
-    if (Usable(bitmap)) LE_DATA_FreeItem(bitmap);
+    if (UDBITMAPS_Usable(bitmap)) LE_DATA_FreeItem(bitmap);
     bitmap = LED_EI;
   }
   menu::FreeOptionsAndCredits();

@@ -22,6 +22,7 @@
 #include "game/screens/UDMENUText.h"
 #include "platform/files.h"
 #include "platform/wstr.h"
+#include "game/screens/UDBITMAPS.h"
 
 char16_t board_file_names[CUSTOM_BOARDS_MAX][UDMENU_BOARD_NAME_CHARS] = {};
 CustomBoardCheck board_checks[CUSTOM_BOARDS_MAX] = {};
@@ -52,7 +53,6 @@ bool button_shown[MENU_BOARD_BUTTONS] = {};
 bool row_selected[UDMENU_BOARD_ROWS] = {};
 std::vector<std::string> listed_names;  // the files' own names, as listed
 
-bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJECT && id != 0; }
 std::int16_t S16(int v) { return static_cast<std::int16_t>(v); }
 std::uint16_t RowPriority(int row) { return static_cast<std::uint16_t>(kRowPriority + row); }
 std::uint16_t TitlePriority(int row) { return static_cast<std::uint16_t>(kTitlePriority + row); }
@@ -86,7 +86,7 @@ int ReasonText(CustomBoardCheck check) {
 // A row's name without the extension; an unusable board's in grey with why.
 void DrawRow(int row) {
   const LE_DATA_DataId bitmap = title_bitmaps[row];
-  if (!Usable(bitmap)) return;
+  if (!UDBITMAPS_Usable(bitmap)) return;
   LE_GRAFIX_FillRect(bitmap, 0, 0, S16(kTitleW), S16(kTitleH), kTransparent);
   const int board = BoardOfRow(row);
   if (board >= 0) {
@@ -192,14 +192,15 @@ void UDMENU_ListCustomBoards() {
   }
   for (int b = board_count; b < CUSTOM_BOARDS_MAX; ++b) board_file_names[b][0] = 0;
   for (LE_DATA_DataId& bitmap : title_bitmaps)
-    if (!Usable(bitmap)) bitmap = LE_GRAFIX_ObjectCreate(S16(kTitleW), S16(kTitleH), 0);
+    if (!UDBITMAPS_Usable(bitmap)) bitmap = LE_GRAFIX_ObjectCreate(S16(kTitleW), S16(kTitleH), 0);
   for (int b = 0; b < MENU_BOARD_BUTTONS; ++b)
-    if (!Usable(buttons[b].bitmap)) buttons[b] = UDMENU_MakeTextButton(kButtonTexts[b], kButtonX[b], kButtonY);
+    if (!UDBITMAPS_Usable(buttons[b].bitmap))
+      buttons[b] = UDMENU_MakeTextButton(kButtonTexts[b], kButtonX[b], kButtonY);
   LE_SEQNCR_StartXY(kBackground, kBackgroundPriority, kListX, 0);
   board_page_start = 0;
   FillPage();
   for (int row = 0; row < UDMENU_BOARD_ROWS; ++row)
-    if (Usable(title_bitmaps[row]))
+    if (UDBITMAPS_Usable(title_bitmaps[row]))
       LE_SEQNCR_StartXY(title_bitmaps[row], TitlePriority(row), kTitleX, kTitleY + kRowStep * row);
   board_list_shown = 1;
   ShowButton(MENU_BOARD_OK, true);
@@ -214,7 +215,7 @@ void UDMENU_HideCustomBoards() {
   for (int row = 0; row < UDMENU_BOARD_ROWS; ++row) {
     LE_SEQNCR_Stop(row_selected[row] ? kRowSelected : kRowUp, RowPriority(row));
     row_selected[row] = false;
-    if (Usable(title_bitmaps[row])) {
+    if (UDBITMAPS_Usable(title_bitmaps[row])) {
       LE_SEQNCR_Stop(title_bitmaps[row], TitlePriority(row));
       LE_DATA_FreeItem(title_bitmaps[row]);
     }

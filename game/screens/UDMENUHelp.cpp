@@ -20,6 +20,7 @@
 #include "game/screens/UDTABS.h"
 #include "platform/files.h"
 #include "platform/wstr.h"
+#include "game/screens/UDBITMAPS.h"
 
 std::u16string quick_help_text[HELP_TEXTS];
 std::int32_t quick_help_loaded[HELP_TEXTS] = {};
@@ -52,7 +53,6 @@ LE_DATA_DataId box_bitmap = 0;
 MenuTextButton box_buttons[QUICK_HELP_BUTTONS];
 bool box_button_shown[QUICK_HELP_BUTTONS] = {};
 
-bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJECT && id != 0; }
 bool Inside(const plat::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 plat::Rect ButtonRect(int b) { return {kLeft, kTops[b], kLeft + kButtonW, kTops[b] + kButtonH}; }
 
@@ -76,7 +76,7 @@ int LimitFrom(int start) {
 }
 
 void DrawPage() {
-  if (!Usable(box_bitmap)) return;
+  if (!UDBITMAPS_Usable(box_bitmap)) return;
   LE_GRAFIX_FillRect(box_bitmap, 0, 0, QUICK_HELP_BOX_W, QUICK_HELP_BOX_H, kBoxField);
   quick_help_end = UDSTATUS_DrawWrappedText(box_bitmap, ShownText(), 0, -quick_help_start, QUICK_HELP_BOX_W,
                                             quick_help_limit);
@@ -216,11 +216,11 @@ int UDMENU_ShowQuickHelp(int text) {
 }
 
 void UDMENU_ShowQuickHelpBox() {
-  if (!Usable(box_bitmap)) box_bitmap = LE_GRAFIX_ObjectCreate(QUICK_HELP_BOX_W, QUICK_HELP_BOX_H, 0);
+  if (!UDBITMAPS_Usable(box_bitmap)) box_bitmap = LE_GRAFIX_ObjectCreate(QUICK_HELP_BOX_W, QUICK_HELP_BOX_H, 0);
   for (int b = 0; b < QUICK_HELP_BUTTONS; ++b)
-    if (!Usable(box_buttons[b].bitmap))
+    if (!UDBITMAPS_Usable(box_buttons[b].bitmap))
       box_buttons[b] = UDMENU_MakeTextButton(kBoxTexts[b], kBoxButtonX[b], kBoxButtonY);
-  if (!quick_help_box_shown && Usable(box_bitmap)) LE_SEQNCR_StartXY(box_bitmap, kBoxPriority, kBoxX, kBoxY);
+  if (!quick_help_box_shown && UDBITMAPS_Usable(box_bitmap)) LE_SEQNCR_StartXY(box_bitmap, kBoxPriority, kBoxX, kBoxY);
   quick_help_box_shown = 1;
   quick_help_page = 0;
   quick_help_start = 0;
@@ -236,7 +236,7 @@ void UDMENU_ShowQuickHelpBox() {
 
 void UDMENU_HideQuickHelpBox() {
   if (!quick_help_box_shown) return;
-  if (Usable(box_bitmap)) {
+  if (UDBITMAPS_Usable(box_bitmap)) {
     LE_SEQNCR_Stop(box_bitmap, kBoxPriority);
     LE_DATA_FreeItem(box_bitmap);
   }

@@ -16,6 +16,7 @@
 #include "game/screens/UDTABS.h"
 #include "game/screens/UDMENU.h"
 #include "game/screens/menu_internal.h"
+#include "game/screens/UDBITMAPS.h"
 
 std::int32_t option_pending[MENU_TOGGLES] = {};
 std::int32_t saved_music_tune = 0;
@@ -89,7 +90,7 @@ void HideToggle(int t) {
 
 void DrawTune(int tune) {
   const LE_DATA_DataId bitmap = tune_bitmaps[tune];
-  if (!Usable(bitmap)) return;
+  if (!UDBITMAPS_Usable(bitmap)) return;
   LE_GRAFIX_FillRect(bitmap, 0, 0, S16(kTuneW), S16(tune_row_h), kTransparent);
   LE_FONTS_SetPointSize(kTunePoints);
   LANG_DrawText(bitmap, 0, 0, tune == music_tune ? kRed : kWhite, kTuneTitles[tune]);
@@ -129,7 +130,7 @@ constexpr char16_t kQuittingLine[] = u"A key or a click ends the game.";
 constexpr int kQuittingLinePoints = 12, kQuittingLineBottom = 6;
 
 void DrawCredits() {
-  if (!Usable(credits_bitmap)) return;
+  if (!UDBITMAPS_Usable(credits_bitmap)) return;
   LE_GRAFIX_FillRect(credits_bitmap, 0, 0, S16(credits_w), S16(UDMENU_CREDITS_HEIGHT), kTransparent);
   if (credits_picture_y < UDMENU_CREDITS_HEIGHT)
     LE_GRAFIX_BlitUAP(credits_bitmap, 0, S16(credits_picture_y), kCreditsPicture);
@@ -152,7 +153,7 @@ void SetUpOptionsAndCredits() {
   LE_FONTS_RestoreFont(0);
   for (int t = 0; t < MENU_TOGGLES; ++t) {
     label_bitmaps[t] = LE_GRAFIX_ObjectCreate(S16(kLabelW), S16(kLabelH), 0);
-    if (!Usable(label_bitmaps[t])) continue;
+    if (!UDBITMAPS_Usable(label_bitmaps[t])) continue;
     LE_GRAFIX_FillRect(label_bitmaps[t], 0, 0, S16(kLabelW), S16(kLabelH), kTransparent);
     LE_FONTS_SetPointSize(kLabelPoints);
     if (const char16_t* text = LANG_GetText(kToggleTexts[t])) LANG_DrawText(label_bitmaps[t], 0, 0, kWhite, text);
@@ -167,7 +168,7 @@ void SetUpOptionsAndCredits() {
 
 void FreeOptionsAndCredits() {
   auto free = [](LE_DATA_DataId& bitmap) {
-    if (Usable(bitmap)) LE_DATA_FreeItem(bitmap);
+    if (UDBITMAPS_Usable(bitmap)) LE_DATA_FreeItem(bitmap);
     bitmap = LED_EI;
   };
   for (LE_DATA_DataId& bitmap : label_bitmaps) free(bitmap);
@@ -234,13 +235,14 @@ void UDMENU_ShowOptionsPage() {
   menu_options_shown = 1;
   for (int t = 0; t < MENU_TOGGLES; ++t) {
     ShowToggle(t, option_pending[t] != 0);
-    if (Usable(label_bitmaps[t]))
+    if (UDBITMAPS_Usable(label_bitmaps[t]))
       LE_SEQNCR_StartXY(label_bitmaps[t], kLabelPriority, SecondLeft(t) + kHalfW + kLabelGap,
                         kToggleTop[t] + kLabelDrop);
   }
   for (int tune = 0; tune < UDUTILS_MUSIC_TUNES; ++tune) {
     DrawTune(tune);
-    if (Usable(tune_bitmaps[tune])) LE_SEQNCR_StartXY(tune_bitmaps[tune], kTunePriority, kTuneLeft, TuneTop(tune));
+    if (UDBITMAPS_Usable(tune_bitmaps[tune]))
+      LE_SEQNCR_StartXY(tune_bitmaps[tune], kTunePriority, kTuneLeft, TuneTop(tune));
   }
   LE_SEQNCR_StartXY(kOptionsOk, kOkPriority, kOkLeft, kOkTop);
 }
@@ -251,10 +253,10 @@ void UDMENU_HideOptionsPage() {
   for (const LE_DATA_DataId overlay : kOptionsOverlays) LE_SEQNCR_Stop(overlay, kOverlayPriority);
   for (int t = 0; t < MENU_TOGGLES; ++t) {
     HideToggle(t);
-    if (Usable(label_bitmaps[t])) LE_SEQNCR_Stop(label_bitmaps[t], kLabelPriority);
+    if (UDBITMAPS_Usable(label_bitmaps[t])) LE_SEQNCR_Stop(label_bitmaps[t], kLabelPriority);
   }
   for (const LE_DATA_DataId bitmap : tune_bitmaps)
-    if (Usable(bitmap)) LE_SEQNCR_Stop(bitmap, kTunePriority);
+    if (UDBITMAPS_Usable(bitmap)) LE_SEQNCR_Stop(bitmap, kTunePriority);
   LE_SEQNCR_Stop(kOptionsOk, kOkPriority);
   menu_options_shown = 0;
   // A tune picked without OK is dropped.
@@ -290,12 +292,12 @@ void UDMENU_ShowCredits() {
   credits_picture_y = UDMENU_CREDITS_HEIGHT;
   menu_credits_shown = 1;
   DrawCredits();
-  if (Usable(credits_bitmap)) LE_SEQNCR_StartXY(credits_bitmap, kCreditsPriority, 400 - credits_w / 2, 0);
+  if (UDBITMAPS_Usable(credits_bitmap)) LE_SEQNCR_StartXY(credits_bitmap, kCreditsPriority, 400 - credits_w / 2, 0);
 }
 
 void UDMENU_HideCredits() {
   if (!menu_credits_shown) return;
-  if (Usable(credits_bitmap)) LE_SEQNCR_Stop(credits_bitmap, kCreditsPriority);
+  if (UDBITMAPS_Usable(credits_bitmap)) LE_SEQNCR_Stop(credits_bitmap, kCreditsPriority);
   menu_credits_shown = 0;
 }
 

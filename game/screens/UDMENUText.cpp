@@ -7,13 +7,13 @@
 #include "TrevLib/L_Grafix.h"
 #include "TrevLib/L_Seqncr.h"
 #include "game/core/Lang.h"
+#include "game/screens/UDBITMAPS.h"
 
 namespace {
 
 constexpr std::uint32_t kTransparent = 0x00FF00, kWhite = 0xFFFFFF;
 constexpr int kMinWidth = 40, kHeight = 24, kPoints = 14, kMargin = 4, kTextTop = 2;
 
-bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJECT && id != 0; }
 std::int16_t S16(int v) { return static_cast<std::int16_t>(v); }
 
 }  // namespace
@@ -28,7 +28,7 @@ MenuTextButton UDMENU_MakeTextButton(int text_number, int x, int y) {
   if (w < kMinWidth) w = kMinWidth;
   b.bitmap = LE_GRAFIX_ObjectCreate(S16(w), S16(kHeight), 0);
   b.rect = {x, y, x + w, y + kHeight};
-  if (Usable(b.bitmap)) {
+  if (UDBITMAPS_Usable(b.bitmap)) {
     LE_GRAFIX_FillRect(b.bitmap, 0, 0, S16(w), S16(kHeight), kTransparent);
     if (text) LANG_DrawText(b.bitmap, S16(kMargin), S16(kTextTop), kWhite, text);
   }
@@ -37,15 +37,15 @@ MenuTextButton UDMENU_MakeTextButton(int text_number, int x, int y) {
 }
 
 void UDMENU_ShowTextButton(const MenuTextButton& b, std::uint16_t priority) {
-  if (Usable(b.bitmap)) LE_SEQNCR_StartXY(b.bitmap, priority, S16(b.x), S16(b.y));
+  if (UDBITMAPS_Usable(b.bitmap)) LE_SEQNCR_StartXY(b.bitmap, priority, S16(b.x), S16(b.y));
 }
 
 void UDMENU_HideTextButton(const MenuTextButton& b, std::uint16_t priority) {
-  if (Usable(b.bitmap)) LE_SEQNCR_Stop(b.bitmap, priority);
+  if (UDBITMAPS_Usable(b.bitmap)) LE_SEQNCR_Stop(b.bitmap, priority);
 }
 
 void UDMENU_FreeTextButton(MenuTextButton& b) {
-  if (Usable(b.bitmap)) LE_DATA_FreeItem(b.bitmap);
+  if (UDBITMAPS_Usable(b.bitmap)) LE_DATA_FreeItem(b.bitmap);
   b.bitmap = LED_EI;
 }
 

@@ -18,6 +18,7 @@
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDTABS.h"
 #include "status_internal.h"
+#include "game/core/Seats.h"
 
 std::int32_t status_panel_hidden = 1;
 std::int32_t status_pick_mask = 0;
@@ -28,7 +29,6 @@ constexpr int kTabPlayers = 0, kTabProperties = 1, kTabBank = 2;
 constexpr int kLayoutHalf = STATUS_LAYOUT_WIDTH / 2;
 constexpr int kRightSide = 1, kLeftSide = 0;
 
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 bool IsSquare(int square) { return square >= 0 && square < GAME_SQUARES; }
 bool Inside(const plat::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -107,7 +107,7 @@ int HitPickLot(int x, int y, bool (*answers)(int square)) {
     }
     return -1;
   }
-  if (status_tab != kTabPlayers || !IsSeat(ibar_player)) return -1;
+  if (status_tab != kTabPlayers || !GAME_IsSeat(ibar_player)) return -1;
   const StatusAssetPage& page = status_asset_pages[ibar_player];
   int best = -1, best_label = -1;
   for (int s = 0; s < GAME_SQUARES; ++s) {
@@ -121,7 +121,7 @@ int HitPickLot(int x, int y, bool (*answers)(int square)) {
   return best;
 }
 
-bool OwnedByPicker(int s) { return IsSeat(ibar_player) && mirror_game_state.lots[s].owner == ibar_player; }
+bool OwnedByPicker(int s) { return GAME_IsSeat(ibar_player) && mirror_game_state.lots[s].owner == ibar_player; }
 bool AnswersMortgagePick(int s) {
   if (!OwnedByPicker(s)) return false;
   if (ibar_state == IBAR_PICK_MORTGAGE) return UDIBAR_CanMortgageSquare(s) != 0;
@@ -168,7 +168,7 @@ int HitDealIcon(const StatusDealIcon* icons, int x, int y) {
 bool UDSTATUS_IsPickState(int state) { return state >= IBAR_PICK_BUILD && state <= IBAR_PICK_UNMORTGAGE; }
 
 bool UDSTATUS_LotQualifies(int square, int state, int seat) {
-  if (!IsSquare(square) || !IsSeat(seat) || GAME_SquareLot(square) < 0) return false;
+  if (!IsSquare(square) || !GAME_IsSeat(seat) || GAME_SquareLot(square) < 0) return false;
   const auto p = static_cast<std::uint8_t>(seat);
   switch (state) {
     case IBAR_PICK_BUILD:
@@ -185,7 +185,7 @@ bool UDSTATUS_LotQualifies(int square, int state, int seat) {
 }
 
 std::int32_t UDSTATUS_PickMask(int state, int seat) {
-  if (!IsSeat(seat)) return 0;
+  if (!GAME_IsSeat(seat)) return 0;
   const auto p = static_cast<std::uint8_t>(seat);
   switch (state) {
     case IBAR_PICK_BUILD:
@@ -206,7 +206,7 @@ std::int32_t UDSTATUS_PickMask(int state, int seat) {
 }
 
 bool UDSTATUS_LocalPicker() {
-  return UDSTATUS_IsPickState(ibar_state) && IsSeat(ibar_player) && local_human_seats[ibar_player];
+  return UDSTATUS_IsPickState(ibar_state) && GAME_IsSeat(ibar_player) && local_human_seats[ibar_player];
 }
 
 // ---- Hot spots ----

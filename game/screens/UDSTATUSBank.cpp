@@ -16,6 +16,8 @@
 #include "game/screens/UDMONEY.h"
 #include "game/screens/UDSTATUS.h"
 #include "status_internal.h"
+#include "game/core/Seats.h"
+#include "game/screens/UDBITMAPS.h"
 
 StatusButton status_arrows[2];
 LE_DATA_DataId status_page_bitmap = LED_EI;
@@ -92,10 +94,7 @@ constexpr int kPopupUsesRoom = 81, kPopupUsesWrapW = 80, kPopupUsesWrapY = 25, k
 constexpr int kPopupUsesWrapX = 120, kPopupUsesWrapXLanguage9 = 110, kLanguageNarrowHeading = 9;
 constexpr int kNameChars = 100;
 
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
-bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJECT; }
 std::int16_t S16(int v) { return static_cast<std::int16_t>(v); }
-int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
 bool Inside(const plat::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 std::u16string Text(int number) {
   const char16_t* t = LANG_GetText(number);
@@ -104,16 +103,16 @@ std::u16string Text(int number) {
 std::u16string Widen(const char* s) { return std::u16string(s, s + std::char_traits<char>::length(s)); }
 int Width(const std::u16string& s) { return s.empty() ? 0 : LE_FONTS_GetStringWidth(s.c_str()); }
 void Draw(LE_DATA_DataId id, int x, int y, const std::u16string& s) {
-  if (Usable(id) && !s.empty()) LE_FONTS_DrawString(id, S16(x), S16(y), kPageText, s.c_str());
+  if (UDBITMAPS_Usable(id) && !s.empty()) LE_FONTS_DrawString(id, S16(x), S16(y), kPageText, s.c_str());
 }
 void DrawCentred(LE_DATA_DataId id, int centre, int y, const std::u16string& s) {
   Draw(id, centre - Width(s) / 2, y, s);
 }
 void Fill(LE_DATA_DataId id, int x, int y, int w, int h, std::uint32_t rgb) {
-  if (Usable(id) && w > 0 && h > 0) LE_GRAFIX_FillRect(id, S16(x), S16(y), S16(w), S16(h), rgb);
+  if (UDBITMAPS_Usable(id) && w > 0 && h > 0) LE_GRAFIX_FillRect(id, S16(x), S16(y), S16(w), S16(h), rgb);
 }
 std::u16string SeatName(int seat) {
-  if (!IsSeat(seat)) return {};
+  if (!GAME_IsSeat(seat)) return {};
   const char16_t* n = mirror_game_state.seats[seat].name;
   return std::u16string(n, std::find(n, n + GAME_NAME_CHARS, u'\0'));
 }
@@ -145,7 +144,7 @@ void BeginPage(int sub_page) {
   Fill(status_page_bitmap, 0, 0, STATUS_PAGE_W, STATUS_PAGE_H, kTransparent);
 }
 void ShowPage() {
-  if (!Usable(status_page_bitmap)) return;
+  if (!UDBITMAPS_Usable(status_page_bitmap)) return;
   if (page_shown) {
     LE_SEQNCR_Redraw(status_page_bitmap, kPageLabel);
     return;
@@ -272,7 +271,7 @@ int DrawHistory(bool scroll_out) {
     char turn[16];
     std::snprintf(turn, sizeof turn, "%i", static_cast<int>(r.turn));
     Draw(status_page_bitmap, kTurnX, y, Widen(turn));
-    if (Usable(status_page_bitmap))
+    if (UDBITMAPS_Usable(status_page_bitmap))
       UDSTATUS_DrawWrappedText(status_page_bitmap, r.text, kTextX, y, kTextW, std::min(y + h, STATUS_PAGE_H));
     LE_FONTS_RestoreFont(STATUS_FONT_BASE);
     y += h;
@@ -315,7 +314,7 @@ void DrawPopupEntries() {
     Draw(deals_popup_bitmap, kPopupUsesX, y, deals_popup_entries[i].uses);
   }
   LE_FONTS_RestoreFont(STATUS_FONT_BASE);
-  if (Usable(deals_popup_bitmap)) LE_GRAFIX_BlitUAP(deals_popup_bitmap, 0, 0, kPopupFrame);
+  if (UDBITMAPS_Usable(deals_popup_bitmap)) LE_GRAFIX_BlitUAP(deals_popup_bitmap, 0, 0, kPopupFrame);
 }
 
 // The down arrow shows while entries lie below the lines on show.
@@ -360,7 +359,7 @@ void UDSTATUS_ShowBuildingsPage() {
   const HouseRules& rules = mirror_game_state.rules;
   const int hotel_w = PictureWidth(kHotelPicture);
   int all_houses = 0, all_hotels = 0;
-  for (int seat = 0; seat < SeatCount(); ++seat) {
+  for (int seat = 0; seat < GAME_SeatCount(); ++seat) {
     const int colour = std::clamp<int>(mirror_game_state.seats[seat].colour, 0, GAME_MAX_SEATS - 1);
     if (!rows_shown[colour]) LE_SEQNCR_Start(kRowPicture + static_cast<LE_DATA_DataId>(colour), kRowLabel);
     rows_shown[colour] = true;
@@ -417,7 +416,7 @@ void UDSTATUS_ShowDeedsPage() {
     if (l.mortgaged) {
       LE_SEQNCR_StartXY(kMortgagedMarker, kMarkerLabel, x + dx, y + dy);
       mortgaged_shown = true;
-    } else if (IsSeat(l.owner)) {
+    } else if (GAME_IsSeat(l.owner)) {
       LE_SEQNCR_StartXY(kOwnedMarker, kMarkerLabel, x + dx, y + dy);
       owned_shown = true;
     }
@@ -433,7 +432,7 @@ void UDSTATUS_ShowBankTotalsPage() {
   const int h = LE_FONTS_GetStringHeight(u"TEST");
   Draw(status_page_bitmap, kRowLeft, 55, Text(kPaid50));
   Draw(status_page_bitmap, kRowLeft, 139, Text(kPaid200));
-  if (Usable(status_page_bitmap)) {
+  if (UDBITMAPS_Usable(status_page_bitmap)) {
     UDSTATUS_DrawWrappedText(status_page_bitmap, Text(kExplain50).c_str(), kExplainX, 85, kExplainW,
                              85 + kExplainLines * h);
     UDSTATUS_DrawWrappedText(status_page_bitmap, Text(kExplain200).c_str(), kExplainX, 170, kExplainW,
@@ -503,7 +502,7 @@ void UDSTATUS_ShowAccountHistory(int direction) {
 }
 
 void UDSTATUS_HideBankPage(int sub_page) {
-  if (page_shown && Usable(status_page_bitmap)) LE_SEQNCR_Stop(status_page_bitmap, kPageLabel);
+  if (page_shown && UDBITMAPS_Usable(status_page_bitmap)) LE_SEQNCR_Stop(status_page_bitmap, kPageLabel);
   page_shown = false;
   if (sub_page <= BANK_PAGE_BUILDINGS) StopBuildings();
   if (sub_page <= BANK_PAGE_DEEDS) StopDeeds();
@@ -523,7 +522,7 @@ void UDSTATUS_ShowDealsPopup(int kind, int plate_position) {
   if (plate_position < 0 || plate_position >= GAME_MAX_SEATS) return;
   const StatusDealIcon& icon = (kind == DEALS_IMMUNITY ? status_immunity_icons : status_rent_icons)[plate_position];
   const int seat = icon.seat;
-  if (!IsSeat(seat)) return;
+  if (!GAME_IsSeat(seat)) return;
   UDSTATUS_HideDealsPopup();
   deals_popup_mask = 0;
   deals_popup_scroll = 0;
@@ -535,7 +534,7 @@ void UDSTATUS_ShowDealsPopup(int kind, int plate_position) {
   const std::u16string uses = Text(kPopupUsesText);
   if (Width(uses) < kPopupUsesRoom) {
     DrawCentred(deals_popup_bitmap, kPopupUsesCentre, kPopupHeadY, uses);
-  } else if (Usable(deals_popup_bitmap)) {
+  } else if (UDBITMAPS_Usable(deals_popup_bitmap)) {
     const int x = display_language == kLanguageNarrowHeading ? kPopupUsesWrapXLanguage9 : kPopupUsesWrapX;
     const int line = LE_FONTS_GetStringHeight(u"TEST");
     UDSTATUS_DrawWrappedText(deals_popup_bitmap, uses.c_str(), x, kPopupUsesWrapY, kPopupUsesWrapW,
@@ -559,7 +558,7 @@ void UDSTATUS_ShowDealsPopup(int kind, int plate_position) {
   DrawPopupEntries();
   PlaceArrows(kPopupArrowRects);
   ShowPopupArrows();
-  if (Usable(deals_popup_bitmap)) LE_SEQNCR_StartXY(deals_popup_bitmap, kPopupLabel, kPopupX, kPopupY);
+  if (UDBITMAPS_Usable(deals_popup_bitmap)) LE_SEQNCR_StartXY(deals_popup_bitmap, kPopupLabel, kPopupX, kPopupY);
   LE_SEQNCR_Start(kPopupBackground, kPopupBackgroundLabel);
   popup_background_shown = true;
   deals_popup_shown = true;
@@ -571,11 +570,11 @@ void UDSTATUS_ScrollDealsPopup(int arrow) {
   else deals_popup_scroll = std::min(MaxPopupScroll(), deals_popup_scroll + 1);
   DrawPopupEntries();
   ShowPopupArrows();
-  if (Usable(deals_popup_bitmap)) LE_SEQNCR_Redraw(deals_popup_bitmap, kPopupLabel);
+  if (UDBITMAPS_Usable(deals_popup_bitmap)) LE_SEQNCR_Redraw(deals_popup_bitmap, kPopupLabel);
 }
 
 void UDSTATUS_HideDealsPopup() {
-  if (deals_popup_shown && Usable(deals_popup_bitmap)) LE_SEQNCR_Stop(deals_popup_bitmap, kPopupLabel);
+  if (deals_popup_shown && UDBITMAPS_Usable(deals_popup_bitmap)) LE_SEQNCR_Stop(deals_popup_bitmap, kPopupLabel);
   if (popup_background_shown) LE_SEQNCR_Stop(kPopupBackground, kPopupBackgroundLabel);
   popup_background_shown = false;
   if (deals_popup_shown) HideArrows();
@@ -600,7 +599,7 @@ void StatusSetUpBank() {
 
 void StatusFreeBank() {
   for (LE_DATA_DataId* id : {&status_page_bitmap, &deals_popup_bitmap}) {
-    if (Usable(*id)) LE_DATA_FreeItem(*id);
+    if (UDBITMAPS_Usable(*id)) LE_DATA_FreeItem(*id);
     *id = LED_EI;
   }
 }

@@ -19,6 +19,8 @@
 #include "game/screens/UDMONEY.h"
 #include "game/screens/UDSTATUS.h"
 #include "status_internal.h"
+#include "game/core/Seats.h"
+#include "game/screens/UDBITMAPS.h"
 
 std::int16_t calc_step = CALC_IDLE, calc_measure = -1, calc_lot = -1, calc_player = -1, calc_turns = 0;
 StatusButton calc_menu_buttons[MEASURE_COUNT];
@@ -53,10 +55,7 @@ constexpr int kHelpTexts[MEASURE_COUNT] = {2005, 2006, 2007, 2008, 2009, 2011, 2
 constexpr int kMinThrow = 2, kMaxThrow = 12, kLikeliestThrow = 7, kDieFaces = 6, kThrows = 36;
 constexpr int kBoardSquares = 40, kJailBoardSquare = 10;
 
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
-bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJECT; }
 std::int16_t S16(int v) { return static_cast<std::int16_t>(v); }
-int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
 bool Inside(const plat::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 std::u16string help_texts[MEASURE_COUNT];
@@ -67,7 +66,7 @@ LE_DATA_DataId tokens_started[GAME_MAX_SEATS] = {};
 plat::Rect token_spots[GAME_MAX_SEATS] = {};
 
 void Fill(LE_DATA_DataId id, int w, int h, std::uint32_t rgb) {
-  if (Usable(id)) LE_GRAFIX_FillRect(id, 0, 0, S16(w), S16(h), rgb);
+  if (UDBITMAPS_Usable(id)) LE_GRAFIX_FillRect(id, 0, 0, S16(w), S16(h), rgb);
 }
 std::u16string Text(int number) {
   const char16_t* t = LANG_GetText(number);
@@ -95,13 +94,13 @@ void ShowMenu(int state) {
 // ---- Bitmaps ----
 
 void StartBitmap(LE_DATA_DataId id, bool& shown, std::uint16_t label, int x, int y) {
-  if (!Usable(id)) return;
+  if (!UDBITMAPS_Usable(id)) return;
   if (shown) LE_SEQNCR_Stop(id, label);
   LE_SEQNCR_StartXY(id, label, x, y);
   shown = true;
 }
 void StopBitmap(LE_DATA_DataId id, bool& shown, std::uint16_t label) {
-  if (shown && Usable(id)) LE_SEQNCR_Stop(id, label);
+  if (shown && UDBITMAPS_Usable(id)) LE_SEQNCR_Stop(id, label);
   shown = false;
 }
 
@@ -109,7 +108,8 @@ void ShowPrompt(int number) {
   Fill(calc_prompt_bitmap, kPromptW, kPromptH, kBlack);
   LE_FONTS_RestoreFont(STATUS_FONT_SMALL);
   const std::u16string s = Text(number);
-  if (Usable(calc_prompt_bitmap) && !s.empty()) LE_FONTS_DrawString(calc_prompt_bitmap, kTextX, 0, kWhite, s.c_str());
+  if (UDBITMAPS_Usable(calc_prompt_bitmap) && !s.empty())
+    LE_FONTS_DrawString(calc_prompt_bitmap, kTextX, 0, kWhite, s.c_str());
   LE_FONTS_RestoreFont(STATUS_FONT_BASE);
   StartBitmap(calc_prompt_bitmap, prompt_shown, kPromptLabel, kPromptX, kPromptY);
 }
@@ -118,7 +118,7 @@ void EmptyPrompt() { StopBitmap(calc_prompt_bitmap, prompt_shown, kPromptLabel);
 void ShowHelp(int item) {
   Fill(calc_help_bitmap, kHelpW, kHelpH, kBlack);
   LE_FONTS_RestoreFont(STATUS_FONT_SMALL);
-  if (Usable(calc_help_bitmap))
+  if (UDBITMAPS_Usable(calc_help_bitmap))
     UDSTATUS_DrawWrappedText(calc_help_bitmap, help_texts[item].c_str(), kTextX, 0, kHelpTextW, kHelpH);
   LE_FONTS_RestoreFont(STATUS_FONT_BASE);
   StartBitmap(calc_help_bitmap, help_shown, kButtonLabel, kHelpX, kHelpY);
@@ -134,23 +134,24 @@ plat::Rect CellOf(int lot) {
 
 void ShowGrid() {
   Fill(calc_grid_bitmap, kGridW, kGridH, kBlack);
-  if (Usable(calc_grid_bitmap))
+  if (UDBITMAPS_Usable(calc_grid_bitmap))
     for (int lot = 0; lot < BOARD_OWNABLE_LOTS; ++lot) {
       const plat::Rect c = CellOf(lot);
       LE_GRAFIX_BlitUAP(calc_grid_bitmap, S16(c.left), S16(c.top),
                         STATUS_CARD_NORMAL + static_cast<LE_DATA_DataId>(lot));
     }
-  if (!calc_grid_shown && Usable(calc_grid_bitmap)) LE_SEQNCR_StartXY(calc_grid_bitmap, kGridLabel, kGridX, kGridY);
+  if (!calc_grid_shown && UDBITMAPS_Usable(calc_grid_bitmap))
+    LE_SEQNCR_StartXY(calc_grid_bitmap, kGridLabel, kGridX, kGridY);
   calc_grid_shown = true;
 }
 void HideGrid() {
-  if (calc_grid_shown && Usable(calc_grid_bitmap)) LE_SEQNCR_Stop(calc_grid_bitmap, kGridLabel);
+  if (calc_grid_shown && UDBITMAPS_Usable(calc_grid_bitmap)) LE_SEQNCR_Stop(calc_grid_bitmap, kGridLabel);
   calc_grid_shown = false;
   StatusHideGridDeed();
 }
 
 void ShowTokens() {
-  const int n = SeatCount();
+  const int n = GAME_SeatCount();
   for (int seat = 0; seat < n; ++seat) {
     const int x = seat % 2 == 0 ? kTokenEvenX : kTokenOddX, y = kTokenTop + kTokenStepY * (seat / 2);
     token_spots[seat] = {x, y, x + kTokenW, y + kTokenH};
@@ -197,7 +198,7 @@ std::int32_t MaskOf(int seat) { return RULE_LotsOwnedMask(&mirror_game_state, st
 // The rent a lot charges a visitor: its owner's holdings make the group.
 std::int32_t OwnersRent(int square) {
   const int owner = mirror_game_state.lots[square].owner;
-  return IsSeat(owner) ? Rent(square, MaskOf(owner)) : 0;
+  return GAME_IsSeat(owner) ? Rent(square, MaskOf(owner)) : 0;
 }
 // The square lies 2 to 12 squares ahead of the square rolled from.
 bool Ahead(int from, int square) {
@@ -211,14 +212,14 @@ std::int32_t Truncated(double v) { return static_cast<std::int32_t>(v); }
 // ---- Measures ----
 
 int UDSTATUS_RollingSquare(int seat) {
-  if (!IsSeat(seat) || seat >= SeatCount()) return -1;
+  if (!GAME_IsSeat(seat) || seat >= GAME_SeatCount()) return -1;
   const int square = mirror_game_state.seats[seat].square;
   if (square == SQUARE_JAIL) return kJailBoardSquare;
   return square >= 0 && square < kBoardSquares ? square : -1;
 }
 
 int UDSTATUS_NextPlayingSeat() {
-  const int n = SeatCount();
+  const int n = GAME_SeatCount();
   const int cur = mirror_game_state.current_seat;
   for (int k = 1; k <= n; ++k) {
     const int seat = (cur + k) % std::max(n, 1);
@@ -265,7 +266,7 @@ std::u16string UDSTATUS_MeasureText(int measure, int lot, int seat) {
       if (seat != next) break;
       for (int s = 0; s < kBoardSquares; ++s) {
         const int owner = mirror_game_state.lots[s].owner;
-        if (Ahead(from, s) && IsSeat(owner) && owner != seat) amount = std::max(amount, OwnersRent(s));
+        if (Ahead(from, s) && GAME_IsSeat(owner) && owner != seat) amount = std::max(amount, OwnersRent(s));
       }
       break;
     case MEASURE_EXPECTED_RENT:
@@ -297,7 +298,7 @@ void UDSTATUS_ShowMeasure(int measure) {
   calc_answer = UDSTATUS_MeasureText(measure, calc_lot, calc_player);
   Fill(calc_result_bitmap, kResultW, kResultH, kBlack);
   LE_FONTS_RestoreFont(STATUS_FONT_SMALL);
-  if (Usable(calc_result_bitmap) && !calc_answer.empty()) {
+  if (UDBITMAPS_Usable(calc_result_bitmap) && !calc_answer.empty()) {
     int x = 0;
     UDSTATUS_AlignText(calc_answer.c_str(), STATUS_ALIGN_RIGHT, kResultW, &x);
     LE_FONTS_DrawString(calc_result_bitmap, S16(x), 0, kResultGrey, calc_answer.c_str());
@@ -343,7 +344,7 @@ void StatusSetUpCalculator() {
 
 void StatusFreeCalculator() {
   for (LE_DATA_DataId* id : {&calc_prompt_bitmap, &calc_result_bitmap, &calc_help_bitmap, &calc_grid_bitmap}) {
-    if (Usable(*id)) LE_DATA_FreeItem(*id);
+    if (UDBITMAPS_Usable(*id)) LE_DATA_FreeItem(*id);
     *id = LED_EI;
   }
 }
@@ -496,7 +497,7 @@ int StatusCalcHit(int kind, int x, int y) {
         if (calc_keys[i].state != CALC_BUTTON_HIDDEN && Inside(calc_keys[i].rect, x, y)) return i;
       return -1;
     case STATUS_HIT_CALC_TOKENS:
-      for (int seat = 0; seat < SeatCount(); ++seat)
+      for (int seat = 0; seat < GAME_SeatCount(); ++seat)
         if (Inside(token_spots[seat], x, y)) return seat;
       return -1;
     case STATUS_HIT_CALC_GRID: {

@@ -18,6 +18,8 @@
 #include "game/screens/UDSTATUS.h"
 #include "platform/msgbox.h"
 #include "status_internal.h"
+#include "game/core/Seats.h"
+#include "game/screens/UDBITMAPS.h"
 
 StatusLotEntry lot_display_order[GAME_SQUARES];
 StatusValueLabel lot_value_labels[GAME_SQUARES];
@@ -48,21 +50,18 @@ constexpr int kDeedCardX = 10, kDeedCardY = 220, kDeedPictureX = 203, kDeedPictu
 constexpr int kBoards = 11;
 constexpr int kSubPageSeat = 0, kSubPageWorth = 1, kSubPageRentRoll = 2, kSubPageCash = 3;
 
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
-bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJECT; }
 std::int16_t S16(int v) { return static_cast<std::int16_t>(v); }
-int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
 int ColourOf(int seat) { return std::clamp<int>(mirror_game_state.seats[seat].colour, 0, GAME_MAX_SEATS - 1); }
 void Free(LE_DATA_DataId& id) {
-  if (Usable(id)) LE_DATA_FreeItem(id);
+  if (UDBITMAPS_Usable(id)) LE_DATA_FreeItem(id);
   id = LED_EI;
 }
 void Fill(LE_DATA_DataId id, int x, int y, int w, int h, std::uint32_t rgb) {
-  if (Usable(id)) LE_GRAFIX_FillRect(id, S16(x), S16(y), S16(w), S16(h), rgb);
+  if (UDBITMAPS_Usable(id)) LE_GRAFIX_FillRect(id, S16(x), S16(y), S16(w), S16(h), rgb);
 }
 int Width(const std::u16string& s) { return s.empty() ? 0 : LE_FONTS_GetStringWidth(s.c_str()); }
 void Draw(LE_DATA_DataId id, int x, int y, std::uint32_t rgb, const std::u16string& s) {
-  if (Usable(id) && !s.empty()) LE_FONTS_DrawString(id, S16(x), S16(y), rgb, s.c_str());
+  if (UDBITMAPS_Usable(id) && !s.empty()) LE_FONTS_DrawString(id, S16(x), S16(y), rgb, s.c_str());
 }
 std::u16string Money(std::int32_t amount, int with_symbol) { return UDBRASS_MoneyText(amount, with_symbol); }
 std::u16string Text(int number) {
@@ -98,7 +97,7 @@ void WriteOrder(const std::int8_t* order) {
 
 void LabelAmount(int square, std::int32_t amount) {
   StatusValueLabel& l = lot_value_labels[square];
-  if (Usable(l.bitmap)) {
+  if (UDBITMAPS_Usable(l.bitmap)) {
     LE_GRAFIX_BlitUAP(l.bitmap, 0, 0, STATUS_VALUE_BACKGROUND);
     LE_FONTS_RestoreFont(STATUS_FONT_SMALL);
     const std::u16string s = Money(amount, 0);
@@ -159,13 +158,13 @@ void BuildPlate(int seat, const StatusPlateLayout& layout) {
   p.name_points = fonts_point_size;
   Draw(p.bitmap, layout.width / 2 - Width(shown) / 2, 5, kWhite, shown);
   LE_FONTS_RestoreFont(STATUS_FONT_SMALL);
-  if (Usable(p.bitmap)) LE_GRAFIX_BlitUAPWithAlpha(p.bitmap, 5, 30, STATUS_MONEY_ICON);
+  if (UDBITMAPS_Usable(p.bitmap)) LE_GRAFIX_BlitUAPWithAlpha(p.bitmap, 5, 30, STATUS_MONEY_ICON);
   Draw(p.bitmap, 15, 62, kLightGrey, Money(mirror_game_state.seats[seat].cash, 0));
   LE_FONTS_RestoreFont(STATUS_FONT_BASE);
 }
 
 bool SortPlayers(int sub_page, std::int32_t (*key)(int seat)) {
-  const int n = SeatCount();
+  const int n = GAME_SeatCount();
   if (n == 0) {
     if (empty_beep_page != sub_page) {
       plat::MessageBeep();
@@ -256,14 +255,14 @@ void UDSTATUS_BubbleSortAscending(const std::int32_t* keys, int n, std::int8_t* 
 std::int32_t UDSTATUS_CurrentRent(int s) {
   if (!Ownable(s)) return 0;
   const std::uint8_t owner = mirror_game_state.lots[s].owner;
-  if (!IsSeat(owner)) return 0;
+  if (!GAME_IsSeat(owner)) return 0;
   return AI_GetSquareRent(mirror_game_state, s, RULE_LotsOwnedMask(&mirror_game_state, owner));
 }
 
 std::int32_t UDSTATUS_GroupRent(int s) {
   if (!Ownable(s)) return 0;
   GameState whole = mirror_game_state;
-  const std::uint8_t owner = IsSeat(whole.lots[s].owner) ? whole.lots[s].owner : 0;
+  const std::uint8_t owner = GAME_IsSeat(whole.lots[s].owner) ? whole.lots[s].owner : 0;
   whole.lots[s].owner = owner;
   return AI_GetSquareRent(whole, s, RULE_LotsOwnedMask(&whole, owner) | AI_GroupMask(s));
 }
@@ -286,7 +285,8 @@ void UDSTATUS_SortLotsByOwner() {
   for (int s = 0; s < GAME_SQUARES; ++s) {
     StatusValueLabel& l = lot_value_labels[s];
     const int owner = keys[s];
-    if (IsSeat(owner) && Usable(l.bitmap)) LE_GRAFIX_BlitUAP(l.bitmap, 0, 0, STATUS_OWNER_SWATCH + ColourOf(owner));
+    if (GAME_IsSeat(owner) && UDBITMAPS_Usable(l.bitmap))
+      LE_GRAFIX_BlitUAP(l.bitmap, 0, 0, STATUS_OWNER_SWATCH + ColourOf(owner));
     else Fill(l.bitmap, 0, 0, STATUS_VALUE_W, STATUS_VALUE_H, kTransparent);
     l.has_value = true;
     l.label = STATUS_CARD_LABEL;
@@ -326,7 +326,7 @@ void UDSTATUS_ShowLotGrid() {
     StatusValueLabel& l = lot_value_labels[s];
     l.x = kValueLeft + kGridStepX * column;
     l.y = kValueTop + kGridStepY * row;
-    if (Usable(l.bitmap)) {
+    if (UDBITMAPS_Usable(l.bitmap)) {
       if (l.shown) LE_SEQNCR_Stop(l.bitmap, l.label);
       LE_SEQNCR_StartXY(l.bitmap, l.label, l.x, l.y);
       l.shown = true;
@@ -372,7 +372,7 @@ int UDSTATUS_AssetSpacing(int measure, int used_columns) {
 }
 
 void UDSTATUS_BuildNamePlates() {
-  const int n = SeatCount();
+  const int n = GAME_SeatCount();
   const StatusPlateLayout layout = UDSTATUS_PlateLayout(n);
   for (int seat = 0; seat < n; ++seat) BuildPlate(seat, layout);
 }
@@ -391,15 +391,15 @@ void UDSTATUS_SortPlayersByCash() {
 }
 
 void UDSTATUS_ShowNamePlates() {
-  const int n = SeatCount();
+  const int n = GAME_SeatCount();
   for (int i = 0; i < n; ++i) {
     const int seat = player_plates[i].seat;
-    if (!IsSeat(seat) || !PlateShown(seat)) continue;
+    if (!GAME_IsSeat(seat) || !PlateShown(seat)) continue;
     StatusPlate& p = player_plates[seat];
     if (p.shown) continue;
     const int x = UDSTATUS_PlateX(i, n);
     LE_SEQNCR_StartXY(p.picture, STATUS_PLATE_PICTURE_LABEL, x, STATUS_PLATE_Y);
-    if (Usable(p.bitmap)) LE_SEQNCR_StartXY(p.bitmap, p.label, x, STATUS_PLATE_Y);
+    if (UDBITMAPS_Usable(p.bitmap)) LE_SEQNCR_StartXY(p.bitmap, p.label, x, STATUS_PLATE_Y);
     p.shown = true;
   }
 }
@@ -408,17 +408,17 @@ void UDSTATUS_HideNamePlates() {
   for (StatusPlate& p : player_plates) {
     if (!p.shown) continue;
     LE_SEQNCR_Stop(p.picture, STATUS_PLATE_PICTURE_LABEL);
-    if (Usable(p.bitmap)) LE_SEQNCR_Stop(p.bitmap, p.label);
+    if (UDBITMAPS_Usable(p.bitmap)) LE_SEQNCR_Stop(p.bitmap, p.label);
     p.shown = false;
   }
 }
 
 void UDSTATUS_ShowPlayerAssets() {
-  const int n = SeatCount();
+  const int n = GAME_SeatCount();
   const StatusPlateLayout layout = UDSTATUS_PlateLayout(n);
   for (int i = 0; i < n; ++i) {
     const int b = player_plates[i].seat;
-    if (!IsSeat(b) || !PlateShown(b)) continue;
+    if (!GAME_IsSeat(b) || !PlateShown(b)) continue;
     StatusAssetPage& page = status_asset_pages[b];
     const int plate_x = UDSTATUS_PlateX(i, n);
     // 1. The used columns, numbered from the left.
@@ -508,7 +508,7 @@ void UDSTATUS_ShowDeedCard(int square, LE_DATA_DataId deed_picture, int side) {
   heading(STATUS_TEXT_OWNER, 10);
   const std::uint8_t owner = mirror_game_state.lots[square].owner;
   std::u16string name;
-  if (IsSeat(owner)) {
+  if (GAME_IsSeat(owner)) {
     const char16_t* n = mirror_game_state.seats[owner].name;
     name.assign(n, std::find(n, n + GAME_NAME_CHARS, u'\0'));
   } else {
@@ -535,7 +535,7 @@ void UDSTATUS_ShowDeedCard(int square, LE_DATA_DataId deed_picture, int side) {
   const int offset = side == 1 ? STATUS_DEED_RIGHT_OFFSET : 0;
   if (deed_picture) LE_SEQNCR_StartXY(deed_picture, STATUS_DEED_PICTURE_LABEL, offset + kDeedPictureX, kDeedPictureY);
   LE_SEQNCR_StartXY(STATUS_DEED_FRAME, STATUS_DEED_FRAME_LABEL, offset + kDeedCardX, kDeedCardY);
-  if (Usable(card)) LE_SEQNCR_StartXY(card, STATUS_DEED_BITMAP_LABEL, offset + kDeedCardX, kDeedCardY);
+  if (UDBITMAPS_Usable(card)) LE_SEQNCR_StartXY(card, STATUS_DEED_BITMAP_LABEL, offset + kDeedCardX, kDeedCardY);
   status_deed_square = square;
   deed_shown_picture = deed_picture;
 }
@@ -544,7 +544,7 @@ void UDSTATUS_HideDeedCard() {
   if (status_deed_square < 0) return;
   if (deed_shown_picture) LE_SEQNCR_Stop(deed_shown_picture, STATUS_DEED_PICTURE_LABEL);
   LE_SEQNCR_Stop(STATUS_DEED_FRAME, STATUS_DEED_FRAME_LABEL);
-  if (Usable(status_deed_bitmap)) LE_SEQNCR_Stop(status_deed_bitmap, STATUS_DEED_BITMAP_LABEL);
+  if (UDBITMAPS_Usable(status_deed_bitmap)) LE_SEQNCR_Stop(status_deed_bitmap, STATUS_DEED_BITMAP_LABEL);
   status_deed_square = -1;
   deed_shown_picture = 0;
 }
@@ -576,7 +576,7 @@ void StatusCreateBitmaps() {
   for (StatusValueLabel& l : lot_value_labels) l.bitmap = LE_GRAFIX_ObjectCreate(STATUS_VALUE_W, STATUS_VALUE_H, 0);
   for (StatusPlate& p : player_plates) p.bitmap = LED_EI;
   // Placeholders until the players tab builds the plates.
-  const int n = SeatCount();
+  const int n = GAME_SeatCount();
   for (int seat = 0; seat < n; ++seat) player_plates[seat].bitmap = LE_GRAFIX_ObjectCreate(2, 2, 0);
 }
 

@@ -17,6 +17,7 @@
 #include "game/screens/UDTRADEInput.h"
 #include "platform/log.h"
 #include "platform/wstr.h"
+#include "game/core/Seats.h"
 
 std::int32_t trade_proposer = TRADE_NO_SEAT;
 std::int32_t trade_partner = TRADE_NO_SEAT;
@@ -43,15 +44,11 @@ namespace {
 
 constexpr std::int32_t kOutcomeCounter = TRADE_OUTCOME_COUNTER;
 
-bool IsSeat(std::int32_t s) { return s >= 0 && s < GAME_MAX_SEATS; }
-int SeatCount() {
-  return mirror_game_state.seat_count < GAME_MAX_SEATS ? mirror_game_state.seat_count : GAME_MAX_SEATS;
-}
 bool Plays(int seat) {
-  return IsSeat(seat) && seat < SeatCount() && mirror_game_state.seats[seat].square <= SQUARE_JAIL;
+  return GAME_IsSeat(seat) && seat < GAME_SeatCount() && mirror_game_state.seats[seat].square <= SQUARE_JAIL;
 }
-bool LocalHuman(std::int32_t seat) { return IsSeat(seat) && local_human_seats[seat] != 0; }
-bool Computer(std::int32_t seat) { return IsSeat(seat) && mirror_game_state.seats[seat].kind != SEAT_KIND_HUMAN; }
+bool LocalHuman(std::int32_t seat) { return GAME_IsSeat(seat) && local_human_seats[seat] != 0; }
+bool Computer(std::int32_t seat) { return GAME_IsSeat(seat) && mirror_game_state.seats[seat].kind != SEAT_KIND_HUMAN; }
 std::uint32_t Now() { return timers_clock.load(); }
 
 void PlayLine(int line) {
@@ -82,7 +79,7 @@ void BackToBoard() {
 // The other seats still in the game.
 int OtherPlayers(int seat, int* only) {
   int n = 0;
-  for (int s = 0; s < SeatCount(); ++s) {
+  for (int s = 0; s < GAME_SeatCount(); ++s) {
     if (s == seat || !Plays(s)) continue;
     ++n;
     *only = s;
@@ -92,7 +89,7 @@ int OtherPlayers(int seat, int* only) {
 
 void OnOpen(const GameMessage& m) {
   const auto open = GAME_Read<NotifyTradeOpen>(m);
-  if (!IsSeat(open.proposer)) return;
+  if (!GAME_IsSeat(open.proposer)) return;
   trade_locked = 1;
   if (!trade_host_shown) {
     LOG_Info("%s opens a trade", plat::WideToUtf8(mirror_game_state.seats[open.proposer].name).c_str());
@@ -110,11 +107,11 @@ void OnOpen(const GameMessage& m) {
 
 void OnItem(GameMessage* m) {
   const auto item = GAME_Read<TradeItemValues>(*m);
-  if (!IsSeat(item.giver) || !IsSeat(item.receiver)) return;
+  if (!GAME_IsSeat(item.giver) || !GAME_IsSeat(item.receiver)) return;
   UDTRADE_StoreTradeItem(m);
   if (item.giver == trade_proposer) trade_partner = item.receiver;
   else if (item.receiver == trade_proposer) trade_partner = item.giver;
-  if (IsSeat(trade_proposer) && IsSeat(trade_partner)) {
+  if (GAME_IsSeat(trade_proposer) && GAME_IsSeat(trade_partner)) {
     SetPair();
     UDIBAR_SetIbarState(IBAR_IDLE, trade_partner);
   }
@@ -123,7 +120,7 @@ void OnItem(GameMessage* m) {
 
 void OnEditor(const GameMessage& m) {
   const auto editor = GAME_Read<NotifyTradeEditor>(m).editor;
-  if (!IsSeat(editor)) return;
+  if (!GAME_IsSeat(editor)) return;
   if (trade_proposer != TRADE_NO_SEAT && trade_proposer != editor) {
     LOG_Info("%s makes a counter-offer", plat::WideToUtf8(mirror_game_state.seats[editor].name).c_str());
     UDIBAR_RecordCounterOffer(editor);
@@ -156,7 +153,7 @@ void OnReview(const GameMessage& m) {
   const auto review = GAME_Read<NotifyTradeReview>(m);
   ClosePopups(true);
   ButtonsUnlit();
-  GAME_SelectLocalPlayerInMask(IsSeat(trade_partner) ? 1u << trade_partner : 0u);
+  GAME_SelectLocalPlayerInMask(GAME_IsSeat(trade_partner) ? 1u << trade_partner : 0u);
   if (local_player < GAME_MAX_SEATS) {
     LOG_Info("%s is asked to answer a trade", plat::WideToUtf8(mirror_game_state.seats[local_player].name).c_str());
     if (NudgeDue()) {
@@ -185,7 +182,7 @@ void OnClosed(const GameMessage& m) {
   if (outcome == kOutcomeCounter) {
     const std::int32_t partner = trade_partner;
     trade_sender_seat = partner;
-    if (LocalHuman(partner) && IsSeat(trade_proposer)) {
+    if (LocalHuman(partner) && GAME_IsSeat(trade_proposer)) {
       // The partner counters here: the offer stays with the sides swapped.
       ResendFrom(partner);
       trade_partner = trade_proposer;
@@ -305,7 +302,7 @@ void UDTRADE_HandleTradeMessage(const GameMessage* m) {
 }
 
 int UDTRADE_FindTradingPlayer() {
-  const int n = SeatCount();
+  const int n = GAME_SeatCount();
   if (n <= 0) return TRADE_NO_SEAT;
   int start = ibar_player;
   if (start >= n) start = n - 1;
@@ -335,7 +332,7 @@ void UDTRADE_StartTrade() {
     BackToBoard();
     return;
   }
-  if (SeatCount() <= 2) {
+  if (GAME_SeatCount() <= 2) {
     trade_partner = only;
     SetPair();
     trade_cash_values[TRADE_CASH_PARTNER] = trade_cash_values[TRADE_CASH_PARTNER_OFFERS] = 0;
@@ -361,7 +358,7 @@ void UDTRADE_ResetOffer() {
 }
 
 void UDTRADE_Propose() {
-  if (!IsSeat(trade_sender_seat) || trade_item_count == 0) return;
+  if (!GAME_IsSeat(trade_sender_seat) || trade_item_count == 0) return;
   trade_proposed_here = 1;
   constexpr std::int32_t kOpen = 1;
   NET_PostMessage(ACTION_OPEN_TRADE, static_cast<std::uint8_t>(trade_sender_seat), SEAT_HOST, kOpen, 0, 0, 0, nullptr,
@@ -369,12 +366,12 @@ void UDTRADE_Propose() {
 }
 
 bool UDTRADE_OfferSetUp() {
-  return trade_sender_seat != TRADE_NO_SENDER && IsSeat(trade_proposer) && IsSeat(trade_partner) &&
+  return trade_sender_seat != TRADE_NO_SENDER && GAME_IsSeat(trade_proposer) && GAME_IsSeat(trade_partner) &&
          trade_item_count != 0;
 }
 
 void UDTRADE_Redraw() {
-  if (screen_mode == SCREEN_TRADE && IsSeat(trade_proposer) && IsSeat(trade_partner) &&
+  if (screen_mode == SCREEN_TRADE && GAME_IsSeat(trade_proposer) && GAME_IsSeat(trade_partner) &&
       (mirror_game_state.seats[trade_proposer].square > SQUARE_JAIL ||
        mirror_game_state.seats[trade_partner].square > SQUARE_JAIL))
     BackToBoard();

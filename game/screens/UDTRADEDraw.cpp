@@ -22,6 +22,8 @@
 #include "game/screens/UDMONEY.h"
 #include "game/screens/UDTRADE.h"
 #include "game/screens/UDTRADEInput.h"
+#include "game/core/Seats.h"
+#include "game/screens/UDBITMAPS.h"
 
 const std::int32_t trade_plate_place[4][2] = {{10, 428}, {610, 428}, {210, 391}, {410, 391}};
 const std::int32_t trade_cash_icon_place[4][2] = {{9, 395}, {609, 395}, {209, 358}, {409, 358}};
@@ -56,13 +58,12 @@ struct Element {
   std::uint16_t label = 0;
 };
 
-bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJECT && id != 0; }
 std::int16_t S16(int v) { return static_cast<std::int16_t>(v); }
 
 // The screen's pictures leave the data cache when their elements go: the
 // screen comes seldom. Its drawn plates and panels are locked objects and stay.
 void Start(Element& e, LE_DATA_DataId id, std::uint16_t label, int x, int y) {
-  if (!Usable(id)) return;
+  if (!UDBITMAPS_Usable(id)) return;
   LE_SEQNCR_StartXYReleased(id, label, x, y, 0, 0, LE_SEQNCR_RELEASE_UNLOAD);
   e = Element{id, label};
 }
@@ -77,15 +78,15 @@ void Stop(Element& e) {
 
 LE_DATA_DataId MakeBitmap(int w, int h) {
   const LE_DATA_DataId id = LE_GRAFIX_ObjectCreate(S16(w), S16(h), 0);
-  if (Usable(id)) LE_GRAFIX_FillRect(id, 0, 0, S16(w), S16(h), kTransparent);
+  if (UDBITMAPS_Usable(id)) LE_GRAFIX_FillRect(id, 0, 0, S16(w), S16(h), kTransparent);
   return id;
 }
 void Free(LE_DATA_DataId& id) {
-  if (Usable(id)) LE_DATA_FreeItem(id);
+  if (UDBITMAPS_Usable(id)) LE_DATA_FreeItem(id);
   id = LED_EI;
 }
 void Clear(LE_DATA_DataId id, int w, int h) {
-  if (Usable(id)) LE_GRAFIX_FillRect(id, 0, 0, S16(w), S16(h), kTransparent);
+  if (UDBITMAPS_Usable(id)) LE_GRAFIX_FillRect(id, 0, 0, S16(w), S16(h), kTransparent);
 }
 void Font(int points, int weight, bool underline = false) {
   LE_FONTS_SetUnderline(underline ? 1 : 0);
@@ -94,7 +95,6 @@ void Font(int points, int weight, bool underline = false) {
   LE_FONTS_SetWeight(weight);
 }
 
-bool IsSeat(std::int32_t s) { return s >= 0 && s < GAME_MAX_SEATS; }
 bool Shown() { return screen_mode == SCREEN_TRADE; }
 int Colour(int seat) { return std::clamp<int>(mirror_game_state.seats[seat].colour, 0, kColours - 1); }
 int Token(int seat) { return std::clamp<int>(mirror_game_state.seats[seat].token, 0, kTokens - 1); }
@@ -137,7 +137,7 @@ int DrawCentredRows(LE_DATA_DataId panel, int text, int y) {
 }
 
 void DrawHelpPanel() {
-  if (!Usable(help_panel)) return;
+  if (!UDBITMAPS_Usable(help_panel)) return;
   Clear(help_panel, TRADE_PANEL_W, TRADE_PANEL_H);
   int y = kHelpTop;
   const struct {
@@ -154,19 +154,20 @@ void DrawHelpPanel() {
 }
 
 void DrawName(int side, std::int32_t seat) {
-  if (!Usable(name_plates[side])) return;
+  if (!UDBITMAPS_Usable(name_plates[side])) return;
   Clear(name_plates[side], TRADE_NAME_W, TRADE_NAME_H);
-  if (!IsSeat(seat)) return;
+  if (!GAME_IsSeat(seat)) return;
   Font(kNamePoints, kBold);
   LANG_DrawText(name_plates[side], kNameX, kNameY, kPanelText, SeatName(seat).c_str());
   LE_FONTS_RestoreFont(0);
 }
 
 void StartSides() {
-  if (IsSeat(trade_proposer))
+  if (GAME_IsSeat(trade_proposer))
     Start(sides[0], TRADE_PIC_PROPOSER_SIDE + Colour(trade_proposer), TRADE_LABEL_SIDES, 0, 0);
   else Start(sides[0], TRADE_PIC_NO_PROPOSER, TRADE_LABEL_SIDES, kNoPartyX, 0);
-  if (IsSeat(trade_partner)) Start(sides[1], TRADE_PIC_PARTNER_SIDE + Colour(trade_partner), TRADE_LABEL_SIDES, 0, 0);
+  if (GAME_IsSeat(trade_partner))
+    Start(sides[1], TRADE_PIC_PARTNER_SIDE + Colour(trade_partner), TRADE_LABEL_SIDES, 0, 0);
   else Start(sides[1], TRADE_PIC_NO_PARTNER, TRADE_LABEL_SIDES, 0, 0);
   const std::int32_t seats[2] = {trade_proposer, trade_partner};
   for (int s = 0; s < 2; ++s) {
@@ -187,7 +188,7 @@ void StopSides() {
 // The deal pickers' panel, while no picker is open: a game whose house rules
 // allow no deals says so there, as no picker ever opens.
 void DrawNoDealsNote(bool no_deals) {
-  if (!Usable(picker_panel) || trade_picker_open[0] || trade_picker_open[1]) return;
+  if (!UDBITMAPS_Usable(picker_panel) || trade_picker_open[0] || trade_picker_open[1]) return;
   Clear(picker_panel, TRADE_PANEL_W, TRADE_PANEL_H);
   if (!no_deals) return;
   Font(kHelpPoints, kBold);
@@ -238,7 +239,7 @@ void SwitchButtons(bool on, bool go_out = true) {
 }
 
 void PlaceToken(int side, std::int32_t seat) {
-  const LE_DATA_DataId wanted = Shown() && IsSeat(seat) ? TRADE_PIC_TOKENS + Token(seat) : 0;
+  const LE_DATA_DataId wanted = Shown() && GAME_IsSeat(seat) ? TRADE_PIC_TOKENS + Token(seat) : 0;
   if (wanted == tokens[side].id) return;
   Stop(tokens[side]);
   if (!wanted) return;
@@ -248,7 +249,7 @@ void PlaceToken(int side, std::int32_t seat) {
 
 bool PlateWanted(int plate) {
   if (!Shown()) return false;
-  const bool partner = IsSeat(trade_partner);
+  const bool partner = GAME_IsSeat(trade_partner);
   switch (plate) {
     case TRADE_CASH_PROPOSER:
       return true;
@@ -278,7 +279,7 @@ void DrawPlates() {
     plate_visible[p] = want;
     if (trade_cash_shown[p] == trade_cash_values[p]) continue;
     Clear(cash_plates[p], TRADE_PLATE_W, TRADE_PLATE_H);
-    if (want && Usable(cash_plates[p])) {
+    if (want && UDBITMAPS_Usable(cash_plates[p])) {
       char16_t money[UDBRASS_MONEY_CHARS];
       UDBRASS_FormatMoney(trade_cash_values[p], static_cast<std::int16_t>(display_system), money, 1);
       LE_FONTS_RestoreFont(TRADE_CASH_FONT_SLOT);
@@ -613,8 +614,8 @@ LE_DATA_DataId UDTRADE_DeedCard(int square, bool mortgaged) {
   const std::uint32_t picture = UDTRADE_DeedPicture(square, mortgaged);
   if (!picture || square < 0 || square >= GAME_SQUARES) return picture;
   DeedCard& card = deed_cards[square];
-  if (!Usable(card.bitmap)) card.bitmap = MakeBitmap(TRADE_DEED_W, TRADE_DEED_H);
-  if (!Usable(card.bitmap)) return picture;
+  if (!UDBITMAPS_Usable(card.bitmap)) card.bitmap = MakeBitmap(TRADE_DEED_W, TRADE_DEED_H);
+  if (!UDBITMAPS_Usable(card.bitmap)) return picture;
   if (CardStale(square, mortgaged))
     DrawDeedCard(card, picture, mortgaged, mirror_game_state.lots[square].level, lot_info_table[square].name);
   return card.bitmap;

@@ -22,6 +22,8 @@
 #include "game/scene/UDSOUND.h"
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDTRADEDraw.h"
+#include "game/core/Seats.h"
+#include "game/screens/UDBITMAPS.h"
 
 const TradeRect trade_hot_spots[TRADE_SPOTS][2] = {
     {{19, 395, 52, 425}, {9, 425, 61, 440}},       // cash, proposer
@@ -69,12 +71,9 @@ constexpr int kListRowX = 5, kListRowTop = 4, kListTitleY = 12, kListHotRight = 
 constexpr int kListPoints = 8, kListWeight = 400;
 constexpr int kNoSeat = TRADE_NO_SEAT;
 
-bool IsSeat(std::int32_t s) { return s >= 0 && s < GAME_MAX_SEATS; }
-int SeatCount() { return std::min<int>(mirror_game_state.seat_count, GAME_MAX_SEATS); }
 bool InGame(int seat) {
-  return IsSeat(seat) && seat < SeatCount() && mirror_game_state.seats[seat].square <= SQUARE_JAIL;
+  return GAME_IsSeat(seat) && seat < GAME_SeatCount() && mirror_game_state.seats[seat].square <= SQUARE_JAIL;
 }
-bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJECT && id != 0; }
 std::int16_t S16(int v) { return static_cast<std::int16_t>(v); }
 
 std::int32_t SeatOfSide(int side) { return side == TRADE_SIDE_PROPOSER ? trade_proposer : trade_partner; }
@@ -303,7 +302,7 @@ void UDTRADE_HandleEvent(const LE_QUEUE_MessageRecord* m) {
     return;
   }
   if (trade_partner_list_open) {
-    for (int seat = 0; seat < SeatCount(); ++seat) {
+    for (int seat = 0; seat < GAME_SeatCount(); ++seat) {
       if (seat == trade_proposer || !InGame(seat)) continue;
       if (trade_partner_rects[seat].Contains(x - TRADE_LIST_X, y - TRADE_LIST_Y)) {
         UDTRADE_PickPartner(seat + 1);
@@ -393,13 +392,14 @@ void UDTRADE_InitPartnerList() {
   trade_partner_list_open = 0;
   trade_partner_picked = -1;
   for (TradeRect& r : trade_partner_rects) r = TradeRect{0, 0, 0, 0};
-  if (!Usable(trade_partner_bitmap)) trade_partner_bitmap = LE_GRAFIX_ObjectCreate(TRADE_LIST_W, TRADE_LIST_H, 1);
+  if (!UDBITMAPS_Usable(trade_partner_bitmap))
+    trade_partner_bitmap = LE_GRAFIX_ObjectCreate(TRADE_LIST_W, TRADE_LIST_H, 1);
 }
 
 void UDTRADE_OpenPartnerList() {
   trade_partner_list_open = 1;
   for (TradeRect& r : trade_partner_rects) r = TradeRect{0, 0, 0, 0};
-  const bool drawn = Usable(trade_partner_bitmap);
+  const bool drawn = UDBITMAPS_Usable(trade_partner_bitmap);
   if (drawn) {
     LE_GRAFIX_FillRect(trade_partner_bitmap, 0, 0, TRADE_LIST_W, TRADE_LIST_H, 0);
     LE_GRAFIX_BlitUAP(trade_partner_bitmap, 0, 0, TRADE_LIST_PICTURE);
@@ -410,7 +410,7 @@ void UDTRADE_OpenPartnerList() {
     DrawCentred(trade_partner_bitmap, TRADE_LIST_W, kListTitleY, kTextGrey, LANG_GetText(TRADE_TEXT_CHOOSE_PARTNER));
   }
   int row = 0;
-  for (int seat = 0; seat < SeatCount(); ++seat) {
+  for (int seat = 0; seat < GAME_SeatCount(); ++seat) {
     if (seat == trade_proposer || !InGame(seat)) continue;
     ++row;
     const int top = TRADE_LIST_ROW_H * row;
@@ -435,7 +435,7 @@ void UDTRADE_OpenPartnerList() {
 
 void UDTRADE_PickPartner(int key) {
   const int seat = key - 1;
-  if (!IsSeat(seat) || seat == trade_proposer || !InGame(seat)) {
+  if (!GAME_IsSeat(seat) || seat == trade_proposer || !InGame(seat)) {
     trade_partner_picked = -1;
     return;
   }
@@ -450,7 +450,7 @@ void UDTRADE_PickPartner(int key) {
 
 void UDTRADE_ClosePartnerList() {
   trade_partner_list_open = 0;
-  if (Usable(trade_partner_bitmap)) {
+  if (UDBITMAPS_Usable(trade_partner_bitmap)) {
     LE_SEQNCR_ElementRecord r;
     if (LE_SEQNCR_GetElementInfo(trade_partner_bitmap, TRADE_LIST_LABEL, 0, &r, nullptr, nullptr, nullptr, nullptr))
       LE_SEQNCR_Stop(trade_partner_bitmap, TRADE_LIST_LABEL);
@@ -557,10 +557,10 @@ void UDTRADE_CashEntryInput(int kind, int x_or_char, int y) {
   const GameState& g = mirror_game_state;
   const std::int32_t gives0 = trade_cash_values[TRADE_CASH_PROPOSER_OFFERS],
                      gives1 = trade_cash_values[TRADE_CASH_PARTNER_OFFERS];
-  trade_cash_values[TRADE_CASH_PROPOSER] = IsSeat(trade_proposer)
+  trade_cash_values[TRADE_CASH_PROPOSER] = GAME_IsSeat(trade_proposer)
                                                ? UDTRADE_CashAfter(g.seats[trade_proposer].cash, gives0, gives1)
                                                : 0;
-  trade_cash_values[TRADE_CASH_PARTNER] = IsSeat(trade_partner)
+  trade_cash_values[TRADE_CASH_PARTNER] = GAME_IsSeat(trade_partner)
                                               ? UDTRADE_CashAfter(g.seats[trade_partner].cash, gives1, gives0)
                                               : 0;
   UDTRADE_DrawOffer();

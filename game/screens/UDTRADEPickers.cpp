@@ -19,6 +19,8 @@
 #include "game/screens/UDCHAT.h"
 #include "game/screens/UDTRADEDraw.h"
 #include "game/screens/UDTRADEInput.h"
+#include "game/core/Seats.h"
+#include "game/screens/UDBITMAPS.h"
 
 const TradeRect trade_picker_ok_rect{660, 187, 740, 209};
 const TradeRect trade_picker_up_rect{767, 115, 785, 141};
@@ -64,15 +66,14 @@ constexpr int kBevel = 2, kOkTextDown = 4;
 
 int picker_side = TRADE_SIDE_PROPOSER;
 
-bool IsSeat(std::int32_t s) { return s >= 0 && s < GAME_MAX_SEATS; }
-bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJECT && id != 0; }
 std::int16_t S16(int v) { return static_cast<std::int16_t>(v); }
 std::int32_t SeatOfSide(int side) { return side == TRADE_SIDE_PROPOSER ? trade_proposer : trade_partner; }
 // The receiving party of a deal made in modes 1-3: side 0 grants to the partner.
 std::int32_t Receiver(int side) { return side == TRADE_SIDE_PROPOSER ? trade_partner : trade_proposer; }
 
 void Fill(int x, int y, int w, int h, std::uint32_t colour) {
-  if (Usable(trade_picker_panel)) LE_GRAFIX_FillRect(trade_picker_panel, S16(x), S16(y), S16(w), S16(h), colour);
+  if (UDBITMAPS_Usable(trade_picker_panel))
+    LE_GRAFIX_FillRect(trade_picker_panel, S16(x), S16(y), S16(w), S16(h), colour);
 }
 
 void Font() {
@@ -83,13 +84,13 @@ void Font() {
 }
 
 void Text(int x, int y, std::uint32_t colour, const std::u16string& text) {
-  if (Usable(trade_picker_panel)) LANG_DrawText(trade_picker_panel, S16(x), S16(y), colour, text.c_str());
+  if (UDBITMAPS_Usable(trade_picker_panel)) LANG_DrawText(trade_picker_panel, S16(x), S16(y), colour, text.c_str());
 }
 
 std::u16string Widen(const char* s) { return std::u16string(s, s + std::char_traits<char>::length(s)); }
 
 std::u16string SeatName(std::int32_t seat) {
-  if (!IsSeat(seat)) return {};
+  if (!GAME_IsSeat(seat)) return {};
   const char16_t* name = mirror_game_state.seats[seat].name;
   std::size_t n = 0;
   while (n < GAME_NAME_CHARS - 1 && name[n]) ++n;
@@ -261,7 +262,7 @@ void UDTRADE_InitPickers() {
   // The pickers draw into the panel the screen's drawing shows at 600, 0;
   // without the drawing (tests of the pickers alone) into a bitmap of their own.
   if (!picker_panel_owned) trade_picker_panel = UDTRADE_PickerPanel();
-  if (!Usable(trade_picker_panel)) {
+  if (!UDBITMAPS_Usable(trade_picker_panel)) {
     trade_picker_panel = LE_GRAFIX_ObjectCreate(TRADE_PICKER_W, TRADE_PICKER_H, 0);
     picker_panel_owned = true;
   }
@@ -273,7 +274,7 @@ void UDTRADE_ShutdownInput() {
   if (!picker_panel_owned) trade_picker_panel = LED_EI;
   picker_panel_owned = false;
   for (LE_DATA_DataId* id : {&trade_picker_panel, &trade_partner_bitmap}) {
-    if (Usable(*id)) LE_DATA_FreeItem(*id);
+    if (UDBITMAPS_Usable(*id)) LE_DATA_FreeItem(*id);
     *id = LED_EI;
   }
 }
@@ -302,7 +303,7 @@ void UDTRADE_ShowPicker(int picker, int side) {
     case DEAL_PICKER_HAND_OVER:
       ClearRows();
       for (const DealRecord& d : mirror_game_state.deals)
-        if (d.receiver != SEAT_NONE && d.deal_kind == k.deal_kind && IsSeat(party) && d.receiver == party &&
+        if (d.receiver != SEAT_NONE && d.deal_kind == k.deal_kind && GAME_IsSeat(party) && d.receiver == party &&
             !d.is_pending && d.uses != 0)
           AddDealRow(d.uses, d.lot_mask);
       break;

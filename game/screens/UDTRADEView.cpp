@@ -7,6 +7,7 @@
 #include "game/screens/UDIBAR.h"
 #include "game/screens/UDTRADE.h"
 #include "game/screens/UDTRADEInput.h"
+#include "game/core/Seats.h"
 
 const std::int32_t trade_area_origin[TRADE_AREAS][2] = {{0, 225}, {600, 225}, {200, 244}, {400, 244}};
 DeedStack trade_stacks[TRADE_STACKS];
@@ -24,14 +25,13 @@ constexpr int kLabelTop = 32;
 constexpr int kPackedColumns = 5, kPackedRows = 3, kPackedX = 6, kPackedPitchX = 38, kPackedPitchY = 44;
 constexpr int kOfferPacked = 5, kOfferPitchX = 37;
 
-bool IsSeat(std::int32_t s) { return s >= 0 && s < GAME_MAX_SEATS; }
 bool IsSquare(std::int32_t q) { return q >= 0 && q < GAME_SQUARES; }
 bool IsHoldings(const DeedStack& s) { return s.id == TRADE_AREA_PROPOSER_HOLDS || s.id == TRADE_AREA_PARTNER_HOLDS; }
 
 // Which party (0 proposer, 1 partner) a seat is; -1 neither.
 int Party(std::int32_t seat) {
-  if (IsSeat(trade_proposer) && seat == trade_proposer) return 0;
-  if (IsSeat(trade_partner) && seat == trade_partner) return 1;
+  if (GAME_IsSeat(trade_proposer) && seat == trade_proposer) return 0;
+  if (GAME_IsSeat(trade_partner) && seat == trade_partner) return 1;
   return -1;
 }
 
@@ -160,7 +160,7 @@ TradeView UDTRADE_ComputeView() {
   }
   for (int p = 0; p < 2; ++p) {
     v.lots_after[p] = v.holds[p] | v.holds_mortgaged[p] | v.offers[1 - p] | v.offers_mortgaged[1 - p];
-    v.cash_after[p] = IsSeat(seats[p])
+    v.cash_after[p] = GAME_IsSeat(seats[p])
                           ? UDTRADE_CashAfter(g.seats[seats[p]].cash, v.cash_offered[p], v.cash_offered[1 - p])
                           : 0;
   }

@@ -10,7 +10,6 @@ namespace menu {
 
 constexpr std::uint32_t kTransparent = 0x00FF00, kWhite = 0xFFFFFF, kRed = 0x0000FF;
 
-inline bool Usable(LE_DATA_DataId id) { return id != LED_EI && id != LE_GRAFIX_NO_OBJECT && id != 0; }
 inline bool Inside(const plat::Rect& r, int x, int y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }

@@ -29,14 +29,13 @@
 #include "platform/files.h"
 #include "platform/wstr.h"
 #include "platform/log.h"
+#include "game/core/Seats.h"
 
 namespace {
 
 constexpr int kHostLineSeatToComputer = 96;
 constexpr int kHostLineGameOver = 101;
 constexpr int kHostLineMode = 3;
-
-bool IsSeat(int seat) { return seat >= 0 && seat < GAME_MAX_SEATS; }
 
 void StartNewGameOnScreens() {
   LOG_Info("the game starts with %d players on board %d", static_cast<int>(mirror_game_state.seat_count),
@@ -57,14 +56,14 @@ void EndGameOnScreens(const GameMessage* m) {
   const auto over = GAME_Read<NotifyGameOver>(*m);
   if (!game_running) return;
   game_running = 0;
-  if (IsSeat(over.winner))
+  if (GAME_IsSeat(over.winner))
     LOG_Info("the game is over: %s wins", plat::WideToUtf8(mirror_game_state.seats[over.winner].name).c_str());
   else LOG_Info("the game is over: no winner");
   GAME_SelectLocalPlayerInMask(0xFF);
   UDSOUND_PlayHostLine(kHostLineGameOver, kHostLineMode);
   UDIBAR_SetIbarState(IBAR_GAME_OVER, over.winner);
   UDBOARD_SetScreenMode(SCREEN_BOARD);
-  const bool seat = IsSeat(over.winner);
+  const bool seat = GAME_IsSeat(over.winner);
   UDFRONT_RecordPlayerWin(seat ? mirror_game_state.seats[over.winner].name : u"", over.worth,
                           seat ? mirror_game_state.seats[over.winner].kind : std::uint8_t{SEAT_KIND_HUMAN});
 }
@@ -128,7 +127,7 @@ void RouteNotification(const GameMessage* m) {
   const int code = m->code;
   if (code == NOTIFY_TURN_START) {
     const auto turn = GAME_Read<SeatValues>(*m);
-    if (IsSeat(turn.seat) && plat::GetLogLevel() == plat::LogLevel::Info) {
+    if (GAME_IsSeat(turn.seat) && plat::GetLogLevel() == plat::LogLevel::Info) {
       LOG_Info("the turn of %s", plat::WideToUtf8(mirror_game_state.seats[turn.seat].name).c_str());
       LOG_Info("the position at seat %d's turn: %s", turn.seat, GAME_DescribePosition().c_str());
     }
